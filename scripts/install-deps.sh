@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what the station needs to build, run and test on Debian 12, as root (or through sudo).
+# Does nothing when everything is there already.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config python3
+  # station core
+  libsimdjson-dev libglm-dev
+  # tests, benchmarks, fuzzing
+  googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev
+  # media
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libx264-dev ffmpeg
+  # Qt application
+  qt6-base-dev qt6-declarative-dev qt6-quick3d-dev qt6-shadertools-dev qt6-charts-dev qt6-multimedia-dev
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qtquick-window
+  qml6-module-qtqml-workerscript qml6-module-qtcharts qml6-module-qtmultimedia qml6-module-qttest
+  qml6-module-qtquick3d qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav libgl1-mesa-dri xvfb xauth
+  # Windows cross-build of the core, run under Wine
+  g++-mingw-w64-x86-64-posix wine wine64
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

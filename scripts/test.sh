@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything with warnings as errors, and runs every test: the
+# station's unit and integration tests, the application's tests under a virtual display, and a
+# short run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+echo "== build"
+BUILD_DIR=build bash scripts/build.sh -DFOOTSTATION_WERROR=ON
+
+echo "== tests"
+# The GUI tests need a display: run the whole suite under one virtual X server.
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+echo "== fuzz"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-15}"
+
+if [ -f scripts/test-windows.sh ]; then
+  echo "== windows"
+  bash scripts/test-windows.sh
+fi

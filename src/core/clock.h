@@ -1,0 +1,43 @@
+#pragma once
+// Clocks that drive the frame loop. Time is kept in whole nanoseconds so that fixed steps of 0.02 s
+// add up exactly, however long the station runs.
+
+#include <chrono>
+#include <cstdint>
+
+namespace fs {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Nanoseconds from an arbitrary origin; never goes backwards.
+    virtual std::int64_t NowNs() const = 0;
+    double NowSeconds() const { return static_cast<double>(NowNs()) * 1e-9; }
+};
+
+// The machine's monotonic clock.
+class SteadyClock final : public Clock {
+public:
+    std::int64_t NowNs() const override {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+};
+
+// A clock that moves only when told to (tests, deterministic tools).
+class TestClock final : public Clock {
+public:
+    std::int64_t NowNs() const override { return now_; }
+    void AdvanceNs(std::int64_t ns) { now_ += ns; }
+    void Advance(double seconds) { now_ += SecondsToNs(seconds); }
+
+    static std::int64_t SecondsToNs(double seconds) {
+        return static_cast<std::int64_t>(seconds * 1e9 + (seconds >= 0 ? 0.5 : -0.5));
+    }
+
+private:
+    std::int64_t now_ = 0;
+};
+
+}  // namespace fs

@@ -1,0 +1,300 @@
+#include "platform/udp_socket.h"
+
+#include <charconv>
+#include <cstring>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace fs {
+
+std::optional<Ipv4Address> ParseIpv4(std::string_view text) {
+    Ipv4Address value = 0;
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (p == end || *p != '.') return std::nullopt;
+            ++p;
+        }
+        if (p == end || *p < '0' || *p > '9') return std::nullopt;
+        unsigned octet = 0;
+        auto r = std::from_chars(p, end, octet);
+        if (r.ec != std::errc() || octet > 255 || r.ptr - p > 3) return std::nullopt;
+        p = r.ptr;
+        value = (value << 8) | octet;
+    }
+    if (p != end) return std::nullopt;
+    return value;
+}
+
+std::string FormatIpv4(Ipv4Address a) {
+    return std::to_string((a >> 24) & 255) + "." + std::to_string((a >> 16) & 255) + "." +
+           std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255);
+}
+
+std::string Ipv4Endpoint::ToString() const { return FormatIpv4(address) + ":" + std::to_string(port); }
+
+std::optional<Ipv4Endpoint> Ipv4Endpoint::Parse(std::string_view text) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view host = text.substr(0, colon);
+    const std::string_view portText = text.substr(colon + 1);
+    unsigned port = 0;
+    auto r = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (portText.empty() || r.ec != std::errc() || r.ptr != portText.data() + portText.size() || port > 65535)
+        return std::nullopt;
+    std::optional<Ipv4Address> address = host == "localhost" ? std::optional<Ipv4Address>(kLoopbackAddress) : ParseIpv4(host);
+    if (!address) return std::nullopt;
+    return Ipv4Endpoint{*address, static_cast<std::uint16_t>(port)};
+}
+
+namespace {
+
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+constexpr NativeSocket kInvalid = INVALID_SOCKET;
+int LastError() { return WSAGetLastError(); }
+std::string ErrorText(int code) {
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string message = text ? text : ("error " + std::to_string(code));
+    if (text) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+    return message;
+}
+void CloseNative(NativeSocket s) { closesocket(s); }
+
+struct WinsockStartup {
+    WinsockStartup() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    ~WinsockStartup() { WSACleanup(); }
+};
+void EnsureWinsock() { static WinsockStartup startup; }
+#else
+using NativeSocket = int;
+constexpr NativeSocket kInvalid = -1;
+int LastError() { return errno; }
+std::string ErrorText(int code) { return std::strerror(code); }
+void CloseNative(NativeSocket s) { ::close(s); }
+void EnsureWinsock() {}
+#endif
+
+NativeSocket Native(std::intptr_t fd) { return static_cast<NativeSocket>(fd); }
+
+[[noreturn]] void Fail(const std::string& what) {
+    const int code = LastError();
+    throw SocketError(ErrorText(code) + " (" + what + ")", code);
+}
+
+sockaddr_in ToSockaddr(Ipv4Address address, std::uint16_t port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(address);
+    return sa;
+}
+
+}  // namespace
+
+UdpSocket::UdpSocket() {
+    EnsureWinsock();
+    NativeSocket s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (s == kInvalid) Fail("socket");
+    fd_ = static_cast<std::intptr_t>(s);
+#ifdef _WIN32
+    // Winsock polls sockets only: the wake-up is a datagram to a loopback socket of our own.
+    NativeSocket w = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (w == kInvalid) {
+        CloseNative(s);
+        Fail("socket");
+    }
+    sockaddr_in sa = ToSockaddr(kLoopbackAddress, 0);
+    int len = sizeof sa;
+    if (::bind(w, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        ::getsockname(w, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        CloseNative(w);
+        CloseNative(s);
+        Fail("wake-up socket");
+    }
+    wakeRead_ = static_cast<std::intptr_t>(w);
+    wakePort_ = ntohs(sa.sin_port);
+#else
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        CloseNative(s);
+        Fail("pipe");
+    }
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    ::fcntl(s, F_SETFD, FD_CLOEXEC);
+    wakeRead_ = fds[0];
+    wakeWrite_ = fds[1];
+#endif
+}
+
+UdpSocket::~UdpSocket() {
+    Close();
+    std::lock_guard lock(mutex_);
+    if (!released_) {
+        // Only reached when a receiver is still inside Wait(), which the owner must not allow.
+        released_ = true;
+        CloseNative(Native(fd_));
+        CloseNative(Native(wakeRead_));
+#ifndef _WIN32
+        CloseNative(Native(wakeWrite_));
+#endif
+    }
+}
+
+void UdpSocket::Bind(Ipv4Address address, std::uint16_t port) {
+    sockaddr_in sa = ToSockaddr(address, port);
+    if (::bind(Native(fd_), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        Fail("bind " + Ipv4Endpoint{address, port}.ToString());
+}
+
+void UdpSocket::SetBroadcast(bool on) {
+    int value = on ? 1 : 0;
+    if (::setsockopt(Native(fd_), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&value), sizeof value) != 0)
+        Fail("broadcast option");
+}
+
+std::uint16_t UdpSocket::LocalPort() const {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (::getsockname(Native(fd_), reinterpret_cast<sockaddr*>(&sa), &len) != 0) Fail("getsockname");
+    return ntohs(sa.sin_port);
+}
+
+ReceivedDatagram UdpSocket::Receive(std::span<std::uint8_t> buffer) {
+    for (;;) {
+        if (auto d = Wait(buffer, -1)) return *d;
+    }
+}
+
+std::optional<ReceivedDatagram> UdpSocket::ReceiveFor(std::span<std::uint8_t> buffer, int timeoutMs) {
+    return Wait(buffer, timeoutMs < 0 ? 0 : timeoutMs);
+}
+
+std::optional<ReceivedDatagram> UdpSocket::Wait(std::span<std::uint8_t> buffer, int timeoutMs) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_.load()) throw SocketClosed();
+        ++receivers_;
+    }
+    struct Leave {
+        UdpSocket* self;
+        ~Leave() {
+            {
+                std::lock_guard lock(self->mutex_);
+                --self->receivers_;
+            }
+            self->ReleaseIfIdle();
+        }
+    } leave{this};
+
+#ifdef _WIN32
+    WSAPOLLFD fds[2] = {{Native(fd_), POLLRDNORM, 0}, {Native(wakeRead_), POLLRDNORM, 0}};
+    const int ready = WSAPoll(fds, 2, timeoutMs);
+#else
+    pollfd fds[2] = {{Native(fd_), POLLIN, 0}, {Native(wakeRead_), POLLIN, 0}};
+    int ready;
+    do {
+        ready = ::poll(fds, 2, timeoutMs);
+    } while (ready < 0 && errno == EINTR && !closed_.load());
+#endif
+    if (closed_.load()) throw SocketClosed();
+    if (ready < 0) Fail("poll");
+    if (ready == 0) return std::nullopt;
+    if (fds[1].revents != 0) throw SocketClosed();
+
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    ReceivedDatagram d;
+#ifdef _WIN32
+    const int n = ::recvfrom(Native(fd_), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0,
+                             reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (n < 0) {
+        const int code = LastError();
+        if (code == WSAEMSGSIZE) {
+            d.size = buffer.size();
+            d.truncated = true;
+        } else if (code == WSAECONNRESET) {
+            // An ICMP port-unreachable from an earlier send; not a datagram.
+            return std::nullopt;
+        } else {
+            throw SocketError(ErrorText(code) + " (recvfrom)", code);
+        }
+    } else {
+        d.size = static_cast<std::size_t>(n);
+    }
+#else
+    const ssize_t n = ::recvfrom(Native(fd_), buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;
+        Fail("recvfrom");
+    }
+    d.truncated = static_cast<std::size_t>(n) > buffer.size();
+    d.size = d.truncated ? buffer.size() : static_cast<std::size_t>(n);
+#endif
+    d.sender = {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
+    return d;
+}
+
+void UdpSocket::SendTo(std::span<const std::uint8_t> data, const Ipv4Endpoint& to) {
+    sockaddr_in sa = ToSockaddr(to.address, to.port);
+#ifdef _WIN32
+    const int n = ::sendto(Native(fd_), reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()), 0,
+                           reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+#else
+    const ssize_t n = ::sendto(Native(fd_), data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+#endif
+    if (n < 0) Fail("sendto " + to.ToString());
+}
+
+void UdpSocket::Close() {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_.exchange(true)) return;
+#ifdef _WIN32
+        sockaddr_in sa = ToSockaddr(kLoopbackAddress, wakePort_);
+        const char byte = 1;
+        ::sendto(Native(wakeRead_), &byte, 1, 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+#else
+        const char byte = 1;
+        [[maybe_unused]] auto written = ::write(Native(wakeWrite_), &byte, 1);
+#endif
+    }
+    ReleaseIfIdle();
+}
+
+void UdpSocket::ReleaseIfIdle() {
+    std::lock_guard lock(mutex_);
+    if (!closed_.load() || receivers_ > 0 || released_) return;
+    released_ = true;
+    CloseNative(Native(fd_));
+    CloseNative(Native(wakeRead_));
+#ifndef _WIN32
+    CloseNative(Native(wakeWrite_));
+#endif
+}
+
+}  // namespace fs

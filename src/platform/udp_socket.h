@@ -1,0 +1,96 @@
+#pragma once
+// A thin IPv4 UDP socket over BSD sockets and Winsock. Failures throw SocketError with the
+// system's message. Close() may be called from any thread: it wakes a receive that is waiting on
+// another thread at once (that receive then throws SocketClosed), so a link can stop promptly.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace fs {
+
+// An IPv4 address in host byte order.
+using Ipv4Address = std::uint32_t;
+
+// Parses dotted-decimal text ("192.168.1.20"); nullopt when it is not an IPv4 address.
+std::optional<Ipv4Address> ParseIpv4(std::string_view text);
+std::string FormatIpv4(Ipv4Address address);
+
+struct Ipv4Endpoint {
+    Ipv4Address address = 0;
+    std::uint16_t port = 0;
+    std::string ToString() const;
+    // "HOST:PORT" with a dotted-decimal host or "localhost".
+    static std::optional<Ipv4Endpoint> Parse(std::string_view text);
+};
+
+constexpr Ipv4Address kAnyAddress = 0;              // 0.0.0.0
+constexpr Ipv4Address kLoopbackAddress = 0x7F000001;  // 127.0.0.1
+
+class SocketError : public std::runtime_error {
+public:
+    SocketError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// Thrown by a receive that Close() ended.
+class SocketClosed : public SocketError {
+public:
+    SocketClosed() : SocketError("the socket was closed", 0) {}
+};
+
+struct ReceivedDatagram {
+    std::size_t size = 0;        // bytes placed in the buffer
+    bool truncated = false;      // the datagram was longer than the buffer
+    Ipv4Endpoint sender;
+};
+
+class UdpSocket {
+public:
+    // Creates an IPv4 UDP socket; throws SocketError.
+    UdpSocket();
+    ~UdpSocket();
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    void Bind(Ipv4Address address, std::uint16_t port);
+    void SetBroadcast(bool on);
+    // The bound port (the one the system chose when bound to port 0).
+    std::uint16_t LocalPort() const;
+
+    // Waits for one datagram (or until Close()). Throws SocketClosed once closed, SocketError on
+    // any other failure.
+    ReceivedDatagram Receive(std::span<std::uint8_t> buffer);
+    // Like Receive, but gives up after `timeoutMs`: nullopt when nothing arrived.
+    std::optional<ReceivedDatagram> ReceiveFor(std::span<std::uint8_t> buffer, int timeoutMs);
+
+    void SendTo(std::span<const std::uint8_t> data, const Ipv4Endpoint& to);
+
+    // Thread-safe. Ends a waiting receive and releases the port.
+    void Close();
+    bool IsClosed() const { return closed_.load(); }
+
+private:
+    std::optional<ReceivedDatagram> Wait(std::span<std::uint8_t> buffer, int timeoutMs);
+    void ReleaseIfIdle();
+
+    std::intptr_t fd_ = -1;
+    std::intptr_t wakeRead_ = -1;   // POSIX: a pipe's read end; Windows: a loopback UDP socket
+    std::intptr_t wakeWrite_ = -1;  // POSIX: the pipe's write end; Windows: unused
+    std::uint16_t wakePort_ = 0;    // Windows: the wake socket's port
+    std::atomic<bool> closed_{false};
+    std::mutex mutex_;
+    int receivers_ = 0;
+    bool released_ = false;
+};
+
+}  // namespace fs

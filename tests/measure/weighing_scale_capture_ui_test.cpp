@@ -1,0 +1,229 @@
+#include "measure/weighing_scale_capture_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/frame_loop.h"
+#include "core/log.h"
+#include "measure/load_split.h"
+#include "measure/reading_parser.h"
+#include "support/test_support.h"
+
+namespace fs {
+namespace {
+
+using test::PlateDatagram;
+using test::WaitFor;
+
+TEST(ParseReading, FollowsTheReadingRules) {
+    struct Case {
+        std::string text;
+        std::optional<std::int32_t> value;
+    };
+    const Case cases[] = {
+        {"000000", 0},          {"   100", 100},       {"-00030", -30},    {"+12345", 12345},
+        {" 12   ", 12},         {"\t\r\n42", 42},       {std::string("12\0\0\0\0", 6), 12},
+        {"1 2   ", std::nullopt}, {"12a   ", std::nullopt}, {"      ", std::nullopt}, {"   -  ", std::nullopt},
+        {"--1   ", std::nullopt}, {std::string("\0" "12345", 6), std::nullopt},
+        {std::string("12\0 \0\0", 6), std::nullopt},       {"1.5   ", std::nullopt}, {"2147483648", std::nullopt},
+        {"-2147483648", INT32_MIN}, {"\xef\xbc\x91", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseReading(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(LoadSplit, HalvesGoToTheEvenNeighbourAndSmallLoadsShowNothing) {
+    auto s = ComputeLoadSplit(5.0f, 35.0f);
+    EXPECT_EQ(s.left, 12.0f);
+    EXPECT_EQ(s.right, 88.0f);
+    s = ComputeLoadSplit(4.9f, 60.0f);
+    EXPECT_EQ(s.left, 0.0f);
+    EXPECT_EQ(s.right, 0.0f);
+    EXPECT_FALSE(s.shown);
+}
+
+// The engine fed by two real plate links on loopback, one frame per fixed step.
+struct EngineFixture : ::testing::Test {
+    TestFrameDriver driver;
+    WeighingScale left, right;
+    HeadlessPanel panel{{100.0f, 50.0f, 0.0f}, {0.5f, 0.5f, 1.0f}};
+    HeadlessScreenElement zuoPoint{&panel}, youPoint{&panel}, zhongxin, zuoImage, youImage;
+    Button zero;
+    WeighingScaleCaptureUI ui;
+    test::LoopbackSender sender;
+
+    void SetUp() override {
+        for (WeighingScale* l : {&left, &right}) {
+            l->port = 0;
+            l->bindAddress = "127.0.0.1";
+            driver.loop.Add(*l);
+        }
+        ui.weighingScale1 = &left;
+        ui.weighingScale2 = &right;
+        ui.zuoPoint = &zuoPoint;
+        ui.youPoint = &youPoint;
+        ui.zhongxinPoint = &zhongxin;
+        ui.zuojiaoTexture = &zuoImage;
+        ui.youjiaoTexture = &youImage;
+        ui.RectifyBtn = &zero;
+        driver.loop.Add(ui);
+        driver.RunFrames(1);
+        ASSERT_TRUE(left.error.empty() && right.error.empty());
+    }
+
+    // Sends one datagram to each given plate, waits until it is queued, then runs one fixed step.
+    void Step(const std::optional<std::string>& l, const std::optional<std::string>& r) {
+        if (l) sender.Send(left.BoundPort(), *l);
+        if (r) sender.Send(right.BoundPort(), *r);
+        ASSERT_TRUE(WaitFor([&] {
+            return (!l || left.weighingScaleQueue.Count() > 0) && (!r || right.weighingScaleQueue.Count() > 0);
+        }));
+        driver.RunFrames(1);
+    }
+    void StepBoth(const std::string& d) { Step(d, d); }
+};
+
+TEST_F(EngineFixture, ArithmeticOfTotalsCornersAndCentres) {
+    struct Case {
+        int tl, bl, tr, br;  // datagram order: top-left, bottom-left, top-right, bottom-right
+        float sum, x, y;     // left foot; the right foot's x is mirrored
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0.0f, 0.0f, 0.0f},
+        // 4500 / 10 limited to 400; the centre is a difference of two quotients, in 32-bit floats, which
+        // differs in the last bits from the quotient of the difference.
+        {1000, 1000, 1500, 1000, 400.0f, 2000.0f / 4500.0f - 2500.0f / 4500.0f, 2500.0f / 4500.0f - 2000.0f / 4500.0f},
+        {-10, -10, -5, -5, 0.0f, 0.33333334f, 0.0f},  // negative sum: total 0; the centre still follows the corners
+        {10, 10, 0, 0, 2.0f, 1.0f, 0.0f},
+        {5, 5, 5, 5, 2.0f, 0.0f, 0.0f},
+        {30, 10, 30, 10, 8.0f, 0.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        StepBoth(PlateDatagram(c.tl, c.bl, c.tr, c.br));
+        SCOPED_TRACE(testing::Message() << c.tl << "," << c.bl << "," << c.tr << "," << c.br);
+        const float TL = static_cast<float>(c.tl), BL = static_cast<float>(c.bl), TR = static_cast<float>(c.tr),
+                    BR = static_cast<float>(c.br);
+        EXPECT_EQ(ui.zuojiaoSum, c.sum);
+        EXPECT_EQ(ui.youjiaoSum, c.sum);
+        EXPECT_EQ(ui.zuoTopLeft, TL);
+        EXPECT_EQ(ui.zuoTopRight, TR);  // record 2
+        EXPECT_EQ(ui.zuoBottomLeft, BL);  // record 1
+        EXPECT_EQ(ui.zuoBottomRight, BR);
+        EXPECT_EQ(ui.zuojiaoX, c.x * 548.0f);
+        EXPECT_EQ(ui.zuojiaoY, c.y * 1057.0f);
+        EXPECT_EQ(ui.youjiaoX, -c.x * 548.0f);
+        EXPECT_EQ(ui.youjiaoY, ui.zuojiaoY);
+        EXPECT_EQ(zuoPoint.AnchoredPosition(), glm::vec2(ui.zuojiaoX, ui.zuojiaoY));
+        EXPECT_EQ(youPoint.AnchoredPosition(), glm::vec2(ui.youjiaoX, ui.youjiaoY));
+    }
+    // Left TL = BL = 10 sits at the plate's edge: widthMax; the same corners on the right: -widthMax.
+    StepBoth(PlateDatagram(10, 10, 0, 0));
+    EXPECT_EQ(ui.zuojiaoX, 548.0f);
+    EXPECT_EQ(ui.youjiaoX, -548.0f);
+}
+
+TEST_F(EngineFixture, APlateWithoutADatagramKeepsItsValues) {
+    StepBoth(PlateDatagram(10, 10, 0, 0));
+    Step(std::nullopt, PlateDatagram(0, 0, 20, 20));
+    EXPECT_EQ(ui.zuojiaoSum, 2.0f);
+    EXPECT_EQ(ui.zuojiaoX, 548.0f);
+    EXPECT_EQ(zuoPoint.AnchoredPosition().x, 548.0f);
+    EXPECT_EQ(ui.youjiaoSum, 4.0f);
+    EXPECT_EQ(ui.youjiaoX, 548.0f);
+}
+
+TEST_F(EngineFixture, CombinedCentreSitsNearerTheLoadedFoot) {
+    // Left 30 total units, right 10: t = 1 - 0.75 = 0.25 of the way from the left marker.
+    Step(PlateDatagram(75, 75, 75, 75), PlateDatagram(25, 25, 25, 25));
+    const glm::vec3 P = zuoPoint.WorldPosition(), Q = youPoint.WorldPosition();
+    const float t = 1.0f - 0.75f;
+    EXPECT_EQ(zhongxin.WorldPosition(), glm::vec3(P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y), 0.0f));
+    // Both empty: the middle.
+    StepBoth(PlateDatagram(0, 0, 0, 0));
+    EXPECT_EQ(zhongxin.WorldPosition().x, P.x + 0.5f * (Q.x - P.x));
+}
+
+TEST_F(EngineFixture, ZeroingTwiceBeforeTheNextDatagramOvershoots) {
+    StepBoth(PlateDatagram(100, 200, 300, 400));
+    zero.Click();
+    EXPECT_EQ(ui.zuojiaoRectify, 100.0f);
+    EXPECT_EQ(ui.zuoList, (std::array<float, 4>{100, 300, 200, 400}));
+    EXPECT_EQ(ui.zuojiaoSum, 100.0f);  // present values are not cleared
+    zero.Click();
+    EXPECT_EQ(ui.zuojiaoRectify, 200.0f);
+    EXPECT_EQ(ui.zuoList, (std::array<float, 4>{200, 600, 400, 800}));
+    StepBoth(PlateDatagram(100, 200, 300, 400));
+    EXPECT_EQ(ui.zuojiaoSum, -100.0f);
+    EXPECT_EQ(ui.zuoTopLeft, -100.0f);
+    EXPECT_EQ(ui.youBottomRight, -400.0f);
+
+    // Once a datagram with the load unchanged was processed, a single zero gives 0 from then on.
+    zero.Click();
+    StepBoth(PlateDatagram(100, 200, 300, 400));
+    EXPECT_EQ(ui.zuojiaoSum, 0.0f);
+    EXPECT_EQ(ui.zuoTopRight, 0.0f);
+    zero.Click();  // adds 0
+    EXPECT_EQ(ui.zuojiaoRectify, 100.0f);
+}
+
+TEST_F(EngineFixture, AReadingThatIsNotANumberAbandonsTheRestOfTheStep) {
+    ScopedLogCapture log;
+    ui.isJilu = true;
+    Step(PlateDatagram(0, 0, 0, 0).replace(1, 6, "  12ab"), PlateDatagram(40, 40, 40, 40));
+    EXPECT_EQ(ui.ParseFailureCount(), 1u);
+    EXPECT_TRUE(log.sink().Contains("left plate is not a number"));
+    EXPECT_EQ(left.weighingScaleQueue.Count(), 0u);   // taken and lost
+    EXPECT_EQ(right.weighingScaleQueue.Count(), 1u);  // waits for the next step
+    EXPECT_EQ(ui.youjiaoSum, 0.0f);
+    EXPECT_TRUE(ui.zuojiaoWeighingScaleList.empty());  // no sample in that step
+    driver.RunFrames(1);
+    EXPECT_EQ(ui.youjiaoSum, 16.0f);
+    EXPECT_EQ(ui.zuojiaoWeighingScaleList.size(), 1u);
+}
+
+TEST_F(EngineFixture, StandingCountsLoadedTimeAcrossPausesAndTakesTheBaseline) {
+    zuoImage.SetAnchoredPosition({7.0f, 7.0f});
+    const std::string light = PlateDatagram(1, 1, 1, 0);  // 0.3 total units per foot, 0.6 in all
+    const std::string none = PlateDatagram(0, 0, 0, 0);
+    auto steps = [&](const std::string& d, int n) {
+        for (int i = 0; i < n; ++i) StepBoth(d);
+    };
+    steps(light, 30);  // 0.6 s
+    EXPECT_FALSE(ui.isZhanding);
+    EXPECT_NEAR(ui.zhandingjishi, 0.6f, 1e-5f);
+    // A pause without load: not standing, and the count is kept.
+    steps(none, 10);
+    EXPECT_NEAR(ui.zhandingjishi, 0.6f, 1e-5f);
+    steps(light, 20);  // 1.0 s counted: not yet more than 1.0
+    EXPECT_FALSE(ui.isZhanding);
+    steps(light, 5);  // 0.5 s more in all: more than 1.0 s counted
+    EXPECT_TRUE(ui.isZhanding);
+    EXPECT_TRUE(ui.isSetZhanding);
+    EXPECT_EQ(ui.zhandingjishi, 0.0f);
+    EXPECT_EQ(ui.zuojiaoZhandingTopLeft, 1.0f);
+    EXPECT_EQ(ui.youjiaoZhandingBottomRight, 0.0f);
+    EXPECT_EQ(zuoImage.AnchoredPosition(), glm::vec2(0.0f));
+
+    // Stepping off leaves standing at once and returns the markers and images to the origin.
+    StepBoth(none);
+    EXPECT_FALSE(ui.isZhanding);
+    EXPECT_FALSE(ui.isSetZhanding);
+    EXPECT_EQ(zuoPoint.AnchoredPosition(), glm::vec2(0.0f));
+}
+
+TEST_F(EngineFixture, ACaptureTakesOneSamplePerFixedStepWithOrWithoutDatagrams) {
+    ui.isJilu = true;
+    StepBoth(PlateDatagram(10, 10, 0, 0));
+    driver.RunFrames(4);  // no datagrams: the last values repeat
+    ASSERT_EQ(ui.zuojiaoWeighingScaleList.size(), 5u);
+    ASSERT_EQ(ui.youjiaoWeighingScaleList.size(), 5u);
+    const WeighingScaleCapture& s = ui.zuojiaoWeighingScaleList.back();
+    EXPECT_EQ(s.posX, 548.0f);
+    EXPECT_EQ(s.sum, 2.0f);
+    EXPECT_EQ(s.TopLeft, 10.0f);
+    EXPECT_EQ(s.BottomLeft, 10.0f);
+    EXPECT_EQ(ui.youjiaoWeighingScaleList.back().posX, -548.0f);
+}
+
+}  // namespace
+}  // namespace fs

@@ -1,0 +1,149 @@
+// footctl simulate: sends plate datagrams as two real foot plates would, from a built-in scenario
+// or replayed from a two-plate force recording.
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "footctl/command.h"
+#include "platform/udp_socket.h"
+#include "sim/plate_simulator.h"
+
+namespace footctl {
+namespace {
+
+std::atomic<bool> gStop{false};
+void OnSignal(int) { gStop = true; }
+
+const char* kUsage =
+    "usage: footctl simulate --left HOST:PORT --right HOST:PORT [--rate HZ] [--duration SECONDS]\n"
+    "                        [--scenario empty|stand | --replay FILE [--loop]] [--seed N]\n"
+    "\n"
+    "Sends plate datagrams as the two foot plates do: four load-cell readings per datagram, in\n"
+    "reading units of 0.1 kg (so the station's totals read in kilograms).\n"
+    "\n"
+    "  --left HOST:PORT    where the left-foot plate's datagrams go (default 127.0.0.1:1010)\n"
+    "  --right HOST:PORT   where the right-foot plate's datagrams go (default 127.0.0.1:1012)\n"
+    "  --rate HZ           datagrams per second and plate (default 50)\n"
+    "  --duration SECONDS  stop after this long (default: a replay's length; a scenario runs until\n"
+    "                      stopped, 0 also means until stopped)\n"
+    "  --scenario NAME     empty: nobody on the plates; stand (default): a person of 70 kg steps on\n"
+    "                      after 1 s, stands with natural sway and, with --duration, steps off 2 s\n"
+    "                      before the end\n"
+    "  --replay FILE       replay a two-plate force recording (tab-separated; Time, LGRF_Y, RGRF_Y,\n"
+    "                      LCOP_X, LCOP_Z, RCOP_X, RCOP_Z in seconds, newtons and metres)\n"
+    "  --loop              start the replay again at its end\n"
+    "  --seed N            seed of the scenario's random sway (default 1)";
+
+Command MakeCommand();
+const CommandRegistration registration(MakeCommand());
+
+// Something sent at a fixed rate.
+struct Stream {
+    double periodSeconds;
+    std::function<void(double secondsFromStart)> send;
+};
+
+int Run(const std::vector<std::string>& args) {
+    const Command& self = Commands().at("simulate");
+    Options o(args, {"left", "right", "rate", "duration", "scenario", "replay", "seed"}, {"loop"});
+    if (!o.ok()) return UsageError(self, o.error());
+    const auto left = fs::Ipv4Endpoint::Parse(o.ValueOr("left", "127.0.0.1:1010"));
+    const auto right = fs::Ipv4Endpoint::Parse(o.ValueOr("right", "127.0.0.1:1012"));
+    if (!left || !right) return UsageError(self, "--left and --right take HOST:PORT");
+    const double rate = o.Number("rate", 50.0);
+    double duration = o.Number("duration", -1.0);
+    const double seed = o.Number("seed", 1.0);
+    if (!o.ok()) return UsageError(self, o.error());
+    if (rate <= 0 || rate > 1000) return UsageError(self, "--rate takes 0 < HZ <= 1000");
+    if (o.Has("replay") && o.Has("scenario")) return UsageError(self, "--scenario and --replay exclude each other");
+
+    std::function<fs::sim::PlatesState(double)> source;
+    std::unique_ptr<fs::sim::ForceRecordingReplay> replay;
+    std::unique_ptr<fs::sim::StandingScenario> scenario;
+    if (auto file = o.Value("replay")) {
+        try {
+            replay = std::make_unique<fs::sim::ForceRecordingReplay>(fs::sim::ForceRecordingReplay::Load(*file, {}));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "footctl simulate: %s\n", e.what());
+            return 1;
+        }
+        const bool loop = o.Has("loop");
+        const double length = replay->Duration();
+        if (duration < 0) duration = loop ? 0 : length;
+        source = [&replay, loop, length](double t) { return replay->At(loop && length > 0 ? std::fmod(t, length) : t); };
+        std::printf("replaying %s: %zu rows, %.1f s\n", file->c_str(), replay->Rows(), length);
+    } else {
+        const auto kind = fs::sim::StandingScenario::ParseKind(o.ValueOr("scenario", "stand"));
+        if (!kind) return UsageError(self, "unknown scenario \"" + o.ValueOr("scenario", "") + "\"");
+        fs::sim::StandingScenario::Settings s;
+        s.kind = *kind;
+        s.seed = static_cast<unsigned>(seed);
+        if (duration < 0) duration = 0;
+        if (duration > 0) s.stepOffAt = std::max(s.stepOnAt + s.stepOnSeconds, duration - 2.0);
+        scenario = std::make_unique<fs::sim::StandingScenario>(s);
+        source = [&scenario](double t) { return scenario->At(t); };
+    }
+
+    fs::UdpSocket socket;
+    try {
+        socket.Bind(fs::kAnyAddress, 0);
+        socket.SetBroadcast(true);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "footctl simulate: %s\n", e.what());
+        return 1;
+    }
+    auto send = [&socket](const std::string& d, const fs::Ipv4Endpoint& to) {
+        try {
+            socket.SendTo({reinterpret_cast<const std::uint8_t*>(d.data()), d.size()}, to);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "footctl simulate: %s\n", e.what());
+        }
+    };
+
+    std::vector<Stream> streams;
+    streams.push_back({1.0 / rate, [&](double t) {
+                           const fs::sim::PlatesState p = source(t);
+                           send(fs::sim::PlateDatagram(fs::sim::CornerReadings(p.left)), *left);
+                           send(fs::sim::PlateDatagram(fs::sim::CornerReadings(p.right)), *right);
+                       }});
+    std::printf("sending plates to %s (left) and %s (right) at %.0f Hz%s\n", left->ToString().c_str(),
+                right->ToString().c_str(), rate, duration > 0 ? "" : "; Ctrl-C stops");
+    std::fflush(stdout);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    std::vector<long long> sent(streams.size(), 0);
+    while (!gStop) {
+        const double now = std::chrono::duration<double>(Clock::now() - start).count();
+        if (duration > 0 && now >= duration) break;
+        double next = 1e300;
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            double due = static_cast<double>(sent[i]) * streams[i].periodSeconds;
+            if (due <= now) {
+                streams[i].send(due);
+                ++sent[i];
+                due = static_cast<double>(sent[i]) * streams[i].periodSeconds;
+            }
+            next = std::min(next, due);
+        }
+        const double wait = next - std::chrono::duration<double>(Clock::now() - start).count();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.1)));
+    }
+    std::printf("sent %lld datagrams per plate\n", sent[0]);
+    return 0;
+}
+
+Command MakeCommand() {
+    return {"simulate", "send plate datagrams from a scenario or a recorded trial", kUsage, Run};
+}
+
+}  // namespace
+}  // namespace footctl

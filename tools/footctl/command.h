@@ -1,0 +1,52 @@
+#pragma once
+// footctl's subcommands. Each cmd_*.cpp defines one and registers it with a static
+// CommandRegistration; main() looks the name up.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace footctl {
+
+struct Command {
+    std::string name;
+    std::string summary;  // one line for `footctl --help`
+    std::string usage;    // the full text for `footctl NAME --help`
+    std::function<int(const std::vector<std::string>& args)> run;
+};
+
+std::map<std::string, Command>& Commands();
+
+struct CommandRegistration {
+    explicit CommandRegistration(Command command) { Commands()[command.name] = std::move(command); }
+};
+
+// A small option reader: "--name value" and "--flag". Unknown options and missing values are
+// errors that the command reports with its usage.
+class Options {
+public:
+    Options(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
+            const std::vector<std::string>& flagOptions);
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    bool Has(const std::string& name) const;
+    std::optional<std::string> Value(const std::string& name) const;
+    std::string ValueOr(const std::string& name, const std::string& fallback) const;
+    // Parses a number option; sets the error when it is not a number.
+    double Number(const std::string& name, double fallback);
+    int Port(const std::string& name, int fallback);
+    const std::vector<std::string>& Positional() const { return positional_; }
+
+private:
+    std::map<std::string, std::string> values_;
+    std::vector<std::string> flags_;
+    std::vector<std::string> positional_;
+    std::string error_;
+};
+
+// Prints "footctl NAME: message" and the usage to stderr; returns the exit code 2.
+int UsageError(const Command& command, const std::string& message);
+
+}  // namespace footctl

@@ -1,0 +1,129 @@
+// footctl: the station's command-line companion. It simulates the devices, measures and records
+// without a screen, and inspects recordings.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "footctl/command.h"
+
+namespace footctl {
+
+std::map<std::string, Command>& Commands() {
+    static std::map<std::string, Command> commands;
+    return commands;
+}
+
+Options::Options(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
+                 const std::vector<std::string>& flagOptions) {
+    auto contains = [](const std::vector<std::string>& v, const std::string& s) {
+        for (const auto& x : v)
+            if (x == s) return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0 && a.size() > 2) {
+            std::string name = a.substr(2);
+            std::optional<std::string> inlineValue;
+            if (auto eq = name.find('='); eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+            if (contains(valueOptions, name)) {
+                if (inlineValue) {
+                    values_[name] = *inlineValue;
+                } else if (i + 1 < args.size()) {
+                    values_[name] = args[++i];
+                } else {
+                    error_ = "--" + name + " needs a value";
+                    return;
+                }
+            } else if (contains(flagOptions, name) && !inlineValue) {
+                flags_.push_back(name);
+            } else {
+                error_ = "unknown option " + a;
+                return;
+            }
+        } else {
+            positional_.push_back(a);
+        }
+    }
+}
+
+bool Options::Has(const std::string& name) const {
+    for (const auto& f : flags_)
+        if (f == name) return true;
+    return values_.count(name) > 0;
+}
+
+std::optional<std::string> Options::Value(const std::string& name) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string Options::ValueOr(const std::string& name, const std::string& fallback) const {
+    return Value(name).value_or(fallback);
+}
+
+double Options::Number(const std::string& name, double fallback) {
+    auto v = Value(name);
+    if (!v) return fallback;
+    try {
+        std::size_t used = 0;
+        const double d = std::stod(*v, &used);
+        if (used == v->size()) return d;
+    } catch (...) {
+    }
+    if (error_.empty()) error_ = "--" + name + " takes a number, not \"" + *v + "\"";
+    return fallback;
+}
+
+int Options::Port(const std::string& name, int fallback) {
+    const double d = Number(name, fallback);
+    if (d < 0 || d > 65535 || d != static_cast<int>(d)) {
+        if (error_.empty()) error_ = "--" + name + " takes a UDP port (0 to 65535)";
+        return fallback;
+    }
+    return static_cast<int>(d);
+}
+
+int UsageError(const Command& command, const std::string& message) {
+    std::fprintf(stderr, "footctl %s: %s\n\n%s\n", command.name.c_str(), message.c_str(), command.usage.c_str());
+    return 2;
+}
+
+}  // namespace footctl
+
+namespace {
+
+void PrintOverview() {
+    std::printf("footctl: simulate the station's devices, measure and record without a screen, inspect recordings.\n\n"
+                "usage: footctl COMMAND [OPTIONS]   (footctl COMMAND --help for its options)\n\ncommands:\n");
+    for (const auto& [name, command] : footctl::Commands()) std::printf("  %-10s %s\n", name.c_str(), command.summary.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintOverview();
+        return args.empty() ? 2 : 0;
+    }
+    auto it = footctl::Commands().find(args[0]);
+    if (it == footctl::Commands().end()) {
+        std::fprintf(stderr, "footctl: unknown command \"%s\"\n\n", args[0].c_str());
+        PrintOverview();
+        return 2;
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    for (const auto& a : rest) {
+        if (a == "--help" || a == "-h") {
+            std::printf("%s\n", it->second.usage.c_str());
+            return 0;
+        }
+    }
+    return it->second.run(rest);
+}
