@@ -1,0 +1,123 @@
+// footstation: the station's live screen. Parses the installation settings from the command line,
+// loads the scene and drives the frame loop from the window until the window is closed.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+
+#include "core/clock.h"
+#include "core/frame_loop.h"
+#include "qt/command_line.h"
+#include "qt/frame_driver.h"
+#include "qt/process_usage.h"
+#include "qt/qt_log_sink.h"
+#include "qt/station.h"
+
+// The scene and its types are one static QML module.
+Q_IMPORT_QML_PLUGIN(FootstationPlugin)
+
+namespace {
+
+void Print(FILE* to, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fprintf(to, "%s\n", bytes.constData());
+    std::fflush(to);
+}
+
+void PrintWarnings(const QStringList& warnings) {
+    for (const QString& w : warnings) Print(stderr, QStringLiteral("footstation: QML: %1").arg(w));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("footstation"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
+
+    const fsqt::CommandLineResult parsed = fsqt::ParseCommandLine(QApplication::arguments());
+    if (!parsed.options) {
+        Print(parsed.exitCode == 0 ? stdout : stderr, parsed.message);
+        return parsed.exitCode;
+    }
+    const fsqt::RunOptions& options = *parsed.options;
+    const QString logFile = fsqt::AttachStationLog(options.installation.dataRoot);
+    if (logFile.isEmpty())
+        qCWarning(lcStation).noquote() << "no log file: the data root" << options.installation.dataRoot << "cannot hold one";
+
+    fs::SteadyClock clock;
+    fs::FrameLoop loop(clock);
+    int exitCode = 0;
+    {
+        fsqt::Station station(options.installation, loop);
+        if (!station.Load()) {
+            PrintWarnings(station.QmlWarnings());
+            Print(stderr, QStringLiteral("footstation: the scene did not load"));
+            return 1;
+        }
+        QQuickWindow& window = *station.Window();
+        window.resize(options.windowWidth, options.windowHeight);
+        if (options.fullScreen)
+            window.showFullScreen();
+        else
+            window.show();
+
+        fsqt::WindowFrameDriver driver(station, window);
+        double firstFrameMs = -1.0;
+        QObject::connect(&driver, &fsqt::WindowFrameDriver::firstFramePresented, &app,
+                         [&] { firstFrameMs = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-6; });
+        driver.Start();
+
+        if (!options.screenshotFile.isEmpty()) {
+            QTimer::singleShot(static_cast<int>(options.screenshotAfter * 1000.0), &app, [&] {
+                const QImage image = window.grabWindow();
+                if (image.isNull() || !image.save(options.screenshotFile, "PNG")) {
+                    Print(stderr, QStringLiteral("footstation: could not write the screenshot %1").arg(options.screenshotFile));
+                    QApplication::exit(4);
+                    return;
+                }
+                const QStringList warnings = station.QmlWarnings();
+                PrintWarnings(warnings);
+                QApplication::exit(warnings.isEmpty() ? 0 : 3);
+            });
+        }
+        if (options.benchSeconds > 0) {
+            // Measured after a settling second, so that loading the scene is not counted as running.
+            struct Mark {
+                double wall = 0, cpu = 0;
+                std::int64_t frames = 0, ticks = 0;
+            };
+            auto mark = std::make_shared<Mark>();
+            QTimer::singleShot(1000, &app, [&, mark] {
+                *mark = {static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9, fsqt::ProcessCpuSeconds(),
+                         driver.FramesPresented(), driver.Ticks()};
+            });
+            QTimer::singleShot(static_cast<int>((1.0 + options.benchSeconds) * 1000.0), &app, [&, mark] {
+                const double wall = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9 - mark->wall;
+                const double cpu = fsqt::ProcessCpuSeconds() - mark->cpu;
+                Print(stdout, QStringLiteral("bench: %1 s, %2 frames presented (%3 fps), %4 loop frames (%5 per second), "
+                                             "CPU %6 % of one core, first frame %7 ms after start")
+                                  .arg(wall, 0, 'f', 1)
+                                  .arg(driver.FramesPresented() - mark->frames)
+                                  .arg(static_cast<double>(driver.FramesPresented() - mark->frames) / wall, 0, 'f', 1)
+                                  .arg(driver.Ticks() - mark->ticks)
+                                  .arg(static_cast<double>(driver.Ticks() - mark->ticks) / wall, 0, 'f', 1)
+                                  .arg(100.0 * cpu / wall, 0, 'f', 1)
+                                  .arg(firstFrameMs, 0, 'f', 0));
+                PrintWarnings(station.QmlWarnings());
+                QApplication::exit(station.QmlWarnings().isEmpty() ? 0 : 3);
+            });
+        }
+        exitCode = QApplication::exec();
+        driver.Stop();
+    }
+    loop.RemoveAll();
+    return exitCode;
+}

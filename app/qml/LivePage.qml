@@ -1,0 +1,276 @@
+import QtQuick
+import Footstation
+
+// The live screen: both feet with their centres of pressure and the combined centre, the load
+// split, the zero button; the pressure image; the places of the camera picture, the recording
+// controls and the recordings list; and the links' status.
+Item {
+    id: page
+    // What the scene links to the station's components.
+    property var capture
+    property var leftPlate
+    property var rightPlate
+    property var links: []
+
+    readonly property alias zuojiaoTexture: leftFoot.image
+    readonly property alias youjiaoTexture: rightFoot.image
+    readonly property alias zuoPoint: leftFoot.marker
+    readonly property alias youPoint: rightFoot.marker
+    readonly property alias zhongxinPoint: combinedMarker
+    readonly property alias zeroButton: zeroButton
+    readonly property var sliders: [sliderZuoX, sliderZuoY, sliderYouX, sliderYouY, sliderZhongxinX, sliderZuoBili, sliderYouBili]
+    readonly property var texts: [textZuoBili, textYouBili]
+    readonly property alias feetArea: feetArea
+
+    // ---------------------------------------------------------------- the feet
+    Card {
+        id: feetCard
+        x: 24; y: 16; width: 980; height: 904
+        title: "Centre of pressure"
+        subtitle: page.capture && page.capture.isZhanding ? "person standing" : "plates free"
+
+        header: StationButton {
+            id: zeroButton
+            objectName: "zeroButton"
+            text: "Zero plates"
+            width: 220
+        }
+
+        Item {
+            id: body
+            anchors.fill: parent
+
+            // Load split: the share of each foot in percent, as the station writes it.
+            Column {
+                x: feetArea.x + leftFoot.x + leftFoot.width / 2 - width / 2; y: 0
+                width: 300
+                spacing: 2
+                ReadoutText {
+                    id: textZuoBili
+                    objectName: "textZuoBili"
+                    width: parent.width
+                    text: "0%"
+                    tint: Theme.left
+                }
+                ValueSlider {
+                    id: sliderZuoBili
+                    objectName: "sliderZuoBili"
+                    width: parent.width; height: 24
+                    from: 0; to: 100
+                    tint: Theme.left
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Left foot · load " + (page.capture ? page.capture.zuojiaoSum.toFixed(1) : "0.0")
+                    color: Theme.textDim
+                    font.family: Theme.font; font.pixelSize: Theme.small
+                }
+            }
+            Column {
+                x: feetArea.x + rightFoot.x + rightFoot.width / 2 - width / 2; y: 0
+                width: 300
+                spacing: 2
+                ReadoutText {
+                    id: textYouBili
+                    objectName: "textYouBili"
+                    width: parent.width
+                    text: "0%"
+                    tint: Theme.right
+                }
+                ValueSlider {
+                    id: sliderYouBili
+                    objectName: "sliderYouBili"
+                    width: parent.width; height: 24
+                    from: 0; to: 100
+                    tint: Theme.right
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Right foot · load " + (page.capture ? page.capture.youjiaoSum.toFixed(1) : "0.0")
+                    color: Theme.textDim
+                    font.family: Theme.font; font.pixelSize: Theme.small
+                }
+            }
+
+            // The two plates, and the panel of the combined centre that spans both.
+            Item {
+                id: feetArea
+                objectName: "feetArea"
+                x: 129; y: 130; width: 690; height: 560
+
+                FootPanel {
+                    id: leftFoot
+                    objectName: "leftFoot"
+                    x: 0; height: parent.height
+                    tint: Theme.left
+                    live: page.leftPlate ? page.leftPlate.live : false
+                    status: !page.leftPlate ? "" : page.leftPlate.error.length > 0 ? "plate not connected" : page.leftPlate.live ? "" : "no data from the plate"
+                }
+                FootPanel {
+                    id: rightFoot
+                    objectName: "rightFoot"
+                    x: parent.width - width; height: parent.height
+                    mirrored: true
+                    tint: Theme.right
+                    live: page.rightPlate ? page.rightPlate.live : false
+                    status: !page.rightPlate ? "" : page.rightPlate.error.length > 0 ? "plate not connected" : page.rightPlate.live ? "" : "no data from the plate"
+                }
+                Marker {
+                    id: combinedMarker
+                    objectName: "combinedMarker"
+                    size: 38
+                    tint: Theme.combined
+                    live: leftFoot.live || rightFoot.live
+                    anchoredX: 0
+                    anchoredY: 0
+                    z: 2
+                }
+            }
+
+            // Where each centre of pressure is, along each axis (plate units).
+            ValueSlider {
+                id: sliderZuoY
+                objectName: "sliderZuoY"
+                vertical: true
+                x: feetArea.x - 70; y: feetArea.y; height: feetArea.height
+                from: -1057; to: 1057
+                tint: Theme.left
+            }
+            ValueSlider {
+                id: sliderYouY
+                objectName: "sliderYouY"
+                vertical: true
+                x: feetArea.x + feetArea.width + 22; y: feetArea.y; height: feetArea.height
+                from: -1057; to: 1057
+                tint: Theme.right
+            }
+            ValueSlider {
+                id: sliderZuoX
+                objectName: "sliderZuoX"
+                x: feetArea.x + leftFoot.x; y: feetArea.y + feetArea.height + 16; width: leftFoot.width
+                from: -548; to: 548
+                tint: Theme.left
+                label: "left, sideways"
+            }
+            ValueSlider {
+                id: sliderYouX
+                objectName: "sliderYouX"
+                x: feetArea.x + rightFoot.x; y: feetArea.y + feetArea.height + 16; width: rightFoot.width
+                from: -548; to: 548
+                tint: Theme.right
+                label: "right, sideways"
+            }
+            ValueSlider {
+                id: sliderZhongxinX
+                objectName: "sliderZhongxinX"
+                x: feetArea.x; y: feetArea.y + feetArea.height + 92; width: feetArea.width
+                from: -345; to: 345
+                tint: Theme.combined
+                label: "combined centre, left ⟷ right"
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- camera and recording
+    Card {
+        id: cameraCard
+        x: 1028; y: 16; width: 868; height: 400
+        title: "Camera"
+        subtitle: "video of the person"
+
+        Placeholder {
+            id: cameraPlace
+            objectName: "cameraPlace"
+            x: 0; y: 0; width: 530; height: 298
+            label: "Camera picture"
+            detail: "The webcam picture appears here once video capture is set up."
+        }
+        Item {
+            id: recordingControls
+            objectName: "recordingControls"
+            x: 554; y: 0; width: parent.width - 554; height: 298
+            Column {
+                width: parent.width
+                spacing: 18
+                StationButton {
+                    text: "● Record"
+                    width: parent.width
+                    interactable: false
+                    tint: Theme.bad
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "00:00"
+                    color: Theme.textFaint
+                    font.family: Theme.font; font.pixelSize: 48; font.bold: true
+                }
+                Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Recording video and data comes with video capture."
+                    color: Theme.textFaint
+                    font.family: Theme.font; font.pixelSize: Theme.small
+                }
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- pressure image
+    Card {
+        id: pressureCard
+        objectName: "pressureCard"
+        x: 1028; y: 432; width: 560; height: 488
+        title: "Pressure"
+        subtitle: "mats, 32 × 32 cells"
+        property alias mats: matsArea
+
+        Item {
+            id: matsArea
+            anchors.fill: parent
+            Placeholder {
+                anchors.fill: parent
+                label: "Pressure mats"
+                detail: "The pressure image appears here."
+            }
+        }
+    }
+
+    Card {
+        id: recordingsCard
+        x: 1612; y: 432; width: 284; height: 488
+        title: "Recordings"
+        Placeholder {
+            id: recordingsPlace
+            objectName: "recordingsPlace"
+            anchors.fill: parent
+            label: "No recordings yet"
+            detail: "Recordings are listed here, newest first."
+        }
+    }
+
+    // ---------------------------------------------------------------- the links at a glance
+    Rectangle {
+        x: 24; y: 936; width: 1872; height: 48
+        radius: 12
+        color: Theme.card
+        border.color: Theme.cardBorder; border.width: 2
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 20
+            spacing: 40
+            Repeater {
+                model: page.links
+                LinkStatus {
+                    required property var modelData
+                    link: modelData.link
+                    name: modelData.name
+                    compact: true
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import Footstation
+
+// The bar across the top: the station's name, the page tabs, and whether a person stands.
+Rectangle {
+    id: bar
+    property int page: 0
+    property bool standing: false
+    property real standingProgress: 0
+    readonly property alias liveTab: liveTab
+    readonly property alias diagnosticsTab: diagnosticsTab
+
+    width: 1920; height: 88
+    color: Theme.card
+
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 2; color: Theme.cardBorder }
+
+    Row {
+        x: 32
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 16
+        // The mark: two feet's centres joined by the line.
+        Item {
+            width: 56; height: 40
+            anchors.verticalCenter: parent.verticalCenter
+            Rectangle { x: 6; y: 18; width: 44; height: 5; color: Theme.line; radius: 2 }
+            Rectangle { x: 0; y: 10; width: 20; height: 20; radius: 10; color: Theme.left; border.color: "white"; border.width: 2 }
+            Rectangle { x: 36; y: 10; width: 20; height: 20; radius: 10; color: Theme.right; border.color: "white"; border.width: 2 }
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            Text { text: "Footstation"; color: Theme.text; font.family: Theme.font; font.pixelSize: 30; font.bold: true }
+            Text { text: "Foot pressure and balance"; color: Theme.textDim; font.family: Theme.font; font.pixelSize: 16 }
+        }
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 12
+        StationButton {
+            id: liveTab
+            objectName: "liveTab"
+            text: "Live"
+            width: 200
+            primary: false
+            checked: bar.page === 0
+            onClicked: bar.page = 0
+        }
+        StationButton {
+            id: diagnosticsTab
+            objectName: "diagnosticsTab"
+            text: "Diagnostics"
+            width: 200
+            primary: false
+            checked: bar.page === 1
+            onClicked: bar.page = 1
+        }
+    }
+
+    // Standing indicator: lit while a person stands on the plates; fills while load is counted.
+    Rectangle {
+        objectName: "standingIndicator"
+        anchors.right: parent.right; anchors.rightMargin: 32
+        anchors.verticalCenter: parent.verticalCenter
+        width: 300; height: 60; radius: 30
+        color: bar.standing ? Qt.darker(Theme.ok, 2.4) : Theme.inset
+        border.color: bar.standing ? Theme.ok : Theme.cardBorder
+        border.width: 2
+        Rectangle {
+            visible: !bar.standing && bar.standingProgress > 0
+            x: 2; y: 2; height: parent.height - 4; radius: height / 2
+            width: Math.max(height, (parent.width - 4) * Math.min(1, bar.standingProgress))
+            color: Theme.inset
+            border.color: Theme.warn; border.width: 2
+        }
+        Row {
+            anchors.centerIn: parent
+            spacing: 12
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18; height: 18; radius: 9
+                color: bar.standing ? Theme.ok : Theme.textFaint
+            }
+            Text {
+                objectName: "standingText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: bar.standing ? "Person standing" : "Plates free"
+                color: bar.standing ? Theme.text : Theme.textDim
+                font.family: Theme.font; font.pixelSize: Theme.body; font.bold: true
+            }
+        }
+    }
+}

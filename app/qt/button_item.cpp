@@ -1,0 +1,121 @@
+#include "qt/button_item.h"
+
+#include <QMouseEvent>
+#include <QTouchEvent>
+
+namespace fsqt {
+namespace {
+
+fs::PointerButton FromQt(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::RightButton: return fs::PointerButton::Right;
+        case Qt::MiddleButton: return fs::PointerButton::Middle;
+        default: return fs::PointerButton::Left;
+    }
+}
+
+}  // namespace
+
+ButtonElement::ButtonElement(QQuickItem* parent) : ScreenElementItem(parent), own_(std::make_unique<fs::Button>()), button_(own_.get()) {
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
+    setAcceptHoverEvents(true);
+    setAcceptTouchEvents(true);
+    button_->onClick.AddListener([this] { emit clicked(); });
+}
+
+ButtonElement::~ButtonElement() = default;
+
+void ButtonElement::SetButton(fs::Button* button) {
+    if (!button || button == button_) return;
+    button->interactable = button_->interactable;
+    button_ = button;
+    button_->onClick.AddListener([this] { emit clicked(); });
+    SyncActive();
+    emit interactableChanged();
+}
+
+void ButtonElement::setInteractable(bool on) {
+    if (button_->interactable == on) return;
+    button_->interactable = on;
+    emit interactableChanged();
+}
+
+void ButtonElement::SyncActive() { button_->active = isVisible() && isEnabled(); }
+
+void ButtonElement::SetPressed(bool on) {
+    if (pressed_ == on) return;
+    pressed_ = on;
+    emit pressedChanged();
+}
+
+void ButtonElement::SetHovered(bool on) {
+    if (hovered_ == on) return;
+    hovered_ = on;
+    emit hoveredChanged();
+}
+
+void ButtonElement::itemChange(ItemChange change, const ItemChangeData& value) {
+    ScreenElementItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged || change == ItemEnabledHasChanged) SyncActive();
+}
+
+void ButtonElement::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    SyncActive();
+    SetPressed(true);
+    button_->OnPointerDown(FromQt(event->button()));
+}
+
+void ButtonElement::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    const bool wasPressed = pressed_;
+    SetPressed(false);
+    SyncActive();
+    button_->OnPointerUp(FromQt(event->button()));
+    // A click: pressed and released on the button.
+    if (wasPressed && contains(event->position())) button_->OnPointerClick(FromQt(event->button()));
+}
+
+void ButtonElement::mouseUngrabEvent() { SetPressed(false); }
+
+void ButtonElement::hoverEnterEvent(QHoverEvent* event) {
+    event->accept();
+    SetHovered(true);
+    button_->OnPointerEnter();
+}
+
+void ButtonElement::hoverLeaveEvent(QHoverEvent* event) {
+    event->accept();
+    SetHovered(false);
+    button_->OnPointerExit();
+}
+
+void ButtonElement::touchEvent(QTouchEvent* event) {
+    event->accept();
+    SyncActive();
+    for (const QEventPoint& p : event->points()) {
+        if (p.state() == QEventPoint::Pressed && touchId_ < 0) {
+            touchId_ = p.id();
+            SetPressed(true);
+            button_->OnPointerEnter();
+            button_->OnPointerDown(fs::PointerButton::Touch);
+        } else if (p.state() == QEventPoint::Released && p.id() == touchId_) {
+            touchId_ = -1;
+            const bool wasPressed = pressed_;
+            SetPressed(false);
+            button_->OnPointerUp(fs::PointerButton::Touch);
+            if (wasPressed && contains(p.position())) button_->OnPointerClick(fs::PointerButton::Touch);
+            button_->OnPointerExit();
+        }
+    }
+}
+
+void ButtonElement::touchUngrabEvent() {
+    if (touchId_ >= 0) {
+        touchId_ = -1;
+        SetPressed(false);
+        button_->OnPointerExit();
+    }
+}
+
+}  // namespace fsqt

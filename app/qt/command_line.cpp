@@ -1,0 +1,174 @@
+#include "qt/command_line.h"
+
+#include <QCommandLineParser>
+#include <QStandardPaths>
+
+#include "links/sender_filter.h"
+#include "platform/udp_socket.h"
+
+namespace fsqt {
+namespace {
+
+QStringList ToQt(const std::vector<std::string>& v) {
+    QStringList out;
+    for (const auto& s : v) out << QString::fromStdString(s);
+    return out;
+}
+
+}  // namespace
+
+QString DefaultDataRoot() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return (base.isEmpty() ? QStringLiteral(".") : base) + QStringLiteral("/footstation");
+}
+
+CommandLineResult ParseCommandLine(const QStringList& arguments) {
+    const InstallationSettings d;
+    const QString defaultAccept = ToQt(fs::DefaultAcceptedSenders()).join(QLatin1Char(','));
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Footstation: the live screen of the foot-pressure and balance station.\n"
+        "Every device link listens on a UDP port of this computer; the defaults suit the usual installation."));
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    p.addOption(help);
+    auto port = [&](const char* name, const char* what, int def) {
+        QCommandLineOption o(QString::fromLatin1(name),
+                             QStringLiteral("%1 (default %2).").arg(QString::fromLatin1(what)).arg(def),
+                             QStringLiteral("port"), QString::number(def));
+        p.addOption(o);
+        return o;
+    };
+    auto address = [&](const char* name, const char* what, const QString& def) {
+        QCommandLineOption o(QString::fromLatin1(name), QStringLiteral("%1 (default %2).").arg(QString::fromLatin1(what), def),
+                             QStringLiteral("address"), def);
+        p.addOption(o);
+        return o;
+    };
+    const auto leftPort = port("left-port", "UDP port of the left-foot plate", d.leftPlatePort);
+    const auto leftBind = address("left-bind", "Local address the left-foot plate is received on", d.leftPlateBind);
+    const auto rightPort = port("right-port", "UDP port of the right-foot plate", d.rightPlatePort);
+    const auto rightBind = address("right-bind", "Local address the right-foot plate is received on", d.rightPlateBind);
+    const auto matPort = port("mat-port", "UDP port of the pressure mat", d.matPort);
+    const auto matBind = address("mat-bind", "Local address the pressure mat is received on", d.matBind);
+    const auto mat2Port = port("mat2-port", "UDP port of the second pressure mat, compared with the first", d.mat2Port);
+    const auto mat2Bind = address("mat2-bind", "Local address the second pressure mat is received on", d.mat2Bind);
+    const auto diagAddress = address("diag-address", "Local address of the diagnostic byte counter", d.diagAddress);
+    const auto diagPort = port("diag-port", "UDP port of the diagnostic byte counter", d.diagPort);
+    const auto diag1Port = port("diag1-port", "UDP port of the diagnostic message receiver", d.diag1Port);
+    const QCommandLineOption accept(QStringLiteral("accept"),
+                                    QStringLiteral("Comma-separated sender networks every link accepts (default %1).").arg(defaultAccept),
+                                    QStringLiteral("networks"), defaultAccept);
+    p.addOption(accept);
+    const QCommandLineOption dataRoot(QStringLiteral("data-root"),
+                                      QStringLiteral("Folder of the recordings and the log file (default %1).").arg(DefaultDataRoot()),
+                                      QStringLiteral("folder"), DefaultDataRoot());
+    p.addOption(dataRoot);
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1600x900)."),
+                                  QStringLiteral("WxH"), QStringLiteral("1600x900"));
+    p.addOption(size);
+    const QCommandLineOption fullScreen(QStringLiteral("full-screen"), QStringLiteral("Show the window on the whole screen."));
+    p.addOption(fullScreen);
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Grab the window into this PNG file and exit (0 when the scene loaded without a QML error or warning)."),
+                                        QStringLiteral("file"));
+    p.addOption(screenshot);
+    const QCommandLineOption after(QStringLiteral("after"), QStringLiteral("Seconds after start at which --screenshot grabs (default 3)."),
+                                   QStringLiteral("seconds"), QStringLiteral("3"));
+    p.addOption(after);
+    const QCommandLineOption bench(QStringLiteral("bench"),
+                                   QStringLiteral("Run this many seconds, then print frames per second, CPU share and time to the first frame, and exit."),
+                                   QStringLiteral("seconds"));
+    p.addOption(bench);
+
+    CommandLineResult r;
+    auto fail = [&](const QString& message) {
+        r.message = message + QStringLiteral("\n\n") + p.helpText();
+        r.exitCode = 2;
+        return r;
+    };
+    if (!p.parse(arguments)) return fail(p.errorText());
+    if (p.isSet(help)) {
+        r.message = p.helpText();
+        return r;
+    }
+    if (!p.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first()));
+
+    RunOptions o;
+    InstallationSettings& s = o.installation;
+    QString error;
+    auto readPort = [&](const QCommandLineOption& opt, int& out) {
+        bool ok = false;
+        const int v = p.value(opt).toInt(&ok);
+        if (!ok || v < 0 || v > 65535) {
+            if (error.isEmpty()) error = QStringLiteral("--%1 takes a UDP port 0..65535, not \"%2\"").arg(opt.names().first(), p.value(opt));
+            return;
+        }
+        out = v;
+    };
+    auto readAddress = [&](const QCommandLineOption& opt, QString& out) {
+        const QString v = p.value(opt);
+        if (!fs::ParseIpv4(v.toStdString())) {
+            if (error.isEmpty()) error = QStringLiteral("--%1 takes an IPv4 address, not \"%2\"").arg(opt.names().first(), v);
+            return;
+        }
+        out = v;
+    };
+    readPort(leftPort, s.leftPlatePort);
+    readAddress(leftBind, s.leftPlateBind);
+    readPort(rightPort, s.rightPlatePort);
+    readAddress(rightBind, s.rightPlateBind);
+    readPort(matPort, s.matPort);
+    readAddress(matBind, s.matBind);
+    readPort(mat2Port, s.mat2Port);
+    readAddress(mat2Bind, s.mat2Bind);
+    readAddress(diagAddress, s.diagAddress);
+    readPort(diagPort, s.diagPort);
+    readPort(diag1Port, s.diag1Port);
+    s.acceptedSenders = p.value(accept).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString& n : s.acceptedSenders) n = n.trimmed();
+    try {
+        std::vector<std::string> nets;
+        for (const QString& n : s.acceptedSenders) nets.push_back(n.toStdString());
+        fs::SenderFilter check(nets);
+    } catch (const std::exception& e) {
+        if (error.isEmpty()) error = QStringLiteral("--accept: %1").arg(QString::fromUtf8(e.what()));
+    }
+    s.dataRoot = p.value(dataRoot);
+    if (s.dataRoot.isEmpty() && error.isEmpty()) error = QStringLiteral("--data-root takes a folder");
+
+    const QStringList wh = p.value(size).split(QLatin1Char('x'));
+    bool okW = false, okH = false;
+    if (wh.size() == 2) {
+        o.windowWidth = wh[0].toInt(&okW);
+        o.windowHeight = wh[1].toInt(&okH);
+    }
+    if ((!okW || !okH || o.windowWidth < 320 || o.windowHeight < 180) && error.isEmpty())
+        error = QStringLiteral("--size takes WIDTHxHEIGHT, at least 320x180, not \"%1\"").arg(p.value(size));
+    o.fullScreen = p.isSet(fullScreen);
+
+    auto readSeconds = [&](const QCommandLineOption& opt, double& out) {
+        bool ok = false;
+        const double v = p.value(opt).toDouble(&ok);
+        if (!ok || !(v > 0) || v > 86400) {
+            if (error.isEmpty()) error = QStringLiteral("--%1 takes a number of seconds, not \"%2\"").arg(opt.names().first(), p.value(opt));
+            return;
+        }
+        out = v;
+    };
+    if (p.isSet(screenshot)) {
+        o.screenshotFile = p.value(screenshot);
+        readSeconds(after, o.screenshotAfter);
+    } else if (p.isSet(after) && error.isEmpty()) {
+        error = QStringLiteral("--after goes with --screenshot");
+    }
+    if (p.isSet(bench)) readSeconds(bench, o.benchSeconds);
+    if (!o.screenshotFile.isEmpty() && o.benchSeconds > 0 && error.isEmpty())
+        error = QStringLiteral("--screenshot and --bench exclude each other");
+    if (!error.isEmpty()) return fail(error);
+    r.options = std::move(o);
+    return r;
+}
+
+}  // namespace fsqt

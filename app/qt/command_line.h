@@ -1,0 +1,37 @@
+#pragma once
+// The station's command line: installation settings (ports, bind addresses, accepted senders, the
+// data root) and the options of a run (window size, screenshot, bench). Defaults are the
+// installation's usual ones: left plate 1010, right plate 1012, mats 1014 and 1016, diagnostic
+// receivers 1010 and 1011.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "qt/installation.h"
+
+namespace fsqt {
+
+struct RunOptions {
+    InstallationSettings installation;
+    int windowWidth = 1600;
+    int windowHeight = 900;
+    bool fullScreen = false;
+    QString screenshotFile;     // grab the window into this PNG ...
+    double screenshotAfter = 3.0;  // ... this many seconds after start, then exit
+    double benchSeconds = 0.0;  // > 0: measure frames, CPU and the first frame, print, exit
+};
+
+struct CommandLineResult {
+    std::optional<RunOptions> options;  // absent: print `message` and exit with `exitCode`
+    QString message;
+    int exitCode = 0;
+};
+
+// Parses the arguments (the program name first, as in argv).
+CommandLineResult ParseCommandLine(const QStringList& arguments);
+
+// The data root used when none is given: the user's application data folder for the station.
+QString DefaultDataRoot();
+
+}  // namespace fsqt

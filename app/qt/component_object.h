@@ -1,0 +1,41 @@
+#pragma once
+// The scene's form of a station component: a QML type that owns one component, whose properties
+// are the component's settings and scene links, and whose invokable methods are its public
+// operations. When the scene has set it up, the object joins the station's frame loop; after every
+// frame it publishes the component's state to its read-only properties (what the screen binds to).
+
+#include <QObject>
+#include <QtQml/qqmlparserstatus.h>
+
+namespace fs {
+class Component;
+}
+
+namespace fsqt {
+
+class Station;
+
+class ComponentObject : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+
+public:
+    explicit ComponentObject(QObject* parent = nullptr) : QObject(parent) {}
+    ~ComponentObject() override;
+
+    virtual fs::Component& component() = 0;
+    // Called after every frame of the loop, on the frame loop.
+    virtual void Publish() {}
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+protected:
+    // Call first in a derived destructor: leaves the loop while the derived component still exists.
+    void Leave();
+
+private:
+    Station* station_ = nullptr;
+};
+
+}  // namespace fsqt

@@ -1,0 +1,58 @@
+#include "qt/frame_driver.h"
+
+#include <QQuickWindow>
+#include <QScreen>
+#include <algorithm>
+
+#include "qt/station.h"
+
+namespace fsqt {
+
+WindowFrameDriver::WindowFrameDriver(Station& station, QQuickWindow& window, QObject* parent)
+    : QObject(parent), station_(station), window_(window) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &WindowFrameDriver::OnTimer);
+    connect(&window_, &QWindow::screenChanged, this, &WindowFrameDriver::UpdatePeriod);
+    // frameSwapped comes on the render thread; only an atomic counter is touched there.
+    connect(
+        &window_, &QQuickWindow::frameSwapped, this,
+        [this] {
+            if (framesPresented_.fetch_add(1) == 0)
+                QMetaObject::invokeMethod(this, &WindowFrameDriver::firstFramePresented, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    UpdatePeriod();
+}
+
+void WindowFrameDriver::UpdatePeriod() {
+    double hz = window_.screen() ? window_.screen()->refreshRate() : 60.0;
+    if (!(hz >= 30.0 && hz <= 240.0)) hz = 60.0;
+    periodNs_ = static_cast<std::int64_t>(1e9 / hz);
+}
+
+void WindowFrameDriver::Start() {
+    clock_.start();
+    nextNs_ = 0;
+    OnTimer();
+}
+
+void WindowFrameDriver::Stop() { timer_.stop(); }
+
+void WindowFrameDriver::OnTimer() {
+    ++ticks_;
+    station_.Tick();
+    ScheduleNext();
+}
+
+void WindowFrameDriver::ScheduleNext() {
+    const std::int64_t now = clock_.nsecsElapsed();
+    nextNs_ += periodNs_;
+    // Fell behind by more than a frame (a stall): start counting afresh rather than catching up in
+    // a burst; the loop's fixed steps catch up on their own.
+    if (nextNs_ < now - periodNs_) nextNs_ = now;
+    const std::int64_t waitMs = std::max<std::int64_t>(0, (nextNs_ - now) / 1'000'000);
+    timer_.start(static_cast<int>(waitMs));
+}
+
+}  // namespace fsqt

@@ -1,0 +1,60 @@
+#pragma once
+// Drives the station's frame loop from the window: one frame of the loop per display frame, on
+// the GUI thread, just before Qt Quick renders what that frame changed. The period follows the
+// refresh rate of the window's screen (60 Hz when it is unknown).
+//
+// Why a paced timer and not the window's afterAnimating or frameSwapped signal: a change made
+// while Qt Quick is in a frame schedules another frame at once, so one loop frame per rendered
+// frame renders every frame twice, and where the swap does not wait for the display (a virtual
+// display, a remote desktop) the window renders as fast as the processor allows. A window that is
+// minimised or covered renders nothing, but the station must keep sampling and recording. So the
+// loop keeps its own pace and Qt Quick renders the frames that changed something. The fixed step
+// keeps its own time in the loop (accumulator with capped catch-up): a late frame never changes
+// the sampling rate.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+
+class QQuickWindow;
+
+namespace fsqt {
+
+class Station;
+
+class WindowFrameDriver : public QObject {
+    Q_OBJECT
+
+public:
+    WindowFrameDriver(Station& station, QQuickWindow& window, QObject* parent = nullptr);
+
+    void Start();
+    void Stop();
+
+    double PeriodSeconds() const { return periodNs_ * 1e-9; }
+    std::int64_t Ticks() const { return ticks_; }
+    // Frames the window presented (counted on the render thread).
+    std::int64_t FramesPresented() const { return framesPresented_.load(); }
+
+signals:
+    // The window presented its first frame.
+    void firstFramePresented();
+
+private:
+    void OnTimer();
+    void ScheduleNext();
+    void UpdatePeriod();
+
+    Station& station_;
+    QQuickWindow& window_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    std::int64_t periodNs_ = 16'666'667;
+    std::int64_t nextNs_ = 0;
+    std::int64_t ticks_ = 0;
+    std::atomic<std::int64_t> framesPresented_{0};
+};
+
+}  // namespace fsqt

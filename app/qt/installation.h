@@ -1,0 +1,82 @@
+#pragma once
+// The installation settings of one station: where each device's datagrams arrive, which senders
+// are accepted, and where recordings and the log are kept. They come from the command line and
+// the scene reads them (the `Installation` singleton) to override the components' defaults.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace fsqt {
+
+struct InstallationSettings {
+    // Foot plates.
+    int leftPlatePort = 1010;
+    QString leftPlateBind = QStringLiteral("0.0.0.0");
+    int rightPlatePort = 1012;
+    QString rightPlateBind = QStringLiteral("0.0.0.0");
+    // Pressure mats (a second mat is optional; it is compared with the first).
+    int matPort = 1014;
+    QString matBind = QStringLiteral("0.0.0.0");
+    int mat2Port = 1016;
+    QString mat2Bind = QStringLiteral("0.0.0.0");
+    // Diagnostic receivers: the byte counter on diagPort of diagAddress, the message receiver on
+    // diag1Port of every local address.
+    QString diagAddress = QStringLiteral("0.0.0.0");
+    int diagPort = 1010;
+    int diag1Port = 1011;
+    // Sender networks every link accepts (CIDR).
+    QStringList acceptedSenders;
+    // Recordings and the log file.
+    QString dataRoot;
+};
+
+class Installation : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int leftPlatePort READ leftPlatePort CONSTANT)
+    Q_PROPERTY(QString leftPlateBind READ leftPlateBind CONSTANT)
+    Q_PROPERTY(int rightPlatePort READ rightPlatePort CONSTANT)
+    Q_PROPERTY(QString rightPlateBind READ rightPlateBind CONSTANT)
+    Q_PROPERTY(int matPort READ matPort CONSTANT)
+    Q_PROPERTY(QString matBind READ matBind CONSTANT)
+    Q_PROPERTY(int mat2Port READ mat2Port CONSTANT)
+    Q_PROPERTY(QString mat2Bind READ mat2Bind CONSTANT)
+    Q_PROPERTY(QString diagAddress READ diagAddress CONSTANT)
+    Q_PROPERTY(int diagPort READ diagPort CONSTANT)
+    Q_PROPERTY(int diag1Port READ diag1Port CONSTANT)
+    Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders CONSTANT)
+    Q_PROPERTY(QString dataRoot READ dataRoot CONSTANT)
+
+public:
+    explicit Installation(InstallationSettings settings, QObject* parent = nullptr)
+        : QObject(parent), s_(std::move(settings)) {}
+
+    // The QML singleton: the installation of the station that owns `engine`.
+    static Installation* create(QQmlEngine* engine, QJSEngine*);
+
+    const InstallationSettings& settings() const { return s_; }
+    int leftPlatePort() const { return s_.leftPlatePort; }
+    QString leftPlateBind() const { return s_.leftPlateBind; }
+    int rightPlatePort() const { return s_.rightPlatePort; }
+    QString rightPlateBind() const { return s_.rightPlateBind; }
+    int matPort() const { return s_.matPort; }
+    QString matBind() const { return s_.matBind; }
+    int mat2Port() const { return s_.mat2Port; }
+    QString mat2Bind() const { return s_.mat2Bind; }
+    QString diagAddress() const { return s_.diagAddress; }
+    int diagPort() const { return s_.diagPort; }
+    int diag1Port() const { return s_.diag1Port; }
+    QStringList acceptedSenders() const { return s_.acceptedSenders; }
+    QString dataRoot() const { return s_.dataRoot; }
+
+private:
+    InstallationSettings s_;
+};
+
+}  // namespace fsqt

@@ -1,0 +1,28 @@
+#include "qt/qt_log_sink.h"
+
+#include <QDir>
+
+Q_LOGGING_CATEGORY(lcStation, "footstation")
+
+namespace fsqt {
+
+void QtLogSink::Write(fs::LogLevel level, std::string_view line) {
+    const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    switch (level) {
+        case fs::LogLevel::Info: qCInfo(lcStation).noquote() << text; break;
+        case fs::LogLevel::Warning: qCWarning(lcStation).noquote() << text; break;
+        case fs::LogLevel::Error: qCCritical(lcStation).noquote() << text; break;
+    }
+}
+
+QString AttachStationLog(const QString& dataRoot) {
+    fs::Log::AddSink(std::make_shared<QtLogSink>());
+    if (dataRoot.isEmpty() || !QDir().mkpath(dataRoot)) return {};
+    const QString path = QDir(dataRoot).filePath(QStringLiteral("footstation.log"));
+    auto file = std::make_shared<fs::FileLogSink>(QDir::toNativeSeparators(path).toStdString());
+    if (!file->IsOpen()) return {};
+    fs::Log::AddSink(file);
+    return path;
+}
+
+}  // namespace fsqt

@@ -1,0 +1,140 @@
+#include "qt/station.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QtQml/QQmlContext>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "core/frame_loop.h"
+#include "qt/component_object.h"
+
+namespace fsqt {
+namespace {
+
+std::mutex gRegistryMutex;
+std::map<const QQmlEngine*, Station*>& Registry() {
+    static std::map<const QQmlEngine*, Station*> registry;
+    return registry;
+}
+Station* gMessageOwner = nullptr;  // the station whose message handler is installed
+
+bool IsQmlCategory(const char* category) {
+    if (!category) return false;
+    const QLatin1StringView c(category);
+    return c == QLatin1StringView("qml") || c == QLatin1StringView("js") || c.startsWith(QLatin1StringView("qt.qml")) ||
+           c.startsWith(QLatin1StringView("qt.quick"));
+}
+
+}  // namespace
+
+Installation* Installation::create(QQmlEngine* engine, QJSEngine*) {
+    Station* s = Station::Of(engine);
+    if (!s) return nullptr;
+    Installation* i = &s->installation();
+    QJSEngine::setObjectOwnership(i, QJSEngine::CppOwnership);
+    return i;
+}
+
+ComponentObject::~ComponentObject() { Leave(); }
+
+void ComponentObject::componentComplete() {
+    station_ = Station::Of(qmlEngine(this));
+    if (station_) station_->Join(this);
+}
+
+void ComponentObject::Leave() {
+    if (station_) station_->Leave(this);
+    station_ = nullptr;
+}
+
+Station::Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* parent)
+    : QObject(parent), loop_(loop), installation_(new Installation(std::move(settings), this)) {
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    {
+        std::lock_guard lock(gRegistryMutex);
+        Registry()[engine_.get()] = this;
+    }
+    connect(engine_.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError>& list) {
+        for (const QQmlError& e : list) AddWarning(e.toString());
+    });
+    if (!gMessageOwner) {
+        gMessageOwner = this;
+        previousHandler_ = qInstallMessageHandler(&Station::MessageHandler);
+    }
+}
+
+Station::~Station() {
+    // The scene goes first: its component objects leave the loop while the loop still exists.
+    engine_.reset();
+    {
+        std::lock_guard lock(gRegistryMutex);
+        for (auto it = Registry().begin(); it != Registry().end();)
+            it = it->second == this ? Registry().erase(it) : std::next(it);
+    }
+    if (gMessageOwner == this) {
+        qInstallMessageHandler(previousHandler_);
+        gMessageOwner = nullptr;
+    }
+}
+
+Station* Station::Of(QQmlEngine* engine) {
+    std::lock_guard lock(gRegistryMutex);
+    auto it = Registry().find(engine);
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+bool Station::Load() {
+    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Footstation/qml/Main.qml")));
+    return !engine_->rootObjects().isEmpty() && Window() != nullptr;
+}
+
+QQuickWindow* Station::Window() const {
+    const auto roots = engine_->rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+}
+
+void Station::Tick() {
+    loop_.Tick();
+    // A snapshot: publishing may not add objects, but be safe against it.
+    const std::vector<ComponentObject*> objects = objects_;
+    for (ComponentObject* o : objects) o->Publish();
+}
+
+void Station::Join(ComponentObject* object) {
+    objects_.push_back(object);
+    loop_.Add(object->component());
+}
+
+void Station::Leave(ComponentObject* object) {
+    auto it = std::find(objects_.begin(), objects_.end(), object);
+    if (it == objects_.end()) return;
+    objects_.erase(it);
+    loop_.Remove(object->component());
+}
+
+void Station::AddWarning(const QString& text) {
+    std::lock_guard lock(warningsMutex_);
+    warnings_ << text;
+}
+
+QStringList Station::QmlWarnings() const {
+    std::lock_guard lock(warningsMutex_);
+    return warnings_;
+}
+
+void Station::MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    Station* owner = gMessageOwner;
+    if (owner && type != QtDebugMsg && type != QtInfoMsg && IsQmlCategory(context.category))
+        owner->AddWarning(QStringLiteral("%1: %2").arg(QString::fromLatin1(context.category), message));
+    if (owner && owner->previousHandler_) {
+        owner->previousHandler_(type, context, message);
+    } else {
+        const QByteArray text = message.toLocal8Bit();
+        std::fprintf(stderr, "%s\n", text.constData());
+    }
+}
+
+}  // namespace fsqt

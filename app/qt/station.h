@@ -1,0 +1,67 @@
+#pragma once
+// The station on Qt: the scene (app/qml, loaded into a QML engine) and the frame loop that drives
+// the station's components. The application drives the loop from the window (WindowFrameDriver);
+// the GUI tests drive it from a test clock by calling Tick().
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "qt/installation.h"
+
+class QQmlApplicationEngine;
+class QQmlEngine;
+class QQuickWindow;
+
+namespace fs {
+class FrameLoop;
+}
+
+namespace fsqt {
+
+class ComponentObject;
+
+class Station : public QObject {
+    Q_OBJECT
+
+public:
+    Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* parent = nullptr);
+    ~Station() override;
+
+    // Loads the scene. False when it failed to load (the errors are in QmlWarnings()).
+    bool Load();
+    QQuickWindow* Window() const;
+    QQmlApplicationEngine& Engine() { return *engine_; }
+    Installation& installation() { return *installation_; }
+    fs::FrameLoop& Loop() { return loop_; }
+
+    // One frame: runs the loop, then lets every component object publish its state.
+    void Tick();
+
+    // Warnings and errors that the QML engine reported (and QML's own log categories), in order.
+    // Thread-safe: the render thread may log too.
+    QStringList QmlWarnings() const;
+
+    // The station that owns `engine` (the scene's component objects find it so).
+    static Station* Of(QQmlEngine* engine);
+
+    void Join(ComponentObject* object);
+    void Leave(ComponentObject* object);
+
+private:
+    void AddWarning(const QString& text);
+    static void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+    fs::FrameLoop& loop_;
+    Installation* installation_;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+    std::vector<ComponentObject*> objects_;
+    mutable std::mutex warningsMutex_;
+    QStringList warnings_;
+    QtMessageHandler previousHandler_ = nullptr;
+};
+
+}  // namespace fsqt
