@@ -6,7 +6,9 @@ import Footstation
 Item {
     id: page
     property var links: []
-    default property alias receivers: receiverArea.data
+    property var byteCounter
+    property var messageReceiver
+    readonly property alias messageText: messageText
 
     Card {
         x: 24; y: 16; width: 1872; height: 420
@@ -33,8 +35,60 @@ Item {
             }
         }
     }
-    Item {
-        id: receiverArea
-        x: 24; y: 452; width: 1872; height: 520
+    // The two diagnostic receivers: anything that reaches these ports shows here.
+    Card {
+        id: serverCard
+        objectName: "serverCard"
+        x: 24; y: 452; width: 924; height: 300
+        title: "Byte counter"
+        subtitle: page.byteCounter ? "UDP " + page.byteCounter.port + " on " + page.byteCounter.localAddress : ""
+        readonly property string status: page.byteCounter ? page.byteCounter.ssssssdsdsd : ""
+        readonly property bool failed: status.indexOf("error") >= 0
+        Text {
+            id: serverStatus
+            objectName: "serverStatus"
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: serverCard.status.length > 0 ? serverCard.status : "waiting for a datagram"
+            color: serverCard.failed ? Theme.bad : serverCard.status.length > 0 ? Theme.text : Theme.textFaint
+            font.family: Theme.font; font.pixelSize: 34; font.bold: true
+        }
+        Text {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "Shows the length of the last datagram that reached this port, from any sender."
+            color: Theme.textDim
+            font.family: Theme.font; font.pixelSize: Theme.small
+        }
+    }
+    Card {
+        id: server1Card
+        objectName: "server1Card"
+        x: 972; y: 452; width: 924; height: 300
+        title: "Message receiver"
+        subtitle: page.messageReceiver ? "UDP " + page.messageReceiver.port + " on all addresses" : ""
+        readonly property bool failed: messageText.text.indexOf("error") === 0
+        TextElement {
+            id: messageText
+            objectName: "messageText"
+            width: parent.width; height: 150
+            Text {
+                anchors.fill: parent
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                text: messageText.text.length > 0 ? messageText.text : "waiting for a message"
+                color: server1Card.failed ? Theme.bad : messageText.text.length > 0 ? Theme.text : Theme.textFaint
+                font.family: Theme.font; font.pixelSize: 34; font.bold: true
+            }
+        }
+        Text {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "Shows the text of the last datagram that reached this port, from any sender."
+            color: Theme.textDim
+            font.family: Theme.font; font.pixelSize: Theme.small
+        }
     }
 }

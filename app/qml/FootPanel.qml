@@ -18,6 +18,7 @@ Item {
     readonly property alias marker: marker
     // Plate units per reference pixel.
     readonly property real unit: 2 * plateHalfLength / height
+    readonly property color gridColor: Theme.plateLine
 
     width: height * plateHalfWidth / plateHalfLength
 
@@ -35,7 +36,7 @@ Item {
                 required property real modelData
                 x: 0; width: plate.width; height: modelData === 0.5 ? 2 : 1
                 y: plate.height * modelData
-                color: Theme.plateLine
+                color: panel.gridColor
             }
         }
         Repeater {
@@ -44,7 +45,7 @@ Item {
                 required property real modelData
                 y: 0; height: plate.height; width: modelData === 0.5 ? 2 : 1
                 x: plate.width * modelData
-                color: Theme.plateLine
+                color: panel.gridColor
             }
         }
     }

@@ -7,10 +7,13 @@ import Footstation
 Item {
     id: page
     // What the scene links to the station's components.
-    property var capture
-    property var leftPlate
-    property var rightPlate
+    property var liveCapture
+    property var leftPlateLink
+    property var rightPlateLink
     property var links: []
+    property var leftMatLink
+    property var rightMatLink
+    property var matGradient
 
     readonly property alias zuojiaoTexture: leftFoot.image
     readonly property alias youjiaoTexture: rightFoot.image
@@ -18,16 +21,20 @@ Item {
     readonly property alias youPoint: rightFoot.marker
     readonly property alias zhongxinPoint: combinedMarker
     readonly property alias zeroButton: zeroButton
-    readonly property var sliders: [sliderZuoX, sliderZuoY, sliderYouX, sliderYouY, sliderZhongxinX, sliderZuoBili, sliderYouBili]
-    readonly property var texts: [textZuoBili, textYouBili]
+    readonly property list<SliderElement> sliders: [sliderZuoX, sliderZuoY, sliderYouX, sliderYouY, sliderZhongxinX, sliderZuoBili, sliderYouBili]
+    readonly property list<TextElement> texts: [textZuoBili, textYouBili]
     readonly property alias feetArea: feetArea
+    readonly property alias lineLayer: lineLayer
+    readonly property alias leftMatGrid: leftMat.grid
+    readonly property alias rightMatGrid: rightMat.grid
+    readonly property alias matRatio: matRatio
 
     // ---------------------------------------------------------------- the feet
     Card {
         id: feetCard
         x: 24; y: 16; width: 980; height: 904
         title: "Centre of pressure"
-        subtitle: page.capture && page.capture.isZhanding ? "person standing" : "plates free"
+        subtitle: page.liveCapture && page.liveCapture.isZhanding ? "person standing" : "plates free"
 
         header: StationButton {
             id: zeroButton
@@ -62,7 +69,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Left foot · load " + (page.capture ? page.capture.zuojiaoSum.toFixed(1) : "0.0")
+                    text: "Left foot · load " + (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0")
                     color: Theme.textDim
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
@@ -88,7 +95,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Right foot · load " + (page.capture ? page.capture.youjiaoSum.toFixed(1) : "0.0")
+                    text: "Right foot · load " + (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0")
                     color: Theme.textDim
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
@@ -105,8 +112,8 @@ Item {
                     objectName: "leftFoot"
                     x: 0; height: parent.height
                     tint: Theme.left
-                    live: page.leftPlate ? page.leftPlate.live : false
-                    status: !page.leftPlate ? "" : page.leftPlate.error.length > 0 ? "plate not connected" : page.leftPlate.live ? "" : "no data from the plate"
+                    live: page.leftPlateLink ? page.leftPlateLink.live : false
+                    status: !page.leftPlateLink ? "" : page.leftPlateLink.error.length > 0 ? "plate not connected" : page.leftPlateLink.live ? "" : "no data from the plate"
                 }
                 FootPanel {
                     id: rightFoot
@@ -114,8 +121,15 @@ Item {
                     x: parent.width - width; height: parent.height
                     mirrored: true
                     tint: Theme.right
-                    live: page.rightPlate ? page.rightPlate.live : false
-                    status: !page.rightPlate ? "" : page.rightPlate.error.length > 0 ? "plate not connected" : page.rightPlate.live ? "" : "no data from the plate"
+                    live: page.rightPlateLink ? page.rightPlateLink.live : false
+                    status: !page.rightPlateLink ? "" : page.rightPlateLink.error.length > 0 ? "plate not connected" : page.rightPlateLink.live ? "" : "no data from the plate"
+                }
+                // The line between the two foot markers: over the plates, under the combined centre.
+                LineLayer {
+                    id: lineLayer
+                    objectName: "lineLayer"
+                    anchors.fill: parent
+                    z: 1
                 }
                 Marker {
                     id: combinedMarker
@@ -225,17 +239,50 @@ Item {
         objectName: "pressureCard"
         x: 1028; y: 432; width: 560; height: 488
         title: "Pressure"
-        subtitle: "mats, 32 × 32 cells"
-        property alias mats: matsArea
+        subtitle: "two mats, 32 × 32 cells"
 
-        Item {
-            id: matsArea
-            anchors.fill: parent
-            Placeholder {
-                anchors.fill: parent
-                label: "Pressure mats"
-                detail: "The pressure image appears here."
+        MatView {
+            id: leftMat
+            objectName: "leftMat"
+            x: 0; y: 0; width: 250; height: 282
+            name: "Left mat"
+            link: page.leftMatLink
+        }
+        MatView {
+            id: rightMat
+            objectName: "rightMat"
+            x: parent.width - width; y: 0; width: 250; height: 282
+            name: "Right mat"
+            link: page.rightMatLink
+        }
+        // The colours of the pressure image, low to high.
+        Row {
+            x: 0; y: 296
+            spacing: 10
+            Text { text: "low"; color: Theme.textDim; font.family: Theme.font; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                Repeater {
+                    model: 24
+                    Rectangle {
+                        required property int index
+                        width: 17; height: 14
+                        color: page.matGradient ? page.matGradient.at((index + 1) / 24) : "transparent"
+                    }
+                }
             }
+            Text { text: "high"; color: Theme.textDim; font.family: Theme.font; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+        }
+        // Which mat carries the larger contact area: the two images' opacity compared.
+        ValueSlider {
+            id: matRatio
+            objectName: "matRatio"
+            x: 0; y: 340; width: parent.width
+            from: 0; to: 1
+            fromMiddle: true
+            decimals: 2
+            tint: Theme.accent
+            label: "contact, left mat ⟷ right mat"
         }
     }
 

@@ -39,11 +39,76 @@ Window {
         zuojiaoTexture: livePage.zuojiaoTexture
         youjiaoTexture: livePage.youjiaoTexture
         rectifyBtn: livePage.zeroButton
+        sliders: livePage.sliders
+        texts: livePage.texts
+        lineDrawing: livePage.lineLayer
+    }
+
+    // The pressure mats: two, each on its own port, compared by the slider below the images.
+    UDPManager {
+        id: mat1
+        objectName: "mat1"
+        ip: Installation.matBind
+        port: Installation.matPort
+        acceptedSenders: Installation.acceptedSenders
+    }
+    UDPManager {
+        id: mat2
+        objectName: "mat2"
+        ip: Installation.mat2Bind
+        port: Installation.mat2Port
+        acceptedSenders: Installation.acceptedSenders
+    }
+    // Cells below the mat's noise (values up to 2) stay clear; then blue to red over 0 .. 40.
+    ColorGradient {
+        id: pressureGradient
+        colorKeys: [[0, "#1B4F8A"], [0.15, "#1F7FD0"], [0.35, "#19B8A6"], [0.55, "#7CD84A"], [0.78, "#FFC83A"], [1, "#FF4A3D"]]
+        alphaKeys: [[0, 0], [0.05, 0], [0.06, 1], [1, 1]]
+    }
+    PressureMeasurement {
+        id: pressure1
+        objectName: "pressure1"
+        uDP: mat1
+        colorGradient: pressureGradient
+        imageObj: livePage.leftMatGrid
+        suofangxishu: 40
+    }
+    PressureMeasurement {
+        id: pressure2
+        objectName: "pressure2"
+        uDP: mat2
+        colorGradient: pressureGradient
+        imageObj: livePage.rightMatGrid
+        suofangxishu: 40
+    }
+    TMoveScal {
+        root1: pressure1
+        root2: pressure2
+        slider: livePage.matRatio
+    }
+
+    // The diagnostic receivers.
+    Server {
+        id: server
+        objectName: "server"
+        localAddress: Installation.diagAddress
+        port: Installation.diagPort
+    }
+    Server1 {
+        id: server1
+        objectName: "server1"
+        port: Installation.diag1Port
+    }
+    Asdasd {
+        server1: server1
+        ttttt: diagnostics.messageText
     }
 
     readonly property var links: [
         { name: "Left plate", link: leftPlate },
-        { name: "Right plate", link: rightPlate }
+        { name: "Right plate", link: rightPlate },
+        { name: "Left mat", link: mat1 },
+        { name: "Right mat", link: mat2 }
     ]
 
     // ------------------------------------------------------------------ the screen
@@ -64,9 +129,12 @@ Window {
             objectName: "livePage"
             y: 88; width: 1920; height: 992
             visible: topBar.page === 0
-            capture: capture
-            leftPlate: leftPlate
-            rightPlate: rightPlate
+            liveCapture: capture
+            leftPlateLink: leftPlate
+            rightPlateLink: rightPlate
+            leftMatLink: mat1
+            rightMatLink: mat2
+            matGradient: pressureGradient
             links: window.links
         }
         DiagnosticsPage {
@@ -75,6 +143,8 @@ Window {
             y: 88; width: 1920; height: 992
             visible: topBar.page === 1
             links: window.links
+            byteCounter: server
+            messageReceiver: server1
         }
     }
 }

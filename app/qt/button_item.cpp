@@ -2,6 +2,9 @@
 
 #include <QMouseEvent>
 #include <QTouchEvent>
+#include <QtQml/qqml.h>
+
+#include "qt/station.h"
 
 namespace fsqt {
 namespace {
@@ -16,31 +19,48 @@ fs::PointerButton FromQt(Qt::MouseButton b) {
 
 }  // namespace
 
-ButtonElement::ButtonElement(QQuickItem* parent) : ScreenElementItem(parent), own_(std::make_unique<fs::Button>()), button_(own_.get()) {
+ButtonElement::ButtonElement(QQuickItem* parent) : ScreenElementItem(parent) {
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
     setAcceptHoverEvents(true);
     setAcceptTouchEvents(true);
-    button_->onClick.AddListener([this] { emit clicked(); });
+    button_.onClick.AddListener([this] { emit clicked(); });
+    button_.onDoubleClick().AddListener([this] { emit doubleClicked(); });
+    button_.onButtonDown.AddListener([this] { emit buttonDown(); });
+    button_.onButtonUp.AddListener([this] { emit buttonUp(); });
+    button_.onButtonEnter.AddListener([this] { emit buttonEnter(); });
+    button_.onButtonExit.AddListener([this] { emit buttonExit(); });
 }
 
 ButtonElement::~ButtonElement() = default;
 
-void ButtonElement::SetButton(fs::Button* button) {
-    if (!button || button == button_) return;
-    button->interactable = button_->interactable;
-    button_ = button;
-    button_->onClick.AddListener([this] { emit clicked(); });
-    SyncActive();
-    emit interactableChanged();
+void ButtonElement::componentComplete() {
+    ScreenElementItem::componentComplete();
+    // Clicks are timed on the station's frame loop.
+    if (Station* s = Station::Of(qmlEngine(this))) button_.loop = &s->Loop();
 }
 
 void ButtonElement::setInteractable(bool on) {
-    if (button_->interactable == on) return;
-    button_->interactable = on;
+    if (button_.interactable == on) return;
+    button_.interactable = on;
     emit interactableChanged();
 }
 
-void ButtonElement::SyncActive() { button_->active = isVisible() && isEnabled(); }
+void ButtonElement::setSingleClickEnabled(bool on) {
+    button_.singleClickEnabled = on;
+    emit settingsChanged();
+}
+
+void ButtonElement::setDoubleClickEnabled(bool on) {
+    button_.doubleClickEnabled = on;
+    emit settingsChanged();
+}
+
+void ButtonElement::setDoubleClickTime(double seconds) {
+    button_.doubleClickTime = static_cast<float>(seconds);
+    emit settingsChanged();
+}
+
+void ButtonElement::SyncActive() { button_.active = isVisible() && isEnabled(); }
 
 void ButtonElement::SetPressed(bool on) {
     if (pressed_ == on) return;
@@ -63,7 +83,7 @@ void ButtonElement::mousePressEvent(QMouseEvent* event) {
     event->accept();
     SyncActive();
     SetPressed(true);
-    button_->OnPointerDown(FromQt(event->button()));
+    button_.OnPointerDown(FromQt(event->button()));
 }
 
 void ButtonElement::mouseReleaseEvent(QMouseEvent* event) {
@@ -71,9 +91,9 @@ void ButtonElement::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasPressed = pressed_;
     SetPressed(false);
     SyncActive();
-    button_->OnPointerUp(FromQt(event->button()));
+    button_.OnPointerUp(FromQt(event->button()));
     // A click: pressed and released on the button.
-    if (wasPressed && contains(event->position())) button_->OnPointerClick(FromQt(event->button()));
+    if (wasPressed && contains(event->position())) button_.OnPointerClick(FromQt(event->button()));
 }
 
 void ButtonElement::mouseUngrabEvent() { SetPressed(false); }
@@ -81,13 +101,13 @@ void ButtonElement::mouseUngrabEvent() { SetPressed(false); }
 void ButtonElement::hoverEnterEvent(QHoverEvent* event) {
     event->accept();
     SetHovered(true);
-    button_->OnPointerEnter();
+    button_.OnPointerEnter();
 }
 
 void ButtonElement::hoverLeaveEvent(QHoverEvent* event) {
     event->accept();
     SetHovered(false);
-    button_->OnPointerExit();
+    button_.OnPointerExit();
 }
 
 void ButtonElement::touchEvent(QTouchEvent* event) {
@@ -97,15 +117,15 @@ void ButtonElement::touchEvent(QTouchEvent* event) {
         if (p.state() == QEventPoint::Pressed && touchId_ < 0) {
             touchId_ = p.id();
             SetPressed(true);
-            button_->OnPointerEnter();
-            button_->OnPointerDown(fs::PointerButton::Touch);
+            button_.OnPointerEnter();
+            button_.OnPointerDown(fs::PointerButton::Touch);
         } else if (p.state() == QEventPoint::Released && p.id() == touchId_) {
             touchId_ = -1;
             const bool wasPressed = pressed_;
             SetPressed(false);
-            button_->OnPointerUp(fs::PointerButton::Touch);
-            if (wasPressed && contains(p.position())) button_->OnPointerClick(fs::PointerButton::Touch);
-            button_->OnPointerExit();
+            button_.OnPointerUp(fs::PointerButton::Touch);
+            if (wasPressed && contains(p.position())) button_.OnPointerClick(fs::PointerButton::Touch);
+            button_.OnPointerExit();
         }
     }
 }
@@ -114,7 +134,7 @@ void ButtonElement::touchUngrabEvent() {
     if (touchId_ >= 0) {
         touchId_ = -1;
         SetPressed(false);
-        button_->OnPointerExit();
+        button_.OnPointerExit();
     }
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // A button on Qt Quick: carries the pointer events on its area (press, release, enter, exit and
-// click, for every mouse button and every touch) into a station button's entry points. The button
-// it drives is its own (a plain platform button) unless the scene gives it another. The look is
-// the QML drawn inside; `pressed` and `hovered` are there for it.
+// click, for every mouse button and every touch) into the entry points of the station's button,
+// MyButton, which it owns. Its event lists are there for the scene as signals (clicked,
+// doubleClicked, buttonDown, buttonUp, buttonEnter, buttonExit); its click settings as properties.
+// The look is the QML drawn inside; `pressed` and `hovered` are there for it.
 
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-#include "platform/button.h"
+#include "view/my_button.h"
 #include "qt/screen_element_item.h"
 
 namespace fsqt {
@@ -19,24 +20,39 @@ class ButtonElement : public ScreenElementItem {
     Q_PROPERTY(bool interactable READ interactable WRITE setInteractable NOTIFY interactableChanged)
     Q_PROPERTY(bool pressed READ pressed NOTIFY pressedChanged)
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
+    Q_PROPERTY(bool singleClickEnabled READ singleClickEnabled WRITE setSingleClickEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(bool doubleClickEnabled READ doubleClickEnabled WRITE setDoubleClickEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(double doubleClickTime READ doubleClickTime WRITE setDoubleClickTime NOTIFY settingsChanged)
 
 public:
     explicit ButtonElement(QQuickItem* parent = nullptr);
     ~ButtonElement() override;
 
-    // The station button the pointer events go to (never null).
-    fs::Button& button() { return *button_; }
-    // Replaces the driven button (a derived button with its own events); the click signal follows it.
-    void SetButton(fs::Button* button);
+    // The station button the pointer events go to.
+    fs::MyButton& button() { return button_; }
 
-    bool interactable() const { return button_->interactable; }
+    bool interactable() const { return button_.interactable; }
     void setInteractable(bool on);
     bool pressed() const { return pressed_; }
     bool hovered() const { return hovered_; }
+    bool singleClickEnabled() const { return button_.singleClickEnabled; }
+    void setSingleClickEnabled(bool on);
+    bool doubleClickEnabled() const { return button_.doubleClickEnabled; }
+    void setDoubleClickEnabled(bool on);
+    double doubleClickTime() const { return button_.doubleClickTime; }
+    void setDoubleClickTime(double seconds);
+
+    void componentComplete() override;
 
 signals:
-    // Raised with the station button's click event list.
+    // Raised with the station button's event lists.
     void clicked();
+    void doubleClicked();
+    void buttonDown();
+    void buttonUp();
+    void buttonEnter();
+    void buttonExit();
+    void settingsChanged();
     void interactableChanged();
     void pressedChanged();
     void hoveredChanged();
@@ -56,8 +72,7 @@ private:
     void SetPressed(bool on);
     void SetHovered(bool on);
 
-    std::unique_ptr<fs::Button> own_;
-    fs::Button* button_;
+    fs::MyButton button_;
     bool pressed_ = false;
     bool hovered_ = false;
     int touchId_ = -1;

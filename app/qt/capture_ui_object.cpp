@@ -26,6 +26,66 @@ void CaptureUIObject::setRectifyBtn(ButtonElement* b) {
     emit linksChanged();
 }
 
+QQmlListProperty<SliderElement> CaptureUIObject::sliders() {
+    return {this, nullptr, &AppendSlider, &SliderCount, &SliderAt, &ClearSliders};
+}
+
+QQmlListProperty<TextElement> CaptureUIObject::texts() {
+    return {this, nullptr, &AppendText, &TextCount, &TextAt, &ClearTexts};
+}
+
+void CaptureUIObject::SyncWidgets() {
+    ui_.Sliders.assign(sliders_.begin(), sliders_.end());
+    ui_.Texts.assign(texts_.begin(), texts_.end());
+    emit linksChanged();
+}
+
+void CaptureUIObject::AppendSlider(QQmlListProperty<SliderElement>* list, SliderElement* s) {
+    auto* self = static_cast<CaptureUIObject*>(list->object);
+    self->sliders_.append(s);
+    self->SyncWidgets();
+}
+
+qsizetype CaptureUIObject::SliderCount(QQmlListProperty<SliderElement>* list) {
+    return static_cast<CaptureUIObject*>(list->object)->sliders_.size();
+}
+
+SliderElement* CaptureUIObject::SliderAt(QQmlListProperty<SliderElement>* list, qsizetype i) {
+    return static_cast<CaptureUIObject*>(list->object)->sliders_.value(i);
+}
+
+void CaptureUIObject::ClearSliders(QQmlListProperty<SliderElement>* list) {
+    auto* self = static_cast<CaptureUIObject*>(list->object);
+    self->sliders_.clear();
+    self->SyncWidgets();
+}
+
+void CaptureUIObject::AppendText(QQmlListProperty<TextElement>* list, TextElement* t) {
+    auto* self = static_cast<CaptureUIObject*>(list->object);
+    self->texts_.append(t);
+    self->SyncWidgets();
+}
+
+qsizetype CaptureUIObject::TextCount(QQmlListProperty<TextElement>* list) {
+    return static_cast<CaptureUIObject*>(list->object)->texts_.size();
+}
+
+TextElement* CaptureUIObject::TextAt(QQmlListProperty<TextElement>* list, qsizetype i) {
+    return static_cast<CaptureUIObject*>(list->object)->texts_.value(i);
+}
+
+void CaptureUIObject::ClearTexts(QQmlListProperty<TextElement>* list) {
+    auto* self = static_cast<CaptureUIObject*>(list->object);
+    self->texts_.clear();
+    self->SyncWidgets();
+}
+
+void CaptureUIObject::setLineDrawing(LineLayer* l) {
+    lineLayer_ = l;
+    ui_.lineDrawing = l;
+    emit linksChanged();
+}
+
 void CaptureUIObject::setWidthMax(double v) {
     ui_.widthMax = static_cast<float>(v);
     emit settingsChanged();
@@ -37,8 +97,8 @@ void CaptureUIObject::setHeighMax(double v) {
 }
 
 void CaptureUIObject::Publish() {
-    const Shown now{ui_.zuojiaoSum, ui_.youjiaoSum, ui_.zuojiaoX,     ui_.zuojiaoY,
-                    ui_.youjiaoX,   ui_.youjiaoY,   ui_.zhandingjishi, ui_.isZhanding};
+    const Shown now{ui_.zuojiaoSum, ui_.youjiaoSum,   ui_.zuojiaoX,   ui_.zuojiaoY,      ui_.youjiaoX,
+                    ui_.youjiaoY,   ui_.zhandingjishi, ui_.isZhanding, ui_.recorderState, ui_.lastError};
     if (now == shown_) return;
     shown_ = now;
     emit stateChanged();

@@ -1,8 +1,11 @@
 #pragma once
 // The scene's live measurement (QML type WeighingScaleCaptureUI): links to the two plate links,
-// the markers, the foot images and the zero button; the engine's settings; and the state the
-// screen shows beside the markers (totals, standing).
+// the markers, the foot images, the zero button, the seven sliders and two texts of the live view
+// and the layer that draws the line between the markers; the engine's settings; and the state the
+// screen shows beside the markers (totals, standing, the recorder).
 
+#include <QList>
+#include <QQmlListProperty>
 #include <QtQml/qqmlregistration.h>
 
 #include "measure/weighing_scale_capture_ui.h"
@@ -10,6 +13,8 @@
 #include "qt/component_object.h"
 #include "qt/plate_link_object.h"
 #include "qt/screen_element_item.h"
+#include "qt/screen_line_item.h"
+#include "qt/widget_items.h"
 
 namespace fsqt {
 
@@ -25,6 +30,9 @@ class CaptureUIObject : public ComponentObject {
     Q_PROPERTY(fsqt::ScreenElementItem* zuojiaoTexture READ zuojiaoTexture WRITE setZuojiaoTexture NOTIFY linksChanged)
     Q_PROPERTY(fsqt::ScreenElementItem* youjiaoTexture READ youjiaoTexture WRITE setYoujiaoTexture NOTIFY linksChanged)
     Q_PROPERTY(fsqt::ButtonElement* rectifyBtn READ rectifyBtn WRITE setRectifyBtn NOTIFY linksChanged)
+    Q_PROPERTY(QQmlListProperty<fsqt::SliderElement> sliders READ sliders NOTIFY linksChanged)
+    Q_PROPERTY(QQmlListProperty<fsqt::TextElement> texts READ texts NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::LineLayer* lineDrawing READ lineDrawing WRITE setLineDrawing NOTIFY linksChanged)
     // Settings.
     Q_PROPERTY(double widthMax READ widthMax WRITE setWidthMax NOTIFY settingsChanged)
     Q_PROPERTY(double heighMax READ heighMax WRITE setHeighMax NOTIFY settingsChanged)
@@ -37,6 +45,8 @@ class CaptureUIObject : public ComponentObject {
     Q_PROPERTY(double youjiaoY READ youjiaoY NOTIFY stateChanged)
     Q_PROPERTY(bool isZhanding READ isZhanding NOTIFY stateChanged)
     Q_PROPERTY(double zhandingjishi READ zhandingjishi NOTIFY stateChanged)
+    Q_PROPERTY(QString recorderState READ recorderState NOTIFY stateChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY stateChanged)
 
 public:
     explicit CaptureUIObject(QObject* parent = nullptr) : ComponentObject(parent) {}
@@ -63,6 +73,11 @@ public:
     ButtonElement* rectifyBtn() const { return rectifyBtn_; }
     void setRectifyBtn(ButtonElement* b);
 
+    QQmlListProperty<SliderElement> sliders();
+    QQmlListProperty<TextElement> texts();
+    LineLayer* lineDrawing() const { return lineLayer_; }
+    void setLineDrawing(LineLayer* l);
+
     double widthMax() const { return ui_.widthMax; }
     void setWidthMax(double v);
     double heighMax() const { return ui_.heighMax; }
@@ -76,9 +91,13 @@ public:
     double youjiaoY() const { return ui_.youjiaoY; }
     bool isZhanding() const { return ui_.isZhanding; }
     double zhandingjishi() const { return ui_.zhandingjishi; }
+    QString recorderState() const { return QString::fromUtf8(fs::RecorderStateName(ui_.recorderState)); }
+    QString lastError() const { return QString::fromStdString(ui_.lastError); }
 
-    // The zero action, for a control other than the zero button.
+    // Public operations for the scene's controls.
     Q_INVOKABLE void rectify() { ui_.Rectify(); }
+    Q_INVOKABLE void showLine() { ui_.ShowLine(); }
+    Q_INVOKABLE void hideLine() { ui_.HideLine(); }
 
 signals:
     void linksChanged();
@@ -87,6 +106,15 @@ signals:
 
 private:
     void SetLink(ScreenElementItem*& held, fs::ScreenElement*& link, ScreenElementItem* e);
+    void SyncWidgets();
+    static void AppendSlider(QQmlListProperty<SliderElement>* list, SliderElement* s);
+    static qsizetype SliderCount(QQmlListProperty<SliderElement>* list);
+    static SliderElement* SliderAt(QQmlListProperty<SliderElement>* list, qsizetype i);
+    static void ClearSliders(QQmlListProperty<SliderElement>* list);
+    static void AppendText(QQmlListProperty<TextElement>* list, TextElement* t);
+    static qsizetype TextCount(QQmlListProperty<TextElement>* list);
+    static TextElement* TextAt(QQmlListProperty<TextElement>* list, qsizetype i);
+    static void ClearTexts(QQmlListProperty<TextElement>* list);
 
     fs::WeighingScaleCaptureUI ui_;
     PlateLinkObject* link1_ = nullptr;
@@ -97,10 +125,15 @@ private:
     ScreenElementItem* zuojiaoTexture_ = nullptr;
     ScreenElementItem* youjiaoTexture_ = nullptr;
     ButtonElement* rectifyBtn_ = nullptr;
+    QList<SliderElement*> sliders_;
+    QList<TextElement*> texts_;
+    LineLayer* lineLayer_ = nullptr;
 
     struct Shown {
         float zuojiaoSum = 0, youjiaoSum = 0, zuojiaoX = 0, zuojiaoY = 0, youjiaoX = 0, youjiaoY = 0, zhandingjishi = 0;
         bool isZhanding = false;
+        fs::RecorderState recorder = fs::RecorderState::Idle;
+        std::string lastError;
         bool operator==(const Shown&) const = default;
     } shown_;
 };

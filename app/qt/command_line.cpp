@@ -1,30 +1,27 @@
 #include "qt/command_line.h"
 
 #include <QCommandLineParser>
-#include <QStandardPaths>
 
 #include "links/sender_filter.h"
+#include "platform/folders.h"
 #include "platform/udp_socket.h"
+#include "storage/storage_layout.h"
 
 namespace fsqt {
-namespace {
-
-QStringList ToQt(const std::vector<std::string>& v) {
+QStringList DefaultAcceptedSenderNetworks() {
     QStringList out;
-    for (const auto& s : v) out << QString::fromStdString(s);
+    for (const auto& s : fs::DefaultAcceptedSenders()) out << QString::fromStdString(s);
     return out;
 }
 
-}  // namespace
-
 QString DefaultDataRoot() {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return (base.isEmpty() ? QStringLiteral(".") : base) + QStringLiteral("/footstation");
+    fs::ScopedDataRoot platformsOwn{std::filesystem::path()};
+    return QString::fromStdString(fs::PathToUtf8(fs::StorageLayout::DataRoot()));
 }
 
 CommandLineResult ParseCommandLine(const QStringList& arguments) {
     const InstallationSettings d;
-    const QString defaultAccept = ToQt(fs::DefaultAcceptedSenders()).join(QLatin1Char(','));
+    const QString defaultAccept = d.acceptedSenders.join(QLatin1Char(','));
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Footstation: the live screen of the foot-pressure and balance station.\n"

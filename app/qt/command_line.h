@@ -31,7 +31,7 @@ struct CommandLineResult {
 // Parses the arguments (the program name first, as in argv).
 CommandLineResult ParseCommandLine(const QStringList& arguments);
 
-// The data root used when none is given: the user's application data folder for the station.
+// The data root used when none is given: the platform's (on Linux ~/.local/share/footstation).
 QString DefaultDataRoot();
 
 }  // namespace fsqt

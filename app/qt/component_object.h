@@ -24,6 +24,9 @@ public:
     ~ComponentObject() override;
 
     virtual fs::Component& component() = 0;
+    // Components join the loop in this order (then in the scene's order), so that they start in
+    // it: the device links bind their ports before the diagnostic receivers that may share one.
+    virtual int JoinOrder() const { return 0; }
     // Called after every frame of the loop, on the frame loop.
     virtual void Publish() {}
 

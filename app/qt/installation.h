@@ -13,6 +13,9 @@ class QJSEngine;
 
 namespace fsqt {
 
+// The sender networks a link accepts by default (loopback, private ranges, link-local).
+QStringList DefaultAcceptedSenderNetworks();
+
 struct InstallationSettings {
     // Foot plates.
     int leftPlatePort = 1010;
@@ -30,7 +33,7 @@ struct InstallationSettings {
     int diagPort = 1010;
     int diag1Port = 1011;
     // Sender networks every link accepts (CIDR).
-    QStringList acceptedSenders;
+    QStringList acceptedSenders = DefaultAcceptedSenderNetworks();
     // Recordings and the log file.
     QString dataRoot;
 };

@@ -3,13 +3,6 @@
 #include "core/frame_loop.h"
 
 namespace fsqt {
-namespace {
-// The status is refreshed four times a second: fast enough to read, calm enough to look at.
-constexpr double kStatusPeriod = 0.25;
-// A link that delivered nothing for this long is shown as silent.
-constexpr double kSilentAfter = 1.0;
-}  // namespace
-
 void PlateLinkObject::setPort(int p) {
     if (p == link_.port) return;
     link_.port = p;
@@ -17,6 +10,7 @@ void PlateLinkObject::setPort(int p) {
 }
 
 void PlateLinkObject::setBindAddress(const QString& a) {
+    if (a.toStdString() == link_.bindAddress) return;
     link_.bindAddress = a.toStdString();
     emit settingsChanged();
 }
@@ -39,20 +33,8 @@ void PlateLinkObject::setQueueCapacity(int n) {
 }
 
 void PlateLinkObject::Publish() {
-    const fs::FrameLoop* loop = link_.Loop();
-    if (!loop) return;
-    const QString error = QString::fromStdString(link_.error);
-    bool changed = error != error_;
-    error_ = error;
-    const double now = loop->UnscaledTime();
-    if (now >= nextSample_) {
-        nextSample_ = now + kStatusPeriod;
-        meter_.Sample(now, link_.ReceivedCount());
-        rate_ = meter_.PerSecond();
-        live_ = meter_.ArrivedWithin(kSilentAfter);
-        changed = true;
-    }
-    if (changed) emit statusChanged();
+    if (const fs::FrameLoop* loop = link_.Loop(); loop && status_.Update(loop->UnscaledTime(), link_.ReceivedCount(), link_.error))
+        emit statusChanged();
 }
 
 }  // namespace fsqt

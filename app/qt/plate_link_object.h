@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include "links/rate_meter.h"
 #include "links/weighing_scale.h"
 #include "qt/component_object.h"
+#include "qt/link_status.h"
 
 namespace fsqt {
 
@@ -45,10 +45,10 @@ public:
     int queueCapacity() const { return static_cast<int>(link_.queueCapacity); }
     void setQueueCapacity(int n);
 
-    QString error() const { return error_; }
+    QString error() const { return status_.error(); }
     int boundPort() const { return link_.BoundPort(); }
-    double rate() const { return rate_; }
-    bool live() const { return live_; }
+    double rate() const { return status_.rate(); }
+    bool live() const { return status_.live(); }
     double receivedCount() const { return static_cast<double>(link_.ReceivedCount()); }
     double droppedCount() const { return static_cast<double>(link_.DroppedCount()); }
     double rejectedSenderCount() const { return static_cast<double>(link_.RejectedSenderCount()); }
@@ -60,11 +60,7 @@ signals:
 
 private:
     fs::WeighingScale link_;
-    fs::RateMeter meter_;
-    double nextSample_ = 0.0;
-    QString error_;
-    double rate_ = 0.0;
-    bool live_ = false;
+    LinkStatusProbe status_;
 };
 
 }  // namespace fsqt

@@ -9,7 +9,9 @@
 #include <mutex>
 
 #include "core/frame_loop.h"
+#include "platform/folders.h"
 #include "qt/component_object.h"
+#include "storage/storage_layout.h"
 
 namespace fsqt {
 namespace {
@@ -52,6 +54,9 @@ void ComponentObject::Leave() {
 
 Station::Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* parent)
     : QObject(parent), loop_(loop), installation_(new Installation(std::move(settings), this)) {
+    // Recordings go to the installation's data root.
+    if (!installation_->dataRoot().isEmpty())
+        fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(installation_->dataRoot().toStdString()));
     engine_ = std::make_unique<QQmlApplicationEngine>();
     {
         std::lock_guard lock(gRegistryMutex);
@@ -87,7 +92,17 @@ Station* Station::Of(QQmlEngine* engine) {
 }
 
 bool Station::Load() {
+    loading_ = true;
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Footstation/qml/Main.qml")));
+    loading_ = false;
+    // The scene's components join in their join order; within one order, in the scene's order
+    // (QML completes the objects of a file last to first).
+    std::vector<ComponentObject*> pending;
+    pending.swap(pending_);
+    std::reverse(pending.begin(), pending.end());
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const ComponentObject* a, const ComponentObject* b) { return a->JoinOrder() < b->JoinOrder(); });
+    for (ComponentObject* o : pending) Join(o);
     return !engine_->rootObjects().isEmpty() && Window() != nullptr;
 }
 
@@ -104,11 +119,16 @@ void Station::Tick() {
 }
 
 void Station::Join(ComponentObject* object) {
+    if (loading_) {
+        pending_.push_back(object);
+        return;
+    }
     objects_.push_back(object);
     loop_.Add(object->component());
 }
 
 void Station::Leave(ComponentObject* object) {
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), object), pending_.end());
     auto it = std::find(objects_.begin(), objects_.end(), object);
     if (it == objects_.end()) return;
     objects_.erase(it);

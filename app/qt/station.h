@@ -59,6 +59,8 @@ private:
     Installation* installation_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::vector<ComponentObject*> objects_;
+    std::vector<ComponentObject*> pending_;  // completed while the scene loads; join after it
+    bool loading_ = false;
     mutable std::mutex warningsMutex_;
     QStringList warnings_;
     QtMessageHandler previousHandler_ = nullptr;

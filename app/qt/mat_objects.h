@@ -1,0 +1,147 @@
+#pragma once
+// The scene's pressure-mat side: the mat link (QML type UDPManager), the pressure image
+// (PressureMeasurement) and the slider that compares two images (TMoveScal).
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include "links/udp_manager.h"
+#include "measure/pressure_measurement.h"
+#include "qt/cell_grid_item.h"
+#include "qt/color_gradient_object.h"
+#include "qt/component_object.h"
+#include "qt/link_status.h"
+#include "qt/widget_items.h"
+#include "view/t_move_scal.h"
+
+namespace fsqt {
+
+class MatLinkObject : public ComponentObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UDPManager)
+    Q_PROPERTY(QString ip READ ip WRITE setIp NOTIFY settingsChanged)
+    Q_PROPERTY(int port READ port WRITE setPort NOTIFY settingsChanged)
+    Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
+    Q_PROPERTY(QString error READ error NOTIFY statusChanged)
+    Q_PROPERTY(int boundPort READ boundPort NOTIFY statusChanged)
+    Q_PROPERTY(double rate READ rate NOTIFY statusChanged)
+    Q_PROPERTY(bool live READ live NOTIFY statusChanged)
+    Q_PROPERTY(double receivedCount READ receivedCount NOTIFY statusChanged)
+    Q_PROPERTY(double droppedCount READ droppedCount NOTIFY statusChanged)
+    Q_PROPERTY(double rejectedSenderCount READ rejectedSenderCount NOTIFY statusChanged)
+    Q_PROPERTY(double failedCount READ failedCount NOTIFY statusChanged)
+    Q_PROPERTY(double ignoredCount READ ignoredCount NOTIFY statusChanged)
+
+public:
+    explicit MatLinkObject(QObject* parent = nullptr) : ComponentObject(parent) {}
+    ~MatLinkObject() override { Leave(); }
+
+    fs::UDPManager& link() { return link_; }
+    fs::Component& component() override { return link_; }
+    void Publish() override;
+
+    QString ip() const { return QString::fromStdString(link_.ip); }
+    void setIp(const QString& a);
+    int port() const { return link_.port; }
+    void setPort(int p);
+    QStringList acceptedSenders() const;
+    void setAcceptedSenders(const QStringList& nets);
+
+    QString error() const { return status_.error(); }
+    int boundPort() const { return link_.BoundPort(); }
+    double rate() const { return status_.rate(); }
+    bool live() const { return status_.live(); }
+    double receivedCount() const { return static_cast<double>(link_.FrameCount()); }
+    double droppedCount() const { return static_cast<double>(link_.DroppedCount()); }
+    double rejectedSenderCount() const { return static_cast<double>(link_.RejectedSenderCount()); }
+    double failedCount() const { return static_cast<double>(link_.FailedCount()); }
+    double ignoredCount() const { return static_cast<double>(link_.IgnoredCount()); }
+
+signals:
+    void settingsChanged();
+    void statusChanged();
+
+private:
+    fs::UDPManager link_;
+    LinkStatusProbe status_;
+};
+
+class PressureImageObject : public ComponentObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(PressureMeasurement)
+    // Scene links and settings (`colorGradient` is ColorGradient, `imageObj` the cell template).
+    Q_PROPERTY(fsqt::MatLinkObject* uDP READ uDP WRITE setUDP NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::ColorGradientObject* colorGradient READ colorGradient WRITE setColorGradient NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::CellGridItem* imageObj READ imageObj WRITE setImageObj NOTIFY linksChanged)
+    Q_PROPERTY(double suofangxishu READ suofangxishu WRITE setSuofangxishu NOTIFY settingsChanged)
+    // State.
+    Q_PROPERTY(double alpha READ alpha NOTIFY stateChanged)
+    Q_PROPERTY(double shownCount READ shownCount NOTIFY stateChanged)
+
+public:
+    explicit PressureImageObject(QObject* parent = nullptr) : ComponentObject(parent) {}
+    ~PressureImageObject() override { Leave(); }
+
+    fs::PressureMeasurement& image() { return image_; }
+    fs::Component& component() override { return image_; }
+    void Publish() override;
+
+    MatLinkObject* uDP() const { return link_; }
+    void setUDP(MatLinkObject* l);
+    ColorGradientObject* colorGradient() const { return gradient_; }
+    void setColorGradient(ColorGradientObject* g);
+    CellGridItem* imageObj() const { return grid_; }
+    void setImageObj(CellGridItem* g);
+    double suofangxishu() const { return image_.suofangxishu; }
+    void setSuofangxishu(double v);
+
+    double alpha() const { return alpha_; }
+    double shownCount() const { return static_cast<double>(image_.ShownCount()); }
+
+signals:
+    void linksChanged();
+    void settingsChanged();
+    void stateChanged();
+
+private:
+    fs::PressureMeasurement image_;
+    MatLinkObject* link_ = nullptr;
+    QPointer<ColorGradientObject> gradient_;
+    CellGridItem* grid_ = nullptr;
+    double alpha_ = 0.0;
+    std::uint64_t shown_ = 0;
+};
+
+class SliderRatioObject : public ComponentObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TMoveScal)
+    Q_PROPERTY(fsqt::PressureImageObject* root1 READ root1 WRITE setRoot1 NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::PressureImageObject* root2 READ root2 WRITE setRoot2 NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::SliderElement* slider READ slider WRITE setSlider NOTIFY linksChanged)
+
+public:
+    explicit SliderRatioObject(QObject* parent = nullptr) : ComponentObject(parent) {}
+    ~SliderRatioObject() override { Leave(); }
+
+    fs::Component& component() override { return move_; }
+
+    PressureImageObject* root1() const { return root1_; }
+    void setRoot1(PressureImageObject* r);
+    PressureImageObject* root2() const { return root2_; }
+    void setRoot2(PressureImageObject* r);
+    SliderElement* slider() const { return slider_; }
+    void setSlider(SliderElement* s);
+
+signals:
+    void linksChanged();
+
+private:
+    fs::TMoveScal move_;
+    PressureImageObject* root1_ = nullptr;
+    PressureImageObject* root2_ = nullptr;
+    SliderElement* slider_ = nullptr;
+};
+
+}  // namespace fsqt
