@@ -65,6 +65,7 @@ Item {
                     width: parent.width; height: 24
                     from: 0; to: 100
                     tint: Theme.left
+                    showValue: false
                 }
                 Text {
                     width: parent.width
@@ -91,6 +92,7 @@ Item {
                     width: parent.width; height: 24
                     from: 0; to: 100
                     tint: Theme.right
+                    showValue: false
                 }
                 Text {
                     width: parent.width

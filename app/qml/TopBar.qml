@@ -66,12 +66,12 @@ Rectangle {
         color: bar.standing ? Qt.darker(Theme.ok, 2.4) : Theme.inset
         border.color: bar.standing ? Theme.ok : Theme.cardBorder
         border.width: 2
+        // Load counted towards standing (a second of it makes a person stand).
         Rectangle {
             visible: !bar.standing && bar.standingProgress > 0
-            x: 2; y: 2; height: parent.height - 4; radius: height / 2
-            width: Math.max(height, (parent.width - 4) * Math.min(1, bar.standingProgress))
-            color: Theme.inset
-            border.color: Theme.warn; border.width: 2
+            x: 30; y: parent.height - 12; height: 4; radius: 2
+            width: (parent.width - 60) * Math.min(1, bar.standingProgress)
+            color: Theme.warn
         }
         Row {
             anchors.centerIn: parent

@@ -10,6 +10,7 @@ SliderElement {
     property string label
     property int decimals: 0
     property string unit
+    property bool showValue: true
     // Fill from the middle of the range (signed values) or from its start (shares).
     property bool fromMiddle: from < 0 && to > 0
     readonly property real middle: fromMiddle ? 0.5 : 0.0
@@ -65,7 +66,7 @@ SliderElement {
         font.family: Theme.font; font.pixelSize: Theme.small
     }
     Text {
-        visible: !slider.vertical
+        visible: !slider.vertical && slider.showValue
         anchors.right: parent.right
         y: 24
         text: slider.value.toFixed(slider.decimals) + slider.unit

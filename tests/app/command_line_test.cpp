@@ -1,0 +1,76 @@
+// The station's command line: the installation's defaults, every setting, and the errors.
+
+#include <QCoreApplication>
+#include <QtTest/QtTest>
+
+#include "qt/command_line.h"
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaultsAreTheInstallationsUsualOnes() {
+        const auto r = fsqt::ParseCommandLine({QStringLiteral("footstation")});
+        QVERIFY(r.options);
+        const fsqt::InstallationSettings& s = r.options->installation;
+        QCOMPARE(s.leftPlatePort, 1010);
+        QCOMPARE(s.rightPlatePort, 1012);
+        QCOMPARE(s.matPort, 1014);
+        QCOMPARE(s.mat2Port, 1016);
+        QCOMPARE(s.diagPort, 1010);
+        QCOMPARE(s.diag1Port, 1011);
+        QCOMPARE(s.leftPlateBind, QStringLiteral("0.0.0.0"));
+        QVERIFY(s.acceptedSenders.contains(QStringLiteral("127.0.0.0/8")));
+        QVERIFY(s.acceptedSenders.contains(QStringLiteral("192.168.0.0/16")));
+        QVERIFY(!s.dataRoot.isEmpty());
+        QVERIFY(r.options->screenshotFile.isEmpty());
+    }
+
+    void everySettingIsRead() {
+        const auto r = fsqt::ParseCommandLine(
+            {QStringLiteral("footstation"), QStringLiteral("--left-port"), QStringLiteral("2010"), QStringLiteral("--right-bind"),
+             QStringLiteral("192.168.1.5"), QStringLiteral("--mat2-port=3016"), QStringLiteral("--diag-address"),
+             QStringLiteral("10.0.0.2"), QStringLiteral("--accept"), QStringLiteral("10.0.0.0/8, 127.0.0.1"),
+             QStringLiteral("--data-root"), QStringLiteral("/tmp/station"), QStringLiteral("--screenshot"),
+             QStringLiteral("shot.png"), QStringLiteral("--after"), QStringLiteral("1.5")});
+        QVERIFY2(r.options, qPrintable(r.message));
+        const fsqt::InstallationSettings& s = r.options->installation;
+        QCOMPARE(s.leftPlatePort, 2010);
+        QCOMPARE(s.rightPlateBind, QStringLiteral("192.168.1.5"));
+        QCOMPARE(s.mat2Port, 3016);
+        QCOMPARE(s.diagAddress, QStringLiteral("10.0.0.2"));
+        QCOMPARE(s.acceptedSenders, (QStringList{QStringLiteral("10.0.0.0/8"), QStringLiteral("127.0.0.1")}));
+        QCOMPARE(s.dataRoot, QStringLiteral("/tmp/station"));
+        QCOMPARE(r.options->screenshotFile, QStringLiteral("shot.png"));
+        QCOMPARE(r.options->screenshotAfter, 1.5);
+    }
+
+    void helpAndErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--left-port");
+        QTest::newRow("port too large") << QStringList{QStringLiteral("--mat-port"), QStringLiteral("70000")} << 2
+                                        << QStringLiteral("--mat-port takes a UDP port");
+        QTest::newRow("not an address") << QStringList{QStringLiteral("--left-bind"), QStringLiteral("plate.local")} << 2
+                                        << QStringLiteral("--left-bind takes an IPv4 address");
+        QTest::newRow("not a network") << QStringList{QStringLiteral("--accept"), QStringLiteral("10.0.0.0/40")} << 2
+                                       << QStringLiteral("--accept");
+        QTest::newRow("after alone") << QStringList{QStringLiteral("--after"), QStringLiteral("2")} << 2
+                                     << QStringLiteral("--after goes with --screenshot");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour")} << 2 << QStringLiteral("colour");
+    }
+    void helpAndErrors() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        args.prepend(QStringLiteral("footstation"));
+        const auto r = fsqt::ParseCommandLine(args);
+        QVERIFY(!r.options);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.message.contains(says), qPrintable(r.message));
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "command_line_test.moc"
