@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Cross-builds the Qt-free station, its tests and footctl for 64-bit Windows with mingw-w64 into
+# build-windows/ and runs the tests under Wine: UDP on Winsock over loopback, the data root and the
+# line terminator of Windows. Headless: console programs need no display. Run after the native
+# build (scripts/test.sh calls it last). Arguments go to cmake (e.g. -DFOOTSTATION_SHARED_DATA_DIR=…);
+# JOBS in the environment sets the parallel compile jobs (default: the number of cores).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-windows
+bash scripts/install-deps.sh
+
+started=$SECONDS
+mkdir -p "$build"
+
+# Tests that cannot run under Wine, each with the reason; they are left out by name, and listed
+# in the output. None at present.
+excluded=(
+)
+
+# --- simdjson for the target ------------------------------------------------------------------
+# Debian ships simdjson for Linux only (a header and a .so). Its source package holds the library's
+# single-file form (singleheader/simdjson.cpp and simdjson.h); the cross build compiles that for
+# Windows. The source of the very version installed is fetched with apt-get source through an apt
+# configuration of its own in the build folder, whose deb-src entries mirror the machine's deb
+# entries: the machine's apt setup is left untouched, and a second run fetches nothing.
+simdjson_version=$(dpkg-query -W -f='${Version}' libsimdjson-dev)
+simdjson_dir=$build/deps/simdjson-$simdjson_version
+if [ ! -f "$simdjson_dir/singleheader/simdjson.cpp" ]; then
+  echo "fetching the simdjson $simdjson_version source package"
+  apt_dir=$build/deps/apt
+  rm -rf "$apt_dir" "$simdjson_dir"
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$build/deps"
+  shopt -s nullglob
+  for f in /etc/apt/sources.list.d/*.sources; do
+    sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f").list"
+  done
+  shopt -u nullglob
+  apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+    -o "APT::Sandbox::User=$(id -un)")
+  # An entry without sources (a third-party repository) fails its part of the update alone; the
+  # fetch below says whether the source package was found.
+  apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || true
+  (cd "$build/deps" && apt-get "${apt_options[@]}" -q source "simdjson=$simdjson_version" >"$apt_dir/source.log" 2>&1) ||
+    { cat "$apt_dir/update.log" "$apt_dir/source.log"; exit 1; }
+  extracted=("$build/deps"/simdjson-*/)
+  [ "${extracted[0]%/}" = "$simdjson_dir" ] || mv "${extracted[0]%/}" "$simdjson_dir"
+  rm -f "$build/deps"/simdjson_*
+fi
+# The Windows build must read with the library that the Linux build reads with.
+cmp -s "$simdjson_dir/singleheader/simdjson.h" /usr/include/simdjson.h ||
+  { echo "the simdjson source in $simdjson_dir is not the installed version" >&2; exit 1; }
+
+# --- build ------------------------------------------------------------------------------------
+echo "== windows: build (mingw-w64)"
+cmake --preset windows-mingw-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" "$@" >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
+
+# --- Wine -------------------------------------------------------------------------------------
+export WINEPREFIX=$build/wine
+export WINEDEBUG=-all
+# No Mono or Gecko installers (the programs are native console programs); no display.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+stop_wine() { wineserver -k 2>/dev/null || true; }
+trap stop_wine EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== windows: creating the Wine prefix"
+  wine wineboot --init >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; exit 1; }
+fi
+
+# --- tests ------------------------------------------------------------------------------------
+echo "== windows: tests under Wine"
+filter="*"
+if [ ${#excluded[@]} -gt 0 ]; then
+  echo "left out under Wine:"
+  names=()
+  for entry in "${excluded[@]}"; do
+    echo "  ${entry%% *}: ${entry#* }"
+    names+=("${entry%% *}")
+  done
+  filter="*-$(IFS=:; echo "${names[*]}")"
+fi
+# The test binary runs from the build folder, as ctest runs it on Linux.
+(cd "$build/tests" && wine ./station_tests.exe --gtest_filter="$filter")
+
+echo "windows: stage took $((SECONDS - started)) s"
