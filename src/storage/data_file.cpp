@@ -2,10 +2,13 @@
 
 #include <simdjson.h>
 
+#include "platform/folders.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 namespace fs {
@@ -288,17 +291,17 @@ public:
             const int yr = MatchRank(key, "youList");
             if (zr > 0 && zr >= zuoRank) {
                 zuoRank = zr;
-                path_ = "zuoList";
+                top_ = "zuoList";
                 read.zuoList = ReadList(field.value(), doc);
             } else if (yr > 0 && yr >= youRank) {
                 youRank = yr;
-                path_ = "youList";
+                top_ = "youList";
                 read.youList = ReadList(field.value(), doc);
             } else {
-                path_ = std::string(key);
+                top_ = key;
                 SkipValue(field.value(), doc);
             }
-            path_.clear();
+            top_ = {};
         }
         // Past the root object the iterator must be at the end of the text.
         const char* trailing = nullptr;
@@ -322,16 +325,15 @@ private:
         od::array array;
         Check(value.get_array().get(array), nullptr, &doc);
         std::vector<WeighingScaleCapture> list;
-        const std::string listPath = path_;
         std::size_t index = 0;
         for (auto element : array) {
             od::value sampleValue;
-            path_ = listPath + "[" + std::to_string(index) + "]";
+            index_ = index;
             Check(std::move(element).get(sampleValue), nullptr, &doc);
             list.push_back(ReadSample(sampleValue, doc));
             ++index;
         }
-        path_ = listPath;
+        index_ = kNoIndex;
         return list;
     }
 
@@ -345,7 +347,6 @@ private:
         WeighingScaleCapture sample;
         int ranks[9] = {};
         std::size_t expected = 0;  // members usually come in the written order
-        const std::size_t samplePathLength = path_.size();
         for (auto member : object) {
             od::field field;
             Check(std::move(member).get(field), nullptr, &doc);
@@ -365,9 +366,7 @@ private:
                     }
                 }
             }
-            path_.resize(samplePathLength);
-            path_ += '.';
-            path_ += key;
+            member_ = key;
             if (best < 0) {
                 SkipValue(field.value(), doc);
                 continue;
@@ -380,7 +379,7 @@ private:
             }
             expected = k + 1;
         }
-        path_.resize(samplePathLength);
+        member_ = {};
         return sample;
     }
 
@@ -516,7 +515,8 @@ private:
 
     [[noreturn]] void Fail(const std::string& what, const char* where) {
         std::string message = "data file: " + what;
-        if (!path_.empty()) message += " at " + path_;
+        const std::string path = Path();
+        if (!path.empty()) message += " at " + path;
         if (where && base_ && where >= base_ && where <= base_ + text_.size()) {
             const std::size_t offset = static_cast<std::size_t>(where - base_);
             std::size_t line = 1, lineStart = 0;
@@ -526,9 +526,9 @@ private:
                     lineStart = i + 1;
                 }
             }
-            message += (path_.empty() ? " at line " : " (line ") + std::to_string(line) + ", column " +
+            message += (path.empty() ? " at line " : " (line ") + std::to_string(line) + ", column " +
                        std::to_string(offset - lineStart + 1 + (line == 1 ? bomLength_ : 0)) +
-                       (path_.empty() ? "" : ")");
+                       (path.empty() ? "" : ")");
         }
         throw DataFileError(message);
     }
@@ -536,7 +536,18 @@ private:
     std::string_view text_;     // the text after any byte-order mark
     std::size_t bomLength_;
     const char* base_ = nullptr;  // where text_ starts in the parser's buffer
-    std::string path_;
+    // Where the reader is, for messages: a top-level member, a sample's index, a sample's member.
+    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+    std::string_view top_;
+    std::size_t index_ = kNoIndex;
+    std::string_view member_;
+
+    std::string Path() const {
+        std::string path(top_);
+        if (index_ != kNoIndex) path += "[" + std::to_string(index_) + "]";
+        if (!member_.empty()) path += "." + std::string(member_);
+        return path;
+    }
 };
 
 std::size_t ByteOrderMarkLength(std::string_view text) {
@@ -554,14 +565,19 @@ RecordingRead ReadDataFileText(std::string_view text) {
 }
 
 RecordingRead ReadDataFile(const std::filesystem::path& path) {
-    simdjson::padded_string padded;
-    if (simdjson::padded_string::load(path.string()).get(padded) != simdjson::SUCCESS)
-        throw DataFileError("data file: cannot read " + path.string());
+    // Read straight into a buffer with the parser's padding, so the text is not copied again.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw DataFileError("data file: cannot open " + PathToUtf8(path));
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw DataFileError("data file: cannot read " + PathToUtf8(path));
+    simdjson::padded_string padded(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(padded.data(), size)) throw DataFileError("data file: cannot read " + PathToUtf8(path));
     std::string_view text(padded.data(), padded.size());
     const std::size_t bom = ByteOrderMarkLength(text);
     text.remove_prefix(bom);
     Reader reader(text, bom);
-    return reader.Read(simdjson::padded_string_view(text.data(), text.size(), padded.size() + simdjson::SIMDJSON_PADDING - bom));
+    return reader.Read(simdjson::padded_string_view(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING));
 }
 
 }  // namespace fs
