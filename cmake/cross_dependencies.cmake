@@ -29,7 +29,11 @@ if(NOT TARGET glm::glm)
   set_target_properties(glm::glm PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${glm_include})
 endif()
 
-if(NOT TARGET simdjson::simdjson AND FOOTSTATION_SIMDJSON_SOURCE_DIR)
+if(NOT TARGET simdjson::simdjson)
+  if(NOT FOOTSTATION_SIMDJSON_SOURCE_DIR)
+    message(FATAL_ERROR "The data file reader needs simdjson built for the target: set "
+      "FOOTSTATION_SIMDJSON_SOURCE_DIR (scripts/test-windows.sh fetches the source and sets it)")
+  endif()
   set(simdjson_source ${FOOTSTATION_SIMDJSON_SOURCE_DIR}/simdjson.cpp)
   if(NOT EXISTS ${simdjson_source} OR NOT EXISTS ${FOOTSTATION_SIMDJSON_SOURCE_DIR}/simdjson.h)
     message(FATAL_ERROR "FOOTSTATION_SIMDJSON_SOURCE_DIR=${FOOTSTATION_SIMDJSON_SOURCE_DIR} holds no simdjson.cpp and simdjson.h")
