@@ -88,6 +88,18 @@ if [ ${#excluded[@]} -gt 0 ]; then
   filter="*-$(IFS=:; echo "${names[*]}")"
 fi
 # The test binary runs from the build folder, as ctest runs it on Linux.
-(cd "$build/tests" && wine ./station_tests.exe --gtest_filter="$filter")
+rm -f "$build/tests/station_tests.xml"
+status=0
+(cd "$build/tests" && wine ./station_tests.exe --gtest_filter="$filter" --gtest_output=xml:station_tests.xml) || status=$?
+# One closing line for the whole Windows run; the tests left out by name count as skipped.
+python3 - "$build/tests/station_tests.xml" "${#excluded[@]}" <<'PY' || status=1
+import sys, xml.etree.ElementTree as et
+suites = et.parse(sys.argv[1]).getroot()
+total, failed = int(suites.get("tests")), int(suites.get("failures")) + int(suites.get("errors", 0))
+skipped = int(suites.get("skipped", 0)) + int(suites.get("disabled", 0))
+print(f"windows: {total - failed - skipped} passed, {failed} failed, {skipped + int(sys.argv[2])} skipped")
+sys.exit(1 if total == 0 else 0)
+PY
+[ "$status" -eq 0 ] || { echo "windows: the tests under Wine failed" >&2; exit "$status"; }
 
 echo "windows: stage took $((SECONDS - started)) s"
