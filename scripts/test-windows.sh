@@ -102,4 +102,73 @@ sys.exit(1 if total == 0 else 0)
 PY
 [ "$status" -eq 0 ] || { echo "windows: the tests under Wine failed" >&2; exit "$status"; }
 
+# --- a data file written on Windows reads back on Linux ----------------------------------------
+# footctl.exe records both plates under Wine, fed over loopback by the native simulator, into the
+# Windows data root: an "assets" folder beside the program, whose "video" and "yalidian" folders
+# the installer makes. The native reader must then read that file as the Windows reader does, and
+# the file must be the data file's one line ending in CR LF.
+echo "== windows: a data file written on Windows, read on Linux"
+native_footctl=$root/${NATIVE_BUILD_DIR:-build}/tools/footctl
+[ -x "$native_footctl" ] || { echo "needs the native footctl ($native_footctl): run scripts/build.sh first" >&2; exit 1; }
+check=$build/crosscheck
+rm -rf "$check"
+mkdir -p "$check/station/assets/video" "$check/station/assets/yalidian"
+cp "$build/tools/footctl.exe" "$check/station/"
+wine "$check/station/footctl.exe" record --bind 127.0.0.1 --left-port 0 --right-port 0 --duration 3 \
+  >"$check/record.out" 2>"$check/record.err" &
+record_pid=$!
+trap 'kill "$record_pid" 2>/dev/null || true; stop_wine' EXIT
+ports=""
+for _ in $(seq 600); do
+  ports=$(sed -nE 's/^recording plates on ports ([0-9]+) \(left\) and ([0-9]+) \(right\).*/\1 \2/p' "$check/record.err")
+  [ -n "$ports" ] && break
+  kill -0 "$record_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$ports" ] || { cat "$check/record.err"; echo "footctl.exe record did not start" >&2; exit 1; }
+read -r left_port right_port <<<"$ports"
+"$native_footctl" simulate --left "127.0.0.1:$left_port" --right "127.0.0.1:$right_port" --duration 4 \
+  --scenario stand >"$check/simulate.log" 2>&1
+wait "$record_pid" || { cat "$check/record.err"; echo "footctl.exe record failed" >&2; exit 1; }
+trap stop_wine EXIT
+windows_path=$(tr -d '\r' <"$check/record.out")
+linux_path=$(winepath -u "$windows_path" 2>/dev/null)
+wine "$check/station/footctl.exe" inspect --json "$windows_path" | tr -d '\r' >"$check/inspect-windows.json"
+"$native_footctl" inspect --json "$linux_path" >"$check/inspect-linux.json"
+python3 - "$linux_path" "$check/station/assets/yalidian" "$check/inspect-windows.json" "$check/inspect-linux.json" <<'PY'
+import json, os, struct, sys
+path, data_folder, windows_report, linux_report = sys.argv[1:]
+fail = lambda why: sys.exit(f"windows data file {path}: {why}")
+if os.path.dirname(path) != data_folder:
+    fail(f"not in the Windows data folder {data_folder}")
+raw = open(path, "rb").read()
+if not raw.endswith(b"}\r\n") or raw.count(b"\r") != 1 or raw.count(b"\n") != 1:
+    fail(f"is not one line ending in CR LF (ends {raw[-4:]!r})")
+members = ["posX", "posY", "sum", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "textureX", "textureY"]
+recording = json.loads(raw)
+if list(recording) != ["zuoList", "youList"]:
+    fail(f"holds {list(recording)}")
+for name, samples in recording.items():
+    if any(list(s) != members for s in samples):
+        fail(f"a sample of {name} is not the nine members in order")
+left, right = len(recording["zuoList"]), len(recording["youList"])
+if left != right or left < 100 or not any(s["sum"] > 0 for s in recording["zuoList"]):
+    fail(f"holds {left} and {right} samples, loaded: {any(s['sum'] > 0 for s in recording['zuoList'])}")
+reports = [json.load(open(f)) for f in (windows_report, linux_report)]
+for r in reports:
+    r.pop("file")
+if reports[0] != reports[1]:
+    fail(f"reads differently on Windows {reports[0]} and on Linux {reports[1]}")
+if reports[1]["samples"] != {"left": left, "right": right}:
+    fail(f"the station's reader finds {reports[1]['samples']}, python's json {left} and {right}")
+# The station's mean load is the mean of the loads as 32-bit floats, summed in order in double
+# precision: python's reading of the same numbers must give it to the last bit.
+f32 = lambda x: struct.unpack("<f", struct.pack("<f", x))[0]
+for foot, name in (("left", "zuoList"), ("right", "youList")):
+    mean = sum(f32(s["sum"]) for s in recording[name]) / len(recording[name])
+    if mean != reports[1]["meanLoad"][foot]:
+        fail(f"the {foot} mean load reads {reports[1]['meanLoad'][foot]} on Linux, {mean} in python")
+print(f"windows data file: {left} samples per foot, CR LF, read alike on Windows and Linux: {reports[1]}")
+PY
+
 echo "windows: stage took $((SECONDS - started)) s"
