@@ -263,9 +263,9 @@ public:
 
     RecordingRead Read(const simdjson::padded_string_view json) {
         static thread_local od::parser parser;
+        base_ = json.data();
         od::document doc;
         Check(parser.iterate(json).get(doc), nullptr, nullptr);
-        base_ = json.data();
         od::object root;
         od::json_type type{};
         Check(doc.type().get(type), nullptr, &doc);
@@ -509,7 +509,8 @@ private:
             case simdjson::CAPACITY: what = "the text is too large"; break;
             default: what = std::string("the text is not valid JSON (") + simdjson::error_message(error) + ")"; break;
         }
-        if (!where && error == simdjson::INCOMPLETE_ARRAY_OR_OBJECT) where = base_ + text_.size();
+        if (!where && (error == simdjson::INCOMPLETE_ARRAY_OR_OBJECT || error == simdjson::UNCLOSED_STRING))
+            where = base_ + text_.size();  // it runs to the end of the text
         Fail(what, where);
     }
 
