@@ -14,8 +14,12 @@ started=$SECONDS
 mkdir -p "$build"
 
 # Tests that cannot run under Wine, each with the reason; they are left out by name, and listed
-# in the output. None at present.
+# in the output. What they check on Windows is said beside them.
 excluded=(
+  "DataFile.APythonJsonReaderReadsTheSameValues runs python3, a Linux program here that cmd.exe under Wine cannot start (python's json module reads a file footctl.exe wrote in the data-file step below)"
+  "FootctlRecord.RecordsWhatTheEngineMakesOfTheDatagramsAndInspectReadsItBack ends by running python3 (as above); footctl.exe record and inspect run end to end in the data-file step below"
+  "UDPManager.SetUpFailuresLeaveTheErrorAndRunNoThread binds 192.0.2.1, an address of no interface, which Windows refuses (WSAEADDRNOTAVAIL) and Wine 8 grants"
+  "DiagnosticReceivers.APortAnotherReceiverHoldsShowsTheStartError binds 192.0.2.1, as above"
 )
 
 # --- simdjson for the target ------------------------------------------------------------------

@@ -16,28 +16,52 @@ struct CommandResult {
     std::string output;
 };
 
+// The exit code in what pclose returned; -1 when the command did not exit normally.
+inline int PipeExitCode(int status) {
+#ifdef _WIN32
+    return status;  // _pclose returns the exit code itself
+#else
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+// Starts a shell command with a pipe from its standard output; close it with ClosePipe.
+inline std::FILE* OpenPipe(const std::string& command) {
+#ifdef _WIN32
+    // cmd.exe /c drops the first and the last quote of a line that starts with one: one more
+    // pair around the whole keeps the arguments' own quotes.
+    return ::_popen(("\"" + command + "\"").c_str(), "rb");
+#else
+    return ::popen(command.c_str(), "r");
+#endif
+}
+
+// Waits for the command and returns its exit code (-1 when it did not exit normally).
+inline int ClosePipe(std::FILE* pipe) {
+#ifdef _WIN32
+    return PipeExitCode(::_pclose(pipe));
+#else
+    return PipeExitCode(::pclose(pipe));
+#endif
+}
+
 inline CommandResult RunCommand(const std::string& command) {
     CommandResult result;
-#ifdef _WIN32
-    std::FILE* pipe = ::_popen(command.c_str(), "rb");
-#else
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-#endif
+    std::FILE* pipe = OpenPipe(command);
     if (!pipe) return result;
     char buffer[4096];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-#ifdef _WIN32
-    result.exitCode = ::_pclose(pipe);
-#else
-    const int status = ::pclose(pipe);
-    if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-#endif
+    result.exitCode = ClosePipe(pipe);
     return result;
 }
 
-// Single quotes for a POSIX shell.
+// One argument quoted for the shell that popen runs: single quotes for a POSIX shell; double
+// quotes for cmd.exe on Windows (where a path cannot hold a double quote).
 inline std::string ShellQuote(const std::string& text) {
+#ifdef _WIN32
+    return "\"" + text + "\"";
+#else
     std::string quoted = "'";
     for (char c : text) {
         if (c == '\'')
@@ -46,6 +70,7 @@ inline std::string ShellQuote(const std::string& text) {
             quoted += c;
     }
     return quoted + "'";
+#endif
 }
 
 }  // namespace fs::test

@@ -72,7 +72,7 @@ TEST(FootctlRecord, RecordsWhatTheEngineMakesOfTheDatagramsAndInspectReadsItBack
     test::TempDir root;
     const std::string command = test::ShellQuote(kFootctl) + " record --left-port 0 --right-port 0 --bind 127.0.0.1" +
                                 " --duration 1.5 --data-root " + test::ShellQuote(root.path().string()) + " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::FILE* pipe = test::OpenPipe(command);
     ASSERT_NE(pipe, nullptr);
     std::string output;
     char line[4096];
@@ -95,14 +95,14 @@ TEST(FootctlRecord, RecordsWhatTheEngineMakesOfTheDatagramsAndInspectReadsItBack
     while (std::fgets(line, sizeof line, pipe)) output += line;
     stop = true;
     plates.join();
-    const int status = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    ASSERT_EQ(test::ClosePipe(pipe), 0) << output;
 
     // The path printed is the data file in the data folder, named as a video recording's.
     std::string path;
     for (std::size_t start = 0; start < output.size();) {
         const auto end = output.find('\n', start);
-        const std::string l = output.substr(start, end - start);
+        std::string l = output.substr(start, end - start);
+        if (!l.empty() && l.back() == '\r') l.pop_back();  // a Windows program's line ends in CR LF
         if (l.rfind(root.path().string(), 0) == 0) path = l;
         start = end == std::string::npos ? output.size() : end + 1;
     }
