@@ -2,8 +2,9 @@
 # Cross-builds the Qt-free station, its tests and footctl for 64-bit Windows with mingw-w64 into
 # build-windows/ and runs the tests under Wine: UDP on Winsock over loopback, the data root and the
 # line terminator of Windows. Headless: console programs need no display. Run after the native
-# build (scripts/test.sh calls it last). Arguments go to cmake (e.g. -DFOOTSTATION_SHARED_DATA_DIR=…);
-# JOBS in the environment sets the parallel compile jobs (default: the number of cores).
+# build (scripts/test.sh calls it last; the data-file check runs the native footctl). Arguments go
+# to cmake. Environment: JOBS (parallel compile jobs, default: the number of cores), NATIVE_BUILD_DIR
+# (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -62,7 +63,11 @@ cmp -s "$simdjson_dir/singleheader/simdjson.h" /usr/include/simdjson.h ||
 
 # --- build ------------------------------------------------------------------------------------
 echo "== windows: build (mingw-w64)"
-cmake --preset windows-mingw-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" "$@" >"$build/configure.log" 2>&1 ||
+native_build=$root/${NATIVE_BUILD_DIR:-build}
+# The tests read the shared recordings from where the native build was told they are.
+shared_data=$(sed -n 's/^FOOTSTATION_SHARED_DATA_DIR:[A-Z]*=//p' "$native_build/CMakeCache.txt" 2>/dev/null || true)
+cmake --preset windows-mingw-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" \
+  ${shared_data:+-DFOOTSTATION_SHARED_DATA_DIR="$shared_data"} "$@" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
 
@@ -112,7 +117,7 @@ PY
 # the installer makes. The native reader must then read that file as the Windows reader does, and
 # the file must be the data file's one line ending in CR LF.
 echo "== windows: a data file written on Windows, read on Linux"
-native_footctl=$root/${NATIVE_BUILD_DIR:-build}/tools/footctl
+native_footctl=$native_build/tools/footctl
 [ -x "$native_footctl" ] || { echo "needs the native footctl ($native_footctl): run scripts/build.sh first" >&2; exit 1; }
 check=$build/crosscheck
 rm -rf "$check"
