@@ -85,25 +85,25 @@ int Run(const std::vector<std::string>& args) {
     // With --json standard output carries the frames only.
     std::FILE* human = json ? stderr : stdout;
 
-    // Declared before the live measurement, whose end takes every component off the loop.
+    // Declared before the live measurement, whose loop they join: the loop lets go of them first.
     fs::UDPManager mat;
     fs::HeadlessCellImageTemplate cell;
     fs::PressureMeasurement image;
     LiveMeasurement live;
+    fs::FrameLoop& loop = live.loop;
+    fs::WeighingScale& left = live.left;
+    fs::WeighingScale& right = live.right;
+    fs::WeighingScaleCaptureUI& ui = live.ui;
     if (withMat) {
         mat.port = matPort;
         mat.ip = o.ValueOr("bind", "0.0.0.0");
         if (auto nets = o.Value("accept")) mat.acceptedSenders = SplitCommas(*nets);
         image.uDP = &mat;
         image.imageObj = &cell;
-        live.loop.Add(mat);
-        live.loop.Add(image);
+        loop.Add(mat);
+        loop.Add(image);
     }
     if (!live.Open("monitor", leftPort, rightPort, o)) return 1;
-    fs::FrameLoop& loop = live.loop;
-    fs::WeighingScale& left = live.left;
-    fs::WeighingScale& right = live.right;
-    fs::WeighingScaleCaptureUI& ui = live.ui;
     if (withMat && !mat.error.empty()) {
         std::fprintf(stderr, "footctl monitor: mat on port %d: %s\n", matPort, mat.error.c_str());
         return 1;
