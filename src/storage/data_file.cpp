@@ -103,14 +103,32 @@ char* WriteNumber(char* p, float value) {
     return p;
 }
 
-char* WriteSample(char* p, const WeighingScaleCapture& s) {
+// What comes before each member's number: "{" or ",", the quoted name and ":", padded to 16 bytes
+// so that it is copied as one fixed-size block (the buffer always has room for the padding).
+struct MemberPrefix {
+    char text[16] = {};
+    std::size_t size = 0;
+};
+
+constexpr std::array<MemberPrefix, 9> MakeMemberPrefixes() {
+    std::array<MemberPrefix, 9> prefixes{};
     for (std::size_t k = 0; k < kSampleNames.size(); ++k) {
-        *p++ = k == 0 ? '{' : ',';
-        *p++ = '"';
-        std::memcpy(p, kSampleNames[k].data(), kSampleNames[k].size());
-        p += kSampleNames[k].size();
-        *p++ = '"';
-        *p++ = ':';
+        MemberPrefix& m = prefixes[k];
+        m.text[m.size++] = k == 0 ? '{' : ',';
+        m.text[m.size++] = '"';
+        for (char c : kSampleNames[k]) m.text[m.size++] = c;
+        m.text[m.size++] = '"';
+        m.text[m.size++] = ':';
+    }
+    return prefixes;
+}
+
+constexpr std::array<MemberPrefix, 9> kMemberPrefixes = MakeMemberPrefixes();
+
+char* WriteSample(char* p, const WeighingScaleCapture& s) {
+    for (std::size_t k = 0; k < kMemberPrefixes.size(); ++k) {
+        std::memcpy(p, kMemberPrefixes[k].text, sizeof kMemberPrefixes[k].text);
+        p += kMemberPrefixes[k].size;
         p = WriteNumber(p, s.*kSampleFields[k]);
     }
     *p++ = '}';
