@@ -20,7 +20,8 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav libgl1-mesa-dri xvfb xauth
   # Windows cross-build of the core, run under Wine
-  g++-mingw-w64-x86-64-posix wine wine64
+  # (dpkg-dev unpacks the simdjson source package that the cross build compiles)
+  g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev
 )
 
 missing=()

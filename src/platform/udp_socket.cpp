@@ -69,10 +69,22 @@ using NativeSocket = SOCKET;
 constexpr NativeSocket kInvalid = INVALID_SOCKET;
 int LastError() { return WSAGetLastError(); }
 std::string ErrorText(int code) {
+    // The errors a link meets in the field read as they do on the other platforms (the status
+    // text and the log say the same everywhere); Windows words them otherwise, in the user's
+    // language, and Wine has no text for them at all.
+    switch (code) {
+        case WSAEADDRINUSE: return "Address already in use";
+        case WSAEADDRNOTAVAIL: return "Cannot assign requested address";
+        case WSAEACCES: return "Permission denied";
+        case WSAENETUNREACH: return "Network is unreachable";
+        case WSAEHOSTUNREACH: return "No route to host";
+        case WSAEMSGSIZE: return "Message too long";
+        default: break;
+    }
     char* text = nullptr;
     FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                    static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string message = text ? text : ("error " + std::to_string(code));
+    std::string message = text ? text : ("Winsock error " + std::to_string(code));
     if (text) LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.'))
         message.pop_back();

@@ -85,14 +85,15 @@ int Run(const std::vector<std::string>& args) {
     // With --json standard output carries the frames only.
     std::FILE* human = json ? stderr : stdout;
 
+    // Declared before the live measurement, whose loop they join: the loop lets go of them first.
+    fs::UDPManager mat;
+    fs::HeadlessCellImageTemplate cell;
+    fs::PressureMeasurement image;
     LiveMeasurement live;
     fs::FrameLoop& loop = live.loop;
     fs::WeighingScale& left = live.left;
     fs::WeighingScale& right = live.right;
     fs::WeighingScaleCaptureUI& ui = live.ui;
-    fs::UDPManager mat;
-    fs::HeadlessCellImageTemplate cell;
-    fs::PressureMeasurement image;
     if (withMat) {
         mat.port = matPort;
         mat.ip = o.ValueOr("bind", "0.0.0.0");
@@ -155,7 +156,6 @@ int Run(const std::vector<std::string>& args) {
         if (t >= nextPrint) nextPrint += 1.0;
         if (duration > 0 && t >= duration) break;
     }
-    loop.RemoveAll();
     return 0;
 }
 

@@ -1,0 +1,51 @@
+# What a cross build (cmake/mingw-w64.cmake) needs besides the target's sysroot. The build
+# machine's packages are Linux builds, so each is offered to the target in a form it can use:
+#
+# | dependency | Debian package            | offered to the target as                                  |
+# |------------|---------------------------|-----------------------------------------------------------|
+# | GLM        | libglm-dev (headers only) | glm::glm: a folder in the build tree that holds only a     |
+# |            |                           | link to the glm/ header folder, never all of /usr/include |
+# | simdjson   | source package simdjson   | simdjson::simdjson: its single-file form (simdjson.cpp and |
+# |            |                           | simdjson.h) compiled for the target as a static library   |
+# | GoogleTest | googletest (sources)      | GTest::gtest, GTest::gtest_main (and gmock) built from    |
+# |            |                           | the sources, only when a test links them                  |
+#
+# scripts/test-windows.sh fetches the simdjson source package into the build folder and passes
+# its single-file folder as FOOTSTATION_SIMDJSON_SOURCE_DIR.
+
+set(FOOTSTATION_GLM_HEADERS /usr/include/glm CACHE PATH "The glm/ header folder of libglm-dev")
+set(FOOTSTATION_SIMDJSON_SOURCE_DIR "" CACHE PATH
+  "A folder with simdjson.cpp and simdjson.h (singleheader/ of the simdjson source package)")
+set(FOOTSTATION_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian's googletest)")
+
+if(NOT TARGET glm::glm)
+  if(NOT EXISTS ${FOOTSTATION_GLM_HEADERS}/vec2.hpp)
+    message(FATAL_ERROR "GLM headers not found in ${FOOTSTATION_GLM_HEADERS} (Debian: libglm-dev)")
+  endif()
+  set(glm_include ${CMAKE_BINARY_DIR}/target-include/glm)
+  file(MAKE_DIRECTORY ${glm_include})
+  file(CREATE_LINK ${FOOTSTATION_GLM_HEADERS} ${glm_include}/glm SYMBOLIC)
+  add_library(glm::glm INTERFACE IMPORTED)
+  set_target_properties(glm::glm PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${glm_include})
+endif()
+
+if(NOT TARGET simdjson::simdjson)
+  if(NOT FOOTSTATION_SIMDJSON_SOURCE_DIR)
+    message(FATAL_ERROR "The data file reader needs simdjson built for the target: set "
+      "FOOTSTATION_SIMDJSON_SOURCE_DIR (scripts/test-windows.sh fetches the source and sets it)")
+  endif()
+  set(simdjson_source ${FOOTSTATION_SIMDJSON_SOURCE_DIR}/simdjson.cpp)
+  if(NOT EXISTS ${simdjson_source} OR NOT EXISTS ${FOOTSTATION_SIMDJSON_SOURCE_DIR}/simdjson.h)
+    message(FATAL_ERROR "FOOTSTATION_SIMDJSON_SOURCE_DIR=${FOOTSTATION_SIMDJSON_SOURCE_DIR} holds no simdjson.cpp and simdjson.h")
+  endif()
+  add_library(footstation_simdjson STATIC ${simdjson_source})
+  # Third-party code: its own warnings are not ours to fix, and its headers are system headers to us.
+  target_include_directories(footstation_simdjson SYSTEM PUBLIC ${FOOTSTATION_SIMDJSON_SOURCE_DIR})
+  target_compile_options(footstation_simdjson PRIVATE -w)
+  add_library(simdjson::simdjson ALIAS footstation_simdjson)
+endif()
+
+if(FOOTSTATION_TESTS AND NOT TARGET GTest::gtest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${FOOTSTATION_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Cross-builds the Qt-free station, its tests and footctl for 64-bit Windows with mingw-w64 into
+# build-windows/ and runs the tests under Wine: UDP on Winsock over loopback, the data root and the
+# line terminator of Windows. Headless: console programs need no display. Run after the native
+# build (scripts/test.sh calls it last; the data-file check runs the native footctl). Arguments go
+# to cmake. Environment: JOBS (parallel compile jobs, default: the number of cores), NATIVE_BUILD_DIR
+# (default build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-windows
+bash scripts/install-deps.sh
+
+started=$SECONDS
+mkdir -p "$build"
+
+# Tests that cannot run under Wine, each with the reason; they are left out by name, and listed
+# in the output. What they check on Windows is said beside them.
+excluded=(
+  "DataFile.APythonJsonReaderReadsTheSameValues runs python3, a Linux program here that cmd.exe under Wine cannot start (python's json module reads a file footctl.exe wrote in the data-file step below)"
+  "FootctlRecord.RecordsWhatTheEngineMakesOfTheDatagramsAndInspectReadsItBack ends by running python3 (as above); footctl.exe record and inspect run end to end in the data-file step below"
+  "UDPManager.SetUpFailuresLeaveTheErrorAndRunNoThread binds 192.0.2.1, an address of no interface, which Windows refuses (WSAEADDRNOTAVAIL) and Wine 8 grants"
+  "DiagnosticReceivers.APortAnotherReceiverHoldsShowsTheStartError binds 192.0.2.1, as above"
+)
+
+# --- simdjson for the target ------------------------------------------------------------------
+# Debian ships simdjson for Linux only (a header and a .so). Its source package holds the library's
+# single-file form (singleheader/simdjson.cpp and simdjson.h); the cross build compiles that for
+# Windows. The source of the very version installed is fetched with apt-get source through an apt
+# configuration of its own in the build folder, whose deb-src entries mirror the machine's deb
+# entries: the machine's apt setup is left untouched, and a second run fetches nothing.
+simdjson_version=$(dpkg-query -W -f='${Version}' libsimdjson-dev)
+simdjson_dir=$build/deps/simdjson-$simdjson_version
+if [ ! -f "$simdjson_dir/singleheader/simdjson.cpp" ]; then
+  echo "fetching the simdjson $simdjson_version source package"
+  apt_dir=$build/deps/apt
+  rm -rf "$apt_dir" "$simdjson_dir"
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$build/deps"
+  shopt -s nullglob
+  for f in /etc/apt/sources.list.d/*.sources; do
+    sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f").list"
+  done
+  shopt -u nullglob
+  apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+    -o "APT::Sandbox::User=$(id -un)")
+  # An entry without sources (a third-party repository) fails its part of the update alone; the
+  # fetch below says whether the source package was found.
+  apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || true
+  (cd "$build/deps" && apt-get "${apt_options[@]}" -q source "simdjson=$simdjson_version" >"$apt_dir/source.log" 2>&1) ||
+    { cat "$apt_dir/update.log" "$apt_dir/source.log"; exit 1; }
+  extracted=("$build/deps"/simdjson-*/)
+  [ "${extracted[0]%/}" = "$simdjson_dir" ] || mv "${extracted[0]%/}" "$simdjson_dir"
+  rm -f "$build/deps"/simdjson_*
+fi
+# The Windows build must read with the library that the Linux build reads with.
+cmp -s "$simdjson_dir/singleheader/simdjson.h" /usr/include/simdjson.h ||
+  { echo "the simdjson source in $simdjson_dir is not the installed version" >&2; exit 1; }
+
+# --- build ------------------------------------------------------------------------------------
+echo "== windows: build (mingw-w64)"
+native_build=$root/${NATIVE_BUILD_DIR:-build}
+# The tests read the shared recordings from where the native build was told they are.
+shared_data=$(sed -n 's/^FOOTSTATION_SHARED_DATA_DIR:[A-Z]*=//p' "$native_build/CMakeCache.txt" 2>/dev/null || true)
+cmake --preset windows-mingw-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" \
+  ${shared_data:+-DFOOTSTATION_SHARED_DATA_DIR="$shared_data"} "$@" >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
+
+# --- Wine -------------------------------------------------------------------------------------
+export WINEPREFIX=$build/wine
+export WINEDEBUG=-all
+# No Mono or Gecko installers (the programs are native console programs); no display.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+stop_wine() { wineserver -k 2>/dev/null || true; }
+trap stop_wine EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== windows: creating the Wine prefix"
+  wine wineboot --init >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; exit 1; }
+fi
+
+# --- tests ------------------------------------------------------------------------------------
+echo "== windows: tests under Wine"
+filter="*"
+if [ ${#excluded[@]} -gt 0 ]; then
+  echo "left out under Wine:"
+  names=()
+  for entry in "${excluded[@]}"; do
+    echo "  ${entry%% *}: ${entry#* }"
+    names+=("${entry%% *}")
+  done
+  filter="*-$(IFS=:; echo "${names[*]}")"
+fi
+# The test binary runs from the build folder, as ctest runs it on Linux.
+rm -f "$build/tests/station_tests.xml"
+status=0
+(cd "$build/tests" && wine ./station_tests.exe --gtest_filter="$filter" --gtest_output=xml:station_tests.xml) || status=$?
+# One closing line for the whole Windows run; the tests left out by name count as skipped.
+python3 - "$build/tests/station_tests.xml" "${#excluded[@]}" <<'PY' || status=1
+import sys, xml.etree.ElementTree as et
+suites = et.parse(sys.argv[1]).getroot()
+total, failed = int(suites.get("tests")), int(suites.get("failures")) + int(suites.get("errors", 0))
+skipped = int(suites.get("skipped", 0)) + int(suites.get("disabled", 0))
+print(f"windows: {total - failed - skipped} passed, {failed} failed, {skipped + int(sys.argv[2])} skipped")
+sys.exit(1 if total == 0 else 0)
+PY
+[ "$status" -eq 0 ] || { echo "windows: the tests under Wine failed" >&2; exit "$status"; }
+
+# --- a data file written on Windows reads back on Linux ----------------------------------------
+# footctl.exe records both plates under Wine, fed over loopback by the native simulator, into the
+# Windows data root: an "assets" folder beside the program, whose "video" and "yalidian" folders
+# the installer makes. The native reader must then read that file as the Windows reader does, and
+# the file must be the data file's one line ending in CR LF.
+echo "== windows: a data file written on Windows, read on Linux"
+native_footctl=$native_build/tools/footctl
+[ -x "$native_footctl" ] || { echo "needs the native footctl ($native_footctl): run scripts/build.sh first" >&2; exit 1; }
+check=$build/crosscheck
+rm -rf "$check"
+mkdir -p "$check/station/assets/video" "$check/station/assets/yalidian"
+cp "$build/tools/footctl.exe" "$check/station/"
+wine "$check/station/footctl.exe" record --bind 127.0.0.1 --left-port 0 --right-port 0 --duration 3 \
+  >"$check/record.out" 2>"$check/record.err" &
+record_pid=$!
+trap 'kill "$record_pid" 2>/dev/null || true; stop_wine' EXIT
+ports=""
+for _ in $(seq 600); do
+  ports=$(sed -nE 's/^recording plates on ports ([0-9]+) \(left\) and ([0-9]+) \(right\).*/\1 \2/p' "$check/record.err")
+  [ -n "$ports" ] && break
+  kill -0 "$record_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$ports" ] || { cat "$check/record.err"; echo "footctl.exe record did not start" >&2; exit 1; }
+read -r left_port right_port <<<"$ports"
+"$native_footctl" simulate --left "127.0.0.1:$left_port" --right "127.0.0.1:$right_port" --duration 4 \
+  --scenario stand >"$check/simulate.log" 2>&1
+wait "$record_pid" || { cat "$check/record.err"; echo "footctl.exe record failed" >&2; exit 1; }
+trap stop_wine EXIT
+windows_path=$(tr -d '\r' <"$check/record.out")
+linux_path=$(winepath -u "$windows_path" 2>/dev/null)
+wine "$check/station/footctl.exe" inspect --json "$windows_path" | tr -d '\r' >"$check/inspect-windows.json"
+"$native_footctl" inspect --json "$linux_path" >"$check/inspect-linux.json"
+python3 - "$linux_path" "$check/station/assets/yalidian" "$check/inspect-windows.json" "$check/inspect-linux.json" <<'PY'
+import json, os, struct, sys
+path, data_folder, windows_report, linux_report = sys.argv[1:]
+fail = lambda why: sys.exit(f"windows data file {path}: {why}")
+if os.path.dirname(path) != data_folder:
+    fail(f"not in the Windows data folder {data_folder}")
+raw = open(path, "rb").read()
+if not raw.endswith(b"}\r\n") or raw.count(b"\r") != 1 or raw.count(b"\n") != 1:
+    fail(f"is not one line ending in CR LF (ends {raw[-4:]!r})")
+members = ["posX", "posY", "sum", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "textureX", "textureY"]
+recording = json.loads(raw)
+if list(recording) != ["zuoList", "youList"]:
+    fail(f"holds {list(recording)}")
+for name, samples in recording.items():
+    if any(list(s) != members for s in samples):
+        fail(f"a sample of {name} is not the nine members in order")
+left, right = len(recording["zuoList"]), len(recording["youList"])
+if left != right or left < 100 or not any(s["sum"] > 0 for s in recording["zuoList"]):
+    fail(f"holds {left} and {right} samples, loaded: {any(s['sum'] > 0 for s in recording['zuoList'])}")
+reports = [json.load(open(f)) for f in (windows_report, linux_report)]
+for r in reports:
+    r.pop("file")
+if reports[0] != reports[1]:
+    fail(f"reads differently on Windows {reports[0]} and on Linux {reports[1]}")
+if reports[1]["samples"] != {"left": left, "right": right}:
+    fail(f"the station's reader finds {reports[1]['samples']}, python's json {left} and {right}")
+# The station's mean load is the mean of the loads as 32-bit floats, summed in order in double
+# precision: python's reading of the same numbers must give it to the last bit.
+f32 = lambda x: struct.unpack("<f", struct.pack("<f", x))[0]
+for foot, name in (("left", "zuoList"), ("right", "youList")):
+    mean = sum(f32(s["sum"]) for s in recording[name]) / len(recording[name])
+    if mean != reports[1]["meanLoad"][foot]:
+        fail(f"the {foot} mean load reads {reports[1]['meanLoad'][foot]} on Linux, {mean} in python")
+print(f"windows data file: {left} samples per foot, CR LF, read alike on Windows and Linux: {reports[1]}")
+PY
+
+echo "windows: stage took $((SECONDS - started)) s"

@@ -1,0 +1,76 @@
+#pragma once
+// Runs a shell command and collects its standard output (tests that check what another program
+// makes of our files, or what a footctl command prints).
+
+#include <cstdio>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace fs::test {
+
+struct CommandResult {
+    int exitCode = -1;  // -1 when the command could not be started or did not exit normally
+    std::string output;
+};
+
+// The exit code in what pclose returned; -1 when the command did not exit normally.
+inline int PipeExitCode(int status) {
+#ifdef _WIN32
+    return status;  // _pclose returns the exit code itself
+#else
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+// Starts a shell command with a pipe from its standard output; close it with ClosePipe.
+inline std::FILE* OpenPipe(const std::string& command) {
+#ifdef _WIN32
+    // cmd.exe /c drops the first and the last quote of a line that starts with one: one more
+    // pair around the whole keeps the arguments' own quotes.
+    return ::_popen(("\"" + command + "\"").c_str(), "rb");
+#else
+    return ::popen(command.c_str(), "r");
+#endif
+}
+
+// Waits for the command and returns its exit code (-1 when it did not exit normally).
+inline int ClosePipe(std::FILE* pipe) {
+#ifdef _WIN32
+    return PipeExitCode(::_pclose(pipe));
+#else
+    return PipeExitCode(::pclose(pipe));
+#endif
+}
+
+inline CommandResult RunCommand(const std::string& command) {
+    CommandResult result;
+    std::FILE* pipe = OpenPipe(command);
+    if (!pipe) return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    result.exitCode = ClosePipe(pipe);
+    return result;
+}
+
+// One argument quoted for the shell that popen runs: single quotes for a POSIX shell; double
+// quotes for cmd.exe on Windows (where a path cannot hold a double quote).
+inline std::string ShellQuote(const std::string& text) {
+#ifdef _WIN32
+    return "\"" + text + "\"";
+#else
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+#endif
+}
+
+}  // namespace fs::test
