@@ -1,9 +1,9 @@
 #include "qt/cell_grid_item.h"
 
-#include <QSGGeometryNode>
-#include <QSGVertexColorMaterial>
 #include <algorithm>
 #include <cmath>
+
+#include "qt/colored_triangles_node.h"
 
 namespace fsqt {
 
@@ -90,16 +90,7 @@ void CellGridItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
 }
 
 QSGNode* CellGridItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    auto* node = static_cast<QSGGeometryNode*>(old);
-    if (!node) {
-        node = new QSGGeometryNode;
-        auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0, QSGGeometry::UnsignedIntType);
-        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-        node->setGeometry(geometry);
-        node->setFlag(QSGNode::OwnsGeometry);
-        node->setMaterial(new QSGVertexColorMaterial);
-        node->setFlag(QSGNode::OwnsMaterial);
-    }
+    QSGGeometryNode* node = ColoredTrianglesNode(old);
     if (!dirty_) return node;
     dirty_ = false;
 

@@ -16,21 +16,11 @@ void MatLinkObject::setPort(int p) {
     emit settingsChanged();
 }
 
-QStringList MatLinkObject::acceptedSenders() const {
-    QStringList out;
-    for (const auto& n : link_.acceptedSenders) out << QString::fromStdString(n);
-    return out;
-}
+QStringList MatLinkObject::acceptedSenders() const { return ToQt(link_.acceptedSenders); }
 
 void MatLinkObject::setAcceptedSenders(const QStringList& nets) {
-    link_.acceptedSenders.clear();
-    for (const QString& n : nets) link_.acceptedSenders.push_back(n.toStdString());
+    link_.acceptedSenders = FromQt(nets);
     emit settingsChanged();
-}
-
-void MatLinkObject::Publish() {
-    if (const fs::FrameLoop* loop = link_.Loop(); loop && status_.Update(loop->UnscaledTime(), link_.FrameCount(), link_.error))
-        emit statusChanged();
 }
 
 void PressureImageObject::setUDP(MatLinkObject* l) {

@@ -12,35 +12,26 @@
 #include "qt/cell_grid_item.h"
 #include "qt/color_gradient_object.h"
 #include "qt/component_object.h"
-#include "qt/link_status.h"
+#include "qt/link_object.h"
 #include "qt/widget_items.h"
 #include "view/t_move_scal.h"
 
 namespace fsqt {
 
-class MatLinkObject : public ComponentObject {
+class MatLinkObject : public LinkObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(UDPManager)
     Q_PROPERTY(QString ip READ ip WRITE setIp NOTIFY settingsChanged)
     Q_PROPERTY(int port READ port WRITE setPort NOTIFY settingsChanged)
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
-    Q_PROPERTY(QString error READ error NOTIFY statusChanged)
-    Q_PROPERTY(int boundPort READ boundPort NOTIFY statusChanged)
-    Q_PROPERTY(double rate READ rate NOTIFY statusChanged)
-    Q_PROPERTY(bool live READ live NOTIFY statusChanged)
-    Q_PROPERTY(double receivedCount READ receivedCount NOTIFY statusChanged)
-    Q_PROPERTY(double droppedCount READ droppedCount NOTIFY statusChanged)
-    Q_PROPERTY(double rejectedSenderCount READ rejectedSenderCount NOTIFY statusChanged)
-    Q_PROPERTY(double failedCount READ failedCount NOTIFY statusChanged)
     Q_PROPERTY(double ignoredCount READ ignoredCount NOTIFY statusChanged)
 
 public:
-    explicit MatLinkObject(QObject* parent = nullptr) : ComponentObject(parent) {}
+    explicit MatLinkObject(QObject* parent = nullptr) : LinkObject(parent) {}
     ~MatLinkObject() override { Leave(); }
 
     fs::UDPManager& link() { return link_; }
     fs::Component& component() override { return link_; }
-    void Publish() override;
 
     QString ip() const { return QString::fromStdString(link_.ip); }
     void setIp(const QString& a);
@@ -49,23 +40,19 @@ public:
     QStringList acceptedSenders() const;
     void setAcceptedSenders(const QStringList& nets);
 
-    QString error() const { return status_.error(); }
-    int boundPort() const { return link_.BoundPort(); }
-    double rate() const { return status_.rate(); }
-    bool live() const { return status_.live(); }
-    double receivedCount() const { return static_cast<double>(link_.FrameCount()); }
-    double droppedCount() const { return static_cast<double>(link_.DroppedCount()); }
-    double rejectedSenderCount() const { return static_cast<double>(link_.RejectedSenderCount()); }
-    double failedCount() const { return static_cast<double>(link_.FailedCount()); }
+    int boundPort() const override { return link_.BoundPort(); }
+    std::uint64_t Received() const override { return link_.FrameCount(); }
+    std::uint64_t Dropped() const override { return link_.DroppedCount(); }
+    std::uint64_t Rejected() const override { return link_.RejectedSenderCount(); }
+    std::uint64_t Failed() const override { return link_.FailedCount(); }
+    const std::string& Error() const override { return link_.error; }
     double ignoredCount() const { return static_cast<double>(link_.IgnoredCount()); }
 
 signals:
     void settingsChanged();
-    void statusChanged();
 
 private:
     fs::UDPManager link_;
-    LinkStatusProbe status_;
 };
 
 class PressureImageObject : public ComponentObject {

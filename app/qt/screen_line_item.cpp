@@ -1,8 +1,8 @@
 #include "qt/screen_line_item.h"
 
-#include <QSGGeometryNode>
-#include <QSGVertexColorMaterial>
 #include <cmath>
+
+#include "qt/colored_triangles_node.h"
 
 namespace fsqt {
 namespace {
@@ -48,16 +48,7 @@ void ScreenLineItem::Draw() {
 }
 
 QSGNode* ScreenLineItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    auto* node = static_cast<QSGGeometryNode*>(old);
-    if (!node) {
-        node = new QSGGeometryNode;
-        auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0, QSGGeometry::UnsignedIntType);
-        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-        node->setGeometry(geometry);
-        node->setFlag(QSGNode::OwnsGeometry);
-        node->setMaterial(new QSGVertexColorMaterial);
-        node->setFlag(QSGNode::OwnsMaterial);
-    }
+    QSGGeometryNode* node = ColoredTrianglesNode(old);
     if (!geometryDirty_) return node;
     geometryDirty_ = false;
 

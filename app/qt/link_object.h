@@ -1,0 +1,60 @@
+#pragma once
+// What the scene's device links share (the plate links and the mat links): the status that the
+// screen shows for a link, with its error, whether datagrams arrive and at what rate, and its
+// counters; and the accepted-senders setting as a list of text.
+
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qt/component_object.h"
+#include "qt/link_status.h"
+
+namespace fsqt {
+
+class LinkObject : public ComponentObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QString error READ error NOTIFY statusChanged)
+    Q_PROPERTY(int boundPort READ boundPort NOTIFY statusChanged)
+    Q_PROPERTY(double rate READ rate NOTIFY statusChanged)
+    Q_PROPERTY(bool live READ live NOTIFY statusChanged)
+    Q_PROPERTY(double receivedCount READ receivedCount NOTIFY statusChanged)
+    Q_PROPERTY(double droppedCount READ droppedCount NOTIFY statusChanged)
+    Q_PROPERTY(double rejectedSenderCount READ rejectedSenderCount NOTIFY statusChanged)
+    Q_PROPERTY(double failedCount READ failedCount NOTIFY statusChanged)
+
+public:
+    explicit LinkObject(QObject* parent = nullptr) : ComponentObject(parent) {}
+
+    void Publish() override;
+
+    QString error() const { return status_.error(); }
+    double rate() const { return status_.rate(); }
+    bool live() const { return status_.live(); }
+    virtual int boundPort() const = 0;
+    // What the link delivered (datagrams or frames), and what it dropped, as running counts.
+    virtual std::uint64_t Received() const = 0;
+    virtual std::uint64_t Dropped() const = 0;
+    virtual std::uint64_t Rejected() const = 0;
+    virtual std::uint64_t Failed() const = 0;
+    virtual const std::string& Error() const = 0;
+    double receivedCount() const { return static_cast<double>(Received()); }
+    double droppedCount() const { return static_cast<double>(Dropped()); }
+    double rejectedSenderCount() const { return static_cast<double>(Rejected()); }
+    double failedCount() const { return static_cast<double>(Failed()); }
+
+    static QStringList ToQt(const std::vector<std::string>& list);
+    static std::vector<std::string> FromQt(const QStringList& list);
+
+signals:
+    void statusChanged();
+
+private:
+    LinkStatusProbe status_;
+};
+
+}  // namespace fsqt
