@@ -38,15 +38,18 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("footstation"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
-
-    const fsqt::CommandLineResult parsed = fsqt::ParseCommandLine(QApplication::arguments());
+    // The command line first: --help and mistakes are answered without opening a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const fsqt::CommandLineResult parsed = fsqt::ParseCommandLine(arguments);
     if (!parsed.options) {
         Print(parsed.exitCode == 0 ? stdout : stderr, parsed.message);
         return parsed.exitCode;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("footstation"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
     const fsqt::RunOptions& options = *parsed.options;
     const QString logFile = fsqt::AttachStationLog(options.installation.dataRoot);
     if (logFile.isEmpty())

@@ -27,8 +27,8 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
         "Footstation: the live screen of the foot-pressure and balance station.\n"
         "Every device link listens on a UDP port of this computer; the defaults suit the usual installation."));
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
-    p.addOption(help);
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    p.addOption(helpOption);
     auto port = [&](const char* name, const char* what, int def) {
         QCommandLineOption o(QString::fromLatin1(name),
                              QStringLiteral("%1 (default %2).").arg(QString::fromLatin1(what)).arg(def),
@@ -79,14 +79,16 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     p.addOption(bench);
 
     CommandLineResult r;
+    // Parsed before the application object exists, so the parser does not know the program's name.
+    const QString help = p.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("footstation"));
     auto fail = [&](const QString& message) {
-        r.message = message + QStringLiteral("\n\n") + p.helpText();
+        r.message = message + QStringLiteral("\n\n") + help;
         r.exitCode = 2;
         return r;
     };
     if (!p.parse(arguments)) return fail(p.errorText());
-    if (p.isSet(help)) {
-        r.message = p.helpText();
+    if (p.isSet(helpOption)) {
+        r.message = help;
         return r;
     }
     if (!p.positionalArguments().isEmpty())
