@@ -1,0 +1,109 @@
+#pragma once
+// The diagnostic receivers: they show whether datagrams reach the station at all, whoever sends
+// them (they accept every sender on purpose, and feed nothing into the measurement).
+//
+//   Server   port 1010 of localAddress; status "received bytes: N" for each datagram (N its length,
+//            up to 3000); "error: …" when it cannot start, "@@error: …" when a receive fails.
+//   Server1  port 1011 of all local addresses; status = the last datagram as ASCII text (up to
+//            1024 bytes, bytes above 0x7F shown as '?'); "error11: …" when it cannot start,
+//            "error1: …" when a receive fails.
+//   asdasd   copies Server1's status into a text widget every frame.
+//
+// Each receiver has one receive thread; its status texts are replaced whole (PublishedText). A
+// disable clears the run flag and closes the socket, which ends the waiting receive at once, and
+// joins the thread; a disabled receiver is not reopened.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/component.h"
+#include "diag/published_text.h"
+#include "platform/udp_socket.h"
+#include "platform/widgets.h"
+
+namespace fs {
+
+class Server : public Component {
+public:
+    static constexpr std::size_t kBufferBytes = 3000;
+    static constexpr const char* kReceivedLabel = "received bytes: ";
+
+    Server();
+    ~Server() override;
+
+    // Settings.
+    std::string localAddress = "0.0.0.0";  // local address to bind; all local addresses by default
+    int port = 1010;
+
+    // State.
+    PublishedText ssssssdsdsd;  // status: the last datagram's length or the last error
+    std::atomic<bool> isReceive{true};
+
+    void Start() override;
+    void OnDisable() override;
+
+    std::uint16_t BoundPort() const { return boundPort_.load(); }
+    bool IsRunning() const { return th_.joinable() && !stopped_; }
+
+private:
+    void ReceiveLoop();
+    void Stop();
+
+    std::unique_ptr<UdpSocket> socket_;
+    std::jthread th_;
+    bool stopped_ = false;
+    std::atomic<std::uint16_t> boundPort_{0};
+};
+
+class Server1 : public Component {
+public:
+    static constexpr std::size_t kBufferBytes = 1024;
+
+    Server1();
+    ~Server1() override;
+
+    // Settings.
+    int port = 1011;
+
+    // State.
+    PublishedText ssssssdsdsd;             // status: the last message or the last error
+    std::atomic<std::int32_t> bytesLength{0};  // length of the last datagram
+    PublishedText receiveMsg;              // the last datagram as ASCII text
+    std::atomic<bool> isReveive{true};
+
+    void Start() override;
+    void OnDisable() override;
+
+    std::uint16_t BoundPort() const { return boundPort_.load(); }
+    bool IsRunning() const { return thread_.joinable() && !stopped_; }
+
+private:
+    void ReceiveLoop();
+    void Stop();
+
+    std::unique_ptr<UdpSocket> socket_;
+    std::jthread thread_;
+    bool stopped_ = false;
+    std::atomic<std::uint16_t> boundPort_{0};
+};
+
+class asdasd : public Component {
+public:
+    asdasd() { name = "asdasd"; }
+
+    // Scene links.
+    Server1* server1 = nullptr;  // the source
+    Text* ttttt = nullptr;       // the display
+
+    void Update() override {
+        if (server1 && ttttt) ttttt->SetText(server1->ssssssdsdsd.Get());
+    }
+};
+
+// Bytes as ASCII text: bytes above 0x7F become '?'.
+std::string DecodeAscii(const std::uint8_t* bytes, std::size_t count);
+
+}  // namespace fs
