@@ -1,0 +1,583 @@
+#include "storage/data_file.h"
+
+#include <simdjson.h>
+
+#include "platform/folders.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+namespace fs {
+
+LineEnding NativeLineEnding() {
+#ifdef _WIN32
+    return LineEnding::CrLf;
+#else
+    return LineEnding::Lf;
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+// The most characters one number takes: "-123456789000000.0" (18) or "\"-Infinity\"" (11).
+constexpr std::size_t kMaxNumberChars = 24;
+
+// Writes one number at `p` and returns the end. std::to_chars in scientific form gives the
+// shortest digits that read back to the same float; the notation is then laid out here, since
+// to_chars' own fixed form prints large values with all their binary digits (123456788103168 for
+// 1.2345679E+14) where the file wants the shortest digits.
+char* WriteNumber(char* p, float value) {
+    if (std::isnan(value)) {
+        std::memcpy(p, "\"NaN\"", 5);
+        return p + 5;
+    }
+    if (std::isinf(value)) {
+        if (value > 0) {
+            std::memcpy(p, "\"Infinity\"", 10);
+            return p + 10;
+        }
+        std::memcpy(p, "\"-Infinity\"", 11);
+        return p + 11;
+    }
+    char sci[32];
+    const auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    const char* s = sci;
+    const char* end = result.ptr;
+    if (*s == '-') {
+        *p++ = '-';
+        ++s;
+    }
+    // s is "d[.ddd]e±XX": collect the digits and the decimal exponent.
+    char digits[12];
+    int count = 0;
+    const char* e = s;
+    for (; *e != 'e'; ++e)
+        if (*e != '.') digits[count++] = *e;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+
+    if (value != 0.0f && (exponent < -4 || exponent >= 15)) {
+        // Exponent notation: the mantissa as to_chars gave it, then "E", the sign and at least two
+        // digits (to_chars already writes the sign and two digits).
+        const std::size_t mantissa = static_cast<std::size_t>(e - s);
+        std::memcpy(p, s, mantissa);
+        p += mantissa;
+        *p++ = 'E';
+        const std::size_t rest = static_cast<std::size_t>(end - (e + 1));
+        std::memcpy(p, e + 1, rest);
+        return p + rest;
+    }
+    if (exponent >= 0) {
+        // Integer part: the first exponent + 1 digits, padded with zeros; then the fraction.
+        const int whole = exponent + 1;
+        for (int i = 0; i < whole; ++i) *p++ = i < count ? digits[i] : '0';
+        *p++ = '.';
+        if (count > whole) {
+            for (int i = whole; i < count; ++i) *p++ = digits[i];
+        } else {
+            *p++ = '0';  // the ".0" of a text that would have no point
+        }
+        return p;
+    }
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i) *p++ = '0';
+    for (int i = 0; i < count; ++i) *p++ = digits[i];
+    return p;
+}
+
+template <std::size_t N>
+char* Put(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + (N - 1);
+}
+
+char* WriteSample(char* p, const WeighingScaleCapture& s) {
+    p = Put(p, "{\"posX\":");
+    p = WriteNumber(p, s.posX);
+    p = Put(p, ",\"posY\":");
+    p = WriteNumber(p, s.posY);
+    p = Put(p, ",\"sum\":");
+    p = WriteNumber(p, s.sum);
+    p = Put(p, ",\"TopLeft\":");
+    p = WriteNumber(p, s.TopLeft);
+    p = Put(p, ",\"TopRight\":");
+    p = WriteNumber(p, s.TopRight);
+    p = Put(p, ",\"BottomLeft\":");
+    p = WriteNumber(p, s.BottomLeft);
+    p = Put(p, ",\"BottomRight\":");
+    p = WriteNumber(p, s.BottomRight);
+    p = Put(p, ",\"textureX\":");
+    p = WriteNumber(p, s.textureX);
+    p = Put(p, ",\"textureY\":");
+    p = WriteNumber(p, s.textureY);
+    *p++ = '}';
+    return p;
+}
+
+// Member names and punctuation of one sample, without its numbers.
+constexpr std::size_t kSampleFrame =
+    sizeof("{\"posX\":,\"posY\":,\"sum\":,\"TopLeft\":,\"TopRight\":,\"BottomLeft\":,\"BottomRight\":,"
+           "\"textureX\":,\"textureY\":},") - 1;
+constexpr std::size_t kMaxSampleChars = kSampleFrame + 9 * kMaxNumberChars;
+
+void AppendList(std::string& out, const std::vector<WeighingScaleCapture>& list) {
+    out += '[';
+    // Samples are formatted into a stack buffer in blocks and appended, so the string grows by
+    // large, amortised steps.
+    constexpr std::size_t kBlock = 64;
+    char buffer[kBlock * kMaxSampleChars];
+    for (std::size_t i = 0; i < list.size();) {
+        char* p = buffer;
+        const std::size_t stop = std::min(list.size(), i + kBlock);
+        for (; i < stop; ++i) {
+            if (i > 0) *p++ = ',';
+            p = WriteSample(p, list[i]);
+        }
+        out.append(buffer, static_cast<std::size_t>(p - buffer));
+    }
+    out += ']';
+}
+
+}  // namespace
+
+void AppendDataFileNumber(std::string& out, float value) {
+    char buffer[kMaxNumberChars];
+    out.append(buffer, static_cast<std::size_t>(WriteNumber(buffer, value) - buffer));
+}
+
+std::string WriteDataFileText(const Pressure1& recording, LineEnding ending) {
+    std::string out;
+    // A typical sample takes about 170 characters; reserving that avoids most regrowth.
+    out.reserve(32 + (recording.zuoList.size() + recording.youList.size()) * 176);
+    out += "{\"zuoList\":";
+    AppendList(out, recording.zuoList);
+    out += ",\"youList\":";
+    AppendList(out, recording.youList);
+    out += '}';
+    out += ending == LineEnding::CrLf ? "\r\n" : "\n";
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+constexpr std::array<std::string_view, 9> kSampleNames = {"posX",     "posY",        "sum",
+                                                           "TopLeft",  "TopRight",    "BottomLeft",
+                                                           "BottomRight", "textureX", "textureY"};
+
+float WeighingScaleCapture::*const kSampleFields[9] = {
+    &WeighingScaleCapture::posX,     &WeighingScaleCapture::posY,        &WeighingScaleCapture::sum,
+    &WeighingScaleCapture::TopLeft,  &WeighingScaleCapture::TopRight,    &WeighingScaleCapture::BottomLeft,
+    &WeighingScaleCapture::BottomRight, &WeighingScaleCapture::textureX, &WeighingScaleCapture::textureY};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// How well a member name matches a field name: 2 exact, 1 ignoring case, 0 not at all.
+int MatchRank(std::string_view key, std::string_view name) {
+    if (key == name) return 2;
+    return EqualsIgnoringCase(key, name) ? 1 : 0;
+}
+
+// The JSON number grammar: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+bool IsJsonNumber(std::string_view t) {
+    std::size_t i = 0;
+    const std::size_t n = t.size();
+    auto digit = [&](std::size_t k) { return k < n && t[k] >= '0' && t[k] <= '9'; };
+    if (i < n && t[i] == '-') ++i;
+    if (!digit(i)) return false;
+    if (t[i] == '0') {
+        ++i;
+    } else {
+        while (digit(i)) ++i;
+    }
+    if (i < n && t[i] == '.') {
+        ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    return i == n;
+}
+
+// For a valid JSON number whose value is out of a float's range: true when its magnitude is at
+// least 1 (too large), false when it is below 1 (too small, so it rounds to 0).
+bool MagnitudeAtLeastOne(std::string_view t) {
+    const std::size_t start = t[0] == '-' ? 1 : 0;
+    std::size_t mantissaEnd = t.find_first_of("eE");
+    if (mantissaEnd == std::string_view::npos) mantissaEnd = t.size();
+    std::size_t point = t.find('.');
+    if (point == std::string_view::npos || point > mantissaEnd) point = mantissaEnd;
+    std::size_t firstNonZero = mantissaEnd;
+    for (std::size_t k = start; k < mantissaEnd; ++k) {
+        if (t[k] != '0' && t[k] != '.') {
+            firstNonZero = k;
+            break;
+        }
+    }
+    if (firstNonZero == mantissaEnd) return false;  // the value is 0
+    // Decimal exponent of the first non-zero digit, then the explicit exponent on top.
+    long long exponent = firstNonZero < point ? static_cast<long long>(point - firstNonZero) - 1
+                                              : -static_cast<long long>(firstNonZero - point);
+    if (mantissaEnd < t.size()) {
+        std::size_t k = mantissaEnd + 1;
+        bool negative = false;
+        if (t[k] == '+' || t[k] == '-') negative = t[k++] == '-';
+        long long explicitExponent = 0;
+        for (; k < t.size() && explicitExponent < 1'000'000'000LL; ++k)  // beyond that, far out of range either way
+            explicitExponent = explicitExponent * 10 + (t[k] - '0');
+        exponent += negative ? -explicitExponent : explicitExponent;
+    }
+    return exponent >= 0;
+}
+
+// Reads one JSON document into a recording, keeping the member path for error messages.
+class Reader {
+public:
+    Reader(std::string_view text, std::size_t bomLength) : text_(text), bomLength_(bomLength) {}
+
+    RecordingRead Read(const simdjson::padded_string_view json) {
+        static thread_local od::parser parser;
+        od::document doc;
+        Check(parser.iterate(json).get(doc), nullptr, nullptr);
+        base_ = json.data();
+        od::object root;
+        od::json_type type{};
+        Check(doc.type().get(type), nullptr, &doc);
+        if (type != od::json_type::object) Fail(std::string("the text is ") + TypeName(type) + ", not a JSON object", nullptr);
+        const simdjson::error_code rootError = doc.get_object().get(root);
+        if (rootError == simdjson::INCOMPLETE_ARRAY_OR_OBJECT) {
+            // The parser checks the last token first: the text does not end with a closing brace.
+            Fail("the text does not end with the recording's closing brace (it is cut short, or text follows it)",
+                 base_ + text_.size());
+        }
+        Check(rootError, nullptr, &doc);
+
+        RecordingRead read;
+        read.zuoList.emplace();
+        read.youList.emplace();
+        int zuoRank = 0, youRank = 0;
+        for (auto member : root) {
+            od::field field;
+            Check(std::move(member).get(field), nullptr, &doc);
+            std::string_view key;
+            Check(field.unescaped_key().get(key), nullptr, &doc);
+            const int zr = MatchRank(key, "zuoList");
+            const int yr = MatchRank(key, "youList");
+            if (zr > 0 && zr >= zuoRank) {
+                zuoRank = zr;
+                top_ = "zuoList";
+                read.zuoList = ReadList(field.value(), doc);
+            } else if (yr > 0 && yr >= youRank) {
+                youRank = yr;
+                top_ = "youList";
+                read.youList = ReadList(field.value(), doc);
+            } else {
+                top_ = key;
+                SkipValue(field.value(), doc);
+            }
+            top_ = {};
+        }
+        // Past the root object the iterator must be at the end of the text.
+        const char* trailing = nullptr;
+        if (doc.current_location().get(trailing) == simdjson::SUCCESS)
+            Fail("text follows the recording's closing brace", trailing);
+        return read;
+    }
+
+private:
+    std::optional<std::vector<WeighingScaleCapture>> ReadList(od::value value, od::document& doc) {
+        od::json_type type{};
+        Check(value.type().get(type), nullptr, &doc);
+        if (type == od::json_type::null) {
+            bool isNull = false;
+            Check(value.is_null().get(isNull), nullptr, &doc);
+            if (!isNull) Fail("not a valid null", TokenStart(value));
+            return std::nullopt;
+        }
+        if (type != od::json_type::array)
+            Fail(std::string("a list of samples (or null) was expected, not ") + TypeName(type), TokenStart(value));
+        od::array array;
+        Check(value.get_array().get(array), nullptr, &doc);
+        std::vector<WeighingScaleCapture> list;
+        std::size_t index = 0;
+        for (auto element : array) {
+            od::value sampleValue;
+            index_ = index;
+            Check(std::move(element).get(sampleValue), nullptr, &doc);
+            list.push_back(ReadSample(sampleValue, doc));
+            ++index;
+        }
+        index_ = kNoIndex;
+        return list;
+    }
+
+    WeighingScaleCapture ReadSample(od::value value, od::document& doc) {
+        od::json_type type{};
+        Check(value.type().get(type), nullptr, &doc);
+        if (type != od::json_type::object)
+            Fail(std::string("a sample object was expected, not ") + TypeName(type), TokenStart(value));
+        od::object object;
+        Check(value.get_object().get(object), nullptr, &doc);
+        WeighingScaleCapture sample;
+        int ranks[9] = {};
+        std::size_t expected = 0;  // members usually come in the written order
+        for (auto member : object) {
+            od::field field;
+            Check(std::move(member).get(field), nullptr, &doc);
+            std::string_view key;
+            Check(field.unescaped_key().get(key), nullptr, &doc);
+            int best = -1, bestRank = 0;
+            if (expected < 9 && key == kSampleNames[expected]) {
+                best = static_cast<int>(expected);
+                bestRank = 2;
+            } else {
+                for (std::size_t k = 0; k < 9; ++k) {
+                    const int rank = MatchRank(key, kSampleNames[k]);
+                    if (rank > bestRank) {
+                        best = static_cast<int>(k);
+                        bestRank = rank;
+                        if (rank == 2) break;
+                    }
+                }
+            }
+            member_ = key;
+            if (best < 0) {
+                SkipValue(field.value(), doc);
+                continue;
+            }
+            const float number = ReadNumber(field.value(), doc);
+            const auto k = static_cast<std::size_t>(best);
+            if (bestRank >= ranks[k]) {
+                ranks[k] = bestRank;
+                sample.*kSampleFields[k] = number;
+            }
+            expected = k + 1;
+        }
+        member_ = {};
+        return sample;
+    }
+
+    float ReadNumber(od::value value, od::document& doc) {
+        od::json_type type{};
+        Check(value.type().get(type), nullptr, &doc);
+        if (type == od::json_type::string) {
+            const char* where = TokenStart(value);
+            std::string_view s;
+            Check(value.get_string().get(s), where, &doc);
+            if (s == "NaN") return std::numeric_limits<float>::quiet_NaN();
+            if (s == "Infinity") return std::numeric_limits<float>::infinity();
+            if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
+            Fail("the string \"" + Shorten(s) + "\" is not a number (only \"NaN\", \"Infinity\" and \"-Infinity\" are)",
+                 where);
+        }
+        if (type != od::json_type::number) Fail(std::string("a number was expected, not ") + TypeName(type), TokenStart(value));
+        std::string_view token = value.raw_json_token();
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+            token.remove_suffix(1);
+        if (!IsJsonNumber(token)) Fail("\"" + Shorten(token) + "\" is not a JSON number", token.data());
+        float result = 0.0f;
+        const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), result);
+        if (ec == std::errc::result_out_of_range) {
+            if (MagnitudeAtLeastOne(token))
+                Fail("the number " + Shorten(token) + " does not fit a 32-bit float", token.data());
+            return token[0] == '-' ? -0.0f : 0.0f;
+        }
+        if (ec != std::errc() || end != token.data() + token.size())
+            Fail("\"" + Shorten(token) + "\" is not a JSON number", token.data());
+        return result;
+    }
+
+    // Walks a value that the recording does not use, so that it is checked as JSON all the same.
+    void SkipValue(od::value value, od::document& doc) {
+        od::json_type type{};
+        const char* where = TokenStart(value);
+        Check(value.type().get(type), where, &doc);
+        switch (type) {
+            case od::json_type::object: {
+                od::object object;
+                Check(value.get_object().get(object), where, &doc);
+                for (auto member : object) {
+                    od::field field;
+                    Check(std::move(member).get(field), nullptr, &doc);
+                    std::string_view key;
+                    Check(field.unescaped_key().get(key), nullptr, &doc);
+                    SkipValue(field.value(), doc);
+                }
+                break;
+            }
+            case od::json_type::array: {
+                od::array array;
+                Check(value.get_array().get(array), where, &doc);
+                for (auto element : array) {
+                    od::value v;
+                    Check(std::move(element).get(v), nullptr, &doc);
+                    SkipValue(v, doc);
+                }
+                break;
+            }
+            case od::json_type::number: {
+                std::string_view token = value.raw_json_token();
+                while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
+                                          token.back() == '\r'))
+                    token.remove_suffix(1);
+                if (!IsJsonNumber(token)) Fail("\"" + Shorten(token) + "\" is not a JSON number", token.data());
+                break;
+            }
+            case od::json_type::string: {
+                std::string_view s;
+                Check(value.get_string().get(s), where, &doc);
+                break;
+            }
+            case od::json_type::boolean: {
+                bool b = false;
+                Check(value.get_bool().get(b), where, &doc);
+                break;
+            }
+            case od::json_type::null: {
+                bool isNull = false;
+                Check(value.is_null().get(isNull), where, &doc);
+                if (!isNull) Fail("not a valid null", where);
+                break;
+            }
+        }
+    }
+
+    static const char* TypeName(od::json_type type) {
+        switch (type) {
+            case od::json_type::array: return "a list";
+            case od::json_type::object: return "an object";
+            case od::json_type::number: return "a number";
+            case od::json_type::string: return "a string";
+            case od::json_type::boolean: return "true or false";
+            case od::json_type::null: return "null";
+        }
+        return "an unknown value";
+    }
+
+    static std::string Shorten(std::string_view s) {
+        if (s.size() > 40) return std::string(s.substr(0, 40)) + "…";
+        return std::string(s);
+    }
+
+    static const char* TokenStart(od::value& value) { return value.raw_json_token().data(); }
+
+    void Check(simdjson::error_code error, const char* where, od::document* doc) {
+        if (error == simdjson::SUCCESS) return;
+        if (!where && doc) {
+            const char* location = nullptr;
+            if (doc->current_location().get(location) == simdjson::SUCCESS) where = location;
+        }
+        std::string what;
+        switch (error) {
+            case simdjson::EMPTY: what = "the text is empty"; break;
+            case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: what = "the text ends before the recording is complete"; break;
+            case simdjson::UTF8_ERROR: what = "the text is not valid UTF-8"; break;
+            case simdjson::UNCLOSED_STRING: what = "a string is not closed"; break;
+            case simdjson::STRING_ERROR: what = "a string holds an invalid escape or character"; break;
+            case simdjson::TAPE_ERROR: what = "the JSON structure is broken (a missing or extra comma, bracket or brace)"; break;
+            case simdjson::INCORRECT_TYPE:
+            case simdjson::T_ATOM_ERROR:
+            case simdjson::F_ATOM_ERROR:
+            case simdjson::N_ATOM_ERROR: what = "a value is not valid JSON"; break;
+            case simdjson::DEPTH_ERROR: what = "the text nests too deeply"; break;
+            case simdjson::CAPACITY: what = "the text is too large"; break;
+            default: what = std::string("the text is not valid JSON (") + simdjson::error_message(error) + ")"; break;
+        }
+        if (!where && error == simdjson::INCOMPLETE_ARRAY_OR_OBJECT) where = base_ + text_.size();
+        Fail(what, where);
+    }
+
+    [[noreturn]] void Fail(const std::string& what, const char* where) {
+        std::string message = "data file: " + what;
+        const std::string path = Path();
+        if (!path.empty()) message += " at " + path;
+        if (where && base_ && where >= base_ && where <= base_ + text_.size()) {
+            const std::size_t offset = static_cast<std::size_t>(where - base_);
+            std::size_t line = 1, lineStart = 0;
+            for (std::size_t i = 0; i < offset; ++i) {
+                if (text_[i] == '\n') {
+                    ++line;
+                    lineStart = i + 1;
+                }
+            }
+            message += (path.empty() ? " at line " : " (line ") + std::to_string(line) + ", column " +
+                       std::to_string(offset - lineStart + 1 + (line == 1 ? bomLength_ : 0)) +
+                       (path.empty() ? "" : ")");
+        }
+        throw DataFileError(message);
+    }
+
+    std::string_view text_;     // the text after any byte-order mark
+    std::size_t bomLength_;
+    const char* base_ = nullptr;  // where text_ starts in the parser's buffer
+    // Where the reader is, for messages: a top-level member, a sample's index, a sample's member.
+    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+    std::string_view top_;
+    std::size_t index_ = kNoIndex;
+    std::string_view member_;
+
+    std::string Path() const {
+        std::string path(top_);
+        if (index_ != kNoIndex) path += "[" + std::to_string(index_) + "]";
+        if (!member_.empty()) path += "." + std::string(member_);
+        return path;
+    }
+};
+
+std::size_t ByteOrderMarkLength(std::string_view text) {
+    return text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+}  // namespace
+
+RecordingRead ReadDataFileText(std::string_view text) {
+    const std::size_t bom = ByteOrderMarkLength(text);
+    text.remove_prefix(bom);
+    const simdjson::padded_string padded(text);
+    Reader reader(std::string_view(padded.data(), padded.size()), bom);
+    return reader.Read(padded);
+}
+
+RecordingRead ReadDataFile(const std::filesystem::path& path) {
+    // Read straight into a buffer with the parser's padding, so the text is not copied again.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw DataFileError("data file: cannot open " + PathToUtf8(path));
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw DataFileError("data file: cannot read " + PathToUtf8(path));
+    simdjson::padded_string padded(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(padded.data(), size)) throw DataFileError("data file: cannot read " + PathToUtf8(path));
+    std::string_view text(padded.data(), padded.size());
+    const std::size_t bom = ByteOrderMarkLength(text);
+    text.remove_prefix(bom);
+    Reader reader(text, bom);
+    return reader.Read(simdjson::padded_string_view(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING));
+}
+
+}  // namespace fs
