@@ -6,7 +6,7 @@
 
 namespace fs {
 
-bool HeadlessVideoPlayer::OpenMedia(const std::string& path) {
+bool HeadlessVideoPlayer::OpenMedia(const std::filesystem::path& path) {
     SetMediaPath(path);
     playing_ = false;
     startPending_ = false;

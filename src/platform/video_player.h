@@ -3,9 +3,9 @@
 // seek and rewind, the present time and the duration in milliseconds, and an event notification
 // for the start and the finish of playback. Events arrive on the frame loop.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
-#include <string>
 
 #include "core/component.h"
 
@@ -19,7 +19,7 @@ public:
 
     // Opens a local video file, paused at its start. False when it cannot be opened (then there is
     // no media information).
-    virtual bool OpenMedia(const std::string& path) = 0;
+    virtual bool OpenMedia(const std::filesystem::path& path) = 0;
     virtual void Play() = 0;
     virtual void Pause() = 0;
     virtual bool IsPlaying() const = 0;
@@ -30,28 +30,29 @@ public:
     virtual bool HasMediaInfo() const = 0;
 
     // The file last given to OpenMedia.
-    const std::string& MediaPath() const { return mediaPath_; }
+    const std::filesystem::path& MediaPath() const { return mediaPath_; }
 
     // Called on the frame loop with the player, the event and an error code (0 unless an error).
     std::function<void(VideoPlayer& player, MediaPlayerEvent event, int errorCode)> events;
 
 protected:
-    void SetMediaPath(std::string path) { mediaPath_ = std::move(path); }
+    void SetMediaPath(std::filesystem::path path) { mediaPath_ = std::move(path); }
 
 private:
-    std::string mediaPath_;
+    std::filesystem::path mediaPath_;
 };
 
 // A player whose clock is the frame loop: while playing, each frame advances the time by the
 // frame's length (so n frames after Play() it is n frame lengths in). The started event comes in
-// the first frame of playback, the finish in the frame that reaches the end, where playback stops. What a path holds is told by `probe`: the
-// video's duration in ms, or nothing when it cannot be opened.
+// the first frame of playback, the finish in the frame that reaches the end, where playback
+// stops. What a path holds is told by `probe`: the video's duration in ms, or nothing when it
+// cannot be opened. Add it to the loop before the components that read it.
 class HeadlessVideoPlayer final : public Component, public VideoPlayer {
 public:
-    using Probe = std::function<std::optional<float>(const std::string& path)>;
+    using Probe = std::function<std::optional<float>(const std::filesystem::path& path)>;
     explicit HeadlessVideoPlayer(Probe probe) : probe_(std::move(probe)) {}
 
-    bool OpenMedia(const std::string& path) override;
+    bool OpenMedia(const std::filesystem::path& path) override;
     void Play() override;
     void Pause() override { playing_ = false; }
     bool IsPlaying() const override { return playing_; }
