@@ -190,6 +190,9 @@ public:
     static float ToolTipScaleX(float width, std::size_t N);
     static float ToolTipScaleY(float height, double M);
 
+    // Counts the replacements of pressure1 (a host sees a new recording arrive).
+    std::uint64_t RecordingGeneration() const { return recordingGeneration_; }
+
 private:
     bool Synchronise();
     void DrawPointLine();
