@@ -1,10 +1,18 @@
 #include "measure/weighing_scale_capture_ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/frame_loop.h"
 #include "core/log.h"
+#include "core/number_format.h"
+#include "measure/load_split.h"
 #include "measure/reading_parser.h"
+#include "platform/folders.h"
+#include "storage/data_file.h"
+#include "storage/data_file_store.h"
+#include "storage/my_capture.h"
+#include "storage/utility.h"
 
 namespace fs {
 
@@ -21,11 +29,47 @@ struct WeighingScaleCaptureUI::FootRefs {
     ScreenElement* point;
 };
 
+std::string_view RecorderStateName(RecorderState state) {
+    switch (state) {
+        case RecorderState::Idle: return "idle";
+        case RecorderState::Capturing: return "capturing";
+        case RecorderState::Saved: return "saved";
+        case RecorderState::SavedElsewhere: return "saved elsewhere";
+        case RecorderState::Failed: return "failed";
+    }
+    return "unknown";
+}
+
 WeighingScaleCaptureUI::WeighingScaleCaptureUI() { name = "WeighingScaleCaptureUI"; }
 
+WeighingScaleCaptureUI::~WeighingScaleCaptureUI() {
+    // The channels outlive every component: a handler left attached would call a dead object.
+    MyCapture::On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    MyCapture::On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+}
+
 void WeighingScaleCaptureUI::Start() {
+    if (lineDrawing) {
+        pointLine = lineDrawing->MakeLine("PointLine", {}, lineTexture, 12.0f, LineType::Continuous);
+        if (pointLine) {
+            pointLine->SetColor({0, 255, 0, 255});
+            pointLine->SetTextureScale(1.0f);
+        }
+    }
     if (RectifyBtn) RectifyBtn->onClick.AddListener([this] { Rectify(); });
 }
+
+void WeighingScaleCaptureUI::OnEnable() {
+    MyCapture::On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    MyCapture::On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+}
+
+void WeighingScaleCaptureUI::OnDisable() {
+    MyCapture::On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    MyCapture::On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+}
+
+void WeighingScaleCaptureUI::Update() { ShowDisplay(); }
 
 void WeighingScaleCaptureUI::FixedUpdate() {
     const FootRefs left{zuojiaoSum, zuojiaoRectify, zuoList, zuoTopLeft, zuoTopRight, zuoBottomLeft,
@@ -38,6 +82,7 @@ void WeighingScaleCaptureUI::FixedUpdate() {
     DetectStanding();
     PlaceCombinedCentre();
     TakeSamples();
+    DrawLine();
 }
 
 bool WeighingScaleCaptureUI::ProcessFoot(WeighingScale* link, const FootRefs& foot, bool mirrored, const char* side) {
@@ -156,6 +201,107 @@ void WeighingScaleCaptureUI::TakeSamples() {
                                         zuoBottomRight, leftImage.x, leftImage.y});
     youjiaoWeighingScaleList.push_back({youjiaoX, youjiaoY, youjiaoSum, youTopLeft, youTopRight, youBottomLeft,
                                         youBottomRight, rightImage.x, rightImage.y});
+}
+
+void WeighingScaleCaptureUI::DrawLine() {
+    if (!pointLine) return;
+    const glm::vec3 P = zuoPoint ? zuoPoint->WorldPosition() : glm::vec3(0.0f);
+    const glm::vec3 Q = youPoint ? youPoint->WorldPosition() : glm::vec3(0.0f);
+    pointLine->SetPoints({{P.x, P.y}, {Q.x, Q.y}});
+    pointLine->Draw();
+}
+
+void WeighingScaleCaptureUI::ShowLine() {
+    if (pointLine && pointLine->ScreenObject()) pointLine->ScreenObject()->SetVisible(true);
+}
+
+void WeighingScaleCaptureUI::HideLine() {
+    if (pointLine && pointLine->ScreenObject()) pointLine->ScreenObject()->SetVisible(false);
+}
+
+void WeighingScaleCaptureUI::ShowDisplay() {
+    auto slider = [this](std::size_t i, float value) {
+        if (i < Sliders.size() && Sliders[i]) Sliders[i]->SetValue(value);
+    };
+    auto text = [this](std::size_t i, std::string value) {
+        if (i < Texts.size() && Texts[i]) Texts[i]->SetText(std::move(value));
+    };
+    if (zuoPoint) {
+        const glm::vec2 p = zuoPoint->AnchoredPosition();
+        slider(0, -p.x);
+        slider(1, p.y);
+    }
+    if (youPoint) {
+        const glm::vec2 p = youPoint->AnchoredPosition();
+        slider(2, p.x);
+        slider(3, p.y);
+    }
+    // The combined marker may be absent from the scene: its slider then keeps its value.
+    if (zhongxinPoint) slider(4, zhongxinPoint->AnchoredPosition().x);
+    const LoadSplit split = ComputeLoadSplit(zuojiaoSum, youjiaoSum);
+    slider(5, split.left);
+    slider(6, split.right);
+    text(0, FormatPercent(std::llround(split.left)));
+    text(1, FormatPercent(std::llround(split.right)));
+}
+
+void WeighingScaleCaptureUI::On_Start_Capture() {
+    if (recorderState == RecorderState::Failed)
+        Log::Warning("data file: a new capture starts; the unsaved samples of " + captureBaseName + " are dropped");
+    isJilu = true;
+    pressure1 = Pressure1{};
+    // The base name is taken now: by the stop another recorder may have named its own recording.
+    captureBaseName = Utility::flieName;
+    if (captureBaseName.empty()) {
+        captureBaseName = Utility::BaseName(Utility::Now(), "");
+        Log::Warning("data file: the capture started before any recording was named; its data file is " +
+                     captureBaseName + ".txt");
+    }
+    recorderState = RecorderState::Capturing;
+    lastError.clear();
+}
+
+void WeighingScaleCaptureUI::On_Stop_Capture() {
+    if (!isJilu) {
+        // A stop without a capture: an empty recording under the present base name, unless that
+        // name is taken (there are no samples to keep).
+        std::string base = Utility::flieName;
+        if (base.empty()) base = Utility::BaseName(Utility::Now(), "");
+        const DataFileSave save = SaveDataFile(base, WriteDataFileText(Pressure1{}), false);
+        if (save.outcome == DataFileSaveOutcome::Saved) lastDataFilePath = PathToUtf8(save.path);
+        return;
+    }
+    pressure1.zuoList = std::move(zuojiaoWeighingScaleList);
+    pressure1.youList = std::move(youjiaoWeighingScaleList);
+    zuojiaoWeighingScaleList.clear();
+    youjiaoWeighingScaleList.clear();
+    isJilu = false;
+    SaveRecording();
+}
+
+void WeighingScaleCaptureUI::RetryDataFile() {
+    if (recorderState == RecorderState::Failed) SaveRecording();
+}
+
+void WeighingScaleCaptureUI::SaveRecording() {
+    const DataFileSave save = SaveDataFile(captureBaseName, WriteDataFileText(pressure1));
+    lastDataFilePath = PathToUtf8(save.path);
+    lastError = save.error;
+    switch (save.outcome) {
+        case DataFileSaveOutcome::Saved:
+            recorderState = RecorderState::Saved;
+            if (!save.error.empty()) Log::Warning("data file: " + save.error);
+            Log::Info("data file written: " + lastDataFilePath);
+            break;
+        case DataFileSaveOutcome::SavedElsewhere:
+            recorderState = RecorderState::SavedElsewhere;
+            Log::Error("data file: " + save.error);
+            break;
+        case DataFileSaveOutcome::NotSaved:
+            recorderState = RecorderState::Failed;
+            Log::Error("data file: " + save.error);
+            break;  // the samples stay in pressure1 for RetryDataFile()
+    }
 }
 
 void WeighingScaleCaptureUI::Rectify() {

@@ -2,8 +2,16 @@
 // The live measurement component. Once per fixed step it takes at most one datagram from each foot
 // plate, turns the four corner readings into the foot's total load, corner loads and centre of
 // pressure, places the foot markers and the combined-centre marker, tracks whether a person stands
-// on the plates, and while a capture runs appends one sample per foot. A click of the zero button
-// makes the present readings the new zero.
+// on the plates, while a capture runs appends one sample per foot, and redraws the line between
+// the foot markers. A click of the zero button makes the present readings the new zero.
+//
+// The live view: each frame the sliders show the markers' positions and the left/right load split,
+// the texts the split in percent. The recorder: between the video capture's start and stop
+// notifications (MyCapture's channels, attached while the component is enabled) it collects the
+// samples, and at the stop it writes them as the recording's data file, under the base name that
+// was current when the capture started. The data file is never lost silently: a taken name or a
+// folder that cannot be written sends it elsewhere (data_file_store.h), and recorderState and
+// lastError say what happened.
 //
 // All arithmetic is in 32-bit floats in a fixed order: the recorded numbers depend on it bit for bit.
 //
@@ -13,19 +21,37 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/component.h"
 #include "links/weighing_scale.h"
 #include "platform/button.h"
 #include "platform/screen_element.h"
+#include "platform/screen_polyline.h"
+#include "platform/texture.h"
+#include "platform/widgets.h"
 #include "storage/recording.h"
 
 namespace fs {
 
+// What the recorder did last.
+enum class RecorderState {
+    Idle,            // no capture yet
+    Capturing,       // samples are being collected
+    Saved,           // the last capture's data file is at its own path
+    SavedElsewhere,  // kept under another name or folder (lastError says where): the review will not find it
+    Failed,          // not written (lastError says why); the samples wait in pressure1 for RetryDataFile()
+};
+
+std::string_view RecorderStateName(RecorderState state);
+
 class WeighingScaleCaptureUI : public Component {
 public:
     WeighingScaleCaptureUI();
+    ~WeighingScaleCaptureUI() override;
 
     // Scene links.
     WeighingScale* weighingScale1 = nullptr;     // left-foot plate
@@ -36,6 +62,13 @@ public:
     ScreenElement* zuojiaoTexture = nullptr;     // left foot image
     ScreenElement* youjiaoTexture = nullptr;     // right foot image
     Button* RectifyBtn = nullptr;                // the zero button
+    // Sliders by index: 0 minus the left marker's anchored x, 1 its anchored y, 2 the right
+    // marker's anchored x, 3 its anchored y, 4 the combined marker's anchored x, 5 the left share
+    // and 6 the right share in whole percent. Missing entries are skipped.
+    std::vector<Slider*> Sliders;
+    std::vector<Text*> Texts;                    // 0 left share, 1 right share ("12%")
+    const Texture* lineTexture = nullptr;        // texture of the line between the foot markers
+    LineDrawing* lineDrawing = nullptr;          // the host's line drawing; no line without it
 
     // Settings.
     float widthMax = 548.0f;   // screen units for a centre of pressure at the plate's side edge
@@ -72,8 +105,33 @@ public:
     bool isJilu = false;                                         // a capture is in progress
     Pressure1 pressure1;                                         // the recording being assembled
 
+    // The line from the left to the right foot marker, made at start-up ("PointLine", 12 wide,
+    // green, continuous); null without a line drawing.
+    std::unique_ptr<ScreenPolyline> pointLine;
+
+    // The recorder, for the scene to show.
+    RecorderState recorderState = RecorderState::Idle;
+    std::string captureBaseName;   // base name of the capture in progress, or of the last one
+    std::string lastDataFilePath;  // where the last data file went (UTF-8); empty when none
+    std::string lastError;         // what went wrong with the last data file; empty when nothing
+
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
     void FixedUpdate() override;
+
+    // Shows or hides the line between the foot markers (if there is a line with a screen object).
+    void ShowLine();
+    void HideLine();
+
+    // Handlers of MyCapture's channels.
+    void On_Start_Capture();
+    void On_Stop_Capture();
+
+    // Writes the samples of a capture whose data file could not be written (recorderState Failed)
+    // once more, e.g. after space was freed. Does nothing in any other state.
+    void RetryDataFile();
 
     // The zero action (bound to clicks of RectifyBtn at start-up).
     void Rectify();
@@ -88,6 +146,9 @@ private:
     void DetectStanding();
     void PlaceCombinedCentre();
     void TakeSamples();
+    void DrawLine();
+    void ShowDisplay();
+    void SaveRecording();
 
     std::uint64_t parseFailures_ = 0;
 };

@@ -263,9 +263,9 @@ public:
 
     RecordingRead Read(const simdjson::padded_string_view json) {
         static thread_local od::parser parser;
+        base_ = json.data();
         od::document doc;
         Check(parser.iterate(json).get(doc), nullptr, nullptr);
-        base_ = json.data();
         od::object root;
         od::json_type type{};
         Check(doc.type().get(type), nullptr, &doc);
@@ -286,7 +286,7 @@ public:
             od::field field;
             Check(std::move(member).get(field), nullptr, &doc);
             std::string_view key;
-            Check(field.unescaped_key().get(key), nullptr, &doc);
+            Check(Key(field, key), nullptr, &doc);
             const int zr = MatchRank(key, "zuoList");
             const int yr = MatchRank(key, "youList");
             if (zr > 0 && zr >= zuoRank) {
@@ -325,6 +325,9 @@ private:
         od::array array;
         Check(value.get_array().get(array), nullptr, &doc);
         std::vector<WeighingScaleCapture> list;
+        // A written sample takes at least 119 characters: room for the text's worth of samples,
+        // shared by two lists, spares most of the regrowth of a long recording.
+        list.reserve(text_.size() / 240);
         std::size_t index = 0;
         for (auto element : array) {
             od::value sampleValue;
@@ -351,7 +354,7 @@ private:
             od::field field;
             Check(std::move(member).get(field), nullptr, &doc);
             std::string_view key;
-            Check(field.unescaped_key().get(key), nullptr, &doc);
+            Check(Key(field, key), nullptr, &doc);
             int best = -1, bestRank = 0;
             if (expected < 9 && key == kSampleNames[expected]) {
                 best = static_cast<int>(expected);
@@ -384,20 +387,10 @@ private:
     }
 
     float ReadNumber(od::value value, od::document& doc) {
-        od::json_type type{};
-        Check(value.type().get(type), nullptr, &doc);
-        if (type == od::json_type::string) {
-            const char* where = TokenStart(value);
-            std::string_view s;
-            Check(value.get_string().get(s), where, &doc);
-            if (s == "NaN") return std::numeric_limits<float>::quiet_NaN();
-            if (s == "Infinity") return std::numeric_limits<float>::infinity();
-            if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
-            Fail("the string \"" + Shorten(s) + "\" is not a number (only \"NaN\", \"Infinity\" and \"-Infinity\" are)",
-                 where);
-        }
-        if (type != od::json_type::number) Fail(std::string("a number was expected, not ") + TypeName(type), TokenStart(value));
+        // The token's first character tells a number (the common case) from everything else.
         std::string_view token = value.raw_json_token();
+        const char first = token.empty() ? '\0' : token[0];
+        if (first != '-' && (first < '0' || first > '9')) return ReadOtherThanNumber(value, doc);
         while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
             token.remove_suffix(1);
         if (!IsJsonNumber(token)) Fail("\"" + Shorten(token) + "\" is not a JSON number", token.data());
@@ -413,6 +406,24 @@ private:
         return result;
     }
 
+    // A sample member that is not a number: one of the three strings of the non-finite values, or
+    // an error.
+    float ReadOtherThanNumber(od::value value, od::document& doc) {
+        od::json_type type{};
+        Check(value.type().get(type), nullptr, &doc);
+        if (type == od::json_type::string) {
+            const char* where = TokenStart(value);
+            std::string_view s;
+            Check(value.get_string().get(s), where, &doc);
+            if (s == "NaN") return std::numeric_limits<float>::quiet_NaN();
+            if (s == "Infinity") return std::numeric_limits<float>::infinity();
+            if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
+            Fail("the string \"" + Shorten(s) + "\" is not a number (only \"NaN\", \"Infinity\" and \"-Infinity\" are)",
+                 where);
+        }
+        Fail(std::string("a number was expected, not ") + TypeName(type), TokenStart(value));
+    }
+
     // Walks a value that the recording does not use, so that it is checked as JSON all the same.
     void SkipValue(od::value value, od::document& doc) {
         od::json_type type{};
@@ -426,7 +437,7 @@ private:
                     od::field field;
                     Check(std::move(member).get(field), nullptr, &doc);
                     std::string_view key;
-                    Check(field.unescaped_key().get(key), nullptr, &doc);
+                    Check(Key(field, key), nullptr, &doc);
                     SkipValue(field.value(), doc);
                 }
                 break;
@@ -466,6 +477,19 @@ private:
                 break;
             }
         }
+    }
+
+    // A member's name. Names without escapes are taken from the text as they stand (the parser has
+    // already checked where each string ends); only the rest are unescaped.
+    static simdjson::error_code Key(od::field& field, std::string_view& key) {
+        const char* start = reinterpret_cast<const char*>(field.key().raw());
+        const char* p = start;
+        while (*p != '"' && *p != '\\') ++p;
+        if (*p == '"') {
+            key = std::string_view(start, static_cast<std::size_t>(p - start));
+            return simdjson::SUCCESS;
+        }
+        return field.unescaped_key().get(key);
     }
 
     static const char* TypeName(od::json_type type) {
@@ -509,7 +533,8 @@ private:
             case simdjson::CAPACITY: what = "the text is too large"; break;
             default: what = std::string("the text is not valid JSON (") + simdjson::error_message(error) + ")"; break;
         }
-        if (!where && error == simdjson::INCOMPLETE_ARRAY_OR_OBJECT) where = base_ + text_.size();
+        if (!where && (error == simdjson::INCOMPLETE_ARRAY_OR_OBJECT || error == simdjson::UNCLOSED_STRING))
+            where = base_ + text_.size();  // it runs to the end of the text
         Fail(what, where);
     }
 

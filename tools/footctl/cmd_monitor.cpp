@@ -11,6 +11,7 @@
 #include "core/frame_loop.h"
 #include "core/number_format.h"
 #include "footctl/command.h"
+#include "footctl/live_measurement.h"
 #include "links/weighing_scale.h"
 #include "measure/load_split.h"
 #include "measure/weighing_scale_capture_ui.h"
@@ -42,19 +43,6 @@ const char* kUsage =
 Command MakeCommand();
 const CommandRegistration registration(MakeCommand());
 
-std::vector<std::string> SplitCommas(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        const auto comma = s.find(',', start);
-        const std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!part.empty()) out.push_back(part);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
-
 std::string Signed(float v) { return (v >= 0 ? "+" : "") + fs::FormatF1(v); }
 
 int Run(const std::vector<std::string>& args) {
@@ -66,36 +54,12 @@ int Run(const std::vector<std::string>& args) {
     const double duration = o.Number("duration", 0.0);
     if (!o.ok()) return UsageError(self, o.error());
 
-    fs::SteadyClock clock;
-    fs::FrameLoop loop(clock);
-    fs::WeighingScale left, right;
-    left.port = leftPort;
-    right.port = rightPort;
-    for (fs::WeighingScale* l : {&left, &right}) {
-        l->bindAddress = o.ValueOr("bind", "0.0.0.0");
-        if (auto nets = o.Value("accept")) l->acceptedSenders = SplitCommas(*nets);
-        loop.Add(*l);
-    }
-    fs::HeadlessScreenElement zuoPoint, youPoint, zhongxin, zuoImage, youImage;
-    fs::Button zero;
-    fs::WeighingScaleCaptureUI ui;
-    ui.weighingScale1 = &left;
-    ui.weighingScale2 = &right;
-    ui.zuoPoint = &zuoPoint;
-    ui.youPoint = &youPoint;
-    ui.zhongxinPoint = &zhongxin;
-    ui.zuojiaoTexture = &zuoImage;
-    ui.youjiaoTexture = &youImage;
-    ui.RectifyBtn = &zero;
-    loop.Add(ui);
-    loop.Tick();
-    for (fs::WeighingScale* l : {&left, &right}) {
-        if (!l->error.empty()) {
-            std::fprintf(stderr, "footctl monitor: %s plate on port %d: %s\n", l == &left ? "left" : "right", l->port,
-                         l->error.c_str());
-            return 1;
-        }
-    }
+    LiveMeasurement live;
+    if (!live.Open("monitor", leftPort, rightPort, o)) return 1;
+    fs::FrameLoop& loop = live.loop;
+    fs::WeighingScale& left = live.left;
+    fs::WeighingScale& right = live.right;
+    fs::WeighingScaleCaptureUI& ui = live.ui;
     std::printf("monitoring plates on ports %d (left) and %d (right)\n", leftPort, rightPort);
     std::fflush(stdout);
 
@@ -127,7 +91,6 @@ int Run(const std::vector<std::string>& args) {
         }
         if (duration > 0 && t >= duration) break;
     }
-    loop.RemoveAll();
     return 0;
 }
 

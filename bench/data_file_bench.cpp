@@ -1,0 +1,108 @@
+// The data file of a one-hour recording (180 000 samples per foot, 3.24 million numbers, about
+// 53 MB): writing it, reading it with the station's reader, and, for comparison, reading it with
+// nlohmann-json's DOM into the same structs (only here: the station does not ship nlohmann-json).
+//
+//   cmake --build build --target data_file_bench && ./build/bench/data_file_bench
+//
+// Goals: write <= 0.3 s; read <= 0.35 s and at least 5 times faster than the DOM read.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "storage/data_file.h"
+
+namespace {
+
+constexpr std::size_t kSamplesPerFoot = 180'000;  // one hour at 50 fixed steps a second
+
+// Samples as the engine makes them from plate readings around 35 kg a foot: whole corner loads,
+// totals in tenths, centres of pressure as quotients of loads times 548 and 1057.
+const fs::Pressure1& OneHour() {
+    static const fs::Pressure1 recording = [] {
+        fs::Pressure1 p;
+        std::mt19937 random(42);
+        std::uniform_int_distribution<int> reading(60, 120);
+        auto sample = [&] {
+            const int r0 = reading(random), r1 = reading(random), r2 = reading(random), r3 = reading(random);
+            const float TL = static_cast<float>(r0), BL = static_cast<float>(r1), TR = static_cast<float>(r2),
+                        BR = static_cast<float>(r3), T = TL + BL + TR + BR;
+            return fs::WeighingScaleCapture{((TL + BL) / T - (TR + BR) / T) * 548.0f,
+                                            ((TL + TR) / T - (BL + BR) / T) * 1057.0f,
+                                            static_cast<float>(r0 + r1 + r2 + r3) / 10.0f,
+                                            TL, TR, BL, BR, 0.0f, 0.0f};
+        };
+        for (std::size_t i = 0; i < kSamplesPerFoot; ++i) {
+            p.zuoList.push_back(sample());
+            p.youList.push_back(sample());
+        }
+        return p;
+    }();
+    return recording;
+}
+
+const std::string& OneHourText() {
+    static const std::string text = fs::WriteDataFileText(OneHour());
+    return text;
+}
+
+void BM_WriteDataFile(benchmark::State& state) {
+    const fs::Pressure1& p = OneHour();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = fs::WriteDataFileText(p);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ReadDataFile(benchmark::State& state) {
+    const std::string& text = OneHourText();
+    for (auto _ : state) {
+        fs::RecordingRead read = fs::ReadDataFileText(text);
+        benchmark::DoNotOptimize(read.zuoList->data());
+        if (read.zuoList->size() != kSamplesPerFoot) state.SkipWithError("wrong sample count");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+float DomNumber(const nlohmann::json& v) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s == "NaN") return std::nanf("");
+        return s == "Infinity" ? INFINITY : -INFINITY;
+    }
+    return v.get<float>();
+}
+
+std::vector<fs::WeighingScaleCapture> DomList(const nlohmann::json& list) {
+    std::vector<fs::WeighingScaleCapture> out;
+    out.reserve(list.size());
+    for (const auto& s : list)
+        out.push_back({DomNumber(s["posX"]), DomNumber(s["posY"]), DomNumber(s["sum"]), DomNumber(s["TopLeft"]),
+                       DomNumber(s["TopRight"]), DomNumber(s["BottomLeft"]), DomNumber(s["BottomRight"]),
+                       DomNumber(s["textureX"]), DomNumber(s["textureY"])});
+    return out;
+}
+
+void BM_ReadDataFileNlohmannDom(benchmark::State& state) {
+    const std::string& text = OneHourText();
+    for (auto _ : state) {
+        const nlohmann::json doc = nlohmann::json::parse(text);
+        fs::Pressure1 p{DomList(doc["zuoList"]), DomList(doc["youList"])};
+        benchmark::DoNotOptimize(p.zuoList.data());
+        if (p.zuoList.size() != kSamplesPerFoot) state.SkipWithError("wrong sample count");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_ReadDataFileNlohmannDom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

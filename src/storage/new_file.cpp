@@ -1,0 +1,174 @@
+#include "storage/new_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/folders.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs {
+
+namespace {
+
+std::atomic<unsigned> gTemporaryCounter{0};
+
+NewFileResult Result(NewFileStatus status, std::string error) { return {status, std::move(error)}; }
+
+std::filesystem::path TemporaryPath(const std::filesystem::path& path, long process) {
+    std::string name = "." + PathToUtf8(path.filename()) + "." + std::to_string(process) + "-" +
+                       std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
+    return path.parent_path() / PathFromUtf8(name);
+}
+
+#ifdef _WIN32
+
+NewFileStatus StatusOf(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return NewFileStatus::Exists;
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH: return NewFileStatus::FolderMissing;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_SHARING_VIOLATION: return NewFileStatus::NotWritable;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return NewFileStatus::DiskFull;
+        default: return NewFileStatus::Failed;
+    }
+}
+
+std::string Describe(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
+
+NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_view content) {
+    const std::string shown = PathToUtf8(path);
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return Result(NewFileStatus::Exists, shown + " exists already");
+    const std::filesystem::path temporary = TemporaryPath(path, static_cast<long>(GetCurrentProcessId()));
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        return Result(StatusOf(code), "cannot create a file in " + PathToUtf8(path.parent_path()) + ": " + Describe(code));
+    }
+    const char* p = content.data();
+    std::size_t left = content.size();
+    DWORD failure = 0;
+    while (left > 0 && failure == 0) {
+        const DWORD chunk = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, p, chunk, &written, nullptr)) {
+            failure = GetLastError();
+        } else {
+            p += written;
+            left -= written;
+        }
+    }
+    if (failure == 0 && !FlushFileBuffers(file)) failure = GetLastError();
+    CloseHandle(file);
+    if (failure != 0) {
+        DeleteFileW(temporary.c_str());
+        return Result(StatusOf(failure), "cannot write " + shown + ": " + Describe(failure));
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD code = GetLastError();
+        DeleteFileW(temporary.c_str());
+        if (StatusOf(code) == NewFileStatus::Exists) return Result(NewFileStatus::Exists, shown + " exists already");
+        return Result(StatusOf(code), "cannot create " + shown + ": " + Describe(code));
+    }
+    return Result(NewFileStatus::Created, "");
+}
+
+#else
+
+NewFileStatus StatusOf(int error) {
+    switch (error) {
+        case EEXIST: return NewFileStatus::Exists;
+        case ENOENT:
+        case ENOTDIR: return NewFileStatus::FolderMissing;
+        case EACCES:
+        case EPERM:
+        case EROFS: return NewFileStatus::NotWritable;
+        case ENOSPC:
+        case EDQUOT: return NewFileStatus::DiskFull;
+        default: return NewFileStatus::Failed;
+    }
+}
+
+std::string Describe(int error) { return std::generic_category().message(error); }
+
+// Renames without replacing: renameat2(RENAME_NOREPLACE), or, on a file system without it, a hard
+// link (which fails on a taken name) and the removal of the temporary name.
+int RenameNoReplace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
+    if (link(from, to) != 0) return errno;
+    unlink(from);
+    return 0;
+}
+
+NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_view content) {
+    const std::string shown = PathToUtf8(path);
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) == 0) return Result(NewFileStatus::Exists, shown + " exists already");
+    const std::filesystem::path temporary = TemporaryPath(path, static_cast<long>(getpid()));
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        return Result(StatusOf(error), "cannot create a file in " + PathToUtf8(path.parent_path()) + ": " + Describe(error));
+    }
+    const char* p = content.data();
+    std::size_t left = content.size();
+    int failure = 0;
+    while (left > 0 && failure == 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno != EINTR) failure = errno;
+        } else {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    if (failure == 0 && fsync(fd) != 0) failure = errno;
+    if (close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+        unlink(temporary.c_str());
+        return Result(StatusOf(failure), "cannot write " + shown + ": " + Describe(failure));
+    }
+    if (const int error = RenameNoReplace(temporary.c_str(), path.c_str()); error != 0) {
+        unlink(temporary.c_str());
+        if (error == EEXIST) return Result(NewFileStatus::Exists, shown + " exists already");
+        return Result(StatusOf(error), "cannot create " + shown + ": " + Describe(error));
+    }
+    // Make the new name itself durable.
+    const std::string folder = path.parent_path().empty() ? std::string(".") : path.parent_path().string();
+    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return Result(NewFileStatus::Created, "");
+}
+
+#endif
+
+}  // namespace
+
+NewFileResult CreateNewFile(const std::filesystem::path& path, std::string_view content) {
+    if (path.empty() || !path.has_filename()) return Result(NewFileStatus::FolderMissing, "no path for the file");
+    return CreateNewFileImpl(path, content);
+}
+
+}  // namespace fs

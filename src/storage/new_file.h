@@ -1,0 +1,31 @@
+#pragma once
+// Creating a file that nobody ever sees half written and that never replaces another: the text is
+// written under a temporary name in the same folder (".<name>.<process>-<n>.tmp"), flushed to the
+// disk, then renamed into place by a rename that fails when the name is taken (renameat2 with
+// RENAME_NOREPLACE, or a hard link where the file system lacks it; MoveFileEx without
+// MOVEFILE_REPLACE_EXISTING on Windows). A failed attempt leaves no temporary file behind.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace fs {
+
+enum class NewFileStatus {
+    Created,
+    Exists,          // a file (or anything else) of that name exists; it was left untouched
+    FolderMissing,   // the folder does not exist
+    NotWritable,     // no permission, a read-only medium
+    DiskFull,        // no space left (or over a quota)
+    Failed,          // anything else
+};
+
+struct NewFileResult {
+    NewFileStatus status = NewFileStatus::Failed;
+    std::string error;  // what went wrong, with the path; empty when created
+    bool ok() const { return status == NewFileStatus::Created; }
+};
+
+NewFileResult CreateNewFile(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace fs

@@ -1,0 +1,115 @@
+// footctl record: the live measurement and one capture without a screen. Receives both plates,
+// runs the centre-of-pressure engine and the recorder on the real frame loop, names the recording
+// as a video recording would be named, raises the capture channels itself around the capture and
+// writes the data file into the data folder. Prints the data file's path on standard output (and
+// everything else on standard error), so that scripts can take it.
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "core/frame_loop.h"
+#include "footctl/command.h"
+#include "footctl/live_measurement.h"
+#include "platform/folders.h"
+#include "storage/my_capture.h"
+#include "storage/storage_layout.h"
+#include "storage/utility.h"
+
+namespace footctl {
+namespace {
+
+std::atomic<bool> gStop{false};
+void OnSignal(int) { gStop = true; }
+
+const char* kUsage =
+    "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
+    "                      [--accept NETS] [--data-root DIR]\n"
+    "\n"
+    "Receives the two foot plates and records one capture of SECONDS, one sample per foot and fixed\n"
+    "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
+    "The recording is named like a video recording (recording_<local time>.mp4) and its data file,\n"
+    "<name>.txt, goes into the data folder (the data root's \"yalidian\" folder, created when\n"
+    "missing). Prints the data file's path on standard output; an interruption (Ctrl-C) ends the\n"
+    "capture early and still writes the file.\n"
+    "\n"
+    "  --duration SECONDS  length of the capture (required)\n"
+    "  --left-port P       UDP port of the left-foot plate (default 1010; 0: any free port)\n"
+    "  --right-port P      UDP port of the right-foot plate (default 1012; 0: any free port)\n"
+    "  --bind ADDRESS      local address to receive on (default 0.0.0.0, all)\n"
+    "  --accept NETS       comma-separated sender networks accepted (default loopback, private and\n"
+    "                      link-local networks)\n"
+    "  --data-root DIR     data root (default: the station's, $XDG_DATA_HOME/footstation or\n"
+    "                      ~/.local/share/footstation on Linux)\n"
+    "\n"
+    "Exit status: 0 when the data file was written at its own path, 1 when it had to go elsewhere\n"
+    "(its path is printed all the same) or could not be written, 2 for a usage error.";
+
+Command MakeCommand();
+const CommandRegistration registration(MakeCommand());
+
+int Run(const std::vector<std::string>& args) {
+    const Command& self = Commands().at("record");
+    Options o(args, {"left-port", "right-port", "bind", "accept", "duration", "data-root"}, {});
+    if (!o.ok()) return UsageError(self, o.error());
+    if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
+    const int leftPort = o.Port("left-port", 1010);
+    const int rightPort = o.Port("right-port", 1012);
+    const double duration = o.Number("duration", -1.0);
+    if (!o.ok()) return UsageError(self, o.error());
+    if (!o.Has("duration") || !(duration > 0)) return UsageError(self, "--duration takes a number of seconds above 0");
+
+    if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
+    const std::filesystem::path dataFolder = fs::StorageLayout::DataFolder();
+    if (dataFolder.empty()) {
+        std::fprintf(stderr, "footctl record: there is no data root; give one with --data-root\n");
+        return 1;
+    }
+    // As the video capture does at start-up: the data folder must be there.
+    std::error_code folderError;
+    std::filesystem::create_directories(dataFolder, folderError);
+    if (folderError)
+        std::fprintf(stderr, "footctl record: cannot create %s: %s\n", fs::PathToUtf8(dataFolder).c_str(),
+                     folderError.message().c_str());
+
+    LiveMeasurement live;
+    if (!live.Open("record", leftPort, rightPort, o)) return 1;
+    fs::FrameLoop& loop = live.loop;
+    fs::WeighingScaleCaptureUI& ui = live.ui;
+
+    // Named as the video capture names a video recording; the data file takes this base name.
+    fs::Utility::GetPath(".mp4");
+    std::fprintf(stderr, "recording plates on ports %d (left) and %d (right) for %g s as %s\n", live.left.BoundPort(),
+                 live.right.BoundPort(), duration, fs::Utility::flieName.c_str());
+    std::fflush(stderr);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    fs::MyCapture::On_Start_Capture.Raise();
+    const double start = loop.RealtimeSinceStartup();
+    while (!gStop && loop.RealtimeSinceStartup() - start < duration) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        loop.Tick();
+    }
+    const std::size_t samples = ui.zuojiaoWeighingScaleList.size();
+    fs::MyCapture::On_Stop_Capture.Raise();
+
+    std::fprintf(stderr, "%zu samples per foot; left plate %llu datagrams, right plate %llu\n", samples,
+                 static_cast<unsigned long long>(live.left.ReceivedCount()),
+                 static_cast<unsigned long long>(live.right.ReceivedCount()));
+    if (!ui.lastDataFilePath.empty()) std::printf("%s\n", ui.lastDataFilePath.c_str());
+    if (ui.recorderState == fs::RecorderState::Saved) return 0;
+    std::fprintf(stderr, "footctl record: %s\n", ui.lastError.c_str());
+    return 1;
+}
+
+Command MakeCommand() {
+    return {"record", "record one capture of both plates into a data file", kUsage, Run};
+}
+
+}  // namespace
+}  // namespace footctl

@@ -1,0 +1,72 @@
+#pragma once
+// The live measurement without a screen, as footctl monitor and footctl record run it: two plate
+// links and the centre-of-pressure engine with headless screen elements on the real frame loop.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/frame_loop.h"
+#include "footctl/command.h"
+#include "links/weighing_scale.h"
+#include "measure/weighing_scale_capture_ui.h"
+#include "platform/screen_element.h"
+
+namespace footctl {
+
+// "a,b,,c" -> {"a", "b", "c"}.
+inline std::vector<std::string> SplitCommas(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        const auto comma = s.find(',', start);
+        std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!part.empty()) out.push_back(std::move(part));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+struct LiveMeasurement {
+    fs::SteadyClock clock;
+    fs::FrameLoop loop{clock};
+    fs::WeighingScale left, right;
+    fs::HeadlessScreenElement zuoPoint, youPoint, zhongxin, zuoImage, youImage;
+    fs::Button zero;
+    fs::WeighingScaleCaptureUI ui;
+
+    ~LiveMeasurement() { loop.RemoveAll(); }
+
+    // Binds both plates (options --bind and --accept) and runs the first frame. Prints the failure
+    // and returns false when a plate cannot be received.
+    bool Open(const std::string& command, int leftPort, int rightPort, const Options& options) {
+        left.port = leftPort;
+        right.port = rightPort;
+        for (fs::WeighingScale* l : {&left, &right}) {
+            l->bindAddress = options.ValueOr("bind", "0.0.0.0");
+            if (auto nets = options.Value("accept")) l->acceptedSenders = SplitCommas(*nets);
+            loop.Add(*l);
+        }
+        ui.weighingScale1 = &left;
+        ui.weighingScale2 = &right;
+        ui.zuoPoint = &zuoPoint;
+        ui.youPoint = &youPoint;
+        ui.zhongxinPoint = &zhongxin;
+        ui.zuojiaoTexture = &zuoImage;
+        ui.youjiaoTexture = &youImage;
+        ui.RectifyBtn = &zero;
+        loop.Add(ui);
+        loop.Tick();
+        for (fs::WeighingScale* l : {&left, &right}) {
+            if (!l->error.empty()) {
+                std::fprintf(stderr, "footctl %s: %s plate on port %d: %s\n", command.c_str(),
+                             l == &left ? "left" : "right", l->port, l->error.c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace footctl

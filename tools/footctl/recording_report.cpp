@@ -1,0 +1,103 @@
+#include "footctl/recording_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/number_format.h"
+#include "measure/load_split.h"
+
+namespace footctl {
+
+namespace {
+
+FootReport MakeFootReport(const std::optional<std::vector<fs::WeighingScaleCapture>>& list) {
+    FootReport foot;
+    if (!list) return foot;
+    foot.hasList = true;
+    foot.samples = list->size();
+    if (!list->empty()) {
+        double total = 0.0;
+        for (const fs::WeighingScaleCapture& s : *list) total += s.sum;
+        foot.meanLoad = total / static_cast<double>(list->size());
+    }
+    return foot;
+}
+
+std::string SamplesText(const FootReport& foot) { return foot.hasList ? std::to_string(foot.samples) : "no list"; }
+
+std::string MeanText(const FootReport& foot) { return foot.meanLoad ? fs::FormatF2(*foot.meanLoad) : "-"; }
+
+std::string SizeJson(const FootReport& foot) { return foot.hasList ? std::to_string(foot.samples) : "null"; }
+
+std::string MeanJson(const FootReport& foot) { return foot.meanLoad ? JsonNumber(*foot.meanLoad) : "null"; }
+
+}  // namespace
+
+RecordingReport MakeRecordingReport(const std::string& file, const fs::RecordingRead& read) {
+    RecordingReport report;
+    report.file = file;
+    report.left = MakeFootReport(read.zuoList);
+    report.right = MakeFootReport(read.youList);
+    if (report.left.samples > 0) report.lastIndex = report.left.samples - 1;
+    if (report.left.meanLoad && report.right.meanLoad) {
+        const fs::LoadSplit split =
+            fs::ComputeLoadSplit(static_cast<float>(*report.left.meanLoad), static_cast<float>(*report.right.meanLoad));
+        if (split.shown) {
+            report.splitLeft = static_cast<int>(split.left);
+            report.splitRight = static_cast<int>(split.right);
+        }
+    }
+    return report;
+}
+
+std::string ReportText(const RecordingReport& r) {
+    std::string text = r.file + "\n";
+    text += "  samples     left " + SamplesText(r.left) + ", right " + SamplesText(r.right) + "\n";
+    text += "  last index  " + (r.lastIndex ? std::to_string(*r.lastIndex) : std::string("none")) + "\n";
+    text += "  mean load   left " + MeanText(r.left) + ", right " + MeanText(r.right) + " (total units)\n";
+    text += "  split       " +
+            (r.splitLeft ? fs::FormatPercent(*r.splitLeft) + " / " + fs::FormatPercent(*r.splitRight)
+                         : std::string("- (a foot carries less than 5)")) +
+            "\n";
+    return text;
+}
+
+std::string ReportJson(const RecordingReport& r) {
+    std::string json = "{\"file\":" + JsonString(r.file);
+    json += ",\"samples\":{\"left\":" + SizeJson(r.left) + ",\"right\":" + SizeJson(r.right) + "}";
+    json += ",\"lastIndex\":" + (r.lastIndex ? std::to_string(*r.lastIndex) : std::string("null"));
+    json += ",\"meanLoad\":{\"left\":" + MeanJson(r.left) + ",\"right\":" + MeanJson(r.right) + "}";
+    json += ",\"split\":";
+    json += r.splitLeft ? "{\"left\":" + std::to_string(*r.splitLeft) + ",\"right\":" + std::to_string(*r.splitRight) + "}"
+                        : std::string("null");
+    json += "}";
+    return json;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", b);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+}  // namespace footctl
