@@ -177,9 +177,10 @@ public:
     static float Round(float value, std::int32_t digits);
 
     // The loader's steps without the fetch, for tools: reads a data file's text into the review
-    // (steps 3 to 14; throws on a text that is not a recording) and then fixes the vertical
-    // tooltip scale from the chart (step 16).
+    // and charts it (throws on a text that is not a recording, and where a sample is missing);
+    // the same for a recording read already; then the vertical tooltip scale from the chart.
     void TakeRecordingText(std::string_view text);
+    void TakeRecording(RecordingRead recording);
     void TakeChartScaleY();
     // The metrics of the present index (currentConfigIndex); false when there is no recording
     // with a sample at that index.

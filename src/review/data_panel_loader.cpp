@@ -67,7 +67,11 @@ void DataPanel::TakeRecordingText(std::string_view text) {
         Log::Error("the data file holds no recording");
         return;
     }
-    pressure1 = ReadDataFileText(text);
+    TakeRecording(ReadDataFileText(text));
+}
+
+void DataPanel::TakeRecording(RecordingRead recording) {
+    pressure1 = std::move(recording);
     ++recordingGeneration_;
     if (_mediaPlayer) _mediaPlayer->Pause();
 
