@@ -35,7 +35,8 @@ namespace {
 std::int64_t ToNs(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e9)); }
 }  // namespace
 
-FrameLoop::FrameLoop(const Clock& clock) : clock_(clock), startNs_(clock.NowNs()), lastFrameNs_(startNs_) {}
+FrameLoop::FrameLoop(const Clock& clock)
+    : clock_(clock), startNs_(clock.NowNs()), lastFrameNs_(startNs_), lastAccountNs_(startNs_) {}
 
 FrameLoop::~FrameLoop() {
     RemoveAll();
@@ -120,24 +121,44 @@ void FrameLoop::Tick() {
 
     RunStarts();
     RunPosted();
-
-    // Fixed steps: each runs at its own time, so Time() inside FixedUpdate is the step's time.
-    const std::int64_t fixedNs = std::max<std::int64_t>(1, ToNs(fixedDeltaTime));
-    accumulatorNs_ += delta;
-    const std::int64_t frameEndNs = timeNs_ + delta;
-    while (accumulatorNs_ >= fixedNs) {
-        accumulatorNs_ -= fixedNs;
-        fixedTimeNs_ += fixedNs;
-        ++fixedStepCount_;
-        inFixedStep_ = true;
-        ForEachEnabled([](Component& c) { c.FixedUpdate(); });
-        inFixedStep_ = false;
-    }
-    timeNs_ = frameEndNs;
+    AccountAndStep(now);
+    timeNs_ += delta;
 
     ForEachEnabled([](Component& c) { c.Update(); });
     ResumeRoutines();
     ForEachEnabled([](Component& c) { c.LateUpdate(); });
+}
+
+int FrameLoop::RunDueFixedSteps() {
+    RunStarts();
+    return AccountAndStep(clock_.NowNs());
+}
+
+std::int64_t FrameLoop::NextFixedStepDueNs() const {
+    const std::int64_t fixedNs = std::max<std::int64_t>(1, ToNs(fixedDeltaTime));
+    return lastAccountNs_ + (fixedNs - accumulatorNs_);
+}
+
+int FrameLoop::AccountAndStep(std::int64_t now) {
+    std::int64_t delta = now - lastAccountNs_;
+    if (delta < 0) delta = 0;
+    lastAccountNs_ = now;
+    const std::int64_t maxDelta = ToNs(maximumDeltaTime);
+    if (delta > maxDelta) delta = maxDelta;
+    // Fixed steps: each runs at its own time, so Time() inside FixedUpdate is the step's time.
+    const std::int64_t fixedNs = std::max<std::int64_t>(1, ToNs(fixedDeltaTime));
+    accumulatorNs_ += delta;
+    int steps = 0;
+    while (accumulatorNs_ >= fixedNs) {
+        accumulatorNs_ -= fixedNs;
+        fixedTimeNs_ += fixedNs;
+        ++fixedStepCount_;
+        ++steps;
+        inFixedStep_ = true;
+        ForEachEnabled([](Component& c) { c.FixedUpdate(); });
+        inFixedStep_ = false;
+    }
+    return steps;
 }
 
 double FrameLoop::Time() const {

@@ -39,6 +39,14 @@ public:
     // Runs one frame.
     void Tick();
 
+    // Runs the fixed steps that are due by now without a frame. A host that renders slower than
+    // the fixed step, or at a rate that does not divide it (60 frames a second against 50 steps),
+    // calls this between frames so that every step runs on time: plate data then waits at most
+    // one step, not two frames. Returns the number of steps run.
+    int RunDueFixedSteps();
+    // Clock time (Clock::NowNs) at which the next fixed step falls due, for a host's timer.
+    std::int64_t NextFixedStepDueNs() const;
+
     // Thread-safe: runs `task` on the frame loop at the start of the next frame (how a worker
     // hands an asynchronous result back).
     void Post(std::function<void()> task);
@@ -73,6 +81,9 @@ private:
     };
 
     void RunStarts();
+    // Moves the clock time since the last accounting into the accumulator (capped) and runs the
+    // fixed steps it holds.
+    int AccountAndStep(std::int64_t now);
     void RunPosted();
     void ResumeRoutines();
     bool Resume(RoutineRecord& record);
@@ -83,6 +94,7 @@ private:
     const Clock& clock_;
     std::int64_t startNs_;
     std::int64_t lastFrameNs_;
+    std::int64_t lastAccountNs_;
     std::int64_t timeNs_ = 0;          // capped frame-loop time
     std::int64_t frameDeltaNs_ = 0;
     std::int64_t unscaledNs_ = 0;

@@ -17,17 +17,6 @@ std::string DecodeAscii(const std::uint8_t* bytes, std::size_t count) {
 
 namespace {
 
-// Opens a broadcast-enabled UDP receiver; throws with the reason.
-std::unique_ptr<UdpSocket> OpenReceiver(const std::string& address, int port) {
-    const auto parsed = ParseIpv4(address);
-    if (!parsed) throw std::invalid_argument("not an IPv4 address: \"" + address + "\"");
-    if (port < 0 || port > 65535) throw std::invalid_argument("not a UDP port: " + std::to_string(port));
-    auto socket = std::make_unique<UdpSocket>();
-    socket->Bind(*parsed, static_cast<std::uint16_t>(port));
-    socket->SetBroadcast(true);
-    return socket;
-}
-
 std::string TooLong(std::size_t bufferBytes) {
     return "the datagram was longer than the " + std::to_string(bufferBytes) + "-byte receive buffer";
 }
@@ -41,13 +30,10 @@ Server::Server() { name = "Server"; }
 Server::~Server() { Stop(); }
 
 void Server::Start() {
-    if (stopped_) return;
+    if (socket_.Stopped()) return;
     try {
-        socket_ = OpenReceiver(localAddress, port);
-        boundPort_ = socket_->LocalPort();
-        th_ = std::jthread([this] { ReceiveLoop(); });
+        socket_.Start(localAddress, port, [this] { ReceiveLoop(); });
     } catch (const std::exception& e) {
-        socket_.reset();
         ssssssdsdsd.Set(std::string("error: ") + e.what());
         Log::Error("diagnostic receiver on " + localAddress + ":" + std::to_string(port) + ": " + e.what());
     }
@@ -57,7 +43,7 @@ void Server::ReceiveLoop() {
     std::array<std::uint8_t, kBufferBytes> buffer{};
     while (isReceive.load()) {
         try {
-            const ReceivedDatagram d = socket_->Receive(buffer);
+            const ReceivedDatagram d = socket_.Socket().Receive(buffer);
             if (d.truncated) throw std::length_error(TooLong(kBufferBytes));
             ssssssdsdsd.Set(kReceivedLabel + std::to_string(d.size));
         } catch (const std::exception& e) {
@@ -69,12 +55,8 @@ void Server::ReceiveLoop() {
 void Server::OnDisable() { Stop(); }
 
 void Server::Stop() {
-    if (stopped_) return;
-    stopped_ = true;
     isReceive = false;
-    if (socket_) socket_->Close();
-    if (th_.joinable()) th_.join();
-    socket_.reset();
+    socket_.Stop();
 }
 
 // ---- Server1 ----
@@ -84,13 +66,10 @@ Server1::Server1() { name = "Server1"; }
 Server1::~Server1() { Stop(); }
 
 void Server1::Start() {
-    if (stopped_) return;
+    if (socket_.Stopped()) return;
     try {
-        socket_ = OpenReceiver("0.0.0.0", port);
-        boundPort_ = socket_->LocalPort();
-        thread_ = std::jthread([this] { ReceiveLoop(); });
+        socket_.Start("0.0.0.0", port, [this] { ReceiveLoop(); });
     } catch (const std::exception& e) {
-        socket_.reset();
         ssssssdsdsd.Set(std::string("error11: ") + e.what());
         Log::Error("diagnostic text receiver on port " + std::to_string(port) + ": " + e.what());
     }
@@ -100,7 +79,7 @@ void Server1::ReceiveLoop() {
     while (isReveive.load()) {
         try {
             std::array<std::uint8_t, kBufferBytes> bytes{};  // a fresh buffer for every receive
-            const ReceivedDatagram d = socket_->Receive(bytes);
+            const ReceivedDatagram d = socket_.Socket().Receive(bytes);
             if (d.truncated) throw std::length_error(TooLong(kBufferBytes));
             bytesLength = static_cast<std::int32_t>(d.size);
             std::string message = DecodeAscii(bytes.data(), d.size);
@@ -116,12 +95,8 @@ void Server1::ReceiveLoop() {
 void Server1::OnDisable() { Stop(); }
 
 void Server1::Stop() {
-    if (stopped_) return;
-    stopped_ = true;
     isReveive = false;
-    if (socket_) socket_->Close();
-    if (thread_.joinable()) thread_.join();
-    socket_.reset();
+    socket_.Stop();
 }
 
 }  // namespace fs

@@ -15,13 +15,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "core/component.h"
 #include "diag/published_text.h"
-#include "platform/udp_socket.h"
+#include "links/udp_receiver.h"
 #include "platform/widgets.h"
 
 namespace fs {
@@ -45,17 +43,14 @@ public:
     void Start() override;
     void OnDisable() override;
 
-    std::uint16_t BoundPort() const { return boundPort_.load(); }
-    bool IsRunning() const { return th_.joinable() && !stopped_; }
+    std::uint16_t BoundPort() const { return socket_.BoundPort(); }
+    bool IsRunning() const { return socket_.IsRunning(); }
 
 private:
     void ReceiveLoop();
     void Stop();
 
-    std::unique_ptr<UdpSocket> socket_;
-    std::jthread th_;
-    bool stopped_ = false;
-    std::atomic<std::uint16_t> boundPort_{0};
+    UdpReceiver socket_;  // the socket and the receive thread
 };
 
 class Server1 : public Component {
@@ -77,17 +72,14 @@ public:
     void Start() override;
     void OnDisable() override;
 
-    std::uint16_t BoundPort() const { return boundPort_.load(); }
-    bool IsRunning() const { return thread_.joinable() && !stopped_; }
+    std::uint16_t BoundPort() const { return socket_.BoundPort(); }
+    bool IsRunning() const { return socket_.IsRunning(); }
 
 private:
     void ReceiveLoop();
     void Stop();
 
-    std::unique_ptr<UdpSocket> socket_;
-    std::jthread thread_;
-    bool stopped_ = false;
-    std::atomic<std::uint16_t> boundPort_{0};
+    UdpReceiver socket_;  // the socket and the receive thread
 };
 
 class asdasd : public Component {

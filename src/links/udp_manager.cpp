@@ -66,34 +66,25 @@ UDPManager::UDPManager() { name = "UDPManager"; }
 UDPManager::~UDPManager() { Stop(); }
 
 void UDPManager::Start() {
-    if (stopped_) return;  // disabled before it started: a disabled link is never opened
+    if (udpClient_.Stopped()) return;  // disabled before it started: a disabled link is never opened
     colorAList_.fill(0);
     try {
         filter_ = SenderFilter(acceptedSenders);
-        const auto address = ParseIpv4(ip);
-        if (!address) throw std::invalid_argument("not an IPv4 address: \"" + ip + "\"");
-        if (port < 0 || port > 65535) throw std::invalid_argument("not a UDP port: " + std::to_string(port));
         colorQueue.SetCapacity(queueCapacity);
-        auto socket = std::make_unique<UdpSocket>();
-        socket->Bind(*address, static_cast<std::uint16_t>(port));
-        socket->SetBroadcast(true);
-        boundPort_ = socket->LocalPort();
-        udpClient_ = std::move(socket);
-        th_ = std::jthread([this](std::stop_token stop) { ReceiveLoop(stop); });
+        udpClient_.Start(ip, port, [this] { ReceiveLoop(); });
     } catch (const std::exception& e) {
         error = std::string("error: ") + e.what();
-        udpClient_.reset();
         Log::Error("mat link on port " + std::to_string(port) + ": " + error);
     }
 }
 
-void UDPManager::ReceiveLoop(std::stop_token stop) {
+void UDPManager::ReceiveLoop() {
     // Large enough for any UDP datagram, so a long one is searched whole.
     std::vector<std::uint8_t> buffer(65536);
-    while (isReceive.load() && !stop.stop_requested()) {
+    while (isReceive.load()) {
         bool failed = false;
         try {
-            const ReceivedDatagram d = udpClient_->Receive(buffer);
+            const ReceivedDatagram d = udpClient_.Socket().Receive(buffer);
             if (!filter_.Accepts(d.sender.address)) {
                 rejected_.fetch_add(1);
             } else {
@@ -113,11 +104,11 @@ void UDPManager::ReceiveLoop(std::stop_token stop) {
         } catch (const SocketClosed& e) {
             // The normal end of the link: disable closed the socket under the waiting receive.
             failed = true;
-            Log::Info("mat link on port " + std::to_string(boundPort_.load()) + ": " + e.what());
+            Log::Info("mat link on port " + std::to_string(udpClient_.BoundPort()) + ": " + e.what());
         } catch (const std::exception& e) {
             failed = true;
             failed_.fetch_add(1);
-            Log::Error("mat link on port " + std::to_string(boundPort_.load()) + ": " + e.what());
+            Log::Error("mat link on port " + std::to_string(udpClient_.BoundPort()) + ": " + e.what());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(failed ? 1 : 2));
     }
@@ -126,15 +117,8 @@ void UDPManager::ReceiveLoop(std::stop_token stop) {
 void UDPManager::OnDisable() { Stop(); }
 
 void UDPManager::Stop() {
-    if (stopped_) return;
-    stopped_ = true;
     isReceive = false;
-    if (udpClient_) udpClient_->Close();
-    if (th_.joinable()) {
-        th_.request_stop();
-        th_.join();
-    }
-    udpClient_.reset();
+    udpClient_.Stop();
 }
 
 }  // namespace fs

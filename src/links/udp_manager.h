@@ -31,16 +31,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/bounded_queue.h"
 #include "core/component.h"
 #include "links/sender_filter.h"
-#include "platform/udp_socket.h"
+#include "links/udp_receiver.h"
 
 namespace fs {
 
@@ -98,8 +96,8 @@ public:
     void OnDisable() override;
 
     // The port actually bound (differs from `port` when that is 0), or 0 when not bound.
-    std::uint16_t BoundPort() const { return boundPort_.load(); }
-    bool IsRunning() const { return th_.joinable() && !stopped_; }
+    std::uint16_t BoundPort() const { return udpClient_.BoundPort(); }
+    bool IsRunning() const { return udpClient_.IsRunning(); }
 
     // Counters, readable from any thread.
     std::uint64_t FrameCount() const { return frames_.load(); }             // frames queued
@@ -109,18 +107,15 @@ public:
     std::uint64_t DroppedCount() const { return colorQueue.Dropped(); }     // oldest dropped at the cap
 
 private:
-    void ReceiveLoop(std::stop_token stop);
+    void ReceiveLoop();
     void Stop();
 
     // Receive thread only.
     std::array<std::int32_t, kMatCells> colorAList_{};        // the present cell values
     std::array<std::uint8_t, kMatFrameBytes> ReceiveBytes_{};  // the frame of the latest datagram
 
-    std::unique_ptr<UdpSocket> udpClient_;
+    UdpReceiver udpClient_;  // the socket and the receive thread
     SenderFilter filter_;
-    std::jthread th_;
-    bool stopped_ = false;
-    std::atomic<std::uint16_t> boundPort_{0};
     std::atomic<std::uint64_t> frames_{0}, ignored_{0}, failed_{0}, rejected_{0};
 };
 

@@ -27,31 +27,22 @@ WeighingScale::WeighingScale() { name = "WeighingScale"; }
 WeighingScale::~WeighingScale() { Stop(); }
 
 void WeighingScale::Start() {
-    if (stopped_) return;  // disabled before it started: a disabled link is never opened
+    if (udpClient_.Stopped()) return;  // disabled before it started: a disabled link is never opened
     try {
         filter_ = SenderFilter(acceptedSenders);
-        const auto address = ParseIpv4(bindAddress);
-        if (!address) throw std::invalid_argument("not an IPv4 address: \"" + bindAddress + "\"");
-        if (port < 0 || port > 65535) throw std::invalid_argument("not a UDP port: " + std::to_string(port));
         weighingScaleQueue.SetCapacity(queueCapacity);
-        auto socket = std::make_unique<UdpSocket>();
-        socket->Bind(*address, static_cast<std::uint16_t>(port));
-        socket->SetBroadcast(true);
-        boundPort_ = socket->LocalPort();
-        udpClient_ = std::move(socket);
-        th_ = std::jthread([this](std::stop_token stop) { ReceiveLoop(stop); });
+        udpClient_.Start(bindAddress, port, [this] { ReceiveLoop(); });
     } catch (const std::exception& e) {
         error = std::string("error: ") + e.what();
-        udpClient_.reset();
         Log::Error("plate link on port " + std::to_string(port) + ": " + error);
     }
 }
 
-void WeighingScale::ReceiveLoop(std::stop_token stop) {
+void WeighingScale::ReceiveLoop() {
     std::array<std::uint8_t, 2048> buffer{};
-    while (isReceive.load() && !stop.stop_requested()) {
+    while (isReceive.load()) {
         try {
-            const ReceivedDatagram d = udpClient_->Receive(buffer);
+            const ReceivedDatagram d = udpClient_.Socket().Receive(buffer);
             if (!filter_.Accepts(d.sender.address)) {
                 rejected_.fetch_add(1);
             } else {
@@ -63,10 +54,10 @@ void WeighingScale::ReceiveLoop(std::stop_token stop) {
             }
         } catch (const SocketClosed& e) {
             // The normal end of the link: disable closed the socket under the waiting receive.
-            Log::Info("plate link on port " + std::to_string(boundPort_.load()) + ": " + e.what());
+            Log::Info("plate link on port " + std::to_string(udpClient_.BoundPort()) + ": " + e.what());
         } catch (const std::exception& e) {
             failed_.fetch_add(1);
-            Log::Error("plate link on port " + std::to_string(boundPort_.load()) + ": " + e.what());
+            Log::Error("plate link on port " + std::to_string(udpClient_.BoundPort()) + ": " + e.what());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -75,15 +66,8 @@ void WeighingScale::ReceiveLoop(std::stop_token stop) {
 void WeighingScale::OnDisable() { Stop(); }
 
 void WeighingScale::Stop() {
-    if (stopped_) return;
-    stopped_ = true;
     isReceive = false;
-    if (udpClient_) udpClient_->Close();
-    if (th_.joinable()) {
-        th_.request_stop();
-        th_.join();
-    }
-    udpClient_.reset();
+    udpClient_.Stop();
 }
 
 }  // namespace fs

@@ -29,7 +29,7 @@
 #include "core/bounded_queue.h"
 #include "core/component.h"
 #include "links/sender_filter.h"
-#include "platform/udp_socket.h"
+#include "links/udp_receiver.h"
 
 namespace fs {
 
@@ -67,8 +67,8 @@ public:
     void OnDisable() override;
 
     // The port actually bound (differs from `port` when that is 0), or 0 when not bound.
-    std::uint16_t BoundPort() const { return boundPort_.load(); }
-    bool IsRunning() const { return th_.joinable() && !stopped_; }
+    std::uint16_t BoundPort() const { return udpClient_.BoundPort(); }
+    bool IsRunning() const { return udpClient_.IsRunning(); }
 
     // Counters, readable from any thread.
     std::uint64_t ReceivedCount() const { return received_.load(); }       // datagrams queued
@@ -77,14 +77,11 @@ public:
     std::uint64_t DroppedCount() const { return weighingScaleQueue.Dropped(); }  // oldest dropped at the cap
 
 private:
-    void ReceiveLoop(std::stop_token stop);
+    void ReceiveLoop();
     void Stop();
 
-    std::unique_ptr<UdpSocket> udpClient_;
+    UdpReceiver udpClient_;  // the socket and the receive thread
     SenderFilter filter_;
-    std::jthread th_;
-    bool stopped_ = false;
-    std::atomic<std::uint16_t> boundPort_{0};
     std::atomic<std::uint64_t> received_{0}, rejected_{0}, failed_{0};
 };
 

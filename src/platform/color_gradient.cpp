@@ -21,7 +21,7 @@ namespace {
 // fraction of 0 at k selects key k alone (before the first key, after the last, or on a key).
 template <class Key>
 std::pair<std::size_t, float> Locate(const std::vector<Key>& keys, float t) {
-    if (t <= keys.front().time) return {0, 0.0f};
+    if (t < keys.front().time) return {0, 0.0f};
     if (t >= keys.back().time) return {keys.size() - 1, 0.0f};
     std::size_t k = 0;
     while (keys[k + 1].time <= t) ++k;  // stops before the last key: t < keys.back().time

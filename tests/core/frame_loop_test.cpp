@@ -77,6 +77,29 @@ TEST(FrameLoop, FixedStepLengthIsASetting) {
     EXPECT_EQ(p.fixedSteps, 100);
 }
 
+TEST(FrameLoop, FixedStepsCanRunBetweenFramesOnTime) {
+    // 60 frames a second against 50 steps: every sixth frame has no step, so a host pumps the
+    // steps that fall due between frames. The steps then run at their own times, and the frames
+    // do not run them a second time.
+    std::vector<std::string> calls;
+    TestFrameDriver d;
+    Probe p(&calls);
+    d.loop.Add(p);
+    d.loop.Tick();
+    EXPECT_EQ(d.loop.NextFixedStepDueNs(), 20'000'000);
+    d.clock.AdvanceNs(20'000'000);
+    EXPECT_EQ(d.loop.RunDueFixedSteps(), 1);
+    EXPECT_EQ(d.loop.RunDueFixedSteps(), 0);
+    EXPECT_EQ(d.loop.NextFixedStepDueNs(), 40'000'000);
+    d.clock.AdvanceNs(13'333'333);  // the frame at 33.3 ms: no step due yet
+    d.loop.Tick();
+    EXPECT_EQ(p.fixedSteps, 1);
+    d.clock.AdvanceNs(6'666'667);
+    EXPECT_EQ(d.loop.RunDueFixedSteps(), 1);
+    EXPECT_EQ(p.fixedSteps, 2);
+    EXPECT_EQ(p.frames, 2);
+}
+
 TEST(FrameLoop, PostedTasksRunOnTheNextFrame) {
     TestFrameDriver d;
     int ran = 0;

@@ -1,8 +1,10 @@
-// footctl monitor: the live measurement without a screen. Receives both plates, runs the
-// centre-of-pressure engine on the real frame loop and prints what the live screen would show
-// once a second.
+// footctl monitor: the live measurement without a screen. Receives both plates (and the pressure
+// mat, when asked), runs the centre-of-pressure engine and the pressure image on the real frame
+// loop and prints what the live screen would show once a second, or every mat frame as JSON.
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,8 +14,10 @@
 #include "core/number_format.h"
 #include "footctl/command.h"
 #include "footctl/live_measurement.h"
+#include "links/udp_manager.h"
 #include "links/weighing_scale.h"
 #include "measure/load_split.h"
+#include "measure/pressure_measurement.h"
 #include "measure/weighing_scale_capture_ui.h"
 #include "platform/screen_element.h"
 
@@ -25,7 +29,7 @@ void OnSignal(int) { gStop = true; }
 
 const char* kUsage =
     "usage: footctl monitor [--left-port P] [--right-port P] [--bind ADDRESS] [--accept NETS]\n"
-    "                       [--duration SECONDS]\n"
+    "                       [--mat-port P [--json]] [--duration SECONDS]\n"
     "\n"
     "Receives the two foot plates and prints once a second each foot's total (in total units: a\n"
     "tenth of the reading sum, kilograms with 0.1 kg readings), the left/right split as the live\n"
@@ -38,6 +42,12 @@ const char* kUsage =
     "  --accept NETS       comma-separated sender networks accepted (default loopback, private\n"
     "                      and link-local: 127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16,\n"
     "                      169.254.0.0/16)\n"
+    "  --mat-port P        also receive the pressure mat on this UDP port (the station's is 1014)\n"
+    "                      and add a line a second: the mat's frame rate, its largest cell value\n"
+    "                      and the mat datagrams dropped (cap, sender, short or unusable)\n"
+    "  --json              with --mat-port: print instead every mat frame the pressure image\n"
+    "                      takes as one JSON line, an array of its 1024 cell values (row x 32 +\n"
+    "                      column); nothing else goes to standard output\n"
     "  --duration SECONDS  stop after this long (default: until stopped)";
 
 Command MakeCommand();
@@ -45,14 +55,35 @@ const CommandRegistration registration(MakeCommand());
 
 std::string Signed(float v) { return (v >= 0 ? "+" : "") + fs::FormatF1(v); }
 
+// One mat frame as a JSON array of its cell values.
+std::string CellsJson(const fs::MatCellList& cells) {
+    std::string out;
+    out.reserve(cells.size() * 4 + 2);
+    out += '[';
+    char number[16];
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (k) out += ',';
+        const auto r = std::to_chars(number, number + sizeof number, cells[k]);
+        out.append(number, r.ptr);
+    }
+    out += ']';
+    return out;
+}
+
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("monitor");
-    Options o(args, {"left-port", "right-port", "bind", "accept", "duration"}, {});
+    Options o(args, {"left-port", "right-port", "bind", "accept", "duration", "mat-port"}, {"json"});
     if (!o.ok()) return UsageError(self, o.error());
     const int leftPort = o.Port("left-port", 1010);
     const int rightPort = o.Port("right-port", 1012);
+    const int matPort = o.Has("mat-port") ? o.Port("mat-port", 1014) : 0;
     const double duration = o.Number("duration", 0.0);
     if (!o.ok()) return UsageError(self, o.error());
+    const bool withMat = o.Has("mat-port");
+    const bool json = o.Has("json");
+    if (json && !withMat) return UsageError(self, "--json needs --mat-port");
+    // With --json standard output carries the frames only.
+    std::FILE* human = json ? stderr : stdout;
 
     LiveMeasurement live;
     if (!live.Open("monitor", leftPort, rightPort, o)) return 1;
@@ -60,18 +91,42 @@ int Run(const std::vector<std::string>& args) {
     fs::WeighingScale& left = live.left;
     fs::WeighingScale& right = live.right;
     fs::WeighingScaleCaptureUI& ui = live.ui;
-    std::printf("monitoring plates on ports %d (left) and %d (right)\n", leftPort, rightPort);
-    std::fflush(stdout);
+    fs::UDPManager mat;
+    fs::HeadlessCellImageTemplate cell;
+    fs::PressureMeasurement image;
+    if (withMat) {
+        mat.port = matPort;
+        mat.ip = o.ValueOr("bind", "0.0.0.0");
+        if (auto nets = o.Value("accept")) mat.acceptedSenders = SplitCommas(*nets);
+        image.uDP = &mat;
+        image.imageObj = &cell;
+        loop.Add(mat);
+        loop.Add(image);
+        loop.Tick();
+        if (!mat.error.empty()) {
+            std::fprintf(stderr, "footctl monitor: mat on port %d: %s\n", matPort, mat.error.c_str());
+            return 1;
+        }
+    }
+    std::fprintf(human, "monitoring plates on ports %d (left) and %d (right)", leftPort, rightPort);
+    if (withMat) std::fprintf(human, ", the mat on port %d", matPort);
+    std::fprintf(human, "\n");
+    std::fflush(human);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     double nextPrint = 1.0;
-    std::uint64_t lastLeft = 0, lastRight = 0;
+    std::uint64_t lastLeft = 0, lastRight = 0, lastMat = 0, shown = 0;
     while (!gStop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         loop.Tick();
+        if (json && image.ShownCount() != shown) {
+            shown = image.ShownCount();
+            std::printf("%s\n", CellsJson(image.receiveList).c_str());
+            std::fflush(stdout);
+        }
         const double t = loop.RealtimeSinceStartup();
-        if (t >= nextPrint) {
+        if (t >= nextPrint && !json) {
             const fs::LoadSplit split = fs::ComputeLoadSplit(ui.zuojiaoSum, ui.youjiaoSum);
             const std::uint64_t l = left.ReceivedCount(), r = right.ReceivedCount();
             std::printf("%5.0fs  left %s  right %s  split %s / %s  cop left (%s, %s) right (%s, %s)  standing %s"
@@ -84,18 +139,28 @@ int Run(const std::vector<std::string>& args) {
                         static_cast<unsigned long long>(r - lastRight),
                         static_cast<unsigned long long>(left.DroppedCount() + left.RejectedSenderCount()),
                         static_cast<unsigned long long>(right.DroppedCount() + right.RejectedSenderCount()));
+            if (withMat) {
+                const std::uint64_t frames = mat.FrameCount();
+                const std::int32_t largest =
+                    image.receiveList.empty() ? 0 : *std::max_element(image.receiveList.begin(), image.receiveList.end());
+                const std::uint64_t dropped =
+                    mat.DroppedCount() + mat.RejectedSenderCount() + mat.FailedCount() + mat.IgnoredCount();
+                std::printf("       mat %llu Hz  max %d  dropped %llu\n", static_cast<unsigned long long>(frames - lastMat),
+                            static_cast<int>(largest), static_cast<unsigned long long>(dropped));
+                lastMat = frames;
+            }
             std::fflush(stdout);
             lastLeft = l;
             lastRight = r;
-            nextPrint += 1.0;
         }
+        if (t >= nextPrint) nextPrint += 1.0;
         if (duration > 0 && t >= duration) break;
     }
     return 0;
 }
 
 Command MakeCommand() {
-    return {"monitor", "show the live measurement of both plates once a second", kUsage, Run};
+    return {"monitor", "show the live measurement of both plates (and the mat) once a second", kUsage, Run};
 }
 
 }  // namespace

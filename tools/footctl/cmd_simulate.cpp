@@ -1,5 +1,6 @@
 // footctl simulate: sends plate datagrams as two real foot plates would, from a built-in scenario
-// or replayed from a two-plate force recording.
+// or replayed from a two-plate force recording, and optionally the pressure mat's datagrams of the
+// same two feet.
 
 #include <atomic>
 #include <chrono>
@@ -7,11 +8,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "footctl/command.h"
 #include "platform/udp_socket.h"
+#include "sim/mat_simulator.h"
 #include "sim/plate_simulator.h"
 
 namespace footctl {
@@ -23,6 +26,7 @@ void OnSignal(int) { gStop = true; }
 const char* kUsage =
     "usage: footctl simulate --left HOST:PORT --right HOST:PORT [--rate HZ] [--duration SECONDS]\n"
     "                        [--scenario empty|stand | --replay FILE [--loop]] [--seed N]\n"
+    "                        [--mat HOST:PORT [--mat-rate HZ]]\n"
     "\n"
     "Sends plate datagrams as the two foot plates do: four load-cell readings per datagram, in\n"
     "reading units of 0.1 kg (so the station's totals read in kilograms).\n"
@@ -38,7 +42,10 @@ const char* kUsage =
     "  --replay FILE       replay a two-plate force recording (tab-separated; Time, LGRF_Y, RGRF_Y,\n"
     "                      LCOP_X, LCOP_Z, RCOP_X, RCOP_Z in seconds, newtons and metres)\n"
     "  --loop              start the replay again at its end\n"
-    "  --seed N            seed of the scenario's random sway (default 1)";
+    "  --seed N            seed of the scenario's random sway (default 1)\n"
+    "  --mat HOST:PORT     also send pressure-mat datagrams of the same two feet there (the\n"
+    "                      station's mat port is 1014): 32 x 32 cells, swaying with the plates\n"
+    "  --mat-rate HZ       mat datagrams per second (default 30)";
 
 Command MakeCommand();
 const CommandRegistration registration(MakeCommand());
@@ -51,7 +58,7 @@ struct Stream {
 
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("simulate");
-    Options o(args, {"left", "right", "rate", "duration", "scenario", "replay", "seed"}, {"loop"});
+    Options o(args, {"left", "right", "rate", "duration", "scenario", "replay", "seed", "mat", "mat-rate"}, {"loop"});
     if (!o.ok()) return UsageError(self, o.error());
     const auto left = fs::Ipv4Endpoint::Parse(o.ValueOr("left", "127.0.0.1:1010"));
     const auto right = fs::Ipv4Endpoint::Parse(o.ValueOr("right", "127.0.0.1:1012"));
@@ -59,8 +66,16 @@ int Run(const std::vector<std::string>& args) {
     const double rate = o.Number("rate", 50.0);
     double duration = o.Number("duration", -1.0);
     const double seed = o.Number("seed", 1.0);
+    const double matRate = o.Number("mat-rate", 30.0);
     if (!o.ok()) return UsageError(self, o.error());
     if (rate <= 0 || rate > 1000) return UsageError(self, "--rate takes 0 < HZ <= 1000");
+    std::optional<fs::Ipv4Endpoint> mat;
+    if (auto text = o.Value("mat")) {
+        mat = fs::Ipv4Endpoint::Parse(*text);
+        if (!mat) return UsageError(self, "--mat takes HOST:PORT");
+    }
+    if (o.Has("mat-rate") && !mat) return UsageError(self, "--mat-rate needs --mat");
+    if (matRate <= 0 || matRate > 1000) return UsageError(self, "--mat-rate takes 0 < HZ <= 1000");
     if (o.Has("replay") && o.Has("scenario")) return UsageError(self, "--scenario and --replay exclude each other");
 
     std::function<fs::sim::PlatesState(double)> source;
@@ -106,14 +121,25 @@ int Run(const std::vector<std::string>& args) {
         }
     };
 
+    // The mat shows the state the plates sent last, so that mat and plates agree (the scenario's
+    // sway is a random walk: sampling it twice would make two different people).
+    std::optional<fs::sim::PlatesState> latest;
     std::vector<Stream> streams;
     streams.push_back({1.0 / rate, [&](double t) {
-                           const fs::sim::PlatesState p = source(t);
-                           send(fs::sim::PlateDatagram(fs::sim::CornerReadings(p.left)), *left);
-                           send(fs::sim::PlateDatagram(fs::sim::CornerReadings(p.right)), *right);
+                           latest = source(t);
+                           send(fs::sim::PlateDatagram(fs::sim::CornerReadings(latest->left)), *left);
+                           send(fs::sim::PlateDatagram(fs::sim::CornerReadings(latest->right)), *right);
                        }});
-    std::printf("sending plates to %s (left) and %s (right) at %.0f Hz%s\n", left->ToString().c_str(),
-                right->ToString().c_str(), rate, duration > 0 ? "" : "; Ctrl-C stops");
+    if (mat) {
+        streams.push_back({1.0 / matRate, [&](double t) {
+                               if (!latest) latest = source(t);
+                               send(fs::sim::MatDatagram(fs::sim::MatPressureImage(*latest)), *mat);
+                           }});
+    }
+    std::printf("sending plates to %s (left) and %s (right) at %.0f Hz", left->ToString().c_str(),
+                right->ToString().c_str(), rate);
+    if (mat) std::printf(", the mat to %s at %.0f Hz", mat->ToString().c_str(), matRate);
+    std::printf("%s\n", duration > 0 ? "" : "; Ctrl-C stops");
     std::fflush(stdout);
 
     std::signal(SIGINT, OnSignal);
@@ -137,12 +163,14 @@ int Run(const std::vector<std::string>& args) {
         const double wait = next - std::chrono::duration<double>(Clock::now() - start).count();
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.1)));
     }
-    std::printf("sent %lld datagrams per plate\n", sent[0]);
+    std::printf("sent %lld datagrams per plate", sent[0]);
+    if (mat) std::printf(" and %lld mat datagrams", sent[1]);
+    std::printf("\n");
     return 0;
 }
 
 Command MakeCommand() {
-    return {"simulate", "send plate datagrams from a scenario or a recorded trial", kUsage, Run};
+    return {"simulate", "send plate (and mat) datagrams from a scenario or a recorded trial", kUsage, Run};
 }
 
 }  // namespace
