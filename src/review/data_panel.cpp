@@ -122,22 +122,16 @@ void DataPanel::OnPauseButton() {
     if (_mediaPlayer) _mediaPlayer->Pause();
 }
 
-void DataPanel::OnNextFrame() {
-    if (!_mediaPlayer) return;
-    Show(PauseBtn, false);
-    Show(playBtn, true);
-    isPlayVideo = false;
-    _mediaPlayer->Pause();
-    isNextFrame = true;
-}
+void DataPanel::OnNextFrame() { PauseForStep(isNextFrame); }
+void DataPanel::OnPrevFrame() { PauseForStep(isPrevFrame); }
 
-void DataPanel::OnPrevFrame() {
+void DataPanel::PauseForStep(bool& pendingStep) {
     if (!_mediaPlayer) return;
     Show(PauseBtn, false);
     Show(playBtn, true);
     isPlayVideo = false;
     _mediaPlayer->Pause();
-    isPrevFrame = true;
+    pendingStep = true;
 }
 
 void DataPanel::OnVideoSliderDown() {

@@ -196,6 +196,8 @@ public:
 
 private:
     bool Synchronise();
+    // Pauses for a one-sample step, made at the next synchronisation.
+    void PauseForStep(bool& pendingStep);
     void DrawPointLine();
     TrailHelpers Helpers() const;
 
