@@ -21,7 +21,7 @@ struct GestureTest : ::testing::Test {
     Transform& camera = scene.camera.transform;
 
     void SetUp() override {
-        cam.longPressPans = false;  // the literal one-touch rule; the classification has its own test
+        cam.longPressPans = false;  // one touch always turns; the long press has its own test
         driver.RunFrames(1);
     }
     void Hold() { scene.MoveBtn.OnPointerDown(PointerButton::Touch); }
