@@ -26,6 +26,16 @@ LineEnding NativeLineEnding() {
 
 namespace {
 
+// A sample's members in the file's order.
+constexpr std::array<std::string_view, 9> kSampleNames = {"posX",     "posY",        "sum",
+                                                           "TopLeft",  "TopRight",    "BottomLeft",
+                                                           "BottomRight", "textureX", "textureY"};
+
+float WeighingScaleCapture::*const kSampleFields[9] = {
+    &WeighingScaleCapture::posX,     &WeighingScaleCapture::posY,        &WeighingScaleCapture::sum,
+    &WeighingScaleCapture::TopLeft,  &WeighingScaleCapture::TopRight,    &WeighingScaleCapture::BottomLeft,
+    &WeighingScaleCapture::BottomRight, &WeighingScaleCapture::textureX, &WeighingScaleCapture::textureY};
+
 // The most characters one number takes: "-123456789000000.0" (18) or "\"-Infinity\"" (11).
 constexpr std::size_t kMaxNumberChars = 24;
 
@@ -93,31 +103,16 @@ char* WriteNumber(char* p, float value) {
     return p;
 }
 
-template <std::size_t N>
-char* Put(char* p, const char (&text)[N]) {
-    std::memcpy(p, text, N - 1);
-    return p + (N - 1);
-}
-
 char* WriteSample(char* p, const WeighingScaleCapture& s) {
-    p = Put(p, "{\"posX\":");
-    p = WriteNumber(p, s.posX);
-    p = Put(p, ",\"posY\":");
-    p = WriteNumber(p, s.posY);
-    p = Put(p, ",\"sum\":");
-    p = WriteNumber(p, s.sum);
-    p = Put(p, ",\"TopLeft\":");
-    p = WriteNumber(p, s.TopLeft);
-    p = Put(p, ",\"TopRight\":");
-    p = WriteNumber(p, s.TopRight);
-    p = Put(p, ",\"BottomLeft\":");
-    p = WriteNumber(p, s.BottomLeft);
-    p = Put(p, ",\"BottomRight\":");
-    p = WriteNumber(p, s.BottomRight);
-    p = Put(p, ",\"textureX\":");
-    p = WriteNumber(p, s.textureX);
-    p = Put(p, ",\"textureY\":");
-    p = WriteNumber(p, s.textureY);
+    for (std::size_t k = 0; k < kSampleNames.size(); ++k) {
+        *p++ = k == 0 ? '{' : ',';
+        *p++ = '"';
+        std::memcpy(p, kSampleNames[k].data(), kSampleNames[k].size());
+        p += kSampleNames[k].size();
+        *p++ = '"';
+        *p++ = ':';
+        p = WriteNumber(p, s.*kSampleFields[k]);
+    }
     *p++ = '}';
     return p;
 }
@@ -172,15 +167,6 @@ std::string WriteDataFileText(const Pressure1& recording, LineEnding ending) {
 namespace {
 
 namespace od = simdjson::ondemand;
-
-constexpr std::array<std::string_view, 9> kSampleNames = {"posX",     "posY",        "sum",
-                                                           "TopLeft",  "TopRight",    "BottomLeft",
-                                                           "BottomRight", "textureX", "textureY"};
-
-float WeighingScaleCapture::*const kSampleFields[9] = {
-    &WeighingScaleCapture::posX,     &WeighingScaleCapture::posY,        &WeighingScaleCapture::sum,
-    &WeighingScaleCapture::TopLeft,  &WeighingScaleCapture::TopRight,    &WeighingScaleCapture::BottomLeft,
-    &WeighingScaleCapture::BottomRight, &WeighingScaleCapture::textureX, &WeighingScaleCapture::textureY};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

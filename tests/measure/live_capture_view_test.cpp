@@ -8,7 +8,7 @@
 
 #include "core/frame_loop.h"
 #include "core/log.h"
-#include "measure/weighing_scale_capture_ui.h"
+#include "measure/headless_live_scene.h"
 #include "storage/data_file.h"
 #include "storage/my_capture.h"
 #include "storage/new_file.h"
@@ -25,36 +25,28 @@ using test::PlateDatagram;
 struct LiveViewFixture : ::testing::Test {
     test::StorageScope storage;
     TestFrameDriver driver;
-    WeighingScale left, right;
-    HeadlessPanel panel{{100.0f, 50.0f, 0.0f}, {0.5f, 0.5f, 1.0f}};
-    HeadlessScreenElement zuoPoint{&panel}, youPoint{&panel}, zhongxin{&panel}, zuoImage, youImage;
-    Button zero;
+    HeadlessLiveScene scene;
+    WeighingScale &left = scene.left, &right = scene.right;
+    HeadlessScreenElement &zuoPoint = scene.zuoPoint, &youPoint = scene.youPoint, &zhongxin = scene.zhongxin,
+                          &zuoImage = scene.zuoImage, &youImage = scene.youImage;
+    WeighingScaleCaptureUI& ui = scene.ui;
     std::array<HeadlessSlider, 7> sliders;
     std::array<HeadlessText, 2> texts;
     Texture texture;
     HeadlessLineDrawing lines;
-    WeighingScaleCaptureUI ui;
     test::LoopbackSender sender;
 
     void SetUp() override {
+        scene.panel = {{100.0f, 50.0f, 0.0f}, {0.5f, 0.5f, 1.0f}};
         for (WeighingScale* l : {&left, &right}) {
             l->port = 0;
             l->bindAddress = "127.0.0.1";
-            driver.loop.Add(*l);
         }
-        ui.weighingScale1 = &left;
-        ui.weighingScale2 = &right;
-        ui.zuoPoint = &zuoPoint;
-        ui.youPoint = &youPoint;
-        ui.zhongxinPoint = &zhongxin;
-        ui.zuojiaoTexture = &zuoImage;
-        ui.youjiaoTexture = &youImage;
-        ui.RectifyBtn = &zero;
         for (auto& s : sliders) ui.Sliders.push_back(&s);
         for (auto& t : texts) ui.Texts.push_back(&t);
         ui.lineTexture = &texture;
         ui.lineDrawing = &lines;
-        driver.loop.Add(ui);
+        scene.AddTo(driver.loop);
         driver.RunFrames(1);  // start-up
         ASSERT_TRUE(left.error.empty() && right.error.empty());
     }

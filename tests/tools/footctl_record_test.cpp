@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/frame_loop.h"
-#include "measure/weighing_scale_capture_ui.h"
+#include "measure/headless_live_scene.h"
 #include "storage/data_file.h"
 #include "support/run_command.h"
 #include "support/test_support.h"
@@ -29,22 +29,14 @@ const std::string kRight = test::PlateDatagram(60, 140, 33, 47);
 // The samples the engine makes of the two datagrams: one fixed step of an engine of its own.
 std::pair<WeighingScaleCapture, WeighingScaleCapture> EngineSamples() {
     TestFrameDriver driver;
-    WeighingScale left, right;
+    HeadlessLiveScene scene;
+    WeighingScale &left = scene.left, &right = scene.right;
+    WeighingScaleCaptureUI& ui = scene.ui;
     for (WeighingScale* l : {&left, &right}) {
         l->port = 0;
         l->bindAddress = "127.0.0.1";
-        driver.loop.Add(*l);
     }
-    HeadlessScreenElement zuoPoint, youPoint, zhongxin, zuoImage, youImage;
-    WeighingScaleCaptureUI ui;
-    ui.weighingScale1 = &left;
-    ui.weighingScale2 = &right;
-    ui.zuoPoint = &zuoPoint;
-    ui.youPoint = &youPoint;
-    ui.zhongxinPoint = &zhongxin;
-    ui.zuojiaoTexture = &zuoImage;
-    ui.youjiaoTexture = &youImage;
-    driver.loop.Add(ui);
+    scene.AddTo(driver.loop);
     driver.RunFrames(1);
     test::LoopbackSender sender;
     sender.Send(left.BoundPort(), kLeft);

@@ -85,15 +85,15 @@ int Run(const std::vector<std::string>& args) {
     // With --json standard output carries the frames only.
     std::FILE* human = json ? stderr : stdout;
 
+    // Declared before the live measurement, whose loop they join: the loop lets go of them first.
+    fs::UDPManager mat;
+    fs::HeadlessCellImageTemplate cell;
+    fs::PressureMeasurement image;
     LiveMeasurement live;
-    if (!live.Open("monitor", leftPort, rightPort, o)) return 1;
     fs::FrameLoop& loop = live.loop;
     fs::WeighingScale& left = live.left;
     fs::WeighingScale& right = live.right;
     fs::WeighingScaleCaptureUI& ui = live.ui;
-    fs::UDPManager mat;
-    fs::HeadlessCellImageTemplate cell;
-    fs::PressureMeasurement image;
     if (withMat) {
         mat.port = matPort;
         mat.ip = o.ValueOr("bind", "0.0.0.0");
@@ -102,11 +102,11 @@ int Run(const std::vector<std::string>& args) {
         image.imageObj = &cell;
         loop.Add(mat);
         loop.Add(image);
-        loop.Tick();
-        if (!mat.error.empty()) {
-            std::fprintf(stderr, "footctl monitor: mat on port %d: %s\n", matPort, mat.error.c_str());
-            return 1;
-        }
+    }
+    if (!live.Open("monitor", leftPort, rightPort, o)) return 1;
+    if (withMat && !mat.error.empty()) {
+        std::fprintf(stderr, "footctl monitor: mat on port %d: %s\n", matPort, mat.error.c_str());
+        return 1;
     }
     std::fprintf(human, "monitoring plates on ports %d (left) and %d (right)", leftPort, rightPort);
     if (withMat) std::fprintf(human, ", the mat on port %d", matPort);

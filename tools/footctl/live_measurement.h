@@ -8,9 +8,7 @@
 
 #include "core/frame_loop.h"
 #include "footctl/command.h"
-#include "links/weighing_scale.h"
-#include "measure/weighing_scale_capture_ui.h"
-#include "platform/screen_element.h"
+#include "measure/headless_live_scene.h"
 
 namespace footctl {
 
@@ -31,10 +29,10 @@ inline std::vector<std::string> SplitCommas(const std::string& s) {
 struct LiveMeasurement {
     fs::SteadyClock clock;
     fs::FrameLoop loop{clock};
-    fs::WeighingScale left, right;
-    fs::HeadlessScreenElement zuoPoint, youPoint, zhongxin, zuoImage, youImage;
-    fs::Button zero;
-    fs::WeighingScaleCaptureUI ui;
+    fs::HeadlessLiveScene scene;
+    fs::WeighingScale& left = scene.left;
+    fs::WeighingScale& right = scene.right;
+    fs::WeighingScaleCaptureUI& ui = scene.ui;
 
     ~LiveMeasurement() { loop.RemoveAll(); }
 
@@ -46,17 +44,8 @@ struct LiveMeasurement {
         for (fs::WeighingScale* l : {&left, &right}) {
             l->bindAddress = options.ValueOr("bind", "0.0.0.0");
             if (auto nets = options.Value("accept")) l->acceptedSenders = SplitCommas(*nets);
-            loop.Add(*l);
         }
-        ui.weighingScale1 = &left;
-        ui.weighingScale2 = &right;
-        ui.zuoPoint = &zuoPoint;
-        ui.youPoint = &youPoint;
-        ui.zhongxinPoint = &zhongxin;
-        ui.zuojiaoTexture = &zuoImage;
-        ui.youjiaoTexture = &youImage;
-        ui.RectifyBtn = &zero;
-        loop.Add(ui);
+        scene.AddTo(loop);
         loop.Tick();
         for (fs::WeighingScale* l : {&left, &right}) {
             if (!l->error.empty()) {

@@ -1,0 +1,42 @@
+#pragma once
+// The live measurement's scene without a screen: two plate links, the markers and foot images as
+// headless elements and the zero button, linked to one WeighingScaleCaptureUI as the scene links
+// them. footctl runs the station this way; tests do too.
+
+#include "core/frame_loop.h"
+#include "links/weighing_scale.h"
+#include "measure/weighing_scale_capture_ui.h"
+#include "platform/button.h"
+#include "platform/screen_element.h"
+
+namespace fs {
+
+struct HeadlessLiveScene {
+    HeadlessLiveScene() {
+        ui.weighingScale1 = &left;
+        ui.weighingScale2 = &right;
+        ui.zuoPoint = &zuoPoint;
+        ui.youPoint = &youPoint;
+        ui.zhongxinPoint = &zhongxin;
+        ui.zuojiaoTexture = &zuoImage;
+        ui.youjiaoTexture = &youImage;
+        ui.RectifyBtn = &zero;
+    }
+    HeadlessLiveScene(const HeadlessLiveScene&) = delete;
+    HeadlessLiveScene& operator=(const HeadlessLiveScene&) = delete;
+
+    // Adds the links, then the component, to `loop` (set ports and other settings first).
+    void AddTo(FrameLoop& loop) {
+        loop.Add(left);
+        loop.Add(right);
+        loop.Add(ui);
+    }
+
+    WeighingScale left, right;  // left-foot and right-foot plate
+    HeadlessPanel panel;        // the markers' parent panel
+    HeadlessScreenElement zuoPoint{&panel}, youPoint{&panel}, zhongxin{&panel}, zuoImage, youImage;
+    Button zero;
+    WeighingScaleCaptureUI ui;
+};
+
+}  // namespace fs
