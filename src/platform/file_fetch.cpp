@@ -6,17 +6,18 @@
 #include <iterator>
 
 #include "core/frame_loop.h"
+#include "platform/folders.h"
 
 namespace fs {
 
 FetchedText ReadWholeFile(const std::filesystem::path& path) {
     if (path.empty()) return {{}, "cannot read a file without a path (the platform has no data root)"};
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return {{}, "cannot read " + path.string() + ": it is a folder"};
+    if (std::filesystem::is_directory(path, ec)) return {{}, "cannot read " + PathToUtf8(path) + ": it is a folder"};
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, "cannot read " + path.string() + ": " + std::strerror(errno)};
+    if (!in) return {{}, "cannot read " + PathToUtf8(path) + ": " + std::strerror(errno)};
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {{}, "cannot read " + path.string() + ": read error"};
+    if (in.bad()) return {{}, "cannot read " + PathToUtf8(path) + ": read error"};
     return {std::move(text), {}};
 }
 
