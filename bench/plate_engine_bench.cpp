@@ -19,27 +19,14 @@
 
 #include "core/frame_loop.h"
 #include "links/weighing_scale.h"
-#include "measure/weighing_scale_capture_ui.h"
+#include "measure/headless_live_scene.h"
 #include "platform/screen_element.h"
 #include "platform/udp_socket.h"
 #include "sim/plate_simulator.h"
 
 namespace {
 
-struct Scene {
-    fs::WeighingScale left, right;
-    fs::HeadlessScreenElement zuoPoint, youPoint, zhongxin, zuoImage, youImage;
-    fs::WeighingScaleCaptureUI ui;
-    Scene() {
-        ui.weighingScale1 = &left;
-        ui.weighingScale2 = &right;
-        ui.zuoPoint = &zuoPoint;
-        ui.youPoint = &youPoint;
-        ui.zhongxinPoint = &zhongxin;
-        ui.zuojiaoTexture = &zuoImage;
-        ui.youjiaoTexture = &youImage;
-    }
-};
+using Scene = fs::HeadlessLiveScene;
 
 void PlateDatagramWork(benchmark::State& state) {
     Scene scene;  // links not started: the queues are fed directly
@@ -73,10 +60,11 @@ void PlateLatency(benchmark::State& state) {
         fs::SteadyClock clock;
         fs::FrameLoop loop(clock);
         Scene scene;
-        scene.left.port = 0;
-        scene.left.bindAddress = "127.0.0.1";
-        loop.Add(scene.left);
-        loop.Add(scene.ui);
+        for (fs::WeighingScale* l : {&scene.left, &scene.right}) {
+            l->port = 0;
+            l->bindAddress = "127.0.0.1";
+        }
+        scene.AddTo(loop);
         loop.Tick();
         fs::UdpSocket sender;
         sender.Bind(fs::kLoopbackAddress, 0);

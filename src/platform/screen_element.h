@@ -18,6 +18,15 @@ public:
     virtual void SetWorldPosition(glm::vec3 position) = 0;
     virtual bool Visible() const = 0;
     virtual void SetVisible(bool visible) = 0;
+    // Position relative to the parent's reference point, in panel units. In a layout whose
+    // elements are anchored at their parent's reference point (the headless one) it is the
+    // anchored position.
+    virtual glm::vec3 LocalPosition() const {
+        const glm::vec2 a = AnchoredPosition();
+        return {a.x, a.y, 0.0f};
+    }
+    // The element's up direction in the world (unit length); straight up for an unrotated one.
+    virtual glm::vec3 Up() const { return {0.0f, 1.0f, 0.0f}; }
 };
 
 struct HeadlessPanel {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,13 @@ public:
     virtual const std::string& Name() const = 0;
     virtual const std::vector<glm::vec2>& Points() const = 0;
     virtual void SetPoints(std::vector<glm::vec2> points) = 0;
+    // Adds points after the present ones: a line that grows (a trail) need not be handed over
+    // whole each frame, and a host may extend its drawing rather than rebuild it.
+    virtual void AppendPoints(std::span<const glm::vec2> points) {
+        std::vector<glm::vec2> all = Points();
+        all.insert(all.end(), points.begin(), points.end());
+        SetPoints(std::move(all));
+    }
     virtual float Width() const = 0;
     virtual void SetWidth(float width) = 0;
     virtual Color32 Color() const = 0;
@@ -71,7 +79,11 @@ public:
 
     const std::string& Name() const override { return name_; }
     const std::vector<glm::vec2>& Points() const override { return points_; }
-    void SetPoints(std::vector<glm::vec2> points) override { points_ = std::move(points); }
+    void SetPoints(std::vector<glm::vec2> points) override {
+        points_ = std::move(points);
+        onlyAppended_ = false;
+    }
+    void AppendPoints(std::span<const glm::vec2> points) override { points_.insert(points_.end(), points.begin(), points.end()); }
     float Width() const override { return width_; }
     void SetWidth(float width) override { width_ = width; }
     Color32 Color() const override { return color_; }
@@ -83,7 +95,13 @@ public:
     LineType Type() const override { return type_; }
     ScreenElement* ScreenObject() override { return &object_; }
     void Draw() override {
-        drawnPoints_ = points_;
+        // Points only added since the last draw: add them to the drawn copy rather than copy all.
+        if (onlyAppended_ && drawnPoints_.size() <= points_.size())
+            drawnPoints_.insert(drawnPoints_.end(), points_.begin() + static_cast<std::ptrdiff_t>(drawnPoints_.size()),
+                                points_.end());
+        else
+            drawnPoints_ = points_;
+        onlyAppended_ = true;
         ++drawCount_;
     }
 
@@ -95,6 +113,7 @@ private:
     std::string name_;
     std::vector<glm::vec2> points_;
     std::vector<glm::vec2> drawnPoints_;
+    bool onlyAppended_ = false;  // since the last Draw() the points were only appended to
     const Texture* texture_;
     float width_;
     LineType type_;

@@ -6,6 +6,7 @@
 
 #include "core/frame_loop.h"
 #include "core/log.h"
+#include "measure/headless_live_scene.h"
 #include "measure/load_split.h"
 #include "measure/reading_parser.h"
 #include "support/test_support.h"
@@ -45,28 +46,25 @@ TEST(LoadSplit, HalvesGoToTheEvenNeighbourAndSmallLoadsShowNothing) {
 // The engine fed by two real plate links on loopback, one frame per fixed step.
 struct EngineFixture : ::testing::Test {
     TestFrameDriver driver;
-    WeighingScale left, right;
-    HeadlessPanel panel{{100.0f, 50.0f, 0.0f}, {0.5f, 0.5f, 1.0f}};
-    HeadlessScreenElement zuoPoint{&panel}, youPoint{&panel}, zhongxin, zuoImage, youImage;
-    Button zero;
-    WeighingScaleCaptureUI ui;
+    HeadlessLiveScene scene;
+    WeighingScale& left = scene.left;
+    WeighingScale& right = scene.right;
+    HeadlessScreenElement& zuoPoint = scene.zuoPoint;
+    HeadlessScreenElement& youPoint = scene.youPoint;
+    HeadlessScreenElement& zhongxin = scene.zhongxin;
+    HeadlessScreenElement& zuoImage = scene.zuoImage;
+    Button& zero = scene.zero;
+    WeighingScaleCaptureUI& ui = scene.ui;
     test::LoopbackSender sender;
 
     void SetUp() override {
+        // Markers in a panel that is moved and scaled, so world and anchored positions differ.
+        scene.panel = {{100.0f, 50.0f, 0.0f}, {0.5f, 0.5f, 1.0f}};
         for (WeighingScale* l : {&left, &right}) {
             l->port = 0;
             l->bindAddress = "127.0.0.1";
-            driver.loop.Add(*l);
         }
-        ui.weighingScale1 = &left;
-        ui.weighingScale2 = &right;
-        ui.zuoPoint = &zuoPoint;
-        ui.youPoint = &youPoint;
-        ui.zhongxinPoint = &zhongxin;
-        ui.zuojiaoTexture = &zuoImage;
-        ui.youjiaoTexture = &youImage;
-        ui.RectifyBtn = &zero;
-        driver.loop.Add(ui);
+        scene.AddTo(driver.loop);
         driver.RunFrames(1);
         ASSERT_TRUE(left.error.empty() && right.error.empty());
     }

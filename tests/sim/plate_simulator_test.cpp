@@ -5,7 +5,7 @@
 #include "core/frame_loop.h"
 #include "links/weighing_scale.h"
 #include "measure/load_split.h"
-#include "measure/weighing_scale_capture_ui.h"
+#include "measure/headless_live_scene.h"
 #include "support/test_support.h"
 
 namespace fs {
@@ -14,16 +14,11 @@ namespace {
 // The engine fed straight through the links' queues (the socket path has its own tests).
 struct Engine {
     TestFrameDriver driver;
-    WeighingScale left, right;
-    HeadlessScreenElement zuoPoint, youPoint;
-    WeighingScaleCaptureUI ui;
-    Engine() {
-        ui.weighingScale1 = &left;
-        ui.weighingScale2 = &right;
-        ui.zuoPoint = &zuoPoint;
-        ui.youPoint = &youPoint;
-        driver.loop.Add(ui);
-    }
+    HeadlessLiveScene scene;  // links not started: fed through their queues
+    WeighingScale& left = scene.left;
+    WeighingScale& right = scene.right;
+    WeighingScaleCaptureUI& ui = scene.ui;
+    Engine() { driver.loop.Add(ui); }
     void Feed(const sim::PlatesState& s) {
         for (auto [link, foot] : {std::pair{&left, s.left}, std::pair{&right, s.right}}) {
             const std::string d = sim::PlateDatagram(sim::CornerReadings(foot));

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/number_format.h"
+#include "footctl/review_report.h"
 #include "measure/load_split.h"
 
 namespace footctl {
@@ -48,6 +49,13 @@ RecordingReport MakeRecordingReport(const std::string& file, const fs::Recording
             report.splitRight = static_cast<int>(split.right);
         }
     }
+    const ReviewOpening opening = ReviewOpeningAngles(read);
+    if (opening.error.empty()) {
+        report.openingLeft = opening.left;
+        report.openingRight = opening.right;
+    } else {
+        report.openingError = opening.error;
+    }
     return report;
 }
 
@@ -60,6 +68,8 @@ std::string ReportText(const RecordingReport& r) {
             (r.splitLeft ? fs::FormatPercent(*r.splitLeft) + " / " + fs::FormatPercent(*r.splitRight)
                          : std::string("- (a foot carries less than 5)")) +
             "\n";
+    text += "  opening     " +
+            (r.openingLeft ? "left " + *r.openingLeft + ", right " + *r.openingRight : "- (" + r.openingError + ")") + "\n";
     return text;
 }
 
@@ -71,6 +81,9 @@ std::string ReportJson(const RecordingReport& r) {
     json += ",\"split\":";
     json += r.splitLeft ? "{\"left\":" + std::to_string(*r.splitLeft) + ",\"right\":" + std::to_string(*r.splitRight) + "}"
                         : std::string("null");
+    json += ",\"opening\":";
+    json += r.openingLeft ? "{\"left\":" + JsonString(*r.openingLeft) + ",\"right\":" + JsonString(*r.openingRight) + "}"
+                          : std::string("null");
     json += "}";
     return json;
 }

@@ -24,6 +24,10 @@ struct RecordingReport {
     // The left/right split of the mean loads as the live screen shows a split: whole percent,
     // halves to even; none when a foot's mean load is below 5 total units.
     std::optional<int> splitLeft, splitRight;
+    // Each foot's opening angle as the review shows it ("F1" + "°"); none when the review cannot
+    // compute it (then openingError says why).
+    std::optional<std::string> openingLeft, openingRight;
+    std::string openingError;
 };
 
 RecordingReport MakeRecordingReport(const std::string& file, const fs::RecordingRead& read);
@@ -31,7 +35,8 @@ RecordingReport MakeRecordingReport(const std::string& file, const fs::Recording
 std::string ReportText(const RecordingReport& report);
 // One JSON object on one line (no line terminator):
 //   {"file":…,"samples":{"left":n|null,"right":n|null},"lastIndex":n|null,
-//    "meanLoad":{"left":x|null,"right":x|null},"split":{"left":n,"right":n}|null}
+//    "meanLoad":{"left":x|null,"right":x|null},"split":{"left":n,"right":n}|null,
+//    "opening":{"left":"2.9°","right":"-11.3°"}|null}
 std::string ReportJson(const RecordingReport& report);
 
 // JSON text helpers for reports.

@@ -1,0 +1,58 @@
+#include "platform/file_fetch.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "core/frame_loop.h"
+#include "platform/folders.h"
+
+namespace fs {
+
+FetchedText ReadWholeFile(const std::filesystem::path& path) {
+    if (path.empty()) return {{}, "cannot read a file without a path (the platform has no data root)"};
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return {{}, "cannot read " + PathToUtf8(path) + ": it is a folder"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {{}, "cannot read " + PathToUtf8(path) + ": " + std::strerror(errno)};
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return {{}, "cannot read " + PathToUtf8(path) + ": read error"};
+    return {std::move(text), {}};
+}
+
+ThreadFileFetcher::ThreadFileFetcher(FrameLoop& loop)
+    : loop_(loop), worker_([this](std::stop_token stop) { Run(stop); }) {}
+
+ThreadFileFetcher::~ThreadFileFetcher() {
+    worker_.request_stop();
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+AsyncResult<FetchedText> ThreadFileFetcher::FetchText(const std::filesystem::path& path) {
+    AsyncResult<FetchedText> result;
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({path, result});
+    }
+    wake_.notify_one();
+    return result;
+}
+
+void ThreadFileFetcher::Run(std::stop_token stop) {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        FetchedText fetched = ReadWholeFile(job.path);
+        // AsyncResult is completed on the frame loop only; the worker never touches it.
+        loop_.Post([result = job.result, fetched = std::move(fetched)]() mutable { result.Complete(std::move(fetched)); });
+    }
+}
+
+}  // namespace fs

@@ -1,0 +1,60 @@
+#pragma once
+// An asynchronous fetch of a file's whole text that completes on the frame loop. The file is read
+// from its path directly (no address is built from it, so names with "#", "%" or blanks are
+// read like any other).
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/routine.h"
+
+namespace fs {
+
+class FrameLoop;
+
+struct FetchedText {
+    std::string text;   // the file's bytes (UTF-8 text), when it was read
+    std::string error;  // empty on success; otherwise what went wrong, with the path
+};
+
+class FileFetcher {
+public:
+    virtual ~FileFetcher() = default;
+    // Starts reading `path`; the result completes on the frame loop, never during this call. An
+    // empty path fails with an error text.
+    virtual AsyncResult<FetchedText> FetchText(const std::filesystem::path& path) = 0;
+};
+
+// Reads on one worker thread, in the order asked, and posts each result to the frame loop. The
+// destructor waits for the read in progress; results of reads still queued are dropped.
+class ThreadFileFetcher final : public FileFetcher {
+public:
+    explicit ThreadFileFetcher(FrameLoop& loop);
+    ~ThreadFileFetcher() override;
+    ThreadFileFetcher(const ThreadFileFetcher&) = delete;
+    ThreadFileFetcher& operator=(const ThreadFileFetcher&) = delete;
+
+    AsyncResult<FetchedText> FetchText(const std::filesystem::path& path) override;
+
+private:
+    struct Job {
+        std::filesystem::path path;
+        AsyncResult<FetchedText> result;
+    };
+    void Run(std::stop_token stop);
+
+    FrameLoop& loop_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<Job> jobs_;
+    std::jthread worker_;
+};
+
+// Reads a whole file; the error text names the path and the reason.
+FetchedText ReadWholeFile(const std::filesystem::path& path);
+
+}  // namespace fs

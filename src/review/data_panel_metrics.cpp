@@ -1,0 +1,127 @@
+// The review's per-frame metrics and overlays for the present sample.
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "core/number_format.h"
+#include "core/saturate.h"
+#include "review/data_panel.h"
+
+namespace fs {
+namespace {
+
+void Set(Text* text, std::string value) {
+    if (text) text->SetText(std::move(value));
+}
+
+void Place(ScreenElement* e, glm::vec2 anchored) {
+    if (e) e->SetAnchoredPosition(anchored);
+}
+
+glm::vec3 WorldOf(const ScreenElement* e) { return e ? e->WorldPosition() : glm::vec3(0.0f); }
+
+glm::vec2 XY(glm::vec3 v) { return {v.x, v.y}; }
+
+}  // namespace
+
+TrailHelpers DataPanel::Helpers() const { return {tempZuo, tempYou, tempHe, tempZuoP0, tempYouP0, tempHeP0}; }
+
+bool DataPanel::ShowSample() {
+    if (!pressure1 || !pressure1->zuoList || !pressure1->youList) return false;
+    const std::vector<WeighingScaleCapture>& L = *pressure1->zuoList;
+    const std::vector<WeighingScaleCapture>& R = *pressure1->youList;
+    const int i = currentConfigIndex;
+    // A right list shorter than the left (not written by the station) has no sample to show here.
+    if (L.empty() || R.empty() || i < 0 || static_cast<std::size_t>(i) >= L.size() ||
+        static_cast<std::size_t>(i) >= R.size())
+        return false;
+
+    const float zuo = L[static_cast<std::size_t>(i)].sum;
+    const float you = R[static_cast<std::size_t>(i)].sum;
+    float he = zuo + you;
+    metrics = {};
+    metrics.index = i;
+    metrics.zuo = zuo;
+    metrics.you = you;
+    metrics.he = he;
+
+    Set(zuoData1Text, FormatF0(zuo));
+    Set(youData1Text, FormatF0(you));
+    HeDataFirst = L[0].sum + R[0].sum;
+    metrics.HeDataFirst = HeDataFirst;
+    Set(heData1Text, FormatF0(he));
+
+    if (smoothUi3DCamera) smoothUi3DCamera->SetCylinder(zuo, you);
+
+    if (HeDataFirst == 0.0f) {
+        Set(zuoData2Text, "0");
+        Set(youData2Text, "0");
+        Set(heData2Text, "0");
+    } else {
+        Set(zuoData2Text, FormatF0(zuo / HeDataFirst * 100.0f));
+        Set(youData2Text, FormatF0(you / HeDataFirst * 100.0f));
+        Set(heData2Text, FormatF0(he / HeDataFirst * 100.0f));
+    }
+
+    if (he <= 0.0f) he = 1.0f;
+    const float m = zuo / he;
+    const float r = you / he;
+    metrics.m = m;
+    metrics.r = r;
+    if (zuojiaoSlider) zuojiaoSlider->SetValue(m);
+    if (youjiaoSlider) youjiaoSlider->SetValue(r);
+    Set(zuojiaoSliderText, FormatPercent(ToInt32Saturated(std::floor(m * 100.0f))));
+    Set(youjiaoSliderText, FormatPercent(ToInt32Saturated(std::floor(r * 100.0f))));
+
+    Place(zuoPoint, {L[static_cast<std::size_t>(i)].posX, L[static_cast<std::size_t>(i)].posY});
+    Place(youPoint, {R[static_cast<std::size_t>(i)].posX, R[static_cast<std::size_t>(i)].posY});
+
+    Set(zuoToolTipText, FormatF2(zuo));
+    Set(youToolTipText, FormatF2(you));
+    Set(heToolTipText, FormatF2(he));
+
+    const float t = CentreShare(m, r);
+    metrics.t = t;
+    const float tc = std::clamp(t, 0.0f, 1.0f);
+    const glm::vec3 P = WorldOf(zuoPoint);
+    const glm::vec3 Q = WorldOf(youPoint);
+    if (zhongxinPoint) zhongxinPoint->SetWorldPosition({P.x + tc * (Q.x - P.x), P.y + tc * (Q.y - P.y), 0.0f});
+
+    if (smoothUi3DCamera && zuoPoint && youPoint)
+        smoothUi3DCamera->SetPos(XY(zuoPoint->LocalPosition()), XY(youPoint->LocalPosition()), t);
+
+    const float Y = pingjunjiangeToolTipY;
+    Place(ToolTipZuoPoint, {0.0f, Y * zuo});
+    Place(ToolTipYouPoint, {0.0f, Y * you});
+    Place(ToolTipHePoint, {0.0f, Y * he});
+
+    if (tempZuo && tempYou && tempHe)
+        trails_.Show(Helpers(), {zuopointLine.get(), youpointLine.get(), hepointLine.get()}, recordingGeneration_, L, R, i);
+
+    Place(ToolTipLine, {pingjunjiangeToolTipX * static_cast<float>(i), 0.0f});
+
+    // Pressure line: the direction from the left to the right centre of pressure against (10, 0).
+    const glm::vec2 d = XY(Q) - XY(P);
+    const glm::vec2 e{10.0f, 0.0f};
+    const float norms = std::sqrt(glm::dot(d, d) * glm::dot(e, e));
+    float angle = 0.0f;
+    if (!(norms < 1e-15f)) angle = std::acos(std::clamp(glm::dot(d, e) / norms, -1.0f, 1.0f)) * 57.29578f;
+    if (!(10.0f * d.y >= 0.0f)) angle = -angle;
+    metrics.yalixian = angle;
+    Set(yalixianText, FormatDegrees(angle));
+
+    const float width = glm::distance(Q, P) / 10.0f;
+    metrics.zhanweikuan = width;
+    Set(zhanweikuanText, FormatF1(width) + "cm");
+    return true;
+}
+
+void DataPanel::DrawPointLine() {
+    if (!pointLine || !zuoPoint || !youPoint) return;
+    pointLine->SetPoints({XY(zuoPoint->WorldPosition()), XY(youPoint->WorldPosition())});
+    pointLine->Draw();
+}
+
+}  // namespace fs

@@ -1,0 +1,110 @@
+#include "review/review_trails.h"
+
+#include <algorithm>
+
+namespace fs {
+namespace {
+
+glm::vec2 XY(glm::vec3 v) { return {v.x, v.y}; }
+
+// The world (x, y) of `helper` put at a sample's panel position.
+glm::vec2 PointAt(ScreenElement& helper, const WeighingScaleCapture& s) {
+    helper.SetAnchoredPosition({s.posX, s.posY});
+    return XY(helper.WorldPosition());
+}
+
+// The combined point of one sample, from the two foot points just computed for it.
+glm::vec2 CombinedAt(ScreenElement& tempHe, glm::vec2 zuo, glm::vec2 you, float zuoSum, float youSum) {
+    const float s = zuoSum + youSum;
+    const float t = std::clamp(CentreShare(zuoSum / s, youSum / s), 0.0f, 1.0f);
+    tempHe.SetWorldPosition({zuo.x + t * (you.x - zuo.x), zuo.y + t * (you.y - zuo.y), 0.0f});
+    return XY(tempHe.WorldPosition());
+}
+
+// Appends the points of samples first … last to `out`.
+void AddSamples(const TrailHelpers& h, const std::vector<WeighingScaleCapture>& L,
+                const std::vector<WeighingScaleCapture>& R, int first, int last, TrailPoints& out) {
+    for (int k = first; k <= last; ++k) {
+        const auto& l = L[static_cast<std::size_t>(k)];
+        const auto& r = R[static_cast<std::size_t>(k)];
+        const glm::vec2 zuo = PointAt(*h.tempZuo, l);
+        const glm::vec2 you = PointAt(*h.tempYou, r);
+        out.zuo.push_back(zuo);
+        out.you.push_back(you);
+        out.he.push_back(CombinedAt(*h.tempHe, zuo, you, l.sum, r.sum));
+    }
+}
+
+}  // namespace
+
+float CentreShare(float m, float r) {
+    if (m <= 0.0f && r <= 0.0f) return 0.5f;
+    if (r > m) return r;
+    if (m > r) return 1.0f - m;
+    return 0.5f;
+}
+
+TrailPoints BuildTrailsLiteral(const TrailHelpers& h, const std::vector<WeighingScaleCapture>& L,
+                               const std::vector<WeighingScaleCapture>& R, int i) {
+    TrailPoints p;
+    p.zuo.push_back(XY(h.tempZuoP0));
+    for (int k = 0; k <= i; ++k) {
+        const auto& s = L[static_cast<std::size_t>(k)];
+        h.tempZuo->SetAnchoredPosition({s.posX, s.posY});
+        p.zuo.push_back(XY(h.tempZuo->WorldPosition()));
+    }
+    p.you.push_back(XY(h.tempYouP0));
+    for (int k = 0; k <= i; ++k) {
+        const auto& s = R[static_cast<std::size_t>(k)];
+        h.tempYou->SetAnchoredPosition({s.posX, s.posY});
+        p.you.push_back(XY(h.tempYou->WorldPosition()));
+    }
+    p.he.push_back(XY(h.tempHeP0));
+    for (int k = 0; k <= i; ++k) {
+        const auto& l = L[static_cast<std::size_t>(k)];
+        const auto& r = R[static_cast<std::size_t>(k)];
+        h.tempZuo->SetAnchoredPosition({l.posX, l.posY});
+        h.tempYou->SetAnchoredPosition({r.posX, r.posY});
+        const float s = l.sum + r.sum;
+        const float t = std::clamp(CentreShare(l.sum / s, r.sum / s), 0.0f, 1.0f);
+        const glm::vec3 a = h.tempZuo->WorldPosition();
+        const glm::vec3 b = h.tempYou->WorldPosition();
+        h.tempHe->SetWorldPosition({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0f});
+        p.he.push_back(XY(h.tempHe->WorldPosition()));
+    }
+    return p;
+}
+
+void ReviewTrails::Show(const TrailHelpers& helpers, const Lines& lines, std::uint64_t recording,
+                        const std::vector<WeighingScaleCapture>& L, const std::vector<WeighingScaleCapture>& R,
+                        int i) {
+    const auto expected = static_cast<std::size_t>(shownIndex_ + 2);
+    auto holdsWhatItWasGiven = [&](ScreenPolyline* line) { return !line || line->Points().size() == expected; };
+    const bool rebuild = shownIndex_ < 0 || recording != recording_ || i < shownIndex_ || lines.zuo != lines_.zuo ||
+                         lines.you != lines_.you || lines.he != lines_.he || !holdsWhatItWasGiven(lines.zuo) ||
+                         !holdsWhatItWasGiven(lines.you) || !holdsWhatItWasGiven(lines.he);
+    fresh_.zuo.clear();
+    fresh_.you.clear();
+    fresh_.he.clear();
+    if (rebuild) {
+        fresh_.zuo.push_back(XY(helpers.tempZuoP0));
+        fresh_.you.push_back(XY(helpers.tempYouP0));
+        fresh_.he.push_back(XY(helpers.tempHeP0));
+        AddSamples(helpers, L, R, 0, i, fresh_);
+        if (lines.zuo) lines.zuo->SetPoints(fresh_.zuo);
+        if (lines.you) lines.you->SetPoints(fresh_.you);
+        if (lines.he) lines.he->SetPoints(fresh_.he);
+    } else if (i > shownIndex_) {
+        AddSamples(helpers, L, R, shownIndex_ + 1, i, fresh_);
+        if (lines.zuo) lines.zuo->AppendPoints(fresh_.zuo);
+        if (lines.you) lines.you->AppendPoints(fresh_.you);
+        if (lines.he) lines.he->AppendPoints(fresh_.he);
+    }
+    for (ScreenPolyline* line : {lines.zuo, lines.you, lines.he})
+        if (line) line->Draw();
+    shownIndex_ = i;
+    recording_ = recording;
+    lines_ = lines;
+}
+
+}  // namespace fs
