@@ -94,26 +94,28 @@ int main(int argc, char** argv) {
         if (options.benchSeconds > 0) {
             // Measured after a settling second, so that loading the scene is not counted as running.
             struct Mark {
-                double wall = 0, cpu = 0;
+                double wall = 0, cpu = 0, guiCpu = 0;
                 std::int64_t frames = 0, ticks = 0;
             };
             auto mark = std::make_shared<Mark>();
             QTimer::singleShot(1000, &app, [&, mark] {
                 *mark = {static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9, fsqt::ProcessCpuSeconds(),
-                         driver.FramesPresented(), driver.Ticks()};
+                         fsqt::ThreadCpuSeconds(), driver.FramesPresented(), driver.Ticks()};
             });
             QTimer::singleShot(static_cast<int>((1.0 + options.benchSeconds) * 1000.0), &app, [&, mark] {
                 const double wall = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9 - mark->wall;
                 const double cpu = fsqt::ProcessCpuSeconds() - mark->cpu;
+                const double guiCpu = fsqt::ThreadCpuSeconds() - mark->guiCpu;
                 Print(stdout, QStringLiteral("bench: %1 s, %2 frames presented (%3 fps), %4 loop frames (%5 per second), "
-                                             "CPU %6 % of one core, first frame %7 ms after start")
+                                             "CPU %6 % of one core (GUI thread %8 %), first frame %7 ms after start")
                                   .arg(wall, 0, 'f', 1)
                                   .arg(driver.FramesPresented() - mark->frames)
                                   .arg(static_cast<double>(driver.FramesPresented() - mark->frames) / wall, 0, 'f', 1)
                                   .arg(driver.Ticks() - mark->ticks)
                                   .arg(static_cast<double>(driver.Ticks() - mark->ticks) / wall, 0, 'f', 1)
                                   .arg(100.0 * cpu / wall, 0, 'f', 1)
-                                  .arg(firstFrameMs, 0, 'f', 0));
+                                  .arg(firstFrameMs, 0, 'f', 0)
+                                  .arg(100.0 * guiCpu / wall, 0, 'f', 1));
                 PrintWarnings(station.QmlWarnings());
                 QApplication::exit(station.QmlWarnings().isEmpty() ? 0 : 3);
             });

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "core/frame_loop.h"
 #include "qt/station.h"
 
 namespace fsqt {
@@ -33,6 +34,7 @@ void WindowFrameDriver::UpdatePeriod() {
 
 void WindowFrameDriver::Start() {
     clock_.start();
+    loopOffsetNs_ = station_.Loop().clock().NowNs() - clock_.nsecsElapsed();
     nextNs_ = 0;
     OnTimer();
 }
@@ -40,18 +42,26 @@ void WindowFrameDriver::Start() {
 void WindowFrameDriver::Stop() { timer_.stop(); }
 
 void WindowFrameDriver::OnTimer() {
-    ++ticks_;
-    station_.Tick();
+    const std::int64_t now = clock_.nsecsElapsed();
+    if (now >= nextNs_) {
+        ++ticks_;
+        station_.Tick();
+        nextNs_ += periodNs_;
+        // Fell behind by more than a frame (a stall): start counting afresh rather than catching
+        // up in a burst; the loop's fixed steps catch up on their own.
+        if (nextNs_ < now - periodNs_) nextNs_ = now;
+    } else {
+        station_.Loop().RunDueFixedSteps();
+    }
     ScheduleNext();
 }
 
 void WindowFrameDriver::ScheduleNext() {
     const std::int64_t now = clock_.nsecsElapsed();
-    nextNs_ += periodNs_;
-    // Fell behind by more than a frame (a stall): start counting afresh rather than catching up in
-    // a burst; the loop's fixed steps catch up on their own.
-    if (nextNs_ < now - periodNs_) nextNs_ = now;
-    const std::int64_t waitMs = std::max<std::int64_t>(0, (nextNs_ - now) / 1'000'000);
+    const std::int64_t stepDue = station_.Loop().NextFixedStepDueNs() - loopOffsetNs_;
+    const std::int64_t wake = std::min(nextNs_, stepDue);
+    // Round the wait up: a wake a little early would find nothing due and wake again at once.
+    const std::int64_t waitMs = std::max<std::int64_t>(0, (wake - now + 999'999) / 1'000'000);
     timer_.start(static_cast<int>(waitMs));
 }
 

@@ -10,7 +10,9 @@
 // minimised or covered renders nothing, but the station must keep sampling and recording. So the
 // loop keeps its own pace and Qt Quick renders the frames that changed something. The fixed step
 // keeps its own time in the loop (accumulator with capped catch-up): a late frame never changes
-// the sampling rate.
+// the sampling rate. Between frames the timer also wakes when a fixed step falls due and runs it
+// (FrameLoop::RunDueFixedSteps): 60 frames a second against 50 steps leaves every sixth frame
+// without a step, and plate data would otherwise wait up to two frames instead of one step.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -52,7 +54,8 @@ private:
     QTimer timer_;
     QElapsedTimer clock_;
     std::int64_t periodNs_ = 16'666'667;
-    std::int64_t nextNs_ = 0;
+    std::int64_t nextNs_ = 0;      // next frame, on clock_
+    std::int64_t loopOffsetNs_ = 0;  // loop clock minus clock_
     std::int64_t ticks_ = 0;
     std::atomic<std::int64_t> framesPresented_{0};
 };
