@@ -25,9 +25,9 @@ cleanup() { if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; fi; 
 trap cleanup EXIT
 if [ "$simulate" = 1 ]; then
   if [ -n "$replay" ]; then
-    ./build/tools/footctl simulate --replay "$replay" --loop --mat 127.0.0.1:1014 &
+    ./build/tools/footctl simulate --replay "$replay" --loop --mat 127.0.0.1:1014,127.0.0.1:1016 &
   else
-    ./build/tools/footctl simulate --scenario stand --mat 127.0.0.1:1014 &
+    ./build/tools/footctl simulate --scenario stand --mat 127.0.0.1:1014,127.0.0.1:1016 &
   fi
   sim_pid=$!
 fi

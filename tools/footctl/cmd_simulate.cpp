@@ -44,7 +44,8 @@ const char* kUsage =
     "  --loop              start the replay again at its end\n"
     "  --seed N            seed of the scenario's random sway (default 1)\n"
     "  --mat HOST:PORT     also send pressure-mat datagrams of the same two feet there (the\n"
-    "                      station's mat port is 1014): 32 x 32 cells, swaying with the plates\n"
+    "                      station's mat port is 1014): 32 x 32 cells, swaying with the plates;\n"
+    "                      several comma-separated addresses each get the same image\n"
     "  --mat-rate HZ       mat datagrams per second (default 30)";
 
 Command MakeCommand();
@@ -69,11 +70,20 @@ int Run(const std::vector<std::string>& args) {
     const double matRate = o.Number("mat-rate", 30.0);
     if (!o.ok()) return UsageError(self, o.error());
     if (rate <= 0 || rate > 1000) return UsageError(self, "--rate takes 0 < HZ <= 1000");
-    std::optional<fs::Ipv4Endpoint> mat;
+    // One mat, or several that show the same feet ("--mat 127.0.0.1:1014,127.0.0.1:1016").
+    std::vector<fs::Ipv4Endpoint> mats;
     if (auto text = o.Value("mat")) {
-        mat = fs::Ipv4Endpoint::Parse(*text);
-        if (!mat) return UsageError(self, "--mat takes HOST:PORT");
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = text->find(',', start);
+            const auto endpoint = fs::Ipv4Endpoint::Parse(text->substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (!endpoint) return UsageError(self, "--mat takes HOST:PORT[,HOST:PORT…]");
+            mats.push_back(*endpoint);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
     }
+    const bool mat = !mats.empty();
     if (o.Has("mat-rate") && !mat) return UsageError(self, "--mat-rate needs --mat");
     if (matRate <= 0 || matRate > 1000) return UsageError(self, "--mat-rate takes 0 < HZ <= 1000");
     if (o.Has("replay") && o.Has("scenario")) return UsageError(self, "--scenario and --replay exclude each other");
@@ -133,12 +143,17 @@ int Run(const std::vector<std::string>& args) {
     if (mat) {
         streams.push_back({1.0 / matRate, [&](double t) {
                                if (!latest) latest = source(t);
-                               send(fs::sim::MatDatagram(fs::sim::MatPressureImage(*latest)), *mat);
+                               const std::string d = fs::sim::MatDatagram(fs::sim::MatPressureImage(*latest));
+                               for (const fs::Ipv4Endpoint& to : mats) send(d, to);
                            }});
     }
     std::printf("sending plates to %s (left) and %s (right) at %.0f Hz", left->ToString().c_str(),
                 right->ToString().c_str(), rate);
-    if (mat) std::printf(", the mat to %s at %.0f Hz", mat->ToString().c_str(), matRate);
+    if (mat) {
+        std::string to;
+        for (const fs::Ipv4Endpoint& m : mats) to += (to.empty() ? "" : ", ") + m.ToString();
+        std::printf(", the mat to %s at %.0f Hz", to.c_str(), matRate);
+    }
     std::printf("%s\n", duration > 0 ? "" : "; Ctrl-C stops");
     std::fflush(stdout);
 
