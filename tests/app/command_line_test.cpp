@@ -31,7 +31,7 @@ private slots:
             {QStringLiteral("footstation"), QStringLiteral("--left-port"), QStringLiteral("2010"), QStringLiteral("--right-bind"),
              QStringLiteral("192.168.1.5"), QStringLiteral("--mat2-port=3016"), QStringLiteral("--diag-address"),
              QStringLiteral("10.0.0.2"), QStringLiteral("--accept"), QStringLiteral("10.0.0.0/8, 127.0.0.1"),
-             QStringLiteral("--data-root"), QStringLiteral("/tmp/station"), QStringLiteral("--screenshot"),
+             QStringLiteral("--data-root"), QStringLiteral("var/station"), QStringLiteral("--screenshot"),
              QStringLiteral("shot.png"), QStringLiteral("--after"), QStringLiteral("1.5")});
         QVERIFY2(r.options, qPrintable(r.message));
         const fsqt::InstallationSettings& s = r.options->installation;
@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(s.mat2Port, 3016);
         QCOMPARE(s.diagAddress, QStringLiteral("10.0.0.2"));
         QCOMPARE(s.acceptedSenders, (QStringList{QStringLiteral("10.0.0.0/8"), QStringLiteral("127.0.0.1")}));
-        QCOMPARE(s.dataRoot, QStringLiteral("/tmp/station"));
+        QCOMPARE(s.dataRoot, QStringLiteral("var/station"));
         QCOMPARE(r.options->screenshotFile, QStringLiteral("shot.png"));
         QCOMPARE(r.options->screenshotAfter, 1.5);
     }
