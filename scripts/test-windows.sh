@@ -99,7 +99,11 @@ fi
 # The test binary runs from the build folder, as ctest runs it on Linux.
 rm -f "$build/tests/station_tests.xml"
 status=0
-(cd "$build/tests" && wine ./station_tests.exe --gtest_filter="$filter" --gtest_output=xml:station_tests.xml) || status=$?
+# A hang must fail the run, not hold it until CI gives up: the whole suite takes well under a
+# minute under Wine.
+(cd "$build/tests" && timeout --kill-after=10 "${WINDOWS_TEST_TIMEOUT:-600}" \
+  wine ./station_tests.exe --gtest_filter="$filter" --gtest_output=xml:station_tests.xml) || status=$?
+[ "$status" -eq 124 ] && echo "windows: the tests under Wine did not finish in time" >&2
 # One closing line for the whole Windows run; the tests left out by name count as skipped.
 python3 - "$build/tests/station_tests.xml" "${#excluded[@]}" <<'PY' || status=1
 import sys, xml.etree.ElementTree as et

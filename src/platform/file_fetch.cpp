@@ -22,10 +22,15 @@ FetchedText ReadWholeFile(const std::filesystem::path& path) {
 }
 
 ThreadFileFetcher::ThreadFileFetcher(FrameLoop& loop)
-    : loop_(loop), worker_([this](std::stop_token stop) { Run(stop); }) {}
+    : loop_(loop), worker_([this] { Run(); }) {}
 
 ThreadFileFetcher::~ThreadFileFetcher() {
-    worker_.request_stop();
+    // The flag is set under the lock, so the worker cannot miss the wake-up between testing the
+    // flag and starting to wait.
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
 }
@@ -40,12 +45,13 @@ AsyncResult<FetchedText> ThreadFileFetcher::FetchText(const std::filesystem::pat
     return result;
 }
 
-void ThreadFileFetcher::Run(std::stop_token stop) {
+void ThreadFileFetcher::Run() {
     for (;;) {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) return;
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }

@@ -45,12 +45,13 @@ private:
         std::filesystem::path path;
         AsyncResult<FetchedText> result;
     };
-    void Run(std::stop_token stop);
+    void Run();
 
     FrameLoop& loop_;
     std::mutex mutex_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;
     std::deque<Job> jobs_;
+    bool stopping_ = false;  // guarded by mutex_
     std::jthread worker_;
 };
 
