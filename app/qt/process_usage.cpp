@@ -9,17 +9,22 @@
 
 namespace fsqt {
 
+#ifdef _WIN32
+namespace {
+double Seconds(const FILETIME& t) {
+    ULARGE_INTEGER v;
+    v.LowPart = t.dwLowDateTime;
+    v.HighPart = t.dwHighDateTime;
+    return static_cast<double>(v.QuadPart) * 1e-7;  // 100 ns units
+}
+}  // namespace
+#endif
+
 double ProcessCpuSeconds() {
 #ifdef _WIN32
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
-    auto seconds = [](const FILETIME& t) {
-        ULARGE_INTEGER v;
-        v.LowPart = t.dwLowDateTime;
-        v.HighPart = t.dwHighDateTime;
-        return static_cast<double>(v.QuadPart) * 1e-7;  // 100 ns units
-    };
-    return seconds(kernel) + seconds(user);
+    return Seconds(kernel) + Seconds(user);
 #else
     rusage ru{};
     if (getrusage(RUSAGE_SELF, &ru) != 0) return 0.0;
@@ -32,13 +37,7 @@ double ThreadCpuSeconds() {
 #ifdef _WIN32
     FILETIME created, exited, kernel, user;
     if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0.0;
-    auto seconds = [](const FILETIME& t) {
-        ULARGE_INTEGER v;
-        v.LowPart = t.dwLowDateTime;
-        v.HighPart = t.dwHighDateTime;
-        return static_cast<double>(v.QuadPart) * 1e-7;
-    };
-    return seconds(kernel) + seconds(user);
+    return Seconds(kernel) + Seconds(user);
 #else
     timespec ts{};
     if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0.0;
