@@ -1,9 +1,9 @@
 #include "core/log.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
+
+#include "core/wall_clock.h"
 
 namespace fs {
 namespace {
@@ -50,19 +50,9 @@ FileLogSink::~FileLogSink() {
 
 void FileLogSink::Write(LogLevel level, std::string_view line) {
     if (!file_) return;
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(file_, "%s.%03d [%.*s] %.*s\n", stamp, static_cast<int>(ms),
-                 static_cast<int>(LogLevelName(level).size()), LogLevelName(level).data(),
+    const LocalDateTime t = SystemWallClock().Now();
+    std::fprintf(file_, "%04d-%02d-%02d %02d:%02d:%02d.%03d [%.*s] %.*s\n", t.year, t.month, t.day, t.hour, t.minute,
+                 t.second, t.millisecond, static_cast<int>(LogLevelName(level).size()), LogLevelName(level).data(),
                  static_cast<int>(line.size()), line.data());
     std::fflush(file_);
 }

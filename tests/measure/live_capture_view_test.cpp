@@ -14,6 +14,7 @@
 #include "storage/new_file.h"
 #include "storage/utility.h"
 #include "support/storage_scope.h"
+#include "support/loopback_live_scene.h"
 #include "support/test_support.h"
 
 namespace fs {
@@ -22,45 +23,21 @@ namespace {
 namespace stdfs = std::filesystem;
 using test::PlateDatagram;
 
-struct LiveViewFixture : ::testing::Test {
+struct LiveViewFixture : ::testing::Test, test::LoopbackLiveScene {
     test::StorageScope storage;
-    TestFrameDriver driver;
-    HeadlessLiveScene scene;
-    WeighingScale &left = scene.left, &right = scene.right;
-    HeadlessScreenElement &zuoPoint = scene.zuoPoint, &youPoint = scene.youPoint, &zhongxin = scene.zhongxin,
-                          &zuoImage = scene.zuoImage, &youImage = scene.youImage;
-    WeighingScaleCaptureUI& ui = scene.ui;
     std::array<HeadlessSlider, 7> sliders;
     std::array<HeadlessText, 2> texts;
     Texture texture;
     HeadlessLineDrawing lines;
-    test::LoopbackSender sender;
 
     void SetUp() override {
-        scene.panel = {{100.0f, 50.0f, 0.0f}, {0.5f, 0.5f, 1.0f}};
-        for (WeighingScale* l : {&left, &right}) {
-            l->port = 0;
-            l->bindAddress = "127.0.0.1";
-        }
         for (auto& s : sliders) ui.Sliders.push_back(&s);
         for (auto& t : texts) ui.Texts.push_back(&t);
         ui.lineTexture = &texture;
         ui.lineDrawing = &lines;
-        scene.AddTo(driver.loop);
-        driver.RunFrames(1);  // start-up
-        ASSERT_TRUE(left.error.empty() && right.error.empty());
+        Start();
     }
     void TearDown() override { driver.loop.RemoveAll(); }
-
-    // One frame of one fixed step, after the given datagrams are queued.
-    void Step(const std::optional<std::string>& l = std::nullopt, const std::optional<std::string>& r = std::nullopt) {
-        if (l) sender.Send(left.BoundPort(), *l);
-        if (r) sender.Send(right.BoundPort(), *r);
-        ASSERT_TRUE(test::WaitFor([&] {
-            return (!l || left.weighingScaleQueue.Count() > 0) && (!r || right.weighingScaleQueue.Count() > 0);
-        }));
-        driver.RunFrames(1);
-    }
 
     // What the video capture does around a recording: name it, raise the start, later the stop.
     std::string StartRecording() {

@@ -6,9 +6,9 @@
 
 #include "core/frame_loop.h"
 #include "core/log.h"
-#include "measure/headless_live_scene.h"
 #include "measure/load_split.h"
 #include "measure/reading_parser.h"
+#include "support/loopback_live_scene.h"
 #include "support/test_support.h"
 
 namespace fs {
@@ -44,41 +44,8 @@ TEST(LoadSplit, HalvesGoToTheEvenNeighbourAndSmallLoadsShowNothing) {
 }
 
 // The engine fed by two real plate links on loopback, one frame per fixed step.
-struct EngineFixture : ::testing::Test {
-    TestFrameDriver driver;
-    HeadlessLiveScene scene;
-    WeighingScale& left = scene.left;
-    WeighingScale& right = scene.right;
-    HeadlessScreenElement& zuoPoint = scene.zuoPoint;
-    HeadlessScreenElement& youPoint = scene.youPoint;
-    HeadlessScreenElement& zhongxin = scene.zhongxin;
-    HeadlessScreenElement& zuoImage = scene.zuoImage;
-    Button& zero = scene.zero;
-    WeighingScaleCaptureUI& ui = scene.ui;
-    test::LoopbackSender sender;
-
-    void SetUp() override {
-        // Markers in a panel that is moved and scaled, so world and anchored positions differ.
-        scene.panel = {{100.0f, 50.0f, 0.0f}, {0.5f, 0.5f, 1.0f}};
-        for (WeighingScale* l : {&left, &right}) {
-            l->port = 0;
-            l->bindAddress = "127.0.0.1";
-        }
-        scene.AddTo(driver.loop);
-        driver.RunFrames(1);
-        ASSERT_TRUE(left.error.empty() && right.error.empty());
-    }
-
-    // Sends one datagram to each given plate, waits until it is queued, then runs one fixed step.
-    void Step(const std::optional<std::string>& l, const std::optional<std::string>& r) {
-        if (l) sender.Send(left.BoundPort(), *l);
-        if (r) sender.Send(right.BoundPort(), *r);
-        ASSERT_TRUE(WaitFor([&] {
-            return (!l || left.weighingScaleQueue.Count() > 0) && (!r || right.weighingScaleQueue.Count() > 0);
-        }));
-        driver.RunFrames(1);
-    }
-    void StepBoth(const std::string& d) { Step(d, d); }
+struct EngineFixture : ::testing::Test, test::LoopbackLiveScene {
+    void SetUp() override { Start(); }
 };
 
 TEST_F(EngineFixture, ArithmeticOfTotalsCornersAndCentres) {

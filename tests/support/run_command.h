@@ -11,6 +11,13 @@
 
 namespace fs::test {
 
+// The footctl built beside the tests; empty when the build has none (a test that needs it fails).
+#ifdef FOOTCTL_PATH
+inline const std::string kFootctl = FOOTCTL_PATH;
+#else
+inline const std::string kFootctl;
+#endif
+
 struct CommandResult {
     int exitCode = -1;  // -1 when the command could not be started or did not exit normally
     std::string output;

@@ -10,15 +10,14 @@
 #include "core/frame_loop.h"
 #include "links/udp_manager.h"
 #include "links/weighing_scale.h"
+#include "support/run_command.h"
 #include "support/test_support.h"
 
 namespace fs {
 namespace {
 
 TEST(FootctlSimulate, SendsMatFramesOfTwoFeetThatAgreeWithThePlates) {
-#ifndef FOOTCTL_PATH
-    FAIL() << "built without footctl (FOOTSTATION_TOOLS=OFF): this test cannot run";
-#else
+    ASSERT_FALSE(test::kFootctl.empty()) << "built without footctl (FOOTSTATION_TOOLS=OFF): this test cannot run";
     TestFrameDriver driver;
     UDPManager mat;
     WeighingScale left, right;
@@ -41,7 +40,7 @@ TEST(FootctlSimulate, SendsMatFramesOfTwoFeetThatAgreeWithThePlates) {
         for (int i = 0; i <= 20; ++i)
             out << i * 0.1 << "\t400\t300\t" << 0.2 + 0.001 * i << "\t-0.08\t0.2\t0.08\n";
     }
-    const std::string command = std::string(FOOTCTL_PATH) + " simulate --replay " + trial.string() +
+    const std::string command = test::kFootctl + " simulate --replay " + trial.string() +
                                 " --duration 1 --mat-rate 20 --left 127.0.0.1:" +
                                 std::to_string(left.BoundPort()) + " --right 127.0.0.1:" +
                                 std::to_string(right.BoundPort()) + " --mat 127.0.0.1:" +
@@ -68,7 +67,6 @@ TEST(FootctlSimulate, SendsMatFramesOfTwoFeetThatAgreeWithThePlates) {
     };
     const double l = total(left), r = total(right);
     EXPECT_NEAR(leftSum / (leftSum + rightSum), l / (l + r), 0.05);
-#endif
 }
 
 }  // namespace

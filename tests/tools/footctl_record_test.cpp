@@ -17,11 +17,7 @@
 namespace fs {
 namespace {
 
-#ifdef FOOTCTL_PATH
-const std::string kFootctl = FOOTCTL_PATH;
-#else
-const std::string kFootctl;
-#endif
+using test::kFootctl;
 
 const std::string kLeft = test::PlateDatagram(120, 80, 95, 101);
 const std::string kRight = test::PlateDatagram(60, 140, 33, 47);

@@ -12,11 +12,7 @@
 namespace fs {
 namespace {
 
-#ifdef FOOTCTL_PATH
-const std::string kFootctl = FOOTCTL_PATH;
-#else
-const std::string kFootctl;
-#endif
+using test::kFootctl;
 
 WeighingScaleCapture At(float x, float y, float sum) {
     WeighingScaleCapture s;
