@@ -11,7 +11,7 @@ packages=(
   # tests, benchmarks, fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev
   # media
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libx264-dev ffmpeg
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libx264-dev ffmpeg libturbojpeg0-dev
   # Qt application
   qt6-base-dev qt6-declarative-dev qt6-quick3d-dev qt6-shadertools-dev qt6-charts-dev qt6-multimedia-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
