@@ -1,0 +1,7 @@
+#include "storage/video_list_panel.h"
+
+namespace fs {
+
+void VideoListPanel::Refresh() {}
+
+}  // namespace fs
