@@ -9,6 +9,7 @@
 #include "measure/load_split.h"
 #include "measure/reading_parser.h"
 #include "platform/folders.h"
+#include "storage/capture_progress.h"
 #include "storage/data_file.h"
 #include "storage/data_file_store.h"
 #include "storage/my_capture.h"
@@ -201,6 +202,8 @@ void WeighingScaleCaptureUI::TakeSamples() {
                                         zuoBottomRight, leftImage.x, leftImage.y});
     youjiaoWeighingScaleList.push_back({youjiaoX, youjiaoY, youjiaoSum, youTopLeft, youTopRight, youBottomLeft,
                                         youBottomRight, rightImage.x, rightImage.y});
+    CaptureProgress::samplesTaken.store(static_cast<std::uint32_t>(zuojiaoWeighingScaleList.size()),
+                                        std::memory_order_relaxed);
 }
 
 void WeighingScaleCaptureUI::DrawLine() {
@@ -249,6 +252,7 @@ void WeighingScaleCaptureUI::On_Start_Capture() {
     if (recorderState == RecorderState::Failed)
         Log::Warning("data file: a new capture starts; the unsaved samples of " + captureBaseName + " are dropped");
     isJilu = true;
+    CaptureProgress::samplesTaken.store(0, std::memory_order_relaxed);
     pressure1 = Pressure1{};
     // The base name is taken now: by the stop another recorder may have named its own recording.
     captureBaseName = Utility::flieName;
@@ -276,6 +280,7 @@ void WeighingScaleCaptureUI::On_Stop_Capture() {
     zuojiaoWeighingScaleList.clear();
     youjiaoWeighingScaleList.clear();
     isJilu = false;
+    CaptureProgress::samplesTaken.store(0, std::memory_order_relaxed);
     SaveRecording();
 }
 
