@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
 
+    // The review's video: Qt Multimedia's FFmpeg backend reports exact durations and lands paused
+    // seeks; it must be chosen before the application object exists.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("footstation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
@@ -77,6 +80,9 @@ int main(int argc, char** argv) {
         QObject::connect(&driver, &fsqt::WindowFrameDriver::firstFramePresented, &app,
                          [&] { firstFrameMs = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-6; });
         driver.Start();
+        // The first frame has started the components: the review can open a recording.
+        if (!options.openRecording.isEmpty())
+            QMetaObject::invokeMethod(&window, "openRecording", Q_ARG(QVariant, QVariant(options.openRecording)));
 
         if (!options.screenshotFile.isEmpty()) {
             QTimer::singleShot(static_cast<int>(options.screenshotAfter * 1000.0), &app, [&] {

@@ -104,6 +104,26 @@ Window {
         ttttt: diagnostics.messageText
     }
 
+    // The review: opened from the recordings list (openRecording) or the command line.
+    DataPanel {
+        id: review
+        objectName: "review"
+        root: reviewPage
+        mediaPlayer: reviewPage.player
+        chart: reviewPage.chartAdapter
+        lineDrawing: reviewPage.trailLayer
+    }
+    // Opens a recording by its video's file name: the review page replaces the live page, whose
+    // line between the markers is hidden meanwhile.
+    function openRecording(name) {
+        review.open(name)
+        capture.hideLine()
+    }
+    function closeReview() {
+        review.close()
+        capture.showLine()
+    }
+
     readonly property var links: [
         { name: "Left plate", link: leftPlate },
         { name: "Right plate", link: rightPlate },
@@ -128,7 +148,7 @@ Window {
             id: livePage
             objectName: "livePage"
             y: 88; width: 1920; height: 992
-            visible: topBar.page === 0
+            visible: topBar.page === 0 && !reviewPage.visible
             liveCapture: capture
             leftPlateLink: leftPlate
             rightPlateLink: rightPlate
@@ -141,10 +161,27 @@ Window {
             id: diagnostics
             objectName: "diagnosticsPage"
             y: 88; width: 1920; height: 992
-            visible: topBar.page === 1
+            visible: topBar.page === 1 && !reviewPage.visible
             links: window.links
             byteCounter: server
             messageReceiver: server1
+        }
+        // Shown by the review when a recording opens; a tab or the back button closes it.
+        ReviewPage {
+            id: reviewPage
+            objectName: "reviewPage"
+            y: 88; width: 1920; height: 992
+            visible: false
+            review: review
+            onBackRequested: window.closeReview()
+        }
+        Connections {
+            target: topBar
+            function onPageChanged() { if (reviewPage.visible) window.closeReview() }
+        }
+        Connections {
+            target: topBar.liveTab
+            function onClicked() { if (reviewPage.visible) window.closeReview() }
         }
     }
 }

@@ -4,14 +4,21 @@
 // children. A line's points are world positions (reference-canvas units, y up) and its width is
 // in the same units, so a line keeps its place and weight when the window is resized.
 //
-// A line is one scene-graph node with one indexed triangle list: a core of the line's width with
-// a one-pixel feathered edge (smooth without multisampling), mitred joins for a continuous line.
-// Redrawing rebuilds only that node, so lines of thousands of points stay cheap.
+// A line is a scene-graph node of chunks, each one indexed triangle list of up to kChunkSegments
+// segments: a core of the line's width with a one-pixel feathered edge (smooth without
+// multisampling), mitred joins for a continuous line. A redraw maps and rebuilds only what
+// changed: points appended after the drawn ones (AppendPoints, or SetPoints with the old points as
+// a prefix) touch the last chunk, points cut off (SetPoints with a prefix of the old ones) drop
+// chunks, so a trail of a hundred thousand points costs per frame what its new points cost. A
+// change of width, colour or placement on the screen redraws everything.
 
 #include <QColor>
+#include <QTransform>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+#include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/screen_polyline.h"
@@ -29,7 +36,8 @@ public:
 
     const std::string& Name() const override { return name_; }
     const std::vector<glm::vec2>& Points() const override { return points_; }
-    void SetPoints(std::vector<glm::vec2> points) override { points_ = std::move(points); }
+    void SetPoints(std::vector<glm::vec2> points) override;
+    void AppendPoints(std::span<const glm::vec2> points) override;
     float Width() const override { return width_; }
     void SetWidth(float width) override { width_ = width; }
     fs::Color32 Color() const override { return color_; }
@@ -44,6 +52,12 @@ public:
 
     // The drawn points in this item's own coordinates (tests look at them).
     const std::vector<QPointF>& DrawnPoints() const { return drawn_; }
+    // Points mapped to the screen by the last Draw(), and segments the last scene-graph update
+    // rebuilt (tests and benchmarks: both stay small while a long line grows or shrinks).
+    std::size_t LastMappedCount() const { return lastMapped_; }
+    std::size_t LastRebuiltSegments() const { return lastRebuilt_; }
+
+    static constexpr std::size_t kChunkSegments = 2048;
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -57,11 +71,19 @@ private:
     fs::Color32 color_;
     float textureScale_ = 1.0f;
 
+    std::size_t SegmentCount() const;
+
+    // Points of points_ that drawn_ holds mapped, unchanged since (the rest is mapped at Draw()).
+    std::size_t validPoints_ = 0;
     // What the render thread draws: filled in Draw() on the GUI thread.
     std::vector<QPointF> drawn_;
     float drawnWidth_ = 0.0f;
     QColor drawnColor_;
-    bool geometryDirty_ = false;
+    QTransform drawnMap_;  // world → item, as the drawn points were mapped
+    // The first segment whose geometry is out of date (SIZE_MAX: none).
+    std::size_t dirtySegment_ = 0;
+    std::size_t lastMapped_ = 0;
+    std::size_t lastRebuilt_ = 0;
 };
 
 class LineLayer : public QQuickItem, public fs::LineDrawing {
