@@ -1,0 +1,347 @@
+// The review screen as an operator uses it: recordings (a data file written by the station's
+// writer and a real MP4 made by the ffmpeg command line) in a temporary data root, the real scene
+// in a real window, the frame loop driven by a test clock. Opening a recording shows the review
+// page and hides the live line; the figures read what `footctl inspect --at I --json` prints for
+// the same sample; the step buttons move by one sample; playing moves the index; the trails grow
+// and shrink without being redrawn whole; a recording that cannot be read says so; back on the
+// live page the line shows again; and the scene raised no QML warning.
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest/QtTest>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/clock.h"
+#include "core/frame_loop.h"
+#include "qt/capture_ui_object.h"
+#include "qt/data_panel_object.h"
+#include "qt/line_chart_adapter.h"
+#include "qt/screen_line_item.h"
+#include "qt/station.h"
+#include "qt/video_player_adapter.h"
+#include "qt/widget_items.h"
+#include "storage/data_file.h"
+#include "support/run_command.h"
+#include "support/test_support.h"
+
+Q_IMPORT_QML_PLUGIN(FootstationPlugin)
+
+namespace {
+
+constexpr int kSamples = 500;  // 10 s at 50 samples a second, as long as the video
+const std::string kName = "recording_2026_01_02_03_04_05_006.mp4";
+const std::string kDataOnly = "recording_2026_01_02_03_04_05_007.mp4";  // data file, no video
+const std::string kBroken = "recording_2026_01_02_03_04_05_008.mp4";    // video, no data file
+
+// A person swaying on the plates: loads and centres of pressure that change every sample.
+fs::Pressure1 Swaying() {
+    fs::Pressure1 p;
+    for (int i = 0; i < kSamples; ++i) {
+        const float t = static_cast<float>(i) * 0.02f;
+        fs::WeighingScaleCapture l, r;
+        l.sum = 32.0f + 9.0f * std::sin(1.3f * t);
+        r.sum = 30.0f - 8.0f * std::sin(1.3f * t + 0.4f);
+        l.posX = 180.0f * std::sin(0.9f * t);
+        l.posY = -500.0f + 2.0f * static_cast<float>(i);
+        r.posX = 150.0f * std::cos(0.7f * t);
+        r.posY = 600.0f * std::sin(0.5f * t);
+        p.zuoList.push_back(l);
+        p.youList.push_back(r);
+    }
+    return p;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+QPointF SceneCentre(const QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+
+}  // namespace
+
+class AppReviewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void openingShowsTheReviewPageWithItsChartAndVideo();
+    void figuresReadWhatFootctlInspectPrints();
+    void stepButtonsMoveByOneSampleAndStopAtTheEnds();
+    void trailsGrowAndShrinkWithoutRedrawingWhole();
+    void playingMovesTheIndexAndPauseHoldsIt();
+    void recordingsThatCannotBeReadSaySo();
+    void backToLiveShowsTheLineAgain();
+    void cleanupTestCase();
+
+private:
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock_.Advance(0.02);
+            station_->Tick();
+        }
+        QCoreApplication::processEvents();
+    }
+    // Runs frames until `done` holds, for at most `seconds` of real time (the video plays in real
+    // time, the data file is read on a thread).
+    bool FramesUntil(const std::function<bool()>& done, double seconds = 10.0) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > seconds * 1000) return false;
+            Frame();
+            QTest::qWait(5);
+        }
+        return true;
+    }
+    template <class T>
+    T* Object(const char* name) {
+        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
+        if (!o) qFatal("no %s in the scene", name);
+        return o;
+    }
+    void Click(const char* name) {
+        QQuickItem* item = Object<QQuickItem>(name);
+        QVERIFY2(item->isVisible(), name);
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
+        QCoreApplication::processEvents();
+    }
+    void Open(const std::string& name) {
+        QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QString::fromStdString(name))));
+        QVERIFY(FramesUntil([&] { return !review_->loading(); }));
+    }
+    // Puts the paused review at sample i through its seek slider, as a drag would.
+    void ShowSample(int i) {
+        Object<fsqt::SliderElement>("videoSeekSlider")->setValue(static_cast<double>(i) / (kSamples - 1));
+        Frame();
+        QCOMPARE(review_->currentConfigIndex(), i);
+    }
+    QString Text(const char* name) { return Object<fsqt::TextElement>(name)->text(); }
+    fsqt::ScreenLineItem* Line(const char* name) {
+        return qobject_cast<fsqt::ScreenLineItem*>(Object<fsqt::LineLayer>("reviewLineLayer")->line(QString::fromLatin1(name)));
+    }
+
+    fs::TestClock clock_;
+    std::unique_ptr<fs::FrameLoop> loop_;
+    std::unique_ptr<fsqt::Station> station_;
+    fs::test::TempDir dataRoot_;
+    fsqt::DataPanelObject* review_ = nullptr;
+    fsqt::VideoPlayerAdapter* player_ = nullptr;
+};
+
+void AppReviewTest::initTestCase() {
+    const std::filesystem::path root = dataRoot_.path();
+    WriteFile(root / "yalidian" / (kName + ".txt"), fs::WriteDataFileText(Swaying()));
+    WriteFile(root / "yalidian" / (kDataOnly + ".txt"), fs::WriteDataFileText(Swaying()));
+    // Ten seconds of test picture, fragmented as the station's capture writes it.
+    std::filesystem::create_directories(root / "video");
+    for (const std::string& name : {kName, kBroken}) {
+        const auto made = fs::test::RunCommand(
+            "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=30:duration=10 -c:v libx264 -pix_fmt yuv420p "
+            "-g 90 -bf 0 -movflags frag_keyframe+empty_moov+default_base_moof " +
+            fs::test::ShellQuote((root / "video" / name).string()) + " 2>&1");
+        QVERIFY2(made.exitCode == 0, made.output.c_str());
+    }
+
+    fsqt::InstallationSettings s;
+    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;
+    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
+    s.dataRoot = QString::fromStdString(root.string());
+    loop_ = std::make_unique<fs::FrameLoop>(clock_);
+    station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+    QQuickWindow* window = station_->Window();
+    window->resize(1600, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    Frame();
+    review_ = Object<fsqt::DataPanelObject>("review");
+    player_ = Object<fsqt::VideoPlayerAdapter>("reviewPlayer");
+}
+
+void AppReviewTest::openingShowsTheReviewPageWithItsChartAndVideo() {
+    auto* livePage = Object<QQuickItem>("livePage");
+    auto* reviewPage = Object<QQuickItem>("reviewPage");
+    QVERIFY(livePage->isVisible() && !reviewPage->isVisible());
+    Open(kName);
+    QVERIFY2(review_->loadError().isEmpty(), qPrintable(review_->loadError()));
+    QVERIFY(review_->hasRecording());
+    QVERIFY(reviewPage->isVisible() && !livePage->isVisible());
+    // The live page's line between its markers is hidden while reviewing.
+    QVERIFY(!Object<fsqt::LineLayer>("lineLayer")->line(QStringLiteral("PointLine"))->isVisible());
+
+    // The video opens paused, with its duration.
+    QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
+    Frame();  // the timer is written in the frame after the one that loaded the data
+    QVERIFY(std::abs(player_->DurationMs() - 10000.0f) < 50.0f);
+    QVERIFY(!player_->IsPlaying());
+    QCOMPARE(Text("timer"), QStringLiteral("0/%1").arg(kSamples - 1));
+
+    // The chart holds every sample, shows at most two points a pixel column, and labels its
+    // samples 1 … N; the y axis ends at the nice maximum of the largest combined load.
+    auto* chart = Object<fsqt::LineChartAdapter>("reviewChart");
+    QCOMPARE(chart->dataCount(), kSamples);
+    QCOMPARE(chart->label(0), QStringLiteral("1"));
+    QCOMPARE(chart->label(kSamples - 1), QString::number(kSamples));
+    auto* view = Object<QQuickItem>("reviewChartView");
+    const double plotWidth = view->property("plotArea").toRectF().width();
+    QVERIFY(plotWidth > 100);
+    for (int s = 0; s < 3; ++s) QVERIFY(chart->shownCount(s) > 0 && chart->shownCount(s) <= 2 * std::ceil(plotWidth) + 2);
+    QCOMPARE(chart->yMax(), 80.0);  // combined loads up to about 71
+    QVERIFY(!view->acceptHoverEvents());
+}
+
+void AppReviewTest::figuresReadWhatFootctlInspectPrints() {
+    QVERIFY2(!fs::test::kFootctl.empty(), "the tests need footctl");
+    const std::string file = (dataRoot_.path() / "yalidian" / (kName + ".txt")).string();
+    for (const int i : {0, 137, kSamples - 1}) {
+        ShowSample(i);
+        const auto printed = fs::test::RunCommand(fs::test::ShellQuote(fs::test::kFootctl) + " inspect " +
+                                                  fs::test::ShellQuote(file) + " --at " + std::to_string(i) + " --json");
+        QCOMPARE(printed.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(printed.output)).object();
+        QVERIFY2(!o.isEmpty(), printed.output.c_str());
+        const char* sides[] = {"left", "right", "both"};
+        const char* loads[] = {"zuoData1Text", "youData1Text", "heData1Text"};
+        const char* percents[] = {"zuoData2Text", "youData2Text", "heData2Text"};
+        const char* tips[] = {"zuoToolTipText", "youToolTipText", "heToolTipText"};
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(Text(loads[k]), o["loads"][sides[k]].toString());
+            QCOMPARE(Text(percents[k]), o["percents"][sides[k]].toString());
+            QCOMPARE(Text(tips[k]), o["tooltips"][sides[k]].toString());
+        }
+        QCOMPARE(Text("zuojiaoSliderText"), o["shareTexts"]["left"].toString());
+        QCOMPARE(Text("youjiaoSliderText"), o["shareTexts"]["right"].toString());
+        QCOMPARE(Text("yalixianText"), o["pressureLine"].toString());
+        QCOMPARE(Text("zhanweikuanText"), o["stanceWidth"].toString());
+        QCOMPARE(Text("zuokaifangText"), o["opening"]["left"].toString());
+        QCOMPARE(Text("youkaifangText"), o["opening"]["right"].toString());
+        QCOMPARE(Text("timer"), QStringLiteral("%1/%2").arg(i).arg(o["lastIndex"].toString()));
+        QVERIFY(std::abs(Object<fsqt::SliderElement>("zuojiaoSlider")->value() - o["shares"]["left"].toDouble()) < 1e-6);
+    }
+}
+
+void AppReviewTest::stepButtonsMoveByOneSampleAndStopAtTheEnds() {
+    ShowSample(200);
+    Click("nextFrameButton");
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 201);
+    Click("prevFrameButton");
+    Frame();
+    Click("prevFrameButton");
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 199);
+    // A step pauses: the play button shows, the pause button hides.
+    QVERIFY(Object<QQuickItem>("playBtn")->isVisible() && !Object<QQuickItem>("PauseBtn")->isVisible());
+    ShowSample(kSamples - 1);
+    Click("nextFrameButton");
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), kSamples - 1);
+    ShowSample(0);
+    Click("prevFrameButton");
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 0);
+}
+
+void AppReviewTest::trailsGrowAndShrinkWithoutRedrawingWhole() {
+    fsqt::ScreenLineItem* lines[] = {Line("zuopointLine"), Line("youpointLine"), Line("hepointLine")};
+    for (auto* l : lines) QVERIFY(l && l->isVisible());
+    ShowSample(300);
+    QTRY_VERIFY(lines[0]->LastRebuiltSegments() > 0);  // rendered once
+    for (auto* l : lines) QCOMPARE(l->DrawnPoints().size(), std::size_t{302});  // rest point + 0 … 300
+    const std::vector<QPointF> before = lines[0]->DrawnPoints();
+    // One sample forward: one new point is mapped, and only the last chunk of the line is rebuilt.
+    Click("nextFrameButton");
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 301);
+    for (auto* l : lines) {
+        QCOMPARE(l->DrawnPoints().size(), std::size_t{303});
+        QCOMPARE(l->LastMappedCount(), std::size_t{1});
+    }
+    QVERIFY(std::equal(before.begin(), before.end(), lines[0]->DrawnPoints().begin()));
+    // Back to 250: the line is cut, nothing is mapped again.
+    ShowSample(250);
+    for (auto* l : lines) {
+        QCOMPARE(l->DrawnPoints().size(), std::size_t{252});
+        QCOMPARE(l->LastMappedCount(), std::size_t{0});
+    }
+    QVERIFY(std::equal(lines[0]->DrawnPoints().begin(), lines[0]->DrawnPoints().end(), before.begin()));
+    // The green line joins the two markers.
+    fsqt::ScreenLineItem* pointLine = Line("CapturePointLine");
+    QVERIFY(pointLine && pointLine->isVisible());
+    const QPointF a = pointLine->mapToScene(pointLine->DrawnPoints()[0]);
+    QVERIFY(QLineF(a, SceneCentre(Object<QQuickItem>("zuoPoint"))).length() < 0.01);
+}
+
+void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
+    ShowSample(0);
+    Click("playBtn");
+    QVERIFY(review_->isPlayVideo());
+    QVERIFY(Object<QQuickItem>("PauseBtn")->isVisible() && Object<QQuickItem>("zanting")->isVisible());
+    QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() >= 25; }));  // half a second in
+    Click("PauseBtn");
+    QVERIFY(!review_->isPlayVideo());
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+    Frame(3);
+    const int held = review_->currentConfigIndex();
+    Frame(10);
+    QCOMPARE(review_->currentConfigIndex(), held);
+    // The index follows the video by proportion.
+    const double expected = player_->CurrentTimeMs() / player_->DurationMs() * (kSamples - 1);
+    QVERIFY2(std::abs(held - expected) <= 1.0, qPrintable(QStringLiteral("%1 against %2").arg(held).arg(expected)));
+}
+
+void AppReviewTest::recordingsThatCannotBeReadSaySo() {
+    Open(kDataOnly);
+    QVERIFY(review_->loadError().isEmpty());
+    QCOMPARE(player_->status(), QStringLiteral("missing"));
+    QVERIFY(Object<QQuickItem>("videoErrorText")->isVisible());
+
+    Open(kBroken);
+    QVERIFY(review_->loadError().contains(QString::fromStdString(kBroken)));
+    QVERIFY(Object<QQuickItem>("loadErrorText")->isVisible());
+    QVERIFY(!Object<QQuickItem>("videoErrorText")->isVisible());
+
+    Open(kName);  // a good one clears both
+    QVERIFY(review_->loadError().isEmpty());
+    QVERIFY(!Object<QQuickItem>("loadErrorText")->isVisible());
+}
+
+void AppReviewTest::backToLiveShowsTheLineAgain() {
+    const QImage image = station_->Window()->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(QStringLiteral(APP_REVIEW_PNG), "PNG"));
+    Click("backButton");
+    Frame();
+    QVERIFY(!Object<QQuickItem>("reviewPage")->isVisible());
+    QVERIFY(Object<QQuickItem>("livePage")->isVisible());
+    QVERIFY(Object<fsqt::LineLayer>("lineLayer")->line(QStringLiteral("PointLine"))->isVisible());
+    // Closed, the review is switched off: its chart and trails are empty.
+    QCOMPARE(Object<fsqt::LineChartAdapter>("reviewChart")->dataCount(), 0);
+    QVERIFY(Line("zuopointLine")->Points().empty());
+    QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void AppReviewTest::cleanupTestCase() {
+    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
+    station_.reset();
+    loop_->RemoveAll();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+int main(int argc, char** argv) {
+    // As the application does: the FFmpeg backend of Qt Multimedia, chosen before the application.
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QApplication app(argc, argv);
+    AppReviewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "app_review_test.moc"
