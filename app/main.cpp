@@ -7,11 +7,13 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
+#include <atomic>
 #include <cstdio>
 
 #include "core/clock.h"
 #include "core/frame_loop.h"
 #include "qt/command_line.h"
+#include "qt/data_panel_object.h"
 #include "qt/frame_driver.h"
 #include "qt/process_usage.h"
 #include "qt/qt_log_sink.h"
@@ -81,8 +83,28 @@ int main(int argc, char** argv) {
                          [&] { firstFrameMs = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-6; });
         driver.Start();
         // The first frame has started the components: the review can open a recording.
-        if (!options.openRecording.isEmpty())
+        // When the review has its data and its chart is on the screen, in ms since start (bench).
+        const double openedMs = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-6;
+        double loadedMs = -1.0, chartDrawnMs = -1.0;
+        std::atomic<std::int64_t> presentedAtLoad{-1};
+        if (!options.openRecording.isEmpty()) {
             QMetaObject::invokeMethod(&window, "openRecording", Q_ARG(QVariant, QVariant(options.openRecording)));
+            auto* review = window.findChild<fsqt::DataPanelObject*>(QStringLiteral("review"));
+            if (review && options.playFrom >= 0) review->playFrom(options.playFrom);
+            if (review)
+                QObject::connect(review, &fsqt::DataPanelObject::stateChanged, &app, [&, review] {
+                    if (loadedMs >= 0 || review->loading() || !review->hasRecording()) return;
+                    loadedMs = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-6;
+                    presentedAtLoad = driver.FramesPresented();
+                });
+            QObject::connect(
+                &window, &QQuickWindow::frameSwapped, &app,
+                [&] {
+                    if (chartDrawnMs < 0 && presentedAtLoad >= 0 && driver.FramesPresented() > presentedAtLoad)
+                        chartDrawnMs = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-6;
+                },
+                Qt::QueuedConnection);
+        }
 
         if (!options.screenshotFile.isEmpty()) {
             QTimer::singleShot(static_cast<int>(options.screenshotAfter * 1000.0), &app, [&] {
@@ -101,12 +123,13 @@ int main(int argc, char** argv) {
             // Measured after a settling second, so that loading the scene is not counted as running.
             struct Mark {
                 double wall = 0, cpu = 0, guiCpu = 0;
-                std::int64_t frames = 0, ticks = 0;
+                std::int64_t frames = 0, ticks = 0, tickNs = 0;
             };
             auto mark = std::make_shared<Mark>();
             QTimer::singleShot(1000, &app, [&, mark] {
                 *mark = {static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9, fsqt::ProcessCpuSeconds(),
-                         fsqt::ThreadCpuSeconds(), driver.FramesPresented(), driver.Ticks()};
+                         fsqt::ThreadCpuSeconds(), driver.FramesPresented(), driver.Ticks(), driver.TickNs()};
+                driver.ResetLongestTick();
             });
             QTimer::singleShot(static_cast<int>((1.0 + options.benchSeconds) * 1000.0), &app, [&, mark] {
                 const double wall = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9 - mark->wall;
@@ -122,6 +145,16 @@ int main(int argc, char** argv) {
                                   .arg(100.0 * cpu / wall, 0, 'f', 1)
                                   .arg(firstFrameMs, 0, 'f', 0)
                                   .arg(100.0 * guiCpu / wall, 0, 'f', 1));
+                const double ticks = static_cast<double>(std::max<std::int64_t>(1, driver.Ticks() - mark->ticks));
+                Print(stdout, QStringLiteral("bench: GUI thread %1 ms CPU per loop frame; a loop frame takes %2 ms on average, %3 ms at most")
+                                  .arg(1000.0 * guiCpu / ticks, 0, 'f', 2)
+                                  .arg(static_cast<double>(driver.TickNs() - mark->tickNs) * 1e-6 / ticks, 0, 'f', 2)
+                                  .arg(static_cast<double>(driver.LongestTickNs()) * 1e-6, 0, 'f', 2));
+                if (!options.openRecording.isEmpty())
+                    Print(stdout, QStringLiteral("bench: review opened %1 ms after start, data loaded %2 ms and chart drawn %3 ms after opening")
+                                      .arg(openedMs, 0, 'f', 0)
+                                      .arg(loadedMs < 0 ? -1.0 : loadedMs - openedMs, 0, 'f', 0)
+                                      .arg(chartDrawnMs < 0 ? -1.0 : chartDrawnMs - openedMs, 0, 'f', 0));
                 PrintWarnings(station.QmlWarnings());
                 QApplication::exit(station.QmlWarnings().isEmpty() ? 0 : 3);
             });

@@ -2,6 +2,8 @@
 
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlInfo>
+#include <algorithm>
+#include <utility>
 
 #include "core/frame_loop.h"
 #include "core/log.h"
@@ -219,10 +221,23 @@ void DataPanelObject::close() {
     emit stateChanged();
 }
 
+void DataPanelObject::playFrom(double seconds) { pendingPlayMs_ = std::max(0.0, seconds * 1000.0); }
+
 void DataPanelObject::Publish() {
     if (hasPendingOpen_ && panel_.IsStarted()) {
         hasPendingOpen_ = false;
         Open(pendingOpen_);
+    }
+    if (pendingPlayMs_ >= 0.0 && !hasPendingOpen_ && !loading_ && panel_.pressure1 && panel_._mediaPlayer &&
+        panel_._mediaPlayer->HasMediaInfo() && panel_._videoSeekSlider) {
+        const double durationMs = panel_._mediaPlayer->DurationMs();
+        panel_._videoSeekSlider->SetValue(static_cast<float>(std::min(1.0, pendingPlayMs_ / durationMs)));
+        pendingPlayMs_ = -1.0;
+        panel_.OnPlayButton();
+        // The buttons and indicators as the play button leaves them.
+        for (auto [object, visible] : {std::pair{panel_.playBtn, false}, std::pair{panel_.PauseBtn, true},
+                                       std::pair{panel_.bofang, false}, std::pair{panel_.zanting, true}})
+            if (object) object->SetVisible(visible);
     }
     if (loading_ && loadLog_) {
         QString error;

@@ -81,6 +81,9 @@ public:
     // started (the first frame), the opening waits for it.
     Q_INVOKABLE void open(const QString& name);
     Q_INVOKABLE void close();
+    // Plays the opened recording from `seconds` on, once its data and video are there (benchmarks
+    // and screenshots of a playing review).
+    Q_INVOKABLE void playFrom(double seconds);
     // The video controls.
     Q_INVOKABLE void onPlayButton() { panel_.OnPlayButton(); }
     Q_INVOKABLE void onPauseButton() { panel_.OnPauseButton(); }
@@ -111,6 +114,7 @@ private:
     QString name_;
     QString pendingOpen_;
     bool hasPendingOpen_ = false;
+    double pendingPlayMs_ = -1.0;
     bool loading_ = false;
     QString loadError_;
     std::uint64_t loadGeneration_ = 0;  // the recording's generation when the load began

@@ -12,6 +12,9 @@ namespace {
 constexpr float kFeather = 1.0f;
 // A mitre longer than this many half-widths is cut to a bevel-like join.
 constexpr float kMiterLimit = 4.0f;
+// A continuous line's drawn points are at least this far apart (device-independent pixels of this
+// item), its last point excepted.
+constexpr double kMinStep = 1.0;
 
 QPointF Normal(QPointF d) {
     const double len = std::hypot(d.x(), d.y());
@@ -59,6 +62,7 @@ void ScreenLineItem::Draw() {
     const QColor color(color_.r, color_.g, color_.b, color_.a);
     if (map != drawnMap_ || width != drawnWidth_ || color != drawnColor_) {
         validPoints_ = 0;
+        drawnFor_ = std::numeric_limits<std::size_t>::max();
         dirtySegment_ = 0;
         drawnMap_ = map;
         drawnWidth_ = width;
@@ -66,15 +70,43 @@ void ScreenLineItem::Draw() {
     }
     const std::size_t n = points_.size();
     const std::size_t valid = std::min(validPoints_, n);
-    const bool changed = valid != n || drawn_.size() != n;
-    drawn_.resize(valid);
-    drawn_.reserve(n);
-    for (std::size_t i = valid; i < n; ++i) drawn_.push_back(map.map(QPointF(points_[i].x, points_[i].y)));
     lastMapped_ = n - valid;
     validPoints_ = n;
-    if (changed) {
+    if (valid == n && n == drawnFor_ && dirtySegment_ == std::numeric_limits<std::size_t>::max()) return;
+    drawnFor_ = n;
+    const bool continuous = type_ == fs::LineType::Continuous;
+    // Keep what was drawn of points [0, valid): without the closing point, and without the points
+    // drawn from `valid` on.
+    const std::size_t before = drawn_.size();
+    if (hasTail_) {
+        drawn_.pop_back();
+        source_.pop_back();
+        hasTail_ = false;
+    }
+    while (!source_.empty() && source_.back() >= valid) {
+        drawn_.pop_back();
+        source_.pop_back();
+    }
+    const std::size_t kept = drawn_.size();
+    // A continuous line draws a point only a step away from the last one drawn: a trail of an
+    // hour's samples piles thousands of points on each pixel. What is drawn of a prefix depends on
+    // that prefix alone, so appending and cutting keep it.
+    for (std::size_t i = valid; i < n; ++i) {
+        const QPointF p = map.map(QPointF(points_[i].x, points_[i].y));
+        if (continuous && !drawn_.empty() && std::hypot(p.x() - drawn_.back().x(), p.y() - drawn_.back().y()) < kMinStep)
+            continue;
+        drawn_.push_back(p);
+        source_.push_back(i);
+    }
+    // The line ends at its last point exactly.
+    if (n > 0 && (source_.empty() || source_.back() != n - 1)) {
+        drawn_.push_back(map.map(QPointF(points_[n - 1].x, points_[n - 1].y)));
+        source_.push_back(n - 1);
+        hasTail_ = true;
+    }
+    if (kept != before || drawn_.size() != before) {
         // A continuous line's last kept segment changes its end join; a discrete one keeps its pairs.
-        const std::size_t first = type_ == fs::LineType::Continuous ? (valid >= 2 ? valid - 2 : 0) : valid / 2;
+        const std::size_t first = continuous ? (kept >= 2 ? kept - 2 : 0) : kept / 2;
         dirtySegment_ = std::min(dirtySegment_, first);
     }
     if (dirtySegment_ != std::numeric_limits<std::size_t>::max()) update();

@@ -10,7 +10,9 @@
 // changed: points appended after the drawn ones (AppendPoints, or SetPoints with the old points as
 // a prefix) touch the last chunk, points cut off (SetPoints with a prefix of the old ones) drop
 // chunks, so a trail of a hundred thousand points costs per frame what its new points cost. A
-// change of width, colour or placement on the screen redraws everything.
+// continuous line draws a point only a pixel or more from the one drawn before it (and always its
+// last point), so the triangles to render follow the line's length on the screen, not its number
+// of points. A change of width, colour or placement on the screen redraws everything.
 
 #include <QColor>
 #include <QTransform>
@@ -50,8 +52,9 @@ public:
     fs::ScreenElement* ScreenObject() override { return this; }
     void Draw() override;
 
-    // The drawn points in this item's own coordinates (tests look at them).
+    // The drawn points in this item's own coordinates, and the index in Points() of each (tests).
     const std::vector<QPointF>& DrawnPoints() const { return drawn_; }
+    const std::vector<std::size_t>& DrawnSources() const { return source_; }
     // Points mapped to the screen by the last Draw(), and segments the last scene-graph update
     // rebuilt (tests and benchmarks: both stay small while a long line grows or shrinks).
     std::size_t LastMappedCount() const { return lastMapped_; }
@@ -75,8 +78,12 @@ private:
 
     // Points of points_ that drawn_ holds mapped, unchanged since (the rest is mapped at Draw()).
     std::size_t validPoints_ = 0;
-    // What the render thread draws: filled in Draw() on the GUI thread.
+    // What the render thread draws: filled in Draw() on the GUI thread; source_ holds the index in
+    // points_ of each drawn point, hasTail_ whether the last one is there only to close the line.
     std::vector<QPointF> drawn_;
+    std::vector<std::size_t> source_;
+    bool hasTail_ = false;
+    std::size_t drawnFor_ = std::numeric_limits<std::size_t>::max();  // points_.size() at the last Draw()
     float drawnWidth_ = 0.0f;
     QColor drawnColor_;
     QTransform drawnMap_;  // world → item, as the drawn points were mapped

@@ -253,26 +253,47 @@ void AppReviewTest::stepButtonsMoveByOneSampleAndStopAtTheEnds() {
 void AppReviewTest::trailsGrowAndShrinkWithoutRedrawingWhole() {
     fsqt::ScreenLineItem* lines[] = {Line("zuopointLine"), Line("youpointLine"), Line("hepointLine")};
     for (auto* l : lines) QVERIFY(l && l->isVisible());
+    // What a line draws: points at least a pixel apart, from its first to exactly its last point.
+    auto checkDrawn = [](fsqt::ScreenLineItem* l) {
+        const auto& drawn = l->DrawnPoints();
+        const auto& from = l->DrawnSources();
+        QVERIFY(!drawn.empty() && from.front() == 0 && from.back() == l->Points().size() - 1);
+        for (std::size_t k = 1; k + 1 < drawn.size(); ++k) QVERIFY(QLineF(drawn[k - 1], drawn[k]).length() >= 1.0);
+        for (std::size_t k = 1; k < from.size(); ++k) QVERIFY(from[k - 1] < from[k]);
+    };
     ShowSample(300);
     QTRY_VERIFY(lines[0]->LastRebuiltSegments() > 0);  // rendered once
-    for (auto* l : lines) QCOMPARE(l->DrawnPoints().size(), std::size_t{302});  // rest point + 0 … 300
+    for (auto* l : lines) {
+        QCOMPARE(l->Points().size(), std::size_t{302});  // rest point + samples 0 … 300
+        checkDrawn(l);
+    }
     const std::vector<QPointF> before = lines[0]->DrawnPoints();
-    // One sample forward: one new point is mapped, and only the last chunk of the line is rebuilt.
+    // One sample forward: one new point is mapped; what was drawn before stays.
     Click("nextFrameButton");
     Frame();
     QCOMPARE(review_->currentConfigIndex(), 301);
     for (auto* l : lines) {
-        QCOMPARE(l->DrawnPoints().size(), std::size_t{303});
+        QCOMPARE(l->Points().size(), std::size_t{303});
         QCOMPARE(l->LastMappedCount(), std::size_t{1});
+        checkDrawn(l);
     }
-    QVERIFY(std::equal(before.begin(), before.end(), lines[0]->DrawnPoints().begin()));
-    // Back to 250: the line is cut, nothing is mapped again.
+    QVERIFY(std::equal(before.begin(), before.end() - 1, lines[0]->DrawnPoints().begin()));
+    // Back to 250: the line is cut, nothing is mapped again, and it draws what a line drawn
+    // afresh up to 250 draws.
     ShowSample(250);
     for (auto* l : lines) {
-        QCOMPARE(l->DrawnPoints().size(), std::size_t{252});
+        QCOMPARE(l->Points().size(), std::size_t{252});
         QCOMPARE(l->LastMappedCount(), std::size_t{0});
+        checkDrawn(l);
     }
-    QVERIFY(std::equal(lines[0]->DrawnPoints().begin(), lines[0]->DrawnPoints().end(), before.begin()));
+    const std::vector<QPointF> cut = lines[0]->DrawnPoints();
+    const std::vector<glm::vec2> points = lines[0]->Points();
+    lines[0]->SetPoints({});
+    lines[0]->Draw();
+    QVERIFY(lines[0]->DrawnPoints().empty());
+    lines[0]->SetPoints(points);
+    lines[0]->Draw();
+    QCOMPARE(lines[0]->DrawnPoints(), cut);
     // The green line joins the two markers.
     fsqt::ScreenLineItem* pointLine = Line("CapturePointLine");
     QVERIFY(pointLine && pointLine->isVisible());
