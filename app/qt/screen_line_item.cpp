@@ -10,17 +10,8 @@ namespace {
 
 // The feathered edge, in device-independent pixels of this item.
 constexpr float kFeather = 1.0f;
-// A mitre longer than this many half-widths is cut to a bevel-like join.
-constexpr float kMiterLimit = 4.0f;
-// A continuous line's drawn points are at least this far apart (device-independent pixels of this
-// item), its last point excepted.
-constexpr double kMinStep = 1.0;
-
-QPointF Normal(QPointF d) {
-    const double len = std::hypot(d.x(), d.y());
-    if (len <= 0.0) return {0.0, 0.0};
-    return {-d.y() / len, d.x() / len};
-}
+// The cells a continuous line is drawn by, in device-independent pixels of this item.
+constexpr double kCell = 1.0;
 
 }  // namespace
 
@@ -42,10 +33,33 @@ void ScreenLineItem::SetPoints(std::vector<glm::vec2> points) {
 
 void ScreenLineItem::AppendPoints(std::span<const glm::vec2> points) { points_.insert(points_.end(), points.begin(), points.end()); }
 
-std::size_t ScreenLineItem::SegmentCount() const {
-    const std::size_t n = drawn_.size();
-    if (type_ == fs::LineType::Continuous) return n >= 2 ? n - 1 : 0;
-    return n / 2;
+std::size_t ScreenLineItem::SegmentCount() const { return drawn_.size() / 2; }
+
+namespace {
+
+// The pixel cell a point of the item lies in, as one key.
+std::uint64_t CellOf(QPointF p) {
+    const auto x = static_cast<std::int64_t>(std::floor(p.x() / kCell));
+    const auto y = static_cast<std::int64_t>(std::floor(p.y() / kCell));
+    return (static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
+}
+
+}  // namespace
+
+void ScreenLineItem::PopSegment() {
+    if (cells_.back() != kNoCell) marked_.erase(cells_.back());
+    drawn_.pop_back();
+    drawn_.pop_back();
+    source_.pop_back();
+    cells_.pop_back();
+}
+
+void ScreenLineItem::PushSegment(QPointF from, QPointF to, std::size_t source, std::uint64_t cell) {
+    drawn_.push_back(from);
+    drawn_.push_back(to);
+    source_.push_back(source);
+    cells_.push_back(cell);
+    if (cell != kNoCell) marked_.insert(cell);
 }
 
 void ScreenLineItem::Draw() {
@@ -57,6 +71,7 @@ void ScreenLineItem::Draw() {
     };
     const QPointF o = toItem({0, 0}), ex = toItem({1, 0}) - o, ey = toItem({0, 1}) - o;
     const QTransform map(ex.x(), ex.y(), ey.x(), ey.y(), o.x(), o.y());
+    auto mapped = [&](std::size_t i) { return map.map(QPointF(points_[i].x, points_[i].y)); };
     // The width in world units, as this item's units.
     const float width = static_cast<float>(width_ * std::hypot(ex.x(), ex.y()));
     const QColor color(color_.r, color_.g, color_.b, color_.a);
@@ -72,43 +87,51 @@ void ScreenLineItem::Draw() {
     const std::size_t valid = std::min(validPoints_, n);
     lastMapped_ = n - valid;
     validPoints_ = n;
-    if (valid == n && n == drawnFor_ && dirtySegment_ == std::numeric_limits<std::size_t>::max()) return;
+    if (valid == n && n == drawnFor_) return;
     drawnFor_ = n;
-    const bool continuous = type_ == fs::LineType::Continuous;
-    // Keep what was drawn of points [0, valid): without the closing point, and without the points
-    // drawn from `valid` on.
-    const std::size_t before = drawn_.size();
+
+    // Keep what was drawn of points [0, valid): without the closing segment, and without the
+    // segments that end at a point from `valid` on.
+    const std::size_t before = SegmentCount();
     if (hasTail_) {
-        drawn_.pop_back();
-        source_.pop_back();
+        PopSegment();
         hasTail_ = false;
     }
-    while (!source_.empty() && source_.back() >= valid) {
-        drawn_.pop_back();
-        source_.pop_back();
+    while (!source_.empty() && source_.back() >= valid) PopSegment();
+    const std::size_t kept = SegmentCount();
+
+    if (type_ == fs::LineType::Discrete) {
+        for (std::size_t i = valid + (valid % 2); i + 1 < n; i += 2) PushSegment(mapped(i), mapped(i + 1), i + 1, kNoCell);
+    } else {
+        // A continuous line is drawn a pixel cell at a time: a segment from where the line entered
+        // one cell to where it enters the next, and only into a cell no segment has reached yet.
+        // A trail of an hour's samples piles thousands of points on each pixel; so drawn, its
+        // triangles follow the area it covers on the screen, not its number of points. What is
+        // drawn of a prefix depends on that prefix alone, so appending and cutting keep it.
+        entry_.resize(valid);
+        QPointF last = valid > 0 ? mapped(valid - 1) : QPointF();
+        QPointF anchor = valid > 0 ? mapped(entry_[valid - 1]) : QPointF();
+        for (std::size_t i = valid; i < n; ++i) {
+            const QPointF p = mapped(i);
+            if (i == 0) {
+                entry_.push_back(0);
+                anchor = p;
+            } else if (CellOf(p) == CellOf(last)) {
+                entry_.push_back(entry_.back());
+            } else {
+                entry_.push_back(static_cast<std::uint32_t>(i));
+                if (!marked_.contains(CellOf(p))) PushSegment(anchor, p, i, CellOf(p));
+                anchor = p;
+            }
+            last = p;
+        }
+        // The line ends at its last point exactly.
+        if (n > 0 && (source_.empty() || source_.back() != n - 1)) {
+            PushSegment(anchor, last, n - 1, kNoCell);
+            hasTail_ = true;
+        }
     }
-    const std::size_t kept = drawn_.size();
-    // A continuous line draws a point only a step away from the last one drawn: a trail of an
-    // hour's samples piles thousands of points on each pixel. What is drawn of a prefix depends on
-    // that prefix alone, so appending and cutting keep it.
-    for (std::size_t i = valid; i < n; ++i) {
-        const QPointF p = map.map(QPointF(points_[i].x, points_[i].y));
-        if (continuous && !drawn_.empty() && std::hypot(p.x() - drawn_.back().x(), p.y() - drawn_.back().y()) < kMinStep)
-            continue;
-        drawn_.push_back(p);
-        source_.push_back(i);
-    }
-    // The line ends at its last point exactly.
-    if (n > 0 && (source_.empty() || source_.back() != n - 1)) {
-        drawn_.push_back(map.map(QPointF(points_[n - 1].x, points_[n - 1].y)));
-        source_.push_back(n - 1);
-        hasTail_ = true;
-    }
-    if (kept != before || drawn_.size() != before) {
-        // A continuous line's last kept segment changes its end join; a discrete one keeps its pairs.
-        const std::size_t first = continuous ? (kept >= 2 ? kept - 2 : 0) : kept / 2;
-        dirtySegment_ = std::min(dirtySegment_, first);
-    }
+    if (kept != before || SegmentCount() != before) dirtySegment_ = std::min(dirtySegment_, kept);
     if (dirtySegment_ != std::numeric_limits<std::size_t>::max()) update();
 }
 
@@ -125,7 +148,6 @@ QSGNode* ScreenLineItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     const std::size_t firstChunk = std::min(dirtySegment_ / kChunkSegments, static_cast<std::size_t>(root->childCount()));
     while (static_cast<std::size_t>(root->childCount()) < chunks) root->appendChildNode(ColoredTrianglesNode(nullptr));
 
-    const std::size_t n = drawn_.size();
     const float a = static_cast<float>(drawnColor_.alphaF());
     const auto r = static_cast<uchar>(std::lround(drawnColor_.red() * a));
     const auto gr = static_cast<uchar>(std::lround(drawnColor_.green() * a));
@@ -133,22 +155,6 @@ QSGNode* ScreenLineItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     const auto al = static_cast<uchar>(drawnColor_.alpha());
     const float half = std::max(0.0f, drawnWidth_ / 2.0f - kFeather / 2.0f);
     const float outer = half + kFeather;
-    const bool continuous = type_ == fs::LineType::Continuous;
-
-    // The offset direction at point i of a continuous line: the mitre of its two segments.
-    auto offsetAt = [&](std::size_t i, QPointF segmentNormal, double& scale) {
-        scale = 1.0;
-        if (!continuous || n < 3 || i == 0 || i + 1 == n) return segmentNormal;
-        const QPointF n0 = Normal(drawn_[i] - drawn_[i - 1]);
-        const QPointF n1 = Normal(drawn_[i + 1] - drawn_[i]);
-        QPointF m = n0 + n1;
-        const double len = std::hypot(m.x(), m.y());
-        if (len < 1e-6) return segmentNormal;
-        m /= len;
-        const double cosHalf = m.x() * segmentNormal.x() + m.y() * segmentNormal.y();
-        scale = cosHalf > 1.0 / kMiterLimit ? 1.0 / cosHalf : kMiterLimit;
-        return m;
-    };
 
     std::size_t rebuilt = 0;
     QSGNode* child = root->firstChild();
@@ -163,15 +169,17 @@ QSGNode* ScreenLineItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         auto* idx = g->indexDataAsUInt();
         std::size_t vi = 0, ii = 0;
         for (std::size_t s = s0; s < s1; ++s) {
-            const std::size_t i0 = continuous ? s : 2 * s, i1 = i0 + 1;
-            const QPointF p0 = drawn_[i0], p1 = drawn_[i1];
-            const QPointF nrm = Normal(p1 - p0);
+            const QPointF p0 = drawn_[2 * s], p1 = drawn_[2 * s + 1];
+            // A segment shorter than the line is wide gets the width as its length, so that a
+            // step into the next pixel reads as a dot of the line's width.
+            const QPointF delta = p1 - p0;
+            const double len = std::hypot(delta.x(), delta.y());
+            const QPointF along = len > 1e-9 ? delta / len : QPointF(1.0, 0.0);
+            const QPointF m(-along.y(), along.x());
+            const double extend = std::max(0.0, (drawnWidth_ - len) / 2.0);
             const std::size_t base = vi;
-            for (const std::size_t i : {i0, i1}) {
-                double scale = 1.0;
-                const QPointF m = offsetAt(i, nrm, scale);
-                const QPointF p = drawn_[i];
-                const QPointF inner = m * (half * scale), outerOffset = m * (outer * scale);
+            for (const QPointF p : {p0 - along * extend, p1 + along * extend}) {
+                const QPointF inner = m * half, outerOffset = m * outer;
                 v[vi++].set(static_cast<float>(p.x() - outerOffset.x()), static_cast<float>(p.y() - outerOffset.y()), 0, 0, 0, 0);
                 v[vi++].set(static_cast<float>(p.x() - inner.x()), static_cast<float>(p.y() - inner.y()), r, gr, b, al);
                 v[vi++].set(static_cast<float>(p.x() + inner.x()), static_cast<float>(p.y() + inner.y()), r, gr, b, al);

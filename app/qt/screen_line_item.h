@@ -4,15 +4,16 @@
 // children. A line's points are world positions (reference-canvas units, y up) and its width is
 // in the same units, so a line keeps its place and weight when the window is resized.
 //
-// A line is a scene-graph node of chunks, each one indexed triangle list of up to kChunkSegments
-// segments: a core of the line's width with a one-pixel feathered edge (smooth without
-// multisampling), mitred joins for a continuous line. A redraw maps and rebuilds only what
-// changed: points appended after the drawn ones (AppendPoints, or SetPoints with the old points as
-// a prefix) touch the last chunk, points cut off (SetPoints with a prefix of the old ones) drop
-// chunks, so a trail of a hundred thousand points costs per frame what its new points cost. A
-// continuous line draws a point only a pixel or more from the one drawn before it (and always its
-// last point), so the triangles to render follow the line's length on the screen, not its number
-// of points. A change of width, colour or placement on the screen redraws everything.
+// A line is drawn as segments, each a core of the line's width with a one-pixel feathered edge
+// (smooth without multisampling), held in a scene-graph node of chunks, each one indexed triangle
+// list of up to kChunkSegments segments. A continuous line is drawn a pixel cell at a time: a
+// segment from where the line entered a cell to where it enters the next, only into cells no
+// segment has reached yet, so a trail of a hundred thousand points on a small plate draws as a
+// few thousand segments. A redraw maps and rebuilds only what changed: points appended after the
+// drawn ones (AppendPoints, or SetPoints with the old points as a prefix) touch the last chunk,
+// points cut off (SetPoints with a prefix of the old ones) drop segments; what is drawn of a
+// prefix of the points is what a line of that prefix alone draws. A change of width, colour or
+// placement on the screen redraws everything.
 
 #include <QColor>
 #include <QTransform>
@@ -21,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/screen_polyline.h"
@@ -52,7 +54,8 @@ public:
     fs::ScreenElement* ScreenObject() override { return this; }
     void Draw() override;
 
-    // The drawn points in this item's own coordinates, and the index in Points() of each (tests).
+    // The drawn segments in this item's own coordinates, two points each, and for each segment the
+    // index in Points() of the point it ends at (tests).
     const std::vector<QPointF>& DrawnPoints() const { return drawn_; }
     const std::vector<std::size_t>& DrawnSources() const { return source_; }
     // Points mapped to the screen by the last Draw(), and segments the last scene-graph update
@@ -75,14 +78,20 @@ private:
     float textureScale_ = 1.0f;
 
     std::size_t SegmentCount() const;
+    void PopSegment();
+    void PushSegment(QPointF from, QPointF to, std::size_t source, std::uint64_t cell);
+    static constexpr std::uint64_t kNoCell = std::numeric_limits<std::uint64_t>::max();
 
     // Points of points_ that drawn_ holds mapped, unchanged since (the rest is mapped at Draw()).
     std::size_t validPoints_ = 0;
-    // What the render thread draws: filled in Draw() on the GUI thread; source_ holds the index in
-    // points_ of each drawn point, hasTail_ whether the last one is there only to close the line.
+    // What the render thread draws: filled in Draw() on the GUI thread, two points a segment;
+    // source_ holds for each segment the index in points_ of the point it ends at.
     std::vector<QPointF> drawn_;
     std::vector<std::size_t> source_;
-    bool hasTail_ = false;
+    std::vector<std::uint64_t> cells_;       // the cell each segment reached first (or kNoCell)
+    std::unordered_set<std::uint64_t> marked_;  // cells reached by a segment
+    std::vector<std::uint32_t> entry_;       // per point: where the line entered that point's cell
+    bool hasTail_ = false;  // the last segment is there only to end the line at its last point
     std::size_t drawnFor_ = std::numeric_limits<std::size_t>::max();  // points_.size() at the last Draw()
     float drawnWidth_ = 0.0f;
     QColor drawnColor_;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/clock.h"
@@ -253,13 +254,26 @@ void AppReviewTest::stepButtonsMoveByOneSampleAndStopAtTheEnds() {
 void AppReviewTest::trailsGrowAndShrinkWithoutRedrawingWhole() {
     fsqt::ScreenLineItem* lines[] = {Line("zuopointLine"), Line("youpointLine"), Line("hepointLine")};
     for (auto* l : lines) QVERIFY(l && l->isVisible());
-    // What a line draws: points at least a pixel apart, from its first to exactly its last point.
-    auto checkDrawn = [](fsqt::ScreenLineItem* l) {
+    // What a line draws: segments in the order of its points, each into a pixel no segment
+    // before it reached, the last ending exactly at its last point.
+    QQuickItem* canvas = Object<QQuickItem>("canvas");
+    auto checkDrawn = [canvas](fsqt::ScreenLineItem* l) {
         const auto& drawn = l->DrawnPoints();
-        const auto& from = l->DrawnSources();
-        QVERIFY(!drawn.empty() && from.front() == 0 && from.back() == l->Points().size() - 1);
-        for (std::size_t k = 1; k + 1 < drawn.size(); ++k) QVERIFY(QLineF(drawn[k - 1], drawn[k]).length() >= 1.0);
-        for (std::size_t k = 1; k < from.size(); ++k) QVERIFY(from[k - 1] < from[k]);
+        const auto& to = l->DrawnSources();
+        QVERIFY(!to.empty() && drawn.size() == 2 * to.size() && to.back() == l->Points().size() - 1);
+        QVERIFY(to.size() <= l->Points().size());
+        std::set<std::pair<int, int>> reached;
+        for (std::size_t k = 0; k < to.size(); ++k) {
+            if (k > 0) QVERIFY(to[k - 1] < to[k]);
+            if (k + 1 < to.size())
+                QVERIFY(reached.insert({static_cast<int>(std::floor(drawn[2 * k + 1].x())),
+                                        static_cast<int>(std::floor(drawn[2 * k + 1].y()))})
+                            .second);
+        }
+        // World positions are the canvas's, y up.
+        const glm::vec2 last = l->Points().back();
+        const QPointF expected = l->mapFromItem(canvas, QPointF(last.x, canvas->height() - last.y));
+        QVERIFY(QLineF(drawn.back(), expected).length() < 1e-3);
     };
     ShowSample(300);
     QTRY_VERIFY(lines[0]->LastRebuiltSegments() > 0);  // rendered once
@@ -277,7 +291,7 @@ void AppReviewTest::trailsGrowAndShrinkWithoutRedrawingWhole() {
         QCOMPARE(l->LastMappedCount(), std::size_t{1});
         checkDrawn(l);
     }
-    QVERIFY(std::equal(before.begin(), before.end() - 1, lines[0]->DrawnPoints().begin()));
+    QVERIFY(std::equal(before.begin(), before.end() - 2, lines[0]->DrawnPoints().begin()));
     // Back to 250: the line is cut, nothing is mapped again, and it draws what a line drawn
     // afresh up to 250 draws.
     ShowSample(250);
