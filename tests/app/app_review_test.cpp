@@ -21,6 +21,7 @@
 
 #include "core/clock.h"
 #include "core/frame_loop.h"
+#include "core/log.h"
 #include "qt/capture_ui_object.h"
 #include "qt/data_panel_object.h"
 #include "qt/line_chart_adapter.h"
@@ -78,8 +79,11 @@ private slots:
     void stepButtonsMoveByOneSampleAndStopAtTheEnds();
     void trailsGrowAndShrinkWithoutRedrawingWhole();
     void playingMovesTheIndexAndPauseHoldsIt();
+    void theFinishRewindsAndTheIndexFollows();
     void recordingsThatCannotBeReadSaySo();
     void backToLiveShowsTheLineAgain();
+    void decimationKeepsEachColumnsExtremesInOrder();
+    void openOnTheCommandLineGrabsTheReviewPage();
     void cleanupTestCase();
 
 private:
@@ -333,6 +337,20 @@ void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
     QVERIFY2(std::abs(held - expected) <= 1.0, qPrintable(QStringLiteral("%1 against %2").arg(held).arg(expected)));
 }
 
+void AppReviewTest::theFinishRewindsAndTheIndexFollows() {
+    fs::ScopedLogCapture log;
+    Object<fsqt::SliderElement>("videoSeekSlider")->setValue(0.97);
+    Frame();
+    Click("playBtn");
+    // At the end the video is rewound (after the finish notification, not inside it) and, in play
+    // mode, the data follow it back to the start.
+    QVERIFY(FramesUntil([&] { return log.sink().Contains("finishedEvent"); }));
+    QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() == 0 && player_->CurrentTimeMs() < 100.0f; }));
+    QVERIFY(review_->isPlayVideo());
+    Click("PauseBtn");
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+}
+
 void AppReviewTest::recordingsThatCannotBeReadSaySo() {
     Open(kDataOnly);
     QVERIFY(review_->loadError().isEmpty());
@@ -362,6 +380,40 @@ void AppReviewTest::backToLiveShowsTheLineAgain() {
     QCOMPARE(Object<fsqt::LineChartAdapter>("reviewChart")->dataCount(), 0);
     QVERIFY(Line("zuopointLine")->Points().empty());
     QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void AppReviewTest::decimationKeepsEachColumnsExtremesInOrder() {
+    std::vector<QPointF> points;
+    for (int i = 0; i < 1000; ++i) points.emplace_back(i, i % 10 == 3 ? 1000.0 + i : i % 10 == 7 ? -1000.0 - i : 0.5);
+    // Ten columns of 100 points: each keeps its highest and its lowest point, in their order.
+    const QList<QPointF> shown = fsqt::DecimateMinMax(points, 0, points.size(), 10);
+    QCOMPARE(shown.size(), 20);
+    for (int c = 0; c < 10; ++c) {
+        QCOMPARE(shown[2 * c], points[static_cast<std::size_t>(100 * c + 93)]);      // the highest
+        QCOMPARE(shown[2 * c + 1], points[static_cast<std::size_t>(100 * c + 97)]);  // the lowest
+    }
+    // A slice, and few enough points to show them all.
+    const QList<QPointF> few = fsqt::DecimateMinMax(points, 500, 520, 10);
+    QCOMPARE(few.size(), 20);
+    QCOMPARE(few.front(), points[500]);
+    QVERIFY(fsqt::DecimateMinMax(points, 10, 10, 10).isEmpty());
+}
+
+void AppReviewTest::openOnTheCommandLineGrabsTheReviewPage() {
+    const std::filesystem::path shot = dataRoot_.path() / "review.png";
+    const auto run = fs::test::RunCommand(
+        fs::test::ShellQuote(FOOTSTATION_PATH) + " --size 960x540 --left-port 0 --right-port 0 --mat-port 0 --mat2-port 0 " +
+        "--diag-port 0 --diag1-port 0 --data-root " + fs::test::ShellQuote(dataRoot_.path().string()) + " --open " + kName +
+        " --screenshot " + fs::test::ShellQuote(shot.string()) + " --after 2 2>&1");
+    QVERIFY2(run.exitCode == 0, run.output.c_str());  // 0: grabbed, and no QML warning
+    // The review page, not the live one: the chart's white combined series is drawn.
+    QImage image(QString::fromStdString(shot.string()));
+    QCOMPARE(image.size(), QSize(960, 540));
+    QVERIFY(run.output.find("review page has no") == std::string::npos);
+    int white = 0;
+    for (int y = image.height() / 2; y < image.height(); ++y)
+        for (int x = 0; x < image.width() * 2 / 3; ++x) white += image.pixel(x, y) == qRgb(255, 255, 255);
+    QVERIFY2(white > 100, qPrintable(QString::number(white)));
 }
 
 void AppReviewTest::cleanupTestCase() {
