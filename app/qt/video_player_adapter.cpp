@@ -18,6 +18,7 @@ VideoPlayerAdapter::VideoPlayerAdapter(QObject* parent) : QObject(parent) {
     connect(&player_, &QMediaPlayer::durationChanged, this, &VideoPlayerAdapter::statusChanged);
     connect(&player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
         if (error == QMediaPlayer::NoError) return;
+        failed_ = true;
         SetStatus(QStringLiteral("error"), QStringLiteral("The video cannot be played: %1").arg(text));
         Raise(fs::MediaPlayerEvent::Error, static_cast<int>(error));
     });
@@ -43,6 +44,8 @@ void VideoPlayerAdapter::SetStatus(const QString& status, const QString& error) 
 }
 
 void VideoPlayerAdapter::OnMediaStatus(QMediaPlayer::MediaStatus status) {
+    // A source that failed stays failed (the FFmpeg backend may still report it buffered).
+    if (failed_) return;
     switch (status) {
     case QMediaPlayer::LoadingMedia:
         SetStatus(QStringLiteral("loading"), {});
@@ -56,6 +59,7 @@ void VideoPlayerAdapter::OnMediaStatus(QMediaPlayer::MediaStatus status) {
         Raise(fs::MediaPlayerEvent::FinishedPlaying, 0);
         break;
     case QMediaPlayer::InvalidMedia:
+        failed_ = true;
         SetStatus(QStringLiteral("error"), QStringLiteral("The video cannot be played: %1").arg(player_.errorString()));
         break;
     case QMediaPlayer::NoMedia:
@@ -82,6 +86,7 @@ void VideoPlayerAdapter::Raise(fs::MediaPlayerEvent event, int errorCode) {
 bool VideoPlayerAdapter::OpenMedia(const std::filesystem::path& path) {
     SetMediaPath(path);
     pendingSeekMs_ = -1.0f;
+    failed_ = false;
     const QString file = QString::fromStdString(fs::PathToUtf8(path));
     if (!QFileInfo(file).isFile()) {
         player_.stop();
@@ -123,6 +128,7 @@ float VideoPlayerAdapter::CurrentTimeMs() const { return static_cast<float>(play
 float VideoPlayerAdapter::DurationMs() const { return static_cast<float>(player_.duration()); }
 
 bool VideoPlayerAdapter::HasMediaInfo() const {
+    if (failed_) return false;
     switch (player_.mediaStatus()) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:

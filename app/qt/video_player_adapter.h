@@ -69,6 +69,7 @@ private:
     QPointer<QObject> output_;
     QString status_ = QStringLiteral("none");
     QString errorText_;
+    bool failed_ = false;  // the present source could not be played (Qt keeps no such flag per source)
     int raising_ = 0;  // > 0 while an event handler runs
     float pendingSeekMs_ = -1.0f;  // asked for inside a handler; made after it
 };

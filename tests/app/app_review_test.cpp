@@ -41,6 +41,7 @@ constexpr int kSamples = 500;  // 10 s at 50 samples a second, as long as the vi
 const std::string kName = "recording_2026_01_02_03_04_05_006.mp4";
 const std::string kDataOnly = "recording_2026_01_02_03_04_05_007.mp4";  // data file, no video
 const std::string kBroken = "recording_2026_01_02_03_04_05_008.mp4";    // video, no data file
+const std::string kBadVideo = "recording_2026_01_02_03_04_05_009.mp4";  // data file, a video that is none
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 fs::Pressure1 Swaying() {
@@ -145,6 +146,8 @@ void AppReviewTest::initTestCase() {
     const std::filesystem::path root = dataRoot_.path();
     WriteFile(root / "yalidian" / (kName + ".txt"), fs::WriteDataFileText(Swaying()));
     WriteFile(root / "yalidian" / (kDataOnly + ".txt"), fs::WriteDataFileText(Swaying()));
+    WriteFile(root / "yalidian" / (kBadVideo + ".txt"), fs::WriteDataFileText(Swaying()));
+    WriteFile(root / "video" / kBadVideo, std::string(4096, 'x'));
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
     for (const std::string& name : {kName, kBroken}) {
@@ -201,6 +204,15 @@ void AppReviewTest::openingShowsTheReviewPageWithItsChartAndVideo() {
     for (int s = 0; s < 3; ++s) QVERIFY(chart->shownCount(s) > 0 && chart->shownCount(s) <= 2 * std::ceil(plotWidth) + 2);
     QCOMPARE(chart->yMax(), 80.0);  // combined loads up to about 71
     QVERIFY(!view->acceptHoverEvents());
+    // The data zoom is the visible range (percent of the data), limited to 0 … 100.
+    fs::DataZoom zoom;
+    review_->panel().UpdateDataZoomRange(zoom, 50.0f, 120.0f);
+    chart->Flush();
+    QCOMPARE(chart->visibleFirst(), std::floor((kSamples - 1) * 0.5));
+    QCOMPARE(chart->visibleLast(), double(kSamples - 1));
+    review_->panel().UpdateDataZoomRange(zoom, 0.0f, 100.0f);
+    chart->Flush();
+    QCOMPARE(chart->visibleFirst(), 0.0);
 }
 
 void AppReviewTest::figuresReadWhatFootctlInspectPrints() {
@@ -357,6 +369,12 @@ void AppReviewTest::recordingsThatCannotBeReadSaySo() {
     QCOMPARE(player_->status(), QStringLiteral("missing"));
     QVERIFY(Object<QQuickItem>("videoErrorText")->isVisible());
 
+    Open(kBadVideo);
+    QVERIFY(review_->loadError().isEmpty());
+    QVERIFY(FramesUntil([&] { return player_->status() == QStringLiteral("error"); }));
+    QVERIFY(Object<QQuickItem>("videoErrorText")->isVisible());
+    QVERIFY(!player_->HasMediaInfo());
+
     Open(kBroken);
     QVERIFY(review_->loadError().contains(QString::fromStdString(kBroken)));
     QVERIFY(Object<QQuickItem>("loadErrorText")->isVisible());
@@ -364,6 +382,9 @@ void AppReviewTest::recordingsThatCannotBeReadSaySo() {
 
     Open(kName);  // a good one clears both
     QVERIFY(review_->loadError().isEmpty());
+    QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
+    QCOMPARE(player_->status(), QStringLiteral("ready"));
+    QVERIFY(!Object<QQuickItem>("videoErrorText")->isVisible());
     QVERIFY(!Object<QQuickItem>("loadErrorText")->isVisible());
 }
 
