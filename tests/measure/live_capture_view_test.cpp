@@ -9,6 +9,7 @@
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "measure/headless_live_scene.h"
+#include "storage/capture_journal.h"
 #include "storage/data_file.h"
 #include "storage/my_capture.h"
 #include "storage/new_file.h"
@@ -44,6 +45,17 @@ struct LiveViewFixture : ::testing::Test, test::LoopbackLiveScene {
         Utility::GetPath(".mp4");
         MyCapture::On_Start_Capture.Raise();
         return Utility::flieName;
+    }
+    // The stop; the data file is written off the frame loop and its result comes back on it.
+    void StopRecording() {
+        MyCapture::On_Stop_Capture.Raise();
+        WaitForSave();
+    }
+    void WaitForSave() {
+        ASSERT_TRUE(test::WaitFor([&] {
+            driver.loop.Tick();
+            return ui.recorderState != RecorderState::Saving;
+        }));
     }
     stdfs::path DataFile(const std::string& base) const { return storage.Root() / "yalidian" / (base + ".txt"); }
 };
@@ -142,14 +154,17 @@ TEST_F(LiveViewFixture, ACaptureOfNStepsWritesNSamplesPerFoot) {
                                          ui.youBottomLeft, ui.youBottomRight, youImage.AnchoredPosition().x,
                                          youImage.AnchoredPosition().y};
     ASSERT_EQ(ui.zuojiaoWeighingScaleList.size(), 10u);
+    Pressure1 expected{ui.zuojiaoWeighingScaleList, ui.youjiaoWeighingScaleList};
     MyCapture::On_Stop_Capture.Raise();
-
     EXPECT_FALSE(ui.isJilu);
     EXPECT_TRUE(ui.zuojiaoWeighingScaleList.empty() && ui.youjiaoWeighingScaleList.empty());
+    WaitForSave();
+
     EXPECT_EQ(ui.recorderState, RecorderState::Saved);
     EXPECT_EQ(ui.lastDataFilePath, DataFile(base).string());
     const std::string text = test::ReadFile(DataFile(base));
-    EXPECT_EQ(text, WriteDataFileText(ui.pressure1));
+    EXPECT_EQ(text, WriteDataFileText(expected));
+    EXPECT_FALSE(stdfs::exists(CaptureJournalPath(base)));  // the journal has served
     const RecordingRead read = ReadDataFileText(text);
     ASSERT_EQ(read.zuoList->size(), 10u);
     ASSERT_EQ(read.youList->size(), 10u);
@@ -165,7 +180,7 @@ TEST_F(LiveViewFixture, ACaptureOfNStepsWritesNSamplesPerFoot) {
 TEST_F(LiveViewFixture, ACaptureWithoutDatagramsStillSamplesEveryStep) {
     const std::string base = StartRecording();
     driver.Advance(1.0);  // 50 fixed steps
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
     const RecordingRead read = ReadDataFile(DataFile(base));
     EXPECT_EQ(read.zuoList->size(), 50u);
     EXPECT_EQ(read.youList->size(), 50u);
@@ -175,11 +190,11 @@ TEST_F(LiveViewFixture, ACaptureWithoutDatagramsStillSamplesEveryStep) {
 TEST_F(LiveViewFixture, TwoStopsInARow) {
     const std::string first = StartRecording();
     driver.RunFrames(3);
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
     const std::string firstText = test::ReadFile(DataFile(first));
 
     // A second stop under the same name keeps the first file and writes nothing more.
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
     EXPECT_EQ(test::ReadFile(DataFile(first)), firstText);
     EXPECT_FALSE(stdfs::exists(storage.Root() / "yalidian" / (first + "-2.txt")));
     EXPECT_EQ(ui.recorderState, RecorderState::Saved);
@@ -187,7 +202,7 @@ TEST_F(LiveViewFixture, TwoStopsInARow) {
     // Under a new name it writes a recording with two empty lists.
     storage.clock.AdvanceMs(1000);
     Utility::GetPath(".mp4");
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
     EXPECT_EQ(test::ReadFile(DataFile(Utility::flieName)), WriteDataFileText(Pressure1{}));
 }
 
@@ -198,7 +213,7 @@ TEST_F(LiveViewFixture, TheDataFileTakesTheNameCurrentAtTheStart) {
     Utility::GetPath("");  // an animated-JPG recording is named meanwhile
     const std::string animated = Utility::flieName;
     ASSERT_NE(animated, video);
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
     EXPECT_EQ(ReadDataFile(DataFile(video)).zuoList->size(), 2u);
     EXPECT_FALSE(stdfs::exists(DataFile(animated)));
     EXPECT_EQ(ui.captureBaseName, video);
@@ -209,7 +224,7 @@ TEST_F(LiveViewFixture, AnExistingDataFileIsKeptAndTheSamplesGoBesideIt) {
     const std::string base = StartRecording();
     ASSERT_TRUE(CreateNewFile(DataFile(base), "someone else's\n").ok());
     driver.RunFrames(4);
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
 
     EXPECT_EQ(test::ReadFile(DataFile(base)), "someone else's\n");
     const stdfs::path beside = storage.Root() / "yalidian" / (base + "-2.txt");
@@ -229,7 +244,7 @@ TEST_F(LiveViewFixture, AFileThatCannotBeWrittenEndsTheCaptureAndWaitsForARetry)
     const std::string base = StartRecording();
     driver.RunFrames(5);
     stdfs::remove_all(storage.Root() / "yalidian");
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
 
     EXPECT_FALSE(ui.isJilu);
     EXPECT_EQ(ui.recorderState, RecorderState::Failed);
@@ -240,6 +255,7 @@ TEST_F(LiveViewFixture, AFileThatCannotBeWrittenEndsTheCaptureAndWaitsForARetry)
 
     stdfs::create_directories(storage.Root() / "yalidian");
     ui.RetryDataFile();
+    WaitForSave();
     EXPECT_EQ(ui.recorderState, RecorderState::Saved);
     EXPECT_TRUE(ui.lastError.empty());
     EXPECT_EQ(ReadDataFile(DataFile(base)).youList->size(), 5u);
