@@ -235,6 +235,15 @@ Item {
         }
     }
 
+    // The recorder's status and its Retry control, below the recording controls.
+    RecorderStatus {
+        id: recorderStatus
+        objectName: "recorderStatus"
+        x: cameraCard.x + 16; y: cameraCard.y + cameraCard.height - height - 12
+        width: cameraCard.width - 32
+        liveCapture: page.liveCapture
+    }
+
     // ---------------------------------------------------------------- pressure image
     Card {
         id: pressureCard
