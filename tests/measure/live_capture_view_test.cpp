@@ -14,8 +14,7 @@
 #include "storage/my_capture.h"
 #include "storage/new_file.h"
 #include "storage/utility.h"
-#include "support/storage_scope.h"
-#include "support/loopback_live_scene.h"
+#include "support/capture_scene.h"
 #include "support/test_support.h"
 
 namespace fs {
@@ -24,8 +23,7 @@ namespace {
 namespace stdfs = std::filesystem;
 using test::PlateDatagram;
 
-struct LiveViewFixture : ::testing::Test, test::LoopbackLiveScene {
-    test::StorageScope storage;
+struct LiveViewFixture : ::testing::Test, test::CaptureScene {
     std::array<HeadlessSlider, 7> sliders;
     std::array<HeadlessText, 2> texts;
     Texture texture;
@@ -39,25 +37,6 @@ struct LiveViewFixture : ::testing::Test, test::LoopbackLiveScene {
         Start();
     }
     void TearDown() override { driver.loop.RemoveAll(); }
-
-    // What the video capture does around a recording: name it, raise the start, later the stop.
-    std::string StartRecording() {
-        Utility::GetPath(".mp4");
-        MyCapture::On_Start_Capture.Raise();
-        return Utility::flieName;
-    }
-    // The stop; the data file is written off the frame loop and its result comes back on it.
-    void StopRecording() {
-        MyCapture::On_Stop_Capture.Raise();
-        WaitForSave();
-    }
-    void WaitForSave() {
-        ASSERT_TRUE(test::WaitFor([&] {
-            driver.loop.Tick();
-            return ui.recorderState != RecorderState::Saving;
-        }));
-    }
-    stdfs::path DataFile(const std::string& base) const { return storage.Root() / "yalidian" / (base + ".txt"); }
 };
 
 TEST_F(LiveViewFixture, SlidersAndTextsShowTheMarkersAndTheSplit) {
