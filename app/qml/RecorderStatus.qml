@@ -3,24 +3,22 @@ import Footstation
 
 // What the recorder of the scale data did last, with a Retry control when a recording's data file
 // could not be written (its samples wait in memory and in the journal until it is).
-Item {
+Column {
     id: status
     property var liveCapture
     readonly property string state: liveCapture ? liveCapture.recorderState : "idle"
     readonly property bool failed: state === "failed"
 
-    implicitHeight: Theme.touch
+    spacing: 6
     visible: state !== "idle"
 
     Text {
         id: stateText
         objectName: "recorderStateText"
-        anchors.left: parent.left
-        anchors.right: retry.visible ? retry.left : parent.right
-        anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
-        wrapMode: Text.WordWrap
-        maximumLineCount: 3
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
         elide: Text.ElideRight
         text: {
             const error = status.liveCapture ? status.liveCapture.lastError : ""
@@ -39,8 +37,8 @@ Item {
     StationButton {
         id: retry
         objectName: "retryDataFileButton"
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width
+        height: 48
         visible: status.failed
         text: "Retry"
         tint: Theme.bad

@@ -128,6 +128,7 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     WaitForSave();
     QCOMPARE(capture_->recorderState(), QStringLiteral("failed"));
     QVERIFY(retry->isVisible());
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(RECORDER_SCREEN_PNG), "PNG"));  // to look at
     QVERIFY2(text->property("text").toString().startsWith(QStringLiteral("Data file not saved · ")),
              qPrintable(text->property("text").toString()));
 
