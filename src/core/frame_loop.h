@@ -39,7 +39,8 @@ public:
     void RemoveAll();
 
     // While held, one frame catches up on up to `seconds` of fixed steps (at least
-    // maximumDeltaTime). Holds nest; each HoldCatchUp needs one ReleaseCatchUp. Frame-loop thread.
+    // maximumDeltaTime). Holds nest; each HoldCatchUp needs one ReleaseCatchUp, and the longest
+    // catch-up asked for counts until the last hold is released. Frame-loop thread.
     void HoldCatchUp(double seconds);
     void ReleaseCatchUp();
     int CatchUpHolds() const { return catchUpHolds_; }

@@ -53,9 +53,13 @@ void WeighingScaleCaptureUI::OnEnable() {
     MyCapture::On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
     MyCapture::On_Last_Frame.Attach(this, &WeighingScaleCaptureUI::On_Last_Frame);
     MyCapture::On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    if (isJilu) HoldCapturePace(true);
 }
 
 void WeighingScaleCaptureUI::OnDisable() {
+    // A disabled view runs no fixed steps: nothing to catch up on (and a loop that forgets the
+    // component is never left with its hold).
+    HoldCapturePace(false);
     MyCapture::On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
     MyCapture::On_Last_Frame.Detach(this, &WeighingScaleCaptureUI::On_Last_Frame);
     MyCapture::On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
