@@ -57,9 +57,16 @@ public:
         pending_.push_back({left, right});
     }
 
+    // The samples handed over before `job` are written before it runs (they belong to the journal
+    // open at that point, and a job may close it or open the next).
     void Enqueue(Job job) {
         {
             std::lock_guard lock(mutex_);
+            if (!pending_.empty()) {
+                jobs_.push_back([steps = std::move(pending_)](Worker& w) mutable { w.Write(steps, false); });
+                pending_ = {};
+                pending_.reserve(256);
+            }
             jobs_.push_back(std::move(job));
         }
         wake_.notify_all();
@@ -86,6 +93,8 @@ public:
     // Worker thread only.
     void OpenJournal(const std::filesystem::path& path) {
         CloseJournal();
+        unsynced_ = false;
+        reported_ = false;
         if (!file_.Create(path)) {
             SetJournalError(file_.Error() + "; the samples are kept in memory");
             Log::Error("capture journal: " + file_.Error());
@@ -94,7 +103,8 @@ public:
         }
     }
     void CloseJournal() {
-        Flush(true);
+        std::vector<Step> none;
+        Write(none, true);
         file_.Close();
         backlog_.clear();
     }
@@ -109,15 +119,11 @@ private:
         journalError_ = std::move(error);
     }
 
-    // Encodes what the frame loop handed over and writes everything not yet written; syncs when
-    // anything new reached the file.
-    void Flush(bool force) {
-        {
-            std::lock_guard lock(mutex_);
-            taken_.swap(pending_);
-        }
-        for (const Step& s : taken_) backlog_.push_back(EncodeJournalEntry(s.left, s.right));
-        taken_.clear();
+    // Encodes `steps` and writes everything not yet written; syncs when anything new reached the
+    // file (or `force`). Empties `steps`.
+    void Write(std::vector<Step>& steps, bool force) {
+        for (const Step& st : steps) backlog_.push_back(EncodeJournalEntry(st.left, st.right));
+        steps.clear();
         if (!file_.IsOpen()) {
             backlog_.clear();  // no journal for this capture: the samples live in memory only
             return;
@@ -144,10 +150,11 @@ private:
             wake_.wait_for(lock, sync_, [&] { return stop_ || !jobs_.empty(); });
             std::deque<Job> jobs;
             jobs.swap(jobs_);
+            taken_.swap(pending_);  // handed over after the last job: for the journal it leaves open
             const bool stopping = stop_;
             lock.unlock();
-            Flush(false);
             for (Job& job : jobs) job(*this);
+            Write(taken_, false);
             lock.lock();
             if (stopping && jobs_.empty()) break;
         }

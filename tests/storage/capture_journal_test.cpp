@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "storage/capture_journal.h"
+#include "storage/capture_recorder.h"
 #include "storage/data_file.h"
 #include "storage/journal_recovery.h"
 #include "storage/new_file.h"
@@ -117,6 +118,25 @@ TEST(CaptureJournal, TheFileWritesAtItsOwnOffsetsAndIsLockedWhileOpen) {
     CaptureJournalFile again;
     EXPECT_FALSE(again.Create(path));
     EXPECT_NE(again.Error().find(path.string()), std::string::npos) << again.Error();
+}
+
+TEST(CaptureJournal, TheRecorderJournalsEveryStepOfEachCaptureInItsOwnJournal) {
+    test::StorageScope storage;
+    const Pressure1 p = SomeSamples(7);
+    CaptureRecorder recorder;  // no loop: saves on the caller's thread
+    // Steps handed over at once after the start, before the worker has even woken, and two
+    // captures back to back: each journal holds its own capture's steps, all of them.
+    recorder.Begin("a.mp4");
+    for (int i = 0; i < 3; ++i) recorder.Journal(p.zuoList[static_cast<std::size_t>(i)], p.youList[static_cast<std::size_t>(i)]);
+    recorder.Finish(Pressure1{});
+    recorder.Begin("b.mp4");
+    for (std::size_t i = 3; i < 7; ++i) recorder.Journal(p.zuoList[i], p.youList[i]);
+    recorder.WaitIdle();
+    const JournalContents b = ReadCaptureJournal(CaptureJournalPath("b.mp4"));
+    Pressure1 last4{{p.zuoList.begin() + 3, p.zuoList.end()}, {p.youList.begin() + 3, p.youList.end()}};
+    EXPECT_TRUE(SameBits(b.recording, last4));
+    EXPECT_FALSE(stdfs::exists(CaptureJournalPath("a.mp4")));  // a's data file was written
+    EXPECT_EQ(recorder.State(), RecorderState::Capturing);
 }
 
 struct RecoveryFixture : ::testing::Test {
