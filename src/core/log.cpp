@@ -80,7 +80,8 @@ void FileLogSink::Rotate() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     std::error_code ignored;
-    const stdfs::path base = stdfs::u8path(path_);
+    // The path is UTF-8 text (as fopen takes it on every platform the station runs on).
+    const stdfs::path base(std::u8string(reinterpret_cast<const char8_t*>(path_.data()), path_.size()));
     auto numbered = [&](int n) { return stdfs::path(base).concat("." + std::to_string(n)); };
     stdfs::remove(numbered(keepFiles_), ignored);
     for (int n = keepFiles_ - 1; n >= 1; --n) stdfs::rename(numbered(n), numbered(n + 1), ignored);
