@@ -117,28 +117,48 @@ QString VideoListPanelObject::nameAt(int row) const {
     return QString::fromStdString(names[static_cast<std::size_t>(row)]);
 }
 
-// ---------------------------------------------------------------- delete one
+// ---------------------------------------------------------------- the dialogs
 
-DeletePanelObject::DeletePanelObject(QObject* parent) : ComponentObject(parent) {
-    panel_.panel = &dialog_;
-    panel_.errorText = &dialog_;
+void DeleteDialogObject::LinkDialog(fs::SceneObject*& panel, fs::Text*& errorText, fs::VideoListPanel*& list) {
+    panel = &dialog_;
+    errorText = &dialog_;
+    list_ = &list;
 }
 
-DeletePanelObject::~DeletePanelObject() {
-    if (!listPanel_) panel_.listPanel = nullptr;
-    Leave();
-}
-
-void DeletePanelObject::setListPanel(VideoListPanelObject* l) {
+void DeleteDialogObject::setListPanel(VideoListPanelObject* l) {
     listPanel_ = l;
-    panel_.listPanel = l ? &l->panel() : nullptr;
+    if (list_) *list_ = l ? &l->panel() : nullptr;
     emit linksChanged();
 }
 
-void DeletePanelObject::Publish() {
-    const bool pathChanged = publishedPath_ != panel_.GetDeletePath();
+void DeleteDialogObject::Publish() {
+    const bool own = OwnStateChanged();
+    if (Changed(dialog_, published_) || own) emit stateChanged();
+}
+
+void DeleteDialogObject::confirm() {
+    // The list may be gone already when the scene is torn down.
+    if (!listPanel_ && list_) *list_ = nullptr;
+    OnConfirm();
+    if (listPanel_) listPanel_->Publish();
+    Publish();
+}
+
+void DeleteDialogObject::cancel() {
+    OnCancel();
+    Publish();
+}
+
+DeletePanelObject::DeletePanelObject(QObject* parent) : DeleteDialogObject(parent) {
+    LinkDialog(panel_.panel, panel_.errorText, panel_.listPanel);
+}
+
+DeletePanelObject::~DeletePanelObject() { Leave(); }
+
+bool DeletePanelObject::OwnStateChanged() {
+    if (publishedPath_ == panel_.GetDeletePath()) return false;
     publishedPath_ = panel_.GetDeletePath();
-    if (Changed(dialog_, published_) || pathChanged) emit stateChanged();
+    return true;
 }
 
 void DeletePanelObject::open(const QString& name) {
@@ -146,52 +166,14 @@ void DeletePanelObject::open(const QString& name) {
     Publish();
 }
 
-void DeletePanelObject::confirm() {
-    panel_.OnDeleteBtn();
-    if (listPanel_) listPanel_->Publish();
-    Publish();
+AllDeletePanelObject::AllDeletePanelObject(QObject* parent) : DeleteDialogObject(parent) {
+    LinkDialog(panel_.panel, panel_.errorText, panel_.listPanel);
 }
 
-void DeletePanelObject::cancel() {
-    panel_.OnCancelBtn();
-    Publish();
-}
-
-// ---------------------------------------------------------------- delete all
-
-AllDeletePanelObject::AllDeletePanelObject(QObject* parent) : ComponentObject(parent) {
-    panel_.panel = &dialog_;
-    panel_.errorText = &dialog_;
-}
-
-AllDeletePanelObject::~AllDeletePanelObject() {
-    if (!listPanel_) panel_.listPanel = nullptr;
-    Leave();
-}
-
-void AllDeletePanelObject::setListPanel(VideoListPanelObject* l) {
-    listPanel_ = l;
-    panel_.listPanel = l ? &l->panel() : nullptr;
-    emit linksChanged();
-}
-
-void AllDeletePanelObject::Publish() {
-    if (Changed(dialog_, published_)) emit stateChanged();
-}
+AllDeletePanelObject::~AllDeletePanelObject() { Leave(); }
 
 void AllDeletePanelObject::open() {
     panel_.OnAllOpenBtn();
-    Publish();
-}
-
-void AllDeletePanelObject::confirm() {
-    panel_.OnAllDeleteBtn();
-    if (listPanel_) listPanel_->Publish();
-    Publish();
-}
-
-void AllDeletePanelObject::cancel() {
-    panel_.OnAllCancelBtn();
     Publish();
 }
 

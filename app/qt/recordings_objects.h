@@ -31,6 +31,7 @@
 namespace fsqt {
 
 class DeletePanelObject;
+class VideoListPanelObject;
 
 // A dialog's screen object and error text as published state.
 class DialogState : public fs::SceneObject, public fs::Text {
@@ -103,13 +104,52 @@ private:
     int shownCount_ = 0;
 };
 
-class DeletePanelObject : public ComponentObject {
+// What both delete dialogs share: the list they refresh, and their visibility and error as state.
+class DeleteDialogObject : public ComponentObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(DeletePanel)
+    QML_ANONYMOUS
     Q_PROPERTY(fsqt::VideoListPanelObject* listPanel READ listPanel WRITE setListPanel NOTIFY linksChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY stateChanged)
-    Q_PROPERTY(QString deletePath READ deletePath NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+
+public:
+    explicit DeleteDialogObject(QObject* parent = nullptr) : ComponentObject(parent) {}
+
+    void Publish() override;
+
+    VideoListPanelObject* listPanel() const { return listPanel_; }
+    void setListPanel(VideoListPanelObject* l);
+    bool shown() const { return dialog_.shown; }
+    QString error() const { return QString::fromStdString(dialog_.error); }
+
+    // The dialog's confirm and cancel controls.
+    Q_INVOKABLE void confirm();
+    Q_INVOKABLE void cancel();
+
+signals:
+    void linksChanged();
+    void stateChanged();
+
+protected:
+    // Links the component's dialog object, error text and list (call from the constructor).
+    void LinkDialog(fs::SceneObject*& panel, fs::Text*& errorText, fs::VideoListPanel*& list);
+    virtual void OnConfirm() = 0;
+    virtual void OnCancel() = 0;
+    // State of the derived dialog that the screen shows too; true when it changed since last asked.
+    virtual bool OwnStateChanged() { return false; }
+
+    DialogState dialog_;
+
+private:
+    fs::VideoListPanel** list_ = nullptr;
+    QPointer<VideoListPanelObject> listPanel_;
+    DialogState published_;  // what the screen was last told
+};
+
+class DeletePanelObject : public DeleteDialogObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DeletePanel)
+    Q_PROPERTY(QString deletePath READ deletePath NOTIFY stateChanged)
 
 public:
     explicit DeletePanelObject(QObject* parent = nullptr);
@@ -117,62 +157,36 @@ public:
 
     fs::DeletePanel& panel() { return panel_; }
     fs::Component& component() override { return panel_; }
-    void Publish() override;
-
-    VideoListPanelObject* listPanel() const { return listPanel_; }
-    void setListPanel(VideoListPanelObject* l);
-    bool shown() const { return dialog_.shown; }
     QString deletePath() const { return QString::fromStdString(panel_.GetDeletePath()); }
-    QString error() const { return QString::fromStdString(dialog_.error); }
 
     Q_INVOKABLE void open(const QString& name);
-    Q_INVOKABLE void confirm();
-    Q_INVOKABLE void cancel();
-
-signals:
-    void linksChanged();
-    void stateChanged();
 
 private:
+    void OnConfirm() override { panel_.OnDeleteBtn(); }
+    void OnCancel() override { panel_.OnCancelBtn(); }
+    bool OwnStateChanged() override;
+
     fs::DeletePanel panel_;
-    DialogState dialog_;
-    QPointer<VideoListPanelObject> listPanel_;
-    DialogState published_;  // what the screen was last told
     std::string publishedPath_;
 };
 
-class AllDeletePanelObject : public ComponentObject {
+class AllDeletePanelObject : public DeleteDialogObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(AllDeletePanel)
-    Q_PROPERTY(fsqt::VideoListPanelObject* listPanel READ listPanel WRITE setListPanel NOTIFY linksChanged)
-    Q_PROPERTY(bool shown READ shown NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
 
 public:
     explicit AllDeletePanelObject(QObject* parent = nullptr);
     ~AllDeletePanelObject() override;
 
     fs::Component& component() override { return panel_; }
-    void Publish() override;
-
-    VideoListPanelObject* listPanel() const { return listPanel_; }
-    void setListPanel(VideoListPanelObject* l);
-    bool shown() const { return dialog_.shown; }
-    QString error() const { return QString::fromStdString(dialog_.error); }
 
     Q_INVOKABLE void open();
-    Q_INVOKABLE void confirm();
-    Q_INVOKABLE void cancel();
-
-signals:
-    void linksChanged();
-    void stateChanged();
 
 private:
+    void OnConfirm() override { panel_.OnAllDeleteBtn(); }
+    void OnCancel() override { panel_.OnAllCancelBtn(); }
+
     fs::AllDeletePanel panel_;
-    DialogState dialog_;
-    QPointer<VideoListPanelObject> listPanel_;
-    DialogState published_;
 };
 
 }  // namespace fsqt
