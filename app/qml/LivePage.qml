@@ -342,7 +342,7 @@ Item {
         question: "Delete this recording?"
         detail: recordings.deletePanel.deletePath + "\nIts video and data file are removed from the disk."
         error: recordings.deletePanel.error
-        onConfirmed: recordings.deletePanel.confirm()
+        onConfirmed: recordings.keepingPlace(() => recordings.deletePanel.confirm())
         onCancelled: recordings.deletePanel.cancel()
     }
     ConfirmDialog {

@@ -42,6 +42,14 @@ Item {
     }
     Component.onCompleted: list.refresh()
 
+    // Runs `action` (a deletion, which rebuilds the rows) and keeps the list scrolled where it was.
+    function keepingPlace(action) {
+        const y = view.contentY;
+        action();
+        view.forceLayout();
+        view.contentY = Math.max(0, Math.min(y, view.contentHeight - view.height));
+    }
+
     Text {
         visible: list.count === 0
         anchors.centerIn: view

@@ -232,6 +232,22 @@ void AppRecordingsTest::tenThousandRecordingsMakeItemsOnlyForTheRowsInSight() {
     Frame();
     QVERIFY(delegates() < 30);
     QCOMPARE(Row(9999)->property("name").toString(), QStringLiteral("10000"));
+
+    // Deleting a row far down keeps the list where it was.
+    view->setProperty("contentY", 400'000);
+    Frame();
+    QQuickItem* row = nullptr;  // a row wholly in sight
+    for (QQuickItem* child : view->property("contentItem").value<QQuickItem*>()->childItems())
+        if (child->objectName().startsWith(QStringLiteral("recordingRow")) && child->y() >= 400'000 &&
+            child->y() + child->height() <= 400'000 + view->height())
+            row = child;
+    QVERIFY(row);
+    const QString name = row->property("flieName").toString();
+    Click(In(row, "deleteButton"));
+    Click(In(deleteDialog_, "confirmButton"));
+    QCOMPARE(rows_->count(), 9'999);
+    QVERIFY(!Names().contains(name));
+    QCOMPARE(view->property("contentY").toReal(), 400'000.0);
 }
 
 void AppRecordingsTest::cleanupTestCase() {
