@@ -185,6 +185,8 @@ void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {
 
     Click(In(Row(0), "deleteButton"));
     QVERIFY(deleteDialog_->isVisible());
+    // The dialog as the operator sees it (kept beside the test for a look).
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_RECORDINGS_PNG)));
     Click(In(deleteDialog_, "confirmButton"));
     QVERIFY(!deleteDialog_->isVisible());
     QVERIFY(!fsys::exists(video_ / name));
