@@ -42,8 +42,8 @@ void VideoListPanel::GetDirectoryFile(const std::string& path) {
     std::vector<FolderEntry> entries;
     std::string error;
     // A folder that does not exist lists nothing; one that fails half-way lists what it gave.
-    if (!ListFolder(path, '/', entries, error) && std::filesystem::is_directory(PathFromUtf8(path)))
-        Log::Error(error);
+    std::error_code ec;
+    if (!ListFolder(path, '/', entries, error) && std::filesystem::is_directory(PathFromUtf8(path), ec)) Log::Error(error);
     for (FolderEntry& e : entries) {
         if (e.name.ends_with(".meta")) continue;
         if (e.folder && !IsAnimatedJpgFolder(e.file)) continue;
