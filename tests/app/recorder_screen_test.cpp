@@ -123,6 +123,7 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     QVERIFY(status->isVisible() && !retry->isVisible());
 
     const stdfs::path data = dataRoot_.path() / "yalidian";
+    capture_->ui().recorder.WaitIdle();  // its journal is made: the folder is not written meanwhile
     stdfs::remove_all(data);
     fs::MyCapture::On_Stop_Capture.Raise();
     WaitForSave();

@@ -54,6 +54,7 @@ TEST_F(RecorderFixture, AFailedSaveKeepsItsSamplesAndItsNameUntilARetryWritesThe
     StorageLayout::SetPlatformFolders({});  // nowhere else to go
     const std::string first = StartRecording();
     driver.RunFrames(5);
+    ui.recorder.WaitIdle();  // its journal is made: the folder is not written meanwhile
     stdfs::remove_all(StorageLayout::DataFolder());
     StopRecording();
     ASSERT_EQ(ui.recorderState, RecorderState::Failed);

@@ -222,6 +222,7 @@ TEST_F(LiveViewFixture, AFileThatCannotBeWrittenEndsTheCaptureAndWaitsForARetry)
     StorageLayout::SetPlatformFolders({});  // no persistent data folder to fall back on
     const std::string base = StartRecording();
     driver.RunFrames(5);
+    ui.recorder.WaitIdle();  // its journal is made: the folder is not written meanwhile
     stdfs::remove_all(storage.Root() / "yalidian");
     StopRecording();
 
