@@ -1,5 +1,5 @@
 // The recorder on the station's screen: a recording that a crash cut off is recovered when the
-// station starts, and a data file that cannot be written shows on the live page with a Retry
+// station starts and is listed, and a data file that cannot be written shows on the live page with a Retry
 // control that writes it. The real scene in a real window (under a virtual X server), the frame
 // loop on a test clock.
 
@@ -15,6 +15,8 @@
 #include "core/clock.h"
 #include "core/frame_loop.h"
 #include "qt/capture_ui_object.h"
+#include "qt/recordings_objects.h"
+#include "qt/screen_row_model.h"
 #include "qt/station.h"
 #include "storage/capture_journal.h"
 #include "storage/data_file.h"
@@ -108,6 +110,11 @@ void RecorderScreenTest::aCrashedRecordingIsRecoveredAtStartUp() {
     QVERIFY(!stdfs::exists(data / (crashed_ + ".journal")));
     QCOMPARE(fs::test::ReadFile(data / (crashed_ + ".txt")), fs::WriteDataFileText(crashedSamples_));
     QCOMPARE(fs::test::ReadFile(dataRoot_.path() / "video" / crashed_), std::string("fragmented video"));
+    // Listed as any other recording.
+    fsqt::ScreenRowModel* rows = Object<fsqt::VideoListPanelObject>("recordingsList")->rows();
+    QVERIFY(rows);
+    QCOMPARE(rows->count(), 1);
+    QCOMPARE(rows->textAt(0, QStringLiteral("flieName")), QString::fromStdString(crashed_));
 }
 
 void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
