@@ -74,18 +74,25 @@ TEST(CaptureJournal, EntriesCarryEveryBitAndAChecksum) {
     EXPECT_FALSE(DecodeCaptureJournal({reinterpret_cast<const std::uint8_t*>(other.data()), other.size()}).valid);
 }
 
-TEST(CaptureJournal, ACutAtEveryByteOfTheLastEntryKeepsTheEntriesBeforeIt) {
+TEST(CaptureJournal, AJournalCutAtEveryByteOfItsLastEntryRecoversTheEntriesBeforeIt) {
+    test::StorageScope storage;
+    ScopedLogCapture quiet;
     const Pressure1 p = SomeSamples(3);
     const std::vector<std::uint8_t> whole = JournalBytes(p);
     const std::size_t lastStart = whole.size() - CaptureJournalFormat::kEntryBytes;
     Pressure1 firstTwo = p;
     firstTwo.zuoList.pop_back();
     firstTwo.youList.pop_back();
+    const std::string want = WriteDataFileText(firstTwo);
+    const stdfs::path data = StorageLayout::DataFilePath(kBase);
     for (std::size_t cut = lastStart; cut < whole.size(); ++cut) {
-        const JournalContents read = DecodeCaptureJournal({whole.data(), cut});
-        ASSERT_TRUE(read.valid) << cut;
-        EXPECT_TRUE(SameBits(read.recording, firstTwo)) << cut;
-        EXPECT_EQ(read.droppedBytes, cut - lastStart) << cut;
+        WriteBytes(CaptureJournalPath(kBase), {whole.data(), cut});
+        const std::vector<JournalRecovery> done = RecoverCaptureJournals();
+        ASSERT_EQ(done.size(), 1u) << cut;
+        EXPECT_EQ(done[0].samples, 2u) << cut;
+        EXPECT_EQ(done[0].droppedBytes, cut - lastStart) << cut;
+        EXPECT_TRUE(test::ReadFile(data) == want) << cut;
+        stdfs::remove(data);
     }
     // A cut inside the header: a journal without samples yet.
     for (std::size_t cut = 0; cut < CaptureJournalFormat::kHeaderBytes; ++cut) {
