@@ -141,30 +141,30 @@ CopMeasures MeasureCopPath(const CopPath& path, SampleSpan span, double rateHz) 
 }
 
 std::vector<NamedMeasure> NamedMeasures(const CopMeasures& m) {
-    return {{"meanXCm", m.meanXCm},
-            {"meanYCm", m.meanYCm},
-            {"sdXCm", m.sdXCm},
-            {"sdYCm", m.sdYCm},
-            {"rangeXCm", m.rangeXCm},
-            {"rangeYCm", m.rangeYCm},
-            {"meanDistanceCm", m.meanDistanceCm},
-            {"rmsDistanceCm", m.rmsDistanceCm},
-            {"pathLengthCm", m.pathLengthCm},
-            {"meanVelocityCmPerS", m.meanVelocityCmPerS},
-            {"meanVelocityXCmPerS", m.meanVelocityXCmPerS},
-            {"meanVelocityYCmPerS", m.meanVelocityYCmPerS},
-            {"ellipseArea95Cm2", m.ellipseArea95Cm2},
-            {"ellipseMajorSemiAxisCm", m.ellipseMajorSemiAxisCm},
-            {"ellipseMinorSemiAxisCm", m.ellipseMinorSemiAxisCm},
-            {"ellipseAngleDeg", m.ellipseAngleDeg}};
+    return {{"meanXCm", "mean x", "cm", m.meanXCm},
+            {"meanYCm", "mean y", "cm", m.meanYCm},
+            {"sdXCm", "sd x", "cm", m.sdXCm},
+            {"sdYCm", "sd y", "cm", m.sdYCm},
+            {"rangeXCm", "range x", "cm", m.rangeXCm},
+            {"rangeYCm", "range y", "cm", m.rangeYCm},
+            {"meanDistanceCm", "mean distance", "cm", m.meanDistanceCm},
+            {"rmsDistanceCm", "RMS distance", "cm", m.rmsDistanceCm},
+            {"pathLengthCm", "path length", "cm", m.pathLengthCm},
+            {"meanVelocityCmPerS", "mean velocity", "cm/s", m.meanVelocityCmPerS},
+            {"meanVelocityXCmPerS", "velocity x", "cm/s", m.meanVelocityXCmPerS},
+            {"meanVelocityYCmPerS", "velocity y", "cm/s", m.meanVelocityYCmPerS},
+            {"ellipseArea95Cm2", "95% ellipse area", "cm²", m.ellipseArea95Cm2},
+            {"ellipseMajorSemiAxisCm", "ellipse major semi-axis", "cm", m.ellipseMajorSemiAxisCm},
+            {"ellipseMinorSemiAxisCm", "ellipse minor semi-axis", "cm", m.ellipseMinorSemiAxisCm},
+            {"ellipseAngleDeg", "ellipse angle", "°", m.ellipseAngleDeg}};
 }
 
 std::vector<NamedMeasure> NamedMeasures(const LoadMeasures& m) {
-    return {{"meanLeftSharePercent", m.meanLeftSharePercent},
-            {"sdLeftSharePercent", m.sdLeftSharePercent},
-            {"meanLeft", m.meanLeft},
-            {"meanRight", m.meanRight},
-            {"meanTotal", m.meanTotal}};
+    return {{"meanLeftSharePercent", "left share", "%", m.meanLeftSharePercent},
+            {"sdLeftSharePercent", "sd left share", "%", m.sdLeftSharePercent},
+            {"meanLeft", "mean left load", "total units", m.meanLeft},
+            {"meanRight", "mean right load", "total units", m.meanRight},
+            {"meanTotal", "mean total load", "total units", m.meanTotal}};
 }
 
 RecordingMeasures::RecordingMeasures(RecordingSamples recording, const PlateGeometry& geometry, double rateHz)
@@ -180,9 +180,7 @@ RecordingMeasures::RecordingMeasures(RecordingSamples recording, const PlateGeom
         const WeighingScaleCapture& r = recording.right[i];
         left_.push_back(FootPoint(l, geometry));
         right_.push_back(FootPoint(r, geometry));
-        std::optional<CopCm> both = CombinedCopCm(l, r, geometry);
-        if (both && !(std::isfinite(both->x) && std::isfinite(both->y))) both.reset();
-        combined_.push_back(both);
+        combined_.push_back(CombinedCopCm(l, r, geometry));
         leftLoad_.push_back(Load(l));
         rightLoad_.push_back(Load(r));
     }

@@ -86,7 +86,9 @@ struct BalanceMeasures {
 // The measures by the names footctl's JSON and the review screen use, in the order above
 // ("meanXCm", …, "ellipseAngleDeg"; "meanLeftSharePercent", …, "meanTotal"); samples not included.
 struct NamedMeasure {
-    const char* name;
+    const char* name;   // "meanVelocityCmPerS"
+    const char* label;  // "mean velocity"
+    const char* unit;   // "cm/s", "cm²", "°", "%", "total units"
     std::optional<double> value;
 };
 std::vector<NamedMeasure> NamedMeasures(const CopMeasures& m);

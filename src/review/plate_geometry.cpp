@@ -24,6 +24,7 @@ std::optional<CopCm> CombinedCopCm(const WeighingScaleCapture& left, const Weigh
     // (+x to the person's right) it lies at −half − x.
     const double x = (wl * (-half - l.x) + wr * (half + r.x)) / w;
     const double y = (wl * l.y + wr * r.y) / w;
+    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;  // a position that is not a number
     return CopCm{x, y};
 }
 

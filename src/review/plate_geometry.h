@@ -51,7 +51,8 @@ inline bool CarriesLoad(const WeighingScaleCapture& sample) { return sample.sum 
 
 // The centre of pressure of both feet in cm: the load-weighted mean of the two feet's centres
 // placed on their plates (the left plate's centre at x = −distance/2, the right's at +distance/2).
-// A foot without load weighs 0; absent when neither foot carries load.
+// A foot without load weighs 0; absent when neither foot carries load or a position or load is
+// not a finite number.
 std::optional<CopCm> CombinedCopCm(const WeighingScaleCapture& left, const WeighingScaleCapture& right,
                                    const PlateGeometry& geometry);
 
