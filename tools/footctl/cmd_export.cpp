@@ -36,15 +36,9 @@ int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("export");
     Options o(args, {"out", kPlateSizeOption, kPlateDistanceOption}, {});
     if (!o.ok()) return UsageError(self, o.error());
-    if (o.Positional().size() != 1) return UsageError(self, "give one data file");
-    std::string error;
-    const std::optional<fs::PlateGeometry> geometry = PlateGeometryFrom(o, error);
-    if (!geometry) return UsageError(self, error);
-
-    const std::string& file = o.Positional().front();
-    const std::optional<fs::RecordingRead> read = ReadRecording(self.name, file);
-    if (!read) return 1;
-    const std::string csv = fs::RecordingCsvText(*read, *geometry, fs::kRecordingRateHz);
+    RecordingInput in;
+    if (const int code = ReadRecordingInput(self, o, in)) return code;
+    const std::string csv = fs::RecordingCsvText(in.read, in.geometry, fs::kRecordingRateHz);
     const std::optional<std::string> out = o.Value("out");
     if (!out) {
         const bool written = std::fwrite(csv.data(), 1, csv.size(), stdout) == csv.size() && std::fflush(stdout) == 0;

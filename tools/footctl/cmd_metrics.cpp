@@ -105,7 +105,6 @@ int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("metrics");
     Options o(args, {"from", "to", kPlateSizeOption, kPlateDistanceOption}, {"json"});
     if (!o.ok()) return UsageError(self, o.error());
-    if (o.Positional().size() != 1) return UsageError(self, "give one data file");
     std::optional<double> from, to;
     for (const char* name : {"from", "to"}) {
         if (!o.Has(name)) continue;
@@ -115,20 +114,15 @@ int Run(const std::vector<std::string>& args) {
         (std::string(name) == "from" ? from : to) = seconds;
     }
     if (from && to && !(*to > *from)) return UsageError(self, "--to must come after --from");
-    std::string error;
-    const std::optional<fs::PlateGeometry> geometry = PlateGeometryFrom(o, error);
-    if (!geometry) return UsageError(self, error);
-
-    const std::string& file = o.Positional().front();
-    const std::optional<fs::RecordingRead> read = ReadRecording(self.name, file);
-    if (!read) return 1;
-    const fs::RecordingMeasures measures(*read, *geometry);
+    RecordingInput in;
+    if (const int code = ReadRecordingInput(self, o, in)) return code;
+    const fs::RecordingMeasures measures(in.read, in.geometry);
     const fs::BalanceMeasures m =
         measures.Measure(fs::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
     if (o.Has("json"))
-        std::printf("%s\n", Json(file, m, *geometry).c_str());
+        std::printf("%s\n", Json(in.file, m, in.geometry).c_str());
     else
-        std::fputs(Text(file, m, *geometry).c_str(), stdout);
+        std::fputs(Text(in.file, m, in.geometry).c_str(), stdout);
     return 0;
 }
 

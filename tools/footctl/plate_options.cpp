@@ -33,13 +33,20 @@ std::optional<fs::PlateGeometry> PlateGeometryFrom(const Options& options, std::
     return g;
 }
 
-std::optional<fs::RecordingRead> ReadRecording(const std::string& command, const std::string& file) {
+int ReadRecordingInput(const Command& command, const Options& options, RecordingInput& input) {
+    if (options.Positional().size() != 1) return UsageError(command, "give one data file");
+    std::string error;
+    const std::optional<fs::PlateGeometry> geometry = PlateGeometryFrom(options, error);
+    if (!geometry) return UsageError(command, error);
+    input.geometry = *geometry;
+    input.file = options.Positional().front();
     try {
-        return fs::ReadDataFile(fs::PathFromUtf8(file));
+        input.read = fs::ReadDataFile(fs::PathFromUtf8(input.file));
     } catch (const fs::DataFileError& e) {
-        std::fprintf(stderr, "footctl %s: %s: %s\n", command.c_str(), file.c_str(), e.what());
-        return std::nullopt;
+        std::fprintf(stderr, "footctl %s: %s: %s\n", command.name.c_str(), input.file.c_str(), e.what());
+        return 1;
     }
+    return 0;
 }
 
 }  // namespace footctl

@@ -22,8 +22,15 @@ extern const char* const kPlateOptionsUsage;
 // `error` set, when one is not a valid value.
 std::optional<fs::PlateGeometry> PlateGeometryFrom(const Options& options, std::string& error);
 
-// Reads the data file at `file` (UTF-8); absent, with the reason on standard error as
-// "footctl COMMAND: FILE: reason", when it cannot be read or is not a data file.
-std::optional<fs::RecordingRead> ReadRecording(const std::string& command, const std::string& file);
+// What a measuring command works on: its one data file, read, and the plate geometry.
+struct RecordingInput {
+    std::string file;  // as given (UTF-8)
+    fs::RecordingRead read;
+    fs::PlateGeometry geometry;
+};
+
+// Fills `input` from the command's options: 0 when done; else the exit code, with the reason on
+// standard error (2 for a usage error; 1 when the file cannot be read or is not a data file).
+int ReadRecordingInput(const Command& command, const Options& options, RecordingInput& input);
 
 }  // namespace footctl
