@@ -13,10 +13,9 @@ SampleSpan Limited(SampleSpan span, std::size_t total) {
     return {first, std::min(span.count, total - first)};
 }
 
-// A foot's point when the sample counts: it carries load and its position is a number.
-std::optional<CopCm> FootPoint(const WeighingScaleCapture& s, const PlateGeometry& geometry) {
-    if (!CarriesLoad(s) || !std::isfinite(s.posX) || !std::isfinite(s.posY)) return std::nullopt;
-    return FootCopCm(s, geometry);
+// Whether a foot's sample counts: it carries load and its position is a number.
+bool Counts(const WeighingScaleCapture& s, const CopCm& cm) {
+    return CarriesLoad(s) && std::isfinite(cm.x) && std::isfinite(cm.y);
 }
 
 // A load as the load measures add it up: one that is not a number counts as none.
@@ -170,19 +169,21 @@ std::vector<NamedMeasure> NamedMeasures(const LoadMeasures& m) {
 RecordingMeasures::RecordingMeasures(RecordingSamples recording, const PlateGeometry& geometry, double rateHz)
     : rateHz_(rateHz) {
     const std::size_t n = recording.Pairs();
-    left_.reserve(n);
-    right_.reserve(n);
-    combined_.reserve(n);
-    leftLoad_.reserve(n);
-    rightLoad_.reserve(n);
+    left_.resize(n);
+    right_.resize(n);
+    combined_.resize(n);
+    leftLoad_.resize(n);
+    rightLoad_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const WeighingScaleCapture& l = recording.left[i];
         const WeighingScaleCapture& r = recording.right[i];
-        left_.push_back(FootPoint(l, geometry));
-        right_.push_back(FootPoint(r, geometry));
-        combined_.push_back(CombinedCopCm(l, r, geometry));
-        leftLoad_.push_back(Load(l));
-        rightLoad_.push_back(Load(r));
+        const CopCm lcm = FootCopCm(l, geometry), rcm = FootCopCm(r, geometry);
+        // Points are set in place, as the lists start with none.
+        if (Counts(l, lcm)) left_[i].emplace(lcm);
+        if (Counts(r, rcm)) right_[i].emplace(rcm);
+        if (const std::optional<CopCm> both = CombinedCopCm(l.sum, lcm, r.sum, rcm, geometry)) combined_[i].emplace(*both);
+        leftLoad_[i] = Load(l);
+        rightLoad_[i] = Load(r);
     }
 }
 

@@ -13,12 +13,14 @@ CopCm FootCopCm(const WeighingScaleCapture& sample, const PlateGeometry& geometr
 
 std::optional<CopCm> CombinedCopCm(const WeighingScaleCapture& left, const WeighingScaleCapture& right,
                                    const PlateGeometry& geometry) {
-    const double wl = CarriesLoad(left) ? static_cast<double>(left.sum) : 0.0;
-    const double wr = CarriesLoad(right) ? static_cast<double>(right.sum) : 0.0;
+    return CombinedCopCm(left.sum, FootCopCm(left, geometry), right.sum, FootCopCm(right, geometry), geometry);
+}
+
+std::optional<CopCm> CombinedCopCm(float leftLoad, CopCm l, float rightLoad, CopCm r, const PlateGeometry& geometry) {
+    const double wl = leftLoad > 0.0f ? static_cast<double>(leftLoad) : 0.0;
+    const double wr = rightLoad > 0.0f ? static_cast<double>(rightLoad) : 0.0;
     const double w = wl + wr;
     if (!(w > 0.0) || !std::isfinite(w)) return std::nullopt;
-    const CopCm l = FootCopCm(left, geometry);
-    const CopCm r = FootCopCm(right, geometry);
     const double half = geometry.plateDistanceCm * 0.5;
     // The left foot's x counts towards its outer side, the person's left: on the common axis
     // (+x to the person's right) it lies at −half − x.

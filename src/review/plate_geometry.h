@@ -55,6 +55,8 @@ inline bool CarriesLoad(const WeighingScaleCapture& sample) { return sample.sum 
 // not a finite number.
 std::optional<CopCm> CombinedCopCm(const WeighingScaleCapture& left, const WeighingScaleCapture& right,
                                    const PlateGeometry& geometry);
+// The same from the two feet's centres in cm (FootCopCm) and their samples' loads.
+std::optional<CopCm> CombinedCopCm(float leftLoad, CopCm left, float rightLoad, CopCm right, const PlateGeometry& geometry);
 
 struct PlateSize {
     double widthCm = 0.0;   // sideways

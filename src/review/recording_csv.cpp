@@ -27,12 +27,11 @@ void AppendDerived(std::string& out, double value) {
     out.append(buffer, r.ptr);
 }
 
-void AppendFoot(std::string& out, const WeighingScaleCapture& s, const PlateGeometry& geometry) {
+void AppendFoot(std::string& out, const WeighingScaleCapture& s, const CopCm& cm) {
     for (const float v : {s.sum, s.TopLeft, s.TopRight, s.BottomLeft, s.BottomRight, s.posX, s.posY}) {
         AppendStored(out, v);
         out += ',';
     }
-    const CopCm cm = FootCopCm(s, geometry);
     AppendDerived(out, cm.x);
     out += ',';
     AppendDerived(out, cm.y);
@@ -60,9 +59,10 @@ std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& ge
         out += ',';
         const WeighingScaleCapture& l = recording.left[i];
         const WeighingScaleCapture& rs = recording.right[i];
-        AppendFoot(out, l, geometry);
-        AppendFoot(out, rs, geometry);
-        if (const std::optional<CopCm> both = CombinedCopCm(l, rs, geometry)) {
+        const CopCm lcm = FootCopCm(l, geometry), rcm = FootCopCm(rs, geometry);
+        AppendFoot(out, l, lcm);
+        AppendFoot(out, rs, rcm);
+        if (const std::optional<CopCm> both = CombinedCopCm(l.sum, lcm, rs.sum, rcm, geometry)) {
             AppendDerived(out, both->x);
             out += ',';
             AppendDerived(out, both->y);
