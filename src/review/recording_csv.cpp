@@ -7,6 +7,7 @@
 
 #include "platform/folders.h"
 #include "storage/data_file.h"
+#include "storage/storage_layout.h"
 
 namespace fs {
 
@@ -74,9 +75,19 @@ std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& ge
     return out;
 }
 
+std::filesystem::path ExportFolder() {
+    const std::filesystem::path root = StorageLayout::DataRoot();
+    return root.empty() ? root : root / "export";
+}
+
 CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
                              const std::filesystem::path& folder, const std::string& baseName) {
     CsvExport e;
+    if (folder.empty()) {
+        // Never a path relative to wherever the program happens to run.
+        e.result = {NewFileStatus::FolderMissing, "there is no folder to export into (no data root)"};
+        return e;
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string text = RecordingCsvText(recording, geometry, rateHz);

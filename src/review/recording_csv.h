@@ -28,6 +28,10 @@ namespace fs {
 
 std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& geometry, double rateHz);
 
+// Where the review's exports go: data root/export (empty without a data root). Not the video
+// folder, whose files the recordings list takes for recordings.
+std::filesystem::path ExportFolder();
+
 struct CsvExport {
     NewFileResult result;
     std::filesystem::path path;  // where the CSV went (or was to go)
