@@ -44,8 +44,8 @@ void AppendFoot(std::string& out, const WeighingScaleCapture& s, const CopCm& cm
 std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& geometry, double rateHz) {
     const std::size_t n = recording.Pairs();
     std::string out;
-    // A typical row takes about 200 characters.
-    out.reserve(400 + n * 224);
+    // A row of real samples takes about 260 characters: reserving a little more avoids regrowth.
+    out.reserve(400 + n * 288);
     out += "index,time_s";
     for (const char* foot : {"left", "right"})
         for (const char* column : {"sum", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "posX", "posY", "copX_cm", "copY_cm"})
