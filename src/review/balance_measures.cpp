@@ -198,14 +198,20 @@ BalanceMeasures RecordingMeasures::Measure(SampleSpan span) const {
     LoadMeasures& load = m.load;
     load.samples = m.span.count;
     const std::size_t begin = m.span.first, end = m.span.first + m.span.count;
+    // The left share counts the feet as the combined centre weighs them (a foot without load as 0).
+    auto share = [&](std::size_t i) -> std::optional<double> {
+        const double l = CarriesLoad(leftLoad_[i]) ? leftLoad_[i] : 0.0;
+        const double r = CarriesLoad(rightLoad_[i]) ? rightLoad_[i] : 0.0;
+        if (!(l + r > 0.0) || !std::isfinite(l + r)) return std::nullopt;
+        return l / (l + r) * 100.0;
+    };
     double sumL = 0.0, sumR = 0.0, shares = 0.0;
     std::size_t loaded = 0;
     for (std::size_t i = begin; i < end; ++i) {
-        const double l = leftLoad_[i], r = rightLoad_[i];
-        sumL += l;
-        sumR += r;
-        if (l + r > 0.0) {
-            shares += l / (l + r) * 100.0;
+        sumL += leftLoad_[i];
+        sumR += rightLoad_[i];
+        if (const std::optional<double> s = share(i)) {
+            shares += *s;
             ++loaded;
         }
     }
@@ -221,12 +227,8 @@ BalanceMeasures RecordingMeasures::Measure(SampleSpan span) const {
         load.meanLeftSharePercent = mean;
         if (loaded > 1) {
             double squares = 0.0;
-            for (std::size_t i = begin; i < end; ++i) {
-                const double l = leftLoad_[i], r = rightLoad_[i];
-                if (!(l + r > 0.0)) continue;
-                const double d = l / (l + r) * 100.0 - mean;
-                squares += d * d;
-            }
+            for (std::size_t i = begin; i < end; ++i)
+                if (const std::optional<double> s = share(i)) squares += (*s - mean) * (*s - mean);
             load.sdLeftSharePercent = std::sqrt(squares / static_cast<double>(loaded - 1));
         }
     }

@@ -23,11 +23,12 @@
 //   ellipse angle           of the major axis from +x towards +y, degrees, (−90, 90]; absent
 //                           when the spread is the same in every direction (λ1 = λ2)
 //
-// Only samples in which the foot carries load count (for both feet: in which either does); a
-// step of the path joins two consecutive samples that both count, so stepping off and on again
-// adds no jump. Load: the left share L / (L + R) in percent over the span's samples with a total
-// above 0 (mean and sd, N − 1), and the mean left, right and total loads (total units) over all
-// of the span's samples.
+// Only samples in which the foot carries load (CarriesLoad: a total of at least kMinFootLoad)
+// count, for both feet those in which either does; a step of the path joins two consecutive
+// samples that both count, so stepping off and on again adds no jump. Load: the left share
+// L / (L + R) in percent over the span's samples in which either foot carries load (a foot
+// without load counting 0; mean and sd, N − 1), and the mean left, right and total loads (total
+// units) over all of the span's samples.
 
 #include <cstddef>
 #include <optional>
@@ -71,7 +72,7 @@ struct CopMeasures {
 
 struct LoadMeasures {
     std::size_t samples = 0;        // the span's samples
-    std::size_t loadedSamples = 0;  // of them, those with a total above 0
+    std::size_t loadedSamples = 0;  // of them, those in which either foot carries load
     std::optional<double> meanLeftSharePercent, sdLeftSharePercent;
     std::optional<double> meanLeft, meanRight, meanTotal;  // total units
 };

@@ -17,8 +17,8 @@ std::optional<CopCm> CombinedCopCm(const WeighingScaleCapture& left, const Weigh
 }
 
 std::optional<CopCm> CombinedCopCm(float leftLoad, CopCm l, float rightLoad, CopCm r, const PlateGeometry& geometry) {
-    const double wl = leftLoad > 0.0f ? static_cast<double>(leftLoad) : 0.0;
-    const double wr = rightLoad > 0.0f ? static_cast<double>(rightLoad) : 0.0;
+    const double wl = CarriesLoad(leftLoad) ? static_cast<double>(leftLoad) : 0.0;
+    const double wr = CarriesLoad(rightLoad) ? static_cast<double>(rightLoad) : 0.0;
     const double w = wl + wr;
     if (!(w > 0.0) || !std::isfinite(w)) return std::nullopt;
     const double half = geometry.plateDistanceCm * 0.5;

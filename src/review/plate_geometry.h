@@ -45,13 +45,19 @@ struct CopCm {
 // posY / heighMax × half the length.
 CopCm FootCopCm(const WeighingScaleCapture& sample, const PlateGeometry& geometry);
 
-// Whether a foot's sample carries load: a total above 0 (after zeroing a plate without load reads
-// 0 or a little below).
-inline bool CarriesLoad(const WeighingScaleCapture& sample) { return sample.sum > 0.0f; }
+// The least total (total units: 0.5 kg with the simulator's readings) with which a foot counts as
+// carrying load: the station's own threshold for a person on the plates. A zeroed plate without
+// load reads a few hundredths either side of 0, and the centre of pressure of such noise lands
+// anywhere on the plate.
+constexpr float kMinFootLoad = 0.5f;
+
+// Whether a foot's sample carries load. Not a number: no.
+inline bool CarriesLoad(float sum) { return sum >= kMinFootLoad; }
+inline bool CarriesLoad(const WeighingScaleCapture& sample) { return CarriesLoad(sample.sum); }
 
 // The centre of pressure of both feet in cm: the load-weighted mean of the two feet's centres
 // placed on their plates (the left plate's centre at x = −distance/2, the right's at +distance/2).
-// A foot without load weighs 0; absent when neither foot carries load or a position or load is
+// A foot without load (CarriesLoad) weighs 0; absent when neither foot carries load or a position or load is
 // not a finite number.
 std::optional<CopCm> CombinedCopCm(const WeighingScaleCapture& left, const WeighingScaleCapture& right,
                                    const PlateGeometry& geometry);

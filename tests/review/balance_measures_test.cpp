@@ -146,8 +146,11 @@ TEST(BalanceMeasures, CentimetresAndCombinedCentre) {
     EXPECT_EQ(FootCopCm(left, big), (CopCm{10.0, 10.0}));
     EXPECT_DOUBLE_EQ(CombinedCopCm(left, right, big)->x, (30 * (-15.0 - 10.0) + 10 * (15.0 - 5.0)) / 40);
 
-    // A foot without load (0, or below 0 after zeroing) weighs nothing; both without: none.
+    // A foot without load (an empty plate's noise below 0.5, or below 0 after zeroing) weighs
+    // nothing; both without: none.
     EXPECT_EQ(CombinedCopCm(left, Sample(300.0f, 0.0f, -0.5f), plates), (CopCm{-18.0, 7.5}));
+    EXPECT_EQ(CombinedCopCm(left, Sample(548.0f, 0.0f, 0.4f), plates), (CopCm{-18.0, 7.5}));
+    EXPECT_DOUBLE_EQ(CombinedCopCm(left, Sample(0.0f, 0.0f, 0.5f), plates)->x, (30 * -18.0 + 0.5 * 10.0) / 30.5);
     EXPECT_EQ(CombinedCopCm(Sample(0, 0, 0), right, plates), (CopCm{6.0, -15.0}));
     EXPECT_FALSE(CombinedCopCm(Sample(10, 10, 0), Sample(10, 10, -1), plates));
 
@@ -162,9 +165,9 @@ TEST(BalanceMeasures, CentimetresAndCombinedCentre) {
 
 TEST(BalanceMeasures, RecordingLoadsAndFeetWithoutLoad) {
     Pressure1 rec;
-    // Left share 75 %, 25 %, then no load at all; the right list is one longer (cut off).
-    rec.zuoList = {Sample(0, 0, 30), Sample(548, 0, 10), Sample(100, 100, 0)};
-    rec.youList = {Sample(0, 0, 10), Sample(0, 0, 30), Sample(0, 0, 0), Sample(9, 9, 99)};
+    // Left share 75 %, 25 %, then only the noise of empty plates; the right list is one longer (cut off).
+    rec.zuoList = {Sample(0, 0, 30), Sample(548, 0, 10), Sample(100, 100, 0.3f)};
+    rec.youList = {Sample(0, 0, 10), Sample(0, 0, 30), Sample(-548, 1057, 0.2f), Sample(9, 9, 99)};
     const RecordingMeasures measures(rec, PlateGeometry{});
     ASSERT_EQ(measures.Samples(), 3u);
     const BalanceMeasures m = measures.MeasureAll();
@@ -172,8 +175,8 @@ TEST(BalanceMeasures, RecordingLoadsAndFeetWithoutLoad) {
     EXPECT_EQ(m.load.loadedSamples, 2u);
     EXPECT_DOUBLE_EQ(*m.load.meanLeftSharePercent, 50.0);
     EXPECT_DOUBLE_EQ(*m.load.sdLeftSharePercent, std::sqrt(2 * 25.0 * 25.0));
-    EXPECT_DOUBLE_EQ(*m.load.meanTotal, 80.0 / 3);
-    EXPECT_DOUBLE_EQ(*m.load.meanLeft, 40.0 / 3);
+    EXPECT_DOUBLE_EQ(*m.load.meanTotal, (80.0 + 0.3f + 0.2f) / 3);
+    EXPECT_DOUBLE_EQ(*m.load.meanLeft, (40.0 + 0.3f) / 3);
     EXPECT_EQ(m.left.samples, 2u);  // the third sample carries no load
     EXPECT_DOUBLE_EQ(*m.left.pathLengthCm, 8.0);
     EXPECT_EQ(m.combined.samples, 2u);
@@ -185,7 +188,7 @@ TEST(BalanceMeasures, RecordingLoadsAndFeetWithoutLoad) {
     ExpectMeasures(empty.left, 0, {});
     ExpectMeasures(empty.combined, 0, {});
     EXPECT_FALSE(empty.load.meanLeftSharePercent);
-    EXPECT_DOUBLE_EQ(*empty.load.meanTotal, 0.0);
+    EXPECT_DOUBLE_EQ(*empty.load.meanTotal, double{0.3f} + double{0.2f});
 
     // Values that are not numbers do not count.
     rec.zuoList[1].posX = std::nanf("");

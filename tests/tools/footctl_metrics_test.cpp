@@ -110,7 +110,7 @@ for i, row in enumerate(rows):
         assert (math.isnan(y) and math.isnan(ey)) or y == ey, (i, foot, y, ey)
         loads[foot] = (f32(s['sum']), ex, ey)
     (L, lx, ly), (R, rx, ry) = loads['left'], loads['right']
-    L, R = (L if L > 0 else 0.0), (R if R > 0 else 0.0)
+    L, R = (L if L >= 0.5 else 0.0), (R if R >= 0.5 else 0.0)  # a foot carries load from 0.5 total units
     cx, cy = row['combined_copX_cm'], row['combined_copY_cm']
     ex = (L * (-d / 2 - lx) + R * (d / 2 + rx)) / (L + R) if L + R > 0 else math.nan
     ey = (L * ly + R * ry) / (L + R) if L + R > 0 else math.nan
