@@ -39,7 +39,7 @@ Card {
         objectName: "exportButton"
         text: "Export CSV"
         primary: false
-        interactable: measures.loaded
+        interactable: measures.loaded && !measures.exporting
         onClicked: measures.exportCsv()
     }
 
@@ -184,7 +184,7 @@ Card {
         anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
         anchors.leftMargin: 8
         text: measures.exportMessage
-        color: measures.exportPath !== "" ? Theme.ok : Theme.bad
+        color: measures.exporting ? Theme.textDim : measures.exportPath !== "" ? Theme.ok : Theme.bad
         elide: Text.ElideMiddle
         font.family: Theme.font; font.pixelSize: Theme.small
     }

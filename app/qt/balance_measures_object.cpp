@@ -1,5 +1,7 @@
 #include "qt/balance_measures_object.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtQml/qqmlengine.h>
 #include <cmath>
 
@@ -39,7 +41,7 @@ void BalanceMeasuresObject::classBegin() {
 }
 
 void BalanceMeasuresObject::setRecordingData(fs::RecordingRead recording, const QString& name) {
-    data_ = std::move(recording);
+    data_ = std::make_shared<const fs::RecordingRead>(std::move(recording));
     loaded_ = true;
     status_.clear();
     const bool renamed = recording_ != name;
@@ -52,14 +54,14 @@ void BalanceMeasuresObject::setRecordingData(fs::RecordingRead recording, const 
 void BalanceMeasuresObject::setRecording(const QString& name) {
     if (name == recording_ && (loaded_ || name.isEmpty())) return;
     recording_ = name;
-    data_ = {};
+    data_ = std::make_shared<const fs::RecordingRead>();
     loaded_ = false;
     status_.clear();
     if (!name.isEmpty()) {
         const std::filesystem::path file = fs::StorageLayout::DataFilePath(name.toStdString());
         try {
             if (file.empty()) throw fs::DataFileError("there is no data root");
-            data_ = fs::ReadDataFile(file);
+            data_ = std::make_shared<const fs::RecordingRead>(fs::ReadDataFile(file));
             loaded_ = true;
         } catch (const fs::DataFileError& e) {
             status_ = QString::fromUtf8(e.what());
@@ -94,7 +96,7 @@ void BalanceMeasuresObject::SetGeometry(double& field, double cm) {
 }
 
 void BalanceMeasuresObject::Prepare() {
-    prepared_ = fs::RecordingMeasures(fs::RecordingSamples(data_), geometry_);
+    prepared_ = fs::RecordingMeasures(fs::RecordingSamples(*data_), geometry_);
     Measure();
 }
 
@@ -109,21 +111,36 @@ void BalanceMeasuresObject::Measure() {
 }
 
 bool BalanceMeasuresObject::exportCsv() {
+    if (exporting_) return false;
     if (!loaded_) {
         SetExport({}, QStringLiteral("Nothing to export: no recording is open"));
         return false;
     }
     // Named after the recording's file name alone: a name never leads out of the export folder.
-    const std::string base = fs::PathToUtf8(fs::PathFromUtf8(recording_.toStdString()).filename());
-    const fs::CsvExport e = fs::ExportRecordingCsv(fs::RecordingSamples(data_), geometry_, prepared_.RateHz(),
-                                                   fs::ExportFolder(), base.empty() ? std::string("recording") : base);
-    if (!e.result.ok()) {
-        fs::Log::Error("export of " + recording_.toStdString() + " failed: " + e.result.error);
-        SetExport({}, QStringLiteral("Export failed: %1").arg(QString::fromUtf8(e.result.error.c_str())));
-        return false;
-    }
-    fs::Log::Info("exported " + recording_.toStdString() + " to " + fs::PathToUtf8(e.path));
-    SetExport(Utf8(e.path), QStringLiteral("Exported to %1").arg(Utf8(e.path)));
+    std::string base = fs::PathToUtf8(fs::PathFromUtf8(recording_.toStdString()).filename());
+    if (base.empty()) base = "recording";
+    exporting_ = true;
+    SetExport({}, QStringLiteral("Exporting %1 …").arg(recording_));
+    // The task holds its own share of the recording; the watcher, a child of this object, brings
+    // the result back to the GUI thread (and nothing, when this object is gone by then).
+    auto* watcher = new QFutureWatcher<fs::CsvExport>(this);
+    connect(watcher, &QFutureWatcher<fs::CsvExport>::finished, this, [this, watcher, base] {
+        const fs::CsvExport e = watcher->result();
+        watcher->deleteLater();
+        exporting_ = false;
+        exportPath_.clear();  // announce a repeated message too
+        if (e.result.ok()) {
+            fs::Log::Info("exported " + base + " to " + fs::PathToUtf8(e.path));
+            SetExport(Utf8(e.path), QStringLiteral("Exported to %1").arg(Utf8(e.path)));
+        } else {
+            fs::Log::Error("export of " + base + " failed: " + e.result.error);
+            SetExport({}, QStringLiteral("Export failed: %1").arg(QString::fromUtf8(e.result.error.c_str())));
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([data = data_, geometry = geometry_, rate = prepared_.RateHz(),
+                                          folder = fs::ExportFolder(), base] {
+        return fs::ExportRecordingCsv(fs::RecordingSamples(*data), geometry, rate, folder, base);
+    }));
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
@@ -45,6 +46,7 @@ class BalanceMeasuresObject : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantMap load READ load NOTIFY measuresChanged)
     Q_PROPERTY(QString exportPath READ exportPath NOTIFY exportChanged)
     Q_PROPERTY(QString exportMessage READ exportMessage NOTIFY exportChanged)
+    Q_PROPERTY(bool exporting READ exporting NOTIFY exportChanged)
 
 public:
     explicit BalanceMeasuresObject(QObject* parent = nullptr);
@@ -81,9 +83,12 @@ public:
     QVariantMap load() const { return load_; }
     QString exportPath() const { return exportPath_; }
     QString exportMessage() const { return exportMessage_; }
+    bool exporting() const { return exporting_; }
 
-    // Writes the whole recording as CSV into the data root's "export" folder (a new file, named
-    // after the recording) and says where in exportPath and exportMessage. True when written.
+    // Starts writing the whole recording as CSV into the data root's "export" folder (a new file,
+    // named after the recording) on a worker thread, so the screen keeps running (an hour's
+    // recording takes about half a second); exportPath and exportMessage say where it went, or
+    // why not. False when nothing was started (no recording, or an export still running).
     Q_INVOKABLE bool exportCsv();
 
     // For the stabilogram: the prepared recording and the measures of the span.
@@ -104,7 +109,8 @@ private:
     void SetExport(const QString& path, const QString& message);
 
     QString recording_;
-    fs::RecordingRead data_;
+    // Shared with an export running on a worker thread.
+    std::shared_ptr<const fs::RecordingRead> data_ = std::make_shared<const fs::RecordingRead>();
     bool loaded_ = false;
     QString status_;
     double spanStart_ = 0.0, spanEnd_ = 100.0;
@@ -113,6 +119,7 @@ private:
     fs::BalanceMeasures current_;
     QVariantMap left_, right_, combined_, load_;
     QString exportPath_, exportMessage_;
+    bool exporting_ = false;
 };
 
 }  // namespace fsqt

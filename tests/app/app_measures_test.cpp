@@ -207,6 +207,8 @@ void AppMeasuresTest::stabilogramDrawsThePathAndItsEllipse() {
 void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
     const std::filesystem::path expected = dataRoot_.path() / "export" / (std::string(kName) + ".csv");
     Click(Object<QQuickItem>("exportButton"));
+    QVERIFY(measures_->exporting());  // on a worker thread: the screen keeps running
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
     QVERIFY2(std::filesystem::exists(expected), qPrintable(measures_->exportMessage()));
     QCOMPARE(fs::test::ReadFile(expected), fs::RecordingCsvText(recording_, plates_, fs::kRecordingRateHz));
     const QString message = Object<QQuickItem>("exportMessage")->property("text").toString();
@@ -215,6 +217,7 @@ void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
 
     // Again: a new file beside the first, never a replaced one.
     Click(Object<QQuickItem>("exportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
     QVERIFY(std::filesystem::exists(dataRoot_.path() / "export" / (std::string(kName) + "-2.csv")));
     QVERIFY(measures_->exportPath().endsWith(QStringLiteral("-2.csv")));
 }
