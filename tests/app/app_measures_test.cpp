@@ -231,8 +231,12 @@ void AppMeasuresTest::missingRecordingSaysWhy() {
     QVERIFY(!measures_->exportCsv());
     QVERIFY(measures_->exportMessage().startsWith(QStringLiteral("Nothing to export")));
 
-    measures_->setRecording(QString::fromLatin1(kName));
+    // The review hands its loaded recording over directly.
+    measures_->setRecordingData(fs::ReadDataFile(dataRoot_.path() / "yalidian" / (std::string(kName) + ".txt")),
+                                QString::fromLatin1(kName));
     QVERIFY(measures_->loaded());
+    QCOMPARE(measures_->recording(), QString::fromLatin1(kName));
+    QCOMPARE(Cell("samples", "combined"), QStringLiteral("1000"));
 }
 
 void AppMeasuresTest::screenGrabsAndRaisedNoQmlWarning() {
