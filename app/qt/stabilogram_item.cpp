@@ -75,8 +75,9 @@ void StabilogramItem::setFoot(int foot) {
 }
 
 QPointF StabilogramItem::toItem(double xCm, double yCm) const {
-    // Forwards is up on the screen.
-    return {width() / 2 + (xCm - viewX_) * pixelsPerCm_, height() / 2 - (yCm - viewY_) * pixelsPerCm_};
+    // Forwards is up, the person's right to the right: the left foot's x (outwards) is mirrored.
+    const double mirror = foot_ == 0 ? -1.0 : 1.0;
+    return {width() / 2 + (mirror * xCm - viewX_) * pixelsPerCm_, height() / 2 - (yCm - viewY_) * pixelsPerCm_};
 }
 
 void StabilogramItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
@@ -117,7 +118,7 @@ void StabilogramItem::Rebuild() {
             // At least half a centimetre across, so that a still point does not fill the view.
             const double wideCm = std::max(maxX - minX, 0.5), highCm = std::max(maxY - minY, 0.5);
             pixelsPerCm_ = 0.9 * std::min(width() / wideCm, height() / highCm);
-            viewX_ = 0.5 * (minX + maxX);
+            viewX_ = (foot_ == 0 ? -0.5 : 0.5) * (minX + maxX);  // in the drawn, mirrored frame
             viewY_ = 0.5 * (minY + maxY);
             scaleBarCm_ = RoundLength(0.3 * width() / pixelsPerCm_);
 

@@ -1,7 +1,8 @@
 #pragma once
 // A stabilogram (QML type Stabilogram): the centre-of-pressure path of a BalanceMeasures span,
-// sideways (x, to the right) against forwards (y, up), with its 95 % prediction ellipse and two
-// thin lines through the mean point. Both axes share one scale, fitted to the path and the
+// sideways (to the right: the person's right, so the left foot's x, which counts outwards, is
+// drawn mirrored) against forwards (up), with its 95 % prediction ellipse and two thin lines
+// through the mean point. Both axes share one scale, fitted to the path and the
 // ellipse; scaleBarCm is a round length (1, 2 or 5 × 10^k cm) and scaleBarPixels its length on
 // the screen, for a scale bar beside the item.
 //
@@ -47,7 +48,8 @@ public:
     int drawnSegments() const { return static_cast<int>(path_.size() / 2); }
     bool ellipseShown() const { return !ellipse_.empty(); }
 
-    // A point in cm in this item's coordinates (tests check where things were drawn).
+    // A point in cm, in the frame of the foot shown, in this item's coordinates (tests check where
+    // things were drawn).
     Q_INVOKABLE QPointF toItem(double xCm, double yCm) const;
 
 signals:

@@ -196,10 +196,14 @@ void AppMeasuresTest::stabilogramDrawsThePathAndItsEllipse() {
     QVERIFY(stabilogram_->toItem(0, 1).y() < stabilogram_->toItem(0, 0).y());
     QVERIFY(stabilogram_->scaleBarPixels() > 10 && stabilogram_->scaleBarPixels() < stabilogram_->width());
 
-    // The left foot's button draws the left path: the first second has no points.
+    // The left foot's button draws the left path: the first second has no points. Its x counts
+    // outwards, towards the person's left: drawn to the left.
     Click(Item(window_->contentItem(), QStringLiteral("footButton_left")));
     QCOMPARE(stabilogram_->foot(), 0);
     QCOMPARE(stabilogram_->drawnSegments(), 949);
+    QVERIFY(stabilogram_->toItem(1, 0).x() < stabilogram_->toItem(0, 0).x());
+    for (const auto& p : prepared.LeftPath())
+        if (p) QVERIFY(box.contains(stabilogram_->toItem(p->x, p->y)));
     Click(Item(window_->contentItem(), QStringLiteral("footButton_combined")));
     QCOMPARE(stabilogram_->foot(), 2);
 }
