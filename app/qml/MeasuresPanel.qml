@@ -141,7 +141,7 @@ Card {
         }
         Text {
             x: 12; y: 8
-            text: "forwards ↑   sideways →"
+            text: "forwards ↑   right →"
             color: Theme.textFaint
             font.family: Theme.font; font.pixelSize: 14
         }
