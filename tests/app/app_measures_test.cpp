@@ -246,6 +246,8 @@ void AppMeasuresTest::missingRecordingSaysWhy() {
 void AppMeasuresTest::screenGrabsAndRaisedNoQmlWarning() {
     measures_->setSpanStart(10.0);
     measures_->setSpanEnd(60.0);
+    QVERIFY(measures_->exportCsv());  // the picture shows where the export went
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
     QTRY_VERIFY(window_->isExposed());
     const QImage image = window_->grabWindow();
     QVERIFY(!image.isNull());
