@@ -2,6 +2,13 @@
 
 #include <turbojpeg.h>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#elif defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -55,6 +62,19 @@ std::vector<unsigned char> Encode(void* encoder, const CameraImage& image, int q
     }
     tjFree(bytes);
     return out;
+}
+
+// The worker must never take the processor from the frame loop: woken after a long sleep, an
+// ordinary thread preempts the thread that woke it (the frame loop, handing over an image) and
+// holds its core for a whole encode and write, 3-4 ms measured. A batch thread waits its turn.
+void YieldToTheFrameLoop() {
+#if defined(__linux__)
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+#elif defined(_WIN32)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#endif
 }
 
 }  // namespace
@@ -174,6 +194,7 @@ bool JpegSequenceWriter::WriteOne(const Job& job, void* encoder, std::int64_t nu
 }
 
 void JpegSequenceWriter::Run() {
+    YieldToTheFrameLoop();
     // One encoder for the recording, used on this thread only.
     tjhandle encoder = tjInitCompress();
     std::int64_t number = 0;
