@@ -1,12 +1,40 @@
 #include "qt/item_camera.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QQuickItemGrabResult>
 #include <QSharedPointer>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace fsqt {
+
+namespace {
+
+QSize FittedSize(QSizeF item, QSize target) {
+    if (item.width() <= 0 || item.height() <= 0) return target;
+    const QSize fitted = item.scaled(QSizeF(target), Qt::KeepAspectRatio).toSize().boundedTo(target);
+    // Within a pixel of the target's shape: take the target as it is.
+    if (std::abs(fitted.width() - target.width()) <= 1 && std::abs(fitted.height() - target.height()) <= 1) return target;
+    return fitted.expandedTo(QSize(1, 1));
+}
+
+QImage Letterboxed(const QImage& image, QSize target) {
+    if (image.size() == target) return image;
+    QImage canvas(target, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    const QSize fitted = image.size().scaled(target, Qt::KeepAspectRatio);
+    const QRect place(QPoint((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(place, image);
+    }
+    return canvas;
+}
+
+}  // namespace
 
 fs::CameraImage CameraImageOf(const QImage& source) {
     QImage image = source;
@@ -48,19 +76,20 @@ void ItemCamera::setItem(QQuickItem* item) {
 
 void ItemCamera::RequestImage(int width, int height, ImageSink sink) {
     if (!item_ || !item_->window() || !item_->isVisible() || width <= 0 || height <= 0) return;
-    QSharedPointer<QQuickItemGrabResult> grab = item_->grabToImage(QSize(width, height));
+    const QSize target(width, height);
+    // A view of another shape than the recording keeps its proportions: it is grabbed at the
+    // largest size that fits and centred between black bars.
+    QSharedPointer<QQuickItemGrabResult> grab = item_->grabToImage(FittedSize(item_->size(), target));
     if (!grab) return;
     // The result must live until its `ready`; it is kept here and let go after that signal has
     // been delivered (not inside it: that would delete the sender while it emits).
     QQuickItemGrabResult* result = grab.data();
     pending_.push_back(std::move(grab));
-    connect(result, &QQuickItemGrabResult::ready, this, [this, result, width, height, sink = std::move(sink)] {
-        QImage image = result->image();
+    connect(result, &QQuickItemGrabResult::ready, this, [this, result, target, sink = std::move(sink)] {
+        const QImage image = result->image();
         QMetaObject::invokeMethod(this, [this, result] { Release(result); }, Qt::QueuedConnection);
         if (image.isNull()) return;
-        if (image.width() != width || image.height() != height)
-            image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        sink(CameraImageOf(image));
+        sink(CameraImageOf(Letterboxed(image, target)));
     });
 }
 

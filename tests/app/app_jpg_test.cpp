@@ -61,6 +61,7 @@ class AppJpgTest : public QObject {
 private slots:
     void initTestCase();
     void aShortCaptureOfThe3DViewWritesDecodableImagesOfIt();
+    void aViewOfAnotherShapeKeepsItsProportions();
     void cleanupTestCase();
 
 private:
@@ -144,6 +145,28 @@ void AppJpgTest::aShortCaptureOfThe3DViewWritesDecodableImagesOfIt() {
         QVERIFY2(middle.red() > 200 && middle.green() < 50 && middle.blue() < 50, qPrintable(middle.name()));
     }
     QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void AppJpgTest::aViewOfAnotherShapeKeepsItsProportions() {
+    auto* view = window_->findChild<QQuickItem*>(QStringLiteral("view"));
+    view->setSize(QSizeF(960, 480));  // 2:1 into 4:3: 640 × 320 between bands of 80 pixels
+    opener_.opened.clear();
+    jpg_->startRecording();
+    Frame();
+    jpg_->stopRecording();
+    QTRY_VERIFY_WITH_TIMEOUT((station_->Tick(), !opener_.opened.empty()), 5000);
+    view->setSize(QSizeF(640, 480));
+
+    const QImage image(QString::fromStdString(opener_.opened.front()) + QStringLiteral("/1.jpg"));
+    QCOMPARE(image.size(), QSize(640, 480));
+    for (const QPoint p : {QPoint(320, 30), QPoint(320, 450)}) {
+        const QColor band = image.pixelColor(p);
+        QVERIFY2(band.red() < 30 && band.green() < 30 && band.blue() < 30, qPrintable(band.name()));
+    }
+    const QColor edge = image.pixelColor(8, 240);  // the view's own left edge: background
+    QVERIFY2(edge.blue() > 200 && edge.red() < 50, qPrintable(edge.name()));
+    const QColor middle = image.pixelColor(320, 240);
+    QVERIFY2(middle.red() > 200 && middle.blue() < 50, qPrintable(middle.name()));
 }
 
 void AppJpgTest::cleanupTestCase() {
