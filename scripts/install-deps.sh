@@ -17,7 +17,7 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qtcharts qml6-module-qtmultimedia qml6-module-qttest
-  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-quick3d
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav libgl1-mesa-dri xvfb xauth
   # Windows cross-build of the core, run under Wine
   # (dpkg-dev unpacks the simdjson source package that the cross build compiles)
