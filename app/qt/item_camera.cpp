@@ -6,6 +6,7 @@
 #include <QSharedPointer>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace fsqt {
@@ -20,21 +21,30 @@ QSize FittedSize(QSizeF item, QSize target) {
     return fitted.expandedTo(QSize(1, 1));
 }
 
-QImage Letterboxed(const QImage& image, QSize target) {
-    if (image.size() == target) return image;
+}  // namespace
+
+QImage LetterboxedImage(const QImage& image, QSize target) {
+    if (image.size() == target || image.isNull()) return image;
+    const QSize fitted = image.size().scaled(target, Qt::KeepAspectRatio);
+    const QPoint at((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2);
+    if (fitted == image.size() && image.depth() == 32) {
+        // The usual case (the grab was made at the fitting size): rows copied, nothing blended.
+        QImage canvas(target, image.format());
+        canvas.fill(Qt::black);
+        const auto rowBytes = static_cast<std::size_t>(fitted.width()) * 4;
+        for (int y = 0; y < fitted.height(); ++y)
+            std::memcpy(canvas.scanLine(at.y() + y) + static_cast<std::ptrdiff_t>(at.x()) * 4, image.constScanLine(y), rowBytes);
+        return canvas;
+    }
     QImage canvas(target, QImage::Format_RGB32);
     canvas.fill(Qt::black);
-    const QSize fitted = image.size().scaled(target, Qt::KeepAspectRatio);
-    const QRect place(QPoint((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(place, image);
+        painter.drawImage(QRect(at, fitted), image);
     }
     return canvas;
 }
-
-}  // namespace
 
 fs::CameraImage CameraImageOf(const QImage& source) {
     QImage image = source;
@@ -89,7 +99,7 @@ void ItemCamera::RequestImage(int width, int height, ImageSink sink) {
         const QImage image = result->image();
         QMetaObject::invokeMethod(this, [this, result] { Release(result); }, Qt::QueuedConnection);
         if (image.isNull()) return;
-        sink(CameraImageOf(Letterboxed(image, target)));
+        sink(CameraImageOf(LetterboxedImage(image, target)));
     });
 }
 

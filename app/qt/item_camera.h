@@ -23,6 +23,8 @@ namespace fsqt {
 // The image's bytes as the station's image, sharing the QImage's storage (converted to a layout
 // the writer reads when it has another).
 fs::CameraImage CameraImageOf(const QImage& image);
+// `image` at `target` size with its proportions kept: scaled to fit, centred between black bars.
+QImage LetterboxedImage(const QImage& image, QSize target);
 
 class ItemCamera : public QObject, public fs::SceneCamera {
     Q_OBJECT

@@ -125,6 +125,18 @@ int main(int argc, char** argv) {
         }
         grab.Print("window grab: grabWindow + cut + scale");
     }
+    {
+        // A view of another shape (2:1): the grab arrives at 640 × 320 and is put between bars.
+        const QImage wide = view->window()->grabWindow().scaled(640, 320);
+        Figures fit;
+        for (int i = 0; i < kCaptures; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const fs::CameraImage ci = fsqt::CameraImageOf(fsqt::LetterboxedImage(wide, kSize));
+            fit.Add(t.nsecsElapsed());
+        }
+        fit.Print("item grab of a 2:1 view: bars added");
+    }
     std::printf("render loop: %s\n", qEnvironmentVariableIsSet("QSG_RENDER_LOOP") ? qPrintable(qEnvironmentVariable("QSG_RENDER_LOOP")) : "default");
     std::filesystem::remove_all(root);
     return 0;
