@@ -1,8 +1,10 @@
 // The animated-JPG capture in a real window: a Quick 3D view (a lit red cube before a blue
 // background) recorded by the capture control for 82 frames of the test clock writes two JPEG
-// images of that view, of the set size, and hands their folder to the URL opener.
+// images of that view, of the set size, and hands their folder to the URL opener; a view of
+// another shape keeps its proportions; the desktop opener hands on a local file URL.
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,6 +21,7 @@
 #include "platform/url_opener.h"
 #include "qt/item_camera.h"
 #include "qt/jpg_object.h"
+#include "qt/qt_url_opener.h"
 #include "qt/station.h"
 #include "support/test_support.h"
 
@@ -62,6 +65,7 @@ private slots:
     void initTestCase();
     void aShortCaptureOfThe3DViewWritesDecodableImagesOfIt();
     void aViewOfAnotherShapeKeepsItsProportions();
+    void theDesktopOpenerGetsALocalFileUrl();
     void cleanupTestCase();
 
 private:
@@ -167,6 +171,29 @@ void AppJpgTest::aViewOfAnotherShapeKeepsItsProportions() {
     QVERIFY2(edge.blue() > 200 && edge.red() < 50, qPrintable(edge.name()));
     const QColor middle = image.pixelColor(320, 240);
     QVERIFY2(middle.red() > 200 && middle.blue() < 50, qPrintable(middle.name()));
+}
+
+// Receives what QDesktopServices would hand to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+void AppJpgTest::theDesktopOpenerGetsALocalFileUrl() {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    fsqt::QtUrlOpener opener;
+    // A folder name with characters that mean something in a URL stays one local path.
+    QVERIFY(opener.OpenURL("/data/video #2/recording_2024_03_07_10_11_12_123"));
+    QVERIFY(opener.OpenURL("file:///data/video/recording_2024_03_07_10_11_12_123"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls.size(), 2);
+    QCOMPARE(catcher.urls[0].toLocalFile(), QStringLiteral("/data/video #2/recording_2024_03_07_10_11_12_123"));
+    QCOMPARE(catcher.urls[1].toLocalFile(), QStringLiteral("/data/video/recording_2024_03_07_10_11_12_123"));
 }
 
 void AppJpgTest::cleanupTestCase() {
