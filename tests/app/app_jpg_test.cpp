@@ -1,4 +1,4 @@
-// The animated-JPG capture in a real window: a Quick 3D view (a lit red cube before a blue
+// The animated-JPG capture in a real window: a Quick 3D view (an unlit red cube before a blue
 // background) recorded by the capture control for 82 frames of the test clock writes two JPEG
 // images of that view, of the set size, and hands their folder to the URL opener; a view of
 // another shape keeps its proportions; the desktop opener hands on a local file URL.
