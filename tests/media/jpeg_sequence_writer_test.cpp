@@ -11,6 +11,7 @@
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "storage/jpg.h"
+#include "storage/video_list_panel.h"
 #include "support/storage_scope.h"
 #include "support/test_support.h"
 
@@ -73,15 +74,18 @@ struct WriterScene {
     stdfs::path Folder() const { return storage.Root() / "video" / "recording_2024_03_07_10_11_12_123"; }
 };
 
-TEST(JpegSequence, ACaptureOfEightyTwoFramesWritesTwoDecodableImagesAndOpensTheFolder) {
+TEST(JpegSequence, ACaptureOfEightyTwoFramesWritesTwoDecodableImagesListedAsOneRecording) {
     WriterScene s;
     TestPatternSceneCamera camera;
     JpegMediaRecorder media;
     HeadlessUrlOpener opener;
+    VideoListPanel list;
     JPG jpg;
     jpg.cam = &camera;
     jpg.mediaRecorder = &media;
     jpg.urlOpener = &opener;
+    jpg.videoListPanel = &list;
+    s.driver.loop.Add(list);
     s.driver.loop.Add(jpg);
     s.driver.RunFrames(1);
 
@@ -98,6 +102,7 @@ TEST(JpegSequence, ACaptureOfEightyTwoFramesWritesTwoDecodableImagesAndOpensTheF
     EXPECT_EQ(opener.opened, std::vector<std::string>{path});
     EXPECT_TRUE(s.log.sink().Contains("Saved animated jpg image to: " + path));
     EXPECT_EQ(FileNames(s.Folder()), (std::vector<std::string>{"1.jpg", "2.jpg"}));
+    EXPECT_EQ(list.fullNameList, std::vector<std::string>{"recording_2024_03_07_10_11_12_123"});
     for (int i = 0; i < 2; ++i) {
         const Decoded d = DecodeFile(s.Folder() / (std::to_string(i + 1) + ".jpg"));
         EXPECT_EQ(d.width, 640);
