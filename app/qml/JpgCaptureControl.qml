@@ -10,9 +10,11 @@ Item {
     id: control
     property Item target: null
     property bool holdToRecord: false
+    // The recordings list (a VideoListPanel), refreshed when a recording is saved.
+    property alias videoListPanel: jpg.videoListPanel
     readonly property alias capture: jpg
     readonly property bool capturing: jpg.isPhoto
-    // A recording was saved in `folder` (the scene refreshes its recordings list on it).
+    // A recording was saved in `folder`.
     signal saved(string folder)
 
     implicitWidth: button.width

@@ -23,6 +23,15 @@ void JpgObject::setCam(ItemCamera* c) {
     emit linksChanged();
 }
 
+void JpgObject::setVideoListPanel(VideoListPanelObject* l) {
+    if (list_) disconnect(list_, &QObject::destroyed, this, nullptr);
+    list_ = l;
+    jpg_.videoListPanel = l ? &l->panel() : nullptr;
+    // A list that goes first must not be refreshed afterwards.
+    if (l) connect(l, &QObject::destroyed, this, [this] { jpg_.videoListPanel = nullptr; });
+    emit linksChanged();
+}
+
 void JpgObject::setImageWidth(int w) {
     jpg_.imageWidth = w;
     emit settingsChanged();

@@ -1,10 +1,11 @@
 #pragma once
 // The scene's animated-JPG capture (QML type JPG): owns the station's JPG with the media
 // recorder's JPEG-sequence writers and the desktop's URL opener. `cam` is the ItemCamera of the
-// view to record; startRecording()/stopRecording() are for the scene's controls; the state is
-// published after every frame, and `saved` is raised with the folder of each finished recording
-// (the scene refreshes its recordings list on it).
+// view to record, `videoListPanel` the recordings list refreshed when a recording is saved;
+// startRecording()/stopRecording() are for the scene's controls; the state is published after
+// every frame, and `saved` is raised with the folder of each finished recording.
 
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "qt/component_object.h"
 #include "qt/item_camera.h"
 #include "qt/qt_url_opener.h"
+#include "qt/recordings_objects.h"
 #include "storage/jpg.h"
 
 namespace fsqt {
@@ -20,6 +22,7 @@ class JpgObject : public ComponentObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(JPG)
     Q_PROPERTY(fsqt::ItemCamera* cam READ cam WRITE setCam NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::VideoListPanelObject* videoListPanel READ videoListPanel WRITE setVideoListPanel NOTIFY linksChanged)
     Q_PROPERTY(int imageWidth READ imageWidth WRITE setImageWidth NOTIFY settingsChanged)
     Q_PROPERTY(int imageHeight READ imageHeight WRITE setImageHeight NOTIFY settingsChanged)
     Q_PROPERTY(bool available READ available CONSTANT)
@@ -41,6 +44,8 @@ public:
 
     ItemCamera* cam() const { return cam_; }
     void setCam(ItemCamera* c);
+    VideoListPanelObject* videoListPanel() const { return list_; }
+    void setVideoListPanel(VideoListPanelObject* l);
     int imageWidth() const { return jpg_.imageWidth; }
     void setImageWidth(int w);
     int imageHeight() const { return jpg_.imageHeight; }
@@ -67,6 +72,7 @@ private:
     std::unique_ptr<fs::MediaRecorder> media_;
     QtUrlOpener desktopOpener_;
     ItemCamera* cam_ = nullptr;
+    QPointer<VideoListPanelObject> list_;
 
     struct Shown {
         bool isPhoto = false;

@@ -1,7 +1,8 @@
 // The animated-JPG capture in a real window: a Quick 3D view (an unlit red cube before a blue
 // background) recorded by the capture control for 82 frames of the test clock writes two JPEG
 // images of that view, of the set size, and hands their folder to the URL opener; a view of
-// another shape keeps its proportions; the desktop opener hands on a local file URL.
+// another shape keeps its proportions; the recordings list shows the folder as one row; the
+// desktop opener hands on a local file URL.
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -52,7 +53,8 @@ Window {
             materials: DefaultMaterial { diffuseColor: "#FF0000"; lighting: DefaultMaterial.NoLighting }
         }
     }
-    JpgCaptureControl { objectName: "control"; x: 680; y: 40; target: view }
+    VideoListPanel { id: recordings; objectName: "recordingsList" }
+    JpgCaptureControl { objectName: "control"; x: 680; y: 40; target: view; videoListPanel: recordings }
 }
 )";
 
@@ -129,6 +131,9 @@ void AppJpgTest::aShortCaptureOfThe3DViewWritesDecodableImagesOfIt() {
     QVERIFY(!jpg_->isPhoto());
     QTRY_VERIFY_WITH_TIMEOUT((station_->Tick(), !opener_.opened.empty()), 5000);
     QCOMPARE(saved.count(), 1);
+    auto* list = window_->findChild<QObject*>(QStringLiteral("recordingsList"));
+    QVERIFY(list);
+    QCOMPARE(list->property("count").toInt(), 1);  // the folder is one recording of the list
     QCOMPARE(log.sink().CountContaining(" StartRecording "), std::size_t{1});
     QCOMPARE(log.sink().CountContaining(" OnPointerDown "), std::size_t{2});
 
