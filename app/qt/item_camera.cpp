@@ -86,6 +86,8 @@ void ItemCamera::setItem(QQuickItem* item) {
 
 void ItemCamera::RequestImage(int width, int height, ImageSink sink) {
     if (!item_ || !item_->window() || !item_->isVisible() || width <= 0 || height <= 0) return;
+    // A window that renders nothing (minimised, covered) delivers no grab: ask for no more then.
+    if (pending_.size() >= kMaxPendingGrabs) return;
     const QSize target(width, height);
     // A view of another shape than the recording keeps its proportions: it is grabbed at the
     // largest size that fits and centred between black bars.

@@ -37,7 +37,9 @@ public:
     QQuickItem* item() const { return item_; }
     void setItem(QQuickItem* item);
 
-    // Not at all when the item is gone, hidden or not in a window.
+    static constexpr std::size_t kMaxPendingGrabs = 4;
+    // Not at all when the item is gone, hidden or not in a window, or when kMaxPendingGrabs
+    // grabs are still waiting to be rendered.
     void RequestImage(int width, int height, ImageSink sink) override;
     // Grabs asked for and not yet delivered.
     std::size_t PendingGrabs() const { return pending_.size(); }
