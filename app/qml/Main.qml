@@ -156,6 +156,10 @@ Window {
             rightMatLink: mat2
             matGradient: pressureGradient
             links: window.links
+            // A row opens its recording through the review's open(), which also follows the
+            // load; the list shows the review page and hides the live line itself.
+            reviewPage: reviewPage
+            onRecordingOpened: (name) => review.open(name)
         }
         DiagnosticsPage {
             id: diagnostics
