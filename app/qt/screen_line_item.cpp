@@ -33,6 +33,12 @@ void ScreenLineItem::SetPoints(std::vector<glm::vec2> points) {
 
 void ScreenLineItem::AppendPoints(std::span<const glm::vec2> points) { points_.insert(points_.end(), points.begin(), points.end()); }
 
+void ScreenLineItem::TruncatePoints(std::size_t count) {
+    if (count >= points_.size()) return;
+    points_.resize(count);
+    validPoints_ = std::min(validPoints_, count);
+}
+
 std::size_t ScreenLineItem::SegmentCount() const { return drawn_.size() / 2; }
 
 namespace {

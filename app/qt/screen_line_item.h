@@ -11,7 +11,7 @@
 // segment has reached yet, so a trail of a hundred thousand points on a small plate draws as a
 // few thousand segments. A redraw maps and rebuilds only what changed: points appended after the
 // drawn ones (AppendPoints, or SetPoints with the old points as a prefix) touch the last chunk,
-// points cut off (SetPoints with a prefix of the old ones) drop segments; what is drawn of a
+// points cut off (TruncatePoints, or SetPoints with a prefix of the old ones) drop segments; what is drawn of a
 // prefix of the points is what a line of that prefix alone draws. A change of width, colour or
 // placement on the screen redraws everything.
 
@@ -42,6 +42,7 @@ public:
     const std::vector<glm::vec2>& Points() const override { return points_; }
     void SetPoints(std::vector<glm::vec2> points) override;
     void AppendPoints(std::span<const glm::vec2> points) override;
+    void TruncatePoints(std::size_t count) override;
     float Width() const override { return width_; }
     void SetWidth(float width) override { width_ = width; }
     fs::Color32 Color() const override { return color_; }
