@@ -177,6 +177,7 @@ Window {
             y: 88; width: 1920; height: 992
             visible: false
             review: review
+            videoListPanel: livePage.recordings.list
             onBackRequested: window.closeReview()
         }
         Connections {

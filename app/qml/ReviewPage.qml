@@ -14,6 +14,7 @@ import Footstation
 Item {
     id: page
     property var review              // the DataPanel
+    property var videoListPanel      // the recordings list, refreshed when an animated JPG is saved
     signal backRequested()
 
     readonly property alias player: player
@@ -445,16 +446,84 @@ Item {
             Placeholder { anchors.fill: parent; label: "3D foot view"; detail: "The feet in 3D, turned and zoomed by touch and mouse." }
         }
     }
+    // The balance measures of the open recording, over the page while asked for (the panel reads
+    // the data file itself, so only while it is shown).
     Item {
         id: measuresPlace
         objectName: "measuresPlace"
         x: 1408; y: 832; width: 236; height: 136
-        Placeholder { anchors.fill: parent; label: "Measures"; detail: "balance measures" }
+        Rectangle { anchors.fill: parent; radius: Theme.radius; color: Theme.card; border.color: Theme.cardBorder; border.width: 2 }
+        Column {
+            anchors.centerIn: parent
+            spacing: 8
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Measures"
+                color: Theme.textDim
+                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+            }
+            StationButton {
+                objectName: "measuresButton"
+                width: 200
+                text: "Balance…"
+                primary: false
+                interactable: page.review !== null && page.review !== undefined && page.review.hasRecording
+                onClicked: measuresOverlay.visible = true
+            }
+        }
     }
+    // The animated-JPG control records what the 3D view's place shows.
     Item {
         id: jpgPlace
         objectName: "jpgPlace"
         x: 1660; y: 832; width: 236; height: 136
-        Placeholder { anchors.fill: parent; label: "Animated JPG"; detail: "image sequence" }
+        Rectangle { anchors.fill: parent; radius: Theme.radius; color: Theme.card; border.color: Theme.cardBorder; border.width: 2 }
+        Column {
+            anchors.centerIn: parent
+            spacing: 8
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Animated JPG"
+                color: Theme.textDim
+                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+            }
+            JpgCaptureControl {
+                id: jpgControl
+                anchors.horizontalCenter: parent.horizontalCenter
+                target: view3DPlace
+                videoListPanel: page.videoListPanel
+                scale: Math.min(1, 210 / Math.max(1, width))
+            }
+        }
     }
+
+    Rectangle {
+        id: measuresOverlay
+        objectName: "measuresOverlay"
+        anchors.fill: parent
+        visible: false
+        color: "#C00D141C"
+        z: 10
+        MouseArea { anchors.fill: parent }  // the page below takes no clicks meanwhile
+        MeasuresPanel {
+            id: measuresPanel
+            objectName: "reviewMeasures"
+            anchors.centerIn: parent
+            recording: measuresOverlay.visible && page.review ? page.review.recordingName : ""
+            spanStart: 0
+            spanEnd: 100
+        }
+        StationButton {
+            objectName: "measuresCloseButton"
+            anchors.top: measuresPanel.bottom; anchors.topMargin: 16
+            anchors.right: measuresPanel.right
+            width: 200
+            text: "Close"
+            primary: false
+            onClicked: measuresOverlay.visible = false
+        }
+    }
+    // A newly opened recording starts without the measures over it.
+    readonly property string openName: review ? review.recordingName : ""
+    onOpenNameChanged: measuresOverlay.visible = false
 }

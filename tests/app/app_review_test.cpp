@@ -81,6 +81,7 @@ private slots:
     void trailsGrowAndShrinkWithoutRedrawingWhole();
     void playingMovesTheIndexAndPauseHoldsIt();
     void theFinishRewindsAndTheIndexFollows();
+    void measuresOpenOverThePageForTheRecording();
     void recordingsThatCannotBeReadSaySo();
     void backToLiveShowsTheLineAgain();
     void decimationKeepsEachColumnsExtremesInOrder();
@@ -361,6 +362,20 @@ void AppReviewTest::theFinishRewindsAndTheIndexFollows() {
     QVERIFY(review_->isPlayVideo());
     Click("PauseBtn");
     QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+}
+
+void AppReviewTest::measuresOpenOverThePageForTheRecording() {
+    auto* overlay = Object<QQuickItem>("measuresOverlay");
+    QVERIFY(!overlay->isVisible());
+    Click("measuresButton");
+    QVERIFY(overlay->isVisible());
+    auto* measures = Object<QObject>("reviewMeasures")->property("measures").value<QObject*>();
+    QVERIFY(measures);
+    QVERIFY(FramesUntil([&] { return measures->property("loaded").toBool(); }));
+    QCOMPARE(measures->property("samples").toInt(), kSamples);
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_REVIEW_PNG).replace(QStringLiteral(".png"), QStringLiteral("_measures.png"))));
+    Click("measuresCloseButton");
+    QVERIFY(!overlay->isVisible());
 }
 
 void AppReviewTest::recordingsThatCannotBeReadSaySo() {
