@@ -241,8 +241,14 @@ void DataPanelObject::Publish() {
     }
     if (loading_ && loadLog_) {
         QString error;
+        // The loader's errors: a failed read names the file, a failed step names the review;
+        // other components' errors meanwhile are not the load's.
+        const std::string name = name_.toStdString(), routine = "step routine of " + panel_.name;
         for (const auto& e : loadLog_->Entries())
-            if (e.level == fs::LogLevel::Error) error = QString::fromStdString(e.line);
+            if (e.level == fs::LogLevel::Error &&
+                (e.line.find(name) != std::string::npos || e.line.starts_with(routine) ||
+                 e.line == "the data file holds no recording"))
+                error = QString::fromStdString(e.line);
         if (!error.isEmpty())
             FinishLoad(error);
         else if (panel_.RecordingGeneration() != loadGeneration_)

@@ -42,6 +42,7 @@ const std::string kName = "recording_2026_01_02_03_04_05_006.mp4";
 const std::string kDataOnly = "recording_2026_01_02_03_04_05_007.mp4";  // data file, no video
 const std::string kBroken = "recording_2026_01_02_03_04_05_008.mp4";    // video, no data file
 const std::string kBadVideo = "recording_2026_01_02_03_04_05_009.mp4";  // data file, a video that is none
+const std::string kNotData = "recording_2026_01_02_03_04_05_010.mp4";   // a data file that is not one
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 fs::Pressure1 Swaying() {
@@ -149,6 +150,7 @@ void AppReviewTest::initTestCase() {
     WriteFile(root / "yalidian" / (kDataOnly + ".txt"), fs::WriteDataFileText(Swaying()));
     WriteFile(root / "yalidian" / (kBadVideo + ".txt"), fs::WriteDataFileText(Swaying()));
     WriteFile(root / "video" / kBadVideo, std::string(4096, 'x'));
+    WriteFile(root / "yalidian" / (kNotData + ".txt"), "{\"zuoList\":[{\"sum\":");
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
     for (const std::string& name : {kName, kBroken}) {
@@ -394,6 +396,10 @@ void AppReviewTest::recordingsThatCannotBeReadSaySo() {
     QVERIFY(review_->loadError().contains(QString::fromStdString(kBroken)));
     QVERIFY(Object<QQuickItem>("loadErrorText")->isVisible());
     QVERIFY(!Object<QQuickItem>("videoErrorText")->isVisible());
+
+    Open(kNotData);
+    QVERIFY2(!review_->loadError().isEmpty(), "a data file that is not a recording");
+    QVERIFY(Object<QQuickItem>("loadErrorText")->isVisible());
 
     Open(kName);  // a good one clears both
     QVERIFY(review_->loadError().isEmpty());
