@@ -81,6 +81,7 @@ private slots:
     void stepButtonsMoveByOneSampleAndStopAtTheEnds();
     void trailsGrowAndShrinkWithoutRedrawingWhole();
     void playingMovesTheIndexAndPauseHoldsIt();
+    void draggingTheSeekBarPausesMovesTheDataAndResumes();
     void theFinishRewindsAndTheIndexFollows();
     void measuresOpenOverThePageForTheRecording();
     void recordingsThatCannotBeReadSaySo();
@@ -350,6 +351,37 @@ void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
     // The index follows the video by proportion.
     const double expected = player_->CurrentTimeMs() / player_->DurationMs() * (kSamples - 1);
     QVERIFY2(std::abs(held - expected) <= 1.0, qPrintable(QStringLiteral("%1 against %2").arg(held).arg(expected)));
+}
+
+void AppReviewTest::draggingTheSeekBarPausesMovesTheDataAndResumes() {
+    auto* bar = Object<QQuickItem>("videoSeekSlider");
+    auto at = [&](double fraction) {
+        return bar->mapToScene(QPointF(bar->width() * fraction, bar->height() / 2)).toPoint();
+    };
+    ShowSample(0);
+    Click("playBtn");
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
+    // Held on a playing video: it pauses and the data go where the bar is.
+    QTest::mousePress(station_->Window(), Qt::LeftButton, Qt::NoModifier, at(0.5));
+    Frame();
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+    QVERIFY(std::abs(review_->currentConfigIndex() - 250) <= 2);
+    QTest::mouseMove(station_->Window(), at(0.75));
+    Frame();
+    QVERIFY(std::abs(review_->currentConfigIndex() - 374) <= 2);
+    QVERIFY(FramesUntil([&] { return std::abs(player_->CurrentTimeMs() - 7500.0f) < 200.0f; }));  // the video follows
+    // Released: it plays on from there.
+    QTest::mouseRelease(station_->Window(), Qt::LeftButton, Qt::NoModifier, at(0.75));
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
+    QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() > 380; }));
+    Click("PauseBtn");
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+    // Held on a paused video, released: it stays paused.
+    QTest::mousePress(station_->Window(), Qt::LeftButton, Qt::NoModifier, at(0.2));
+    QTest::mouseRelease(station_->Window(), Qt::LeftButton, Qt::NoModifier, at(0.2));
+    Frame(5);
+    QVERIFY(!player_->IsPlaying());
+    QVERIFY(std::abs(review_->currentConfigIndex() - 100) <= 2);
 }
 
 void AppReviewTest::theFinishRewindsAndTheIndexFollows() {
