@@ -38,6 +38,26 @@ Item {
         yAxis: yAxis
     }
 
+    // The play and pause buttons change places, and the indicators with them.
+    function play() {
+        review.onPlayButton()
+        playBtn.visible = false
+        pauseBtn.visible = true
+        bofang.visible = false
+        zanting.visible = true
+    }
+    function pause() {
+        review.onPauseButton()
+        pauseBtn.visible = false
+        playBtn.visible = true
+        zanting.visible = false
+        bofang.visible = true
+    }
+    // The keyboard: space plays and pauses, the arrow keys step one sample.
+    Shortcut { sequence: "Space"; enabled: page.visible && page.review !== null; onActivated: pauseBtn.visible ? page.pause() : page.play() }
+    Shortcut { sequence: "Left"; enabled: page.visible && page.review !== null; onActivated: page.review.onPrevFrame() }
+    Shortcut { sequence: "Right"; enabled: page.visible && page.review !== null; onActivated: page.review.onNextFrame() }
+
     // ---------------------------------------------------------------- header
     StationButton {
         id: backButton
@@ -161,13 +181,7 @@ Item {
                     objectName: "playBtn"
                     anchors.fill: parent
                     text: "▶  Play"
-                    onClicked: {
-                        page.review.onPlayButton()
-                        playBtn.visible = false
-                        pauseBtn.visible = true
-                        bofang.visible = false
-                        zanting.visible = true
-                    }
+                    onClicked: page.play()
                 }
                 StationButton {
                     id: pauseBtn
@@ -175,13 +189,7 @@ Item {
                     anchors.fill: parent
                     visible: false
                     text: "❚❚  Pause"
-                    onClicked: {
-                        page.review.onPauseButton()
-                        pauseBtn.visible = false
-                        playBtn.visible = true
-                        zanting.visible = false
-                        bofang.visible = true
-                    }
+                    onClicked: page.pause()
                 }
                 // A one-sample step pauses: the playing badge goes with the pause button.
                 Connections {

@@ -173,6 +173,8 @@ void AppReviewTest::initTestCase() {
     window->resize(1600, 900);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();  // the keyboard's shortcuts go to the active window
+    QVERIFY(QTest::qWaitForWindowActive(window));
     Frame();
     review_ = Object<fsqt::DataPanelObject>("review");
     player_ = Object<fsqt::VideoPlayerAdapter>("reviewPlayer");
@@ -259,6 +261,13 @@ void AppReviewTest::stepButtonsMoveByOneSampleAndStopAtTheEnds() {
     Click("prevFrameButton");
     Frame();
     QCOMPARE(review_->currentConfigIndex(), 199);
+    // The arrow keys step too.
+    QTest::keyClick(station_->Window(), Qt::Key_Right);
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 200);
+    QTest::keyClick(station_->Window(), Qt::Key_Left);
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 199);
     // A step pauses: the play button shows, the pause button hides.
     QVERIFY(Object<QQuickItem>("playBtn")->isVisible() && !Object<QQuickItem>("PauseBtn")->isVisible());
     ShowSample(kSamples - 1);
@@ -341,8 +350,9 @@ void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
     QVERIFY(review_->isPlayVideo());
     QVERIFY(Object<QQuickItem>("PauseBtn")->isVisible() && Object<QQuickItem>("zanting")->isVisible());
     QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() >= 25; }));  // half a second in
-    Click("PauseBtn");
+    QTest::keyClick(station_->Window(), Qt::Key_Space);  // as the pause button
     QVERIFY(!review_->isPlayVideo());
+    QVERIFY(Object<QQuickItem>("playBtn")->isVisible() && !Object<QQuickItem>("PauseBtn")->isVisible());
     QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
     Frame(3);
     const int held = review_->currentConfigIndex();
