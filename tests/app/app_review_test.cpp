@@ -24,6 +24,7 @@
 #include "core/log.h"
 #include "qt/capture_ui_object.h"
 #include "qt/data_panel_object.h"
+#include "qt/frame_driver.h"
 #include "qt/line_chart_adapter.h"
 #include "qt/screen_line_item.h"
 #include "qt/station.h"
@@ -88,6 +89,7 @@ private slots:
     void backToLiveShowsTheLineAgain();
     void decimationKeepsEachColumnsExtremesInOrder();
     void openOnTheCommandLineGrabsTheReviewPage();
+    void theWindowPresentsAtMostOneFramePerLoopFrame();
     void cleanupTestCase();
 
 private:
@@ -498,6 +500,25 @@ void AppReviewTest::openOnTheCommandLineGrabsTheReviewPage() {
     for (int y = image.height() / 2; y < image.height(); ++y)
         for (int x = 0; x < image.width() * 2 / 3; ++x) white += image.pixel(x, y) == qRgb(255, 255, 255);
     QVERIFY2(white > 100, qPrintable(QString::number(white)));
+}
+
+void AppReviewTest::theWindowPresentsAtMostOneFramePerLoopFrame() {
+    // Asked for a frame every 4 ms (faster than the display's refresh), the window presents no
+    // more frames than the loop runs, one a refresh.
+    QQuickWindow* window = station_->Window();
+    fsqt::WindowFrameDriver driver(*station_, *window);
+    driver.Start();
+    const std::int64_t frames0 = driver.FramesPresented(), ticks0 = driver.Ticks();
+    for (int i = 0; i < 75; ++i) {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window, &request);
+        QTest::qWait(4);
+    }
+    QTest::qWait(50);
+    driver.Stop();
+    const std::int64_t frames = driver.FramesPresented() - frames0, ticks = driver.Ticks() - ticks0;
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY2(frames <= ticks + 1, qPrintable(QStringLiteral("%1 frames in %2 loop frames").arg(frames).arg(ticks)));
 }
 
 void AppReviewTest::cleanupTestCase() {
