@@ -111,8 +111,8 @@ TEST(WeighingScale, TakenPortSetsTheErrorAndRunsNoThread) {
     ScopedLogCapture log;
     driver.loop.Add(link);
     driver.RunFrames(1);
-    EXPECT_EQ(link.error.rfind("error: ", 0), 0u) << link.error;
-    EXPECT_NE(link.error.find("in use"), std::string::npos) << link.error;
+    EXPECT_EQ(link.failure.code, LinkFailure::AddressInUse);
+    EXPECT_EQ(link.error, "error: " + link.failure.message);
     EXPECT_FALSE(link.IsRunning());
     EXPECT_EQ(link.weighingScaleQueue.Count(), 0u);
 }
