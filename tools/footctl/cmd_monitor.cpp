@@ -6,7 +6,6 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -20,12 +19,10 @@
 #include "measure/pressure_measurement.h"
 #include "measure/weighing_scale_capture_ui.h"
 #include "platform/screen_element.h"
+#include "platform/stop_signals.h"
 
 namespace footctl {
 namespace {
-
-std::atomic<bool> gStop{false};
-void OnSignal(int) { gStop = true; }
 
 const char* kUsage =
     "usage: footctl monitor [--left-port P] [--right-port P] [--bind ADDRESS] [--accept NETS]\n"
@@ -113,11 +110,10 @@ int Run(const std::vector<std::string>& args) {
     std::fprintf(human, "\n");
     std::fflush(human);
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
     double nextPrint = 1.0;
     std::uint64_t lastLeft = 0, lastRight = 0, lastMat = 0, shown = 0;
-    while (!gStop) {
+    while (!fs::StopRequested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         loop.Tick();
         if (json && image.ShownCount() != shown) {

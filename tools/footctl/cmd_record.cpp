@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -16,15 +15,13 @@
 #include "footctl/command.h"
 #include "footctl/live_measurement.h"
 #include "platform/folders.h"
+#include "platform/stop_signals.h"
 #include "storage/my_capture.h"
 #include "storage/storage_layout.h"
 #include "storage/utility.h"
 
 namespace footctl {
 namespace {
-
-std::atomic<bool> gStop{false};
-void OnSignal(int) { gStop = true; }
 
 const char* kUsage =
     "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
@@ -34,8 +31,8 @@ const char* kUsage =
     "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
     "The recording is named like a video recording (recording_<local time>.mp4) and its data file,\n"
     "<name>.txt, goes into the data folder (the data root's \"yalidian\" folder, created when\n"
-    "missing). Prints the data file's path on standard output; an interruption (Ctrl-C) ends the\n"
-    "capture early and still writes the file.\n"
+    "missing). Prints the data file's path on standard output; Ctrl-C, SIGTERM and SIGHUP (the\n"
+    "terminal closed) end the capture early and still write the file.\n"
     "\n"
     "  --duration SECONDS  length of the capture (required)\n"
     "  --left-port P       UDP port of the left-foot plate (default 1010; 0: any free port)\n"
@@ -87,11 +84,10 @@ int Run(const std::vector<std::string>& args) {
                  live.right.BoundPort(), duration, fs::Utility::flieName.c_str());
     std::fflush(stderr);
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
     fs::MyCapture::On_Start_Capture.Raise();
     const double start = loop.RealtimeSinceStartup();
-    while (!gStop && loop.RealtimeSinceStartup() - start < duration) {
+    while (!fs::StopRequested() && loop.RealtimeSinceStartup() - start < duration) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         loop.Tick();
     }
