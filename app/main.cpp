@@ -11,6 +11,7 @@
 
 #include "core/clock.h"
 #include "core/frame_loop.h"
+#include "platform/stop_signals.h"
 #include "qt/command_line.h"
 #include "qt/frame_driver.h"
 #include "qt/process_usage.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
 
+    // SIGTERM, SIGINT and SIGHUP end the run like closing the window: a running capture is saved.
+    fs::InstallStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("footstation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
@@ -120,7 +123,17 @@ int main(int argc, char** argv) {
                 QApplication::exit(station.QmlWarnings().isEmpty() ? 0 : 3);
             });
         }
+        QTimer stopSignals;
+        QObject::connect(&stopSignals, &QTimer::timeout, &app, [] {
+            if (!fs::StopRequested()) return;
+            qCInfo(lcStation).noquote() << "stopping on" << fs::StopSignalName();
+            QApplication::quit();
+        });
+        stopSignals.start(100);
         exitCode = QApplication::exec();
+        // The window was closed, or a signal asked to stop: what is being recorded is kept.
+        if (const int saved = station.SaveRunningCaptures())
+            qCInfo(lcStation).noquote() << "saved" << saved << "running capture(s) before exiting";
         driver.Stop();
     }
     loop.RemoveAll();

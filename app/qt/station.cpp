@@ -9,8 +9,11 @@
 #include <mutex>
 
 #include "core/frame_loop.h"
+#include "core/log.h"
 #include "platform/folders.h"
+#include "qt/capture_ui_object.h"
 #include "qt/component_object.h"
+#include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
 namespace fsqt {
@@ -57,6 +60,9 @@ Station::Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* pa
     // Recordings go to the installation's data root.
     if (!installation_->dataRoot().isEmpty())
         fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(installation_->dataRoot().toStdString()));
+    // What a write killed before its rename left in the data folder.
+    if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(fs::StorageLayout::DataFolder(), fs::ProcessStartFileTime()))
+        fs::Log::Info("removed " + std::to_string(n) + " temporary files left by an interrupted write");
     engine_ = std::make_unique<QQmlApplicationEngine>();
     {
         std::lock_guard lock(gRegistryMutex);
@@ -109,6 +115,18 @@ bool Station::Load() {
 QQuickWindow* Station::Window() const {
     const auto roots = engine_->rootObjects();
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+}
+
+int Station::SaveRunningCaptures() {
+    int stopped = 0;
+    const std::vector<ComponentObject*> objects = objects_;
+    for (ComponentObject* o : objects) {
+        auto* capture = qobject_cast<CaptureUIObject*>(o);
+        if (!capture || !capture->ui().isJilu) continue;
+        capture->ui().On_Stop_Capture();
+        ++stopped;
+    }
+    return stopped;
 }
 
 void Station::Tick() {

@@ -40,6 +40,9 @@ public:
 
     // One frame: runs the loop, then lets every component object publish its state.
     void Tick();
+    // Ends every capture still running the way its stop ends it, so the data file is written
+    // (the window's close, SIGTERM, SIGINT, SIGHUP). Returns how many it stopped.
+    int SaveRunningCaptures();
 
     // Warnings and errors that the QML engine reported (and QML's own log categories), in order.
     // Thread-safe: the render thread may log too.

@@ -166,6 +166,47 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
 
 }  // namespace
 
+namespace {
+const std::filesystem::file_time_type gProcessStart = std::filesystem::file_time_type::clock::now();
+}  // namespace
+
+std::filesystem::file_time_type ProcessStartFileTime() { return gProcessStart; }
+
+bool IsNewFileTemporaryName(std::string_view name) {
+    // "." + a name + "." + digits + "-" + digits + ".tmp"
+    constexpr std::string_view kTail = ".tmp";
+    if (name.size() < 1 + 1 + 1 + 1 + 1 + 1 + kTail.size() || name[0] != '.' || !name.ends_with(kTail)) return false;
+    name.remove_suffix(kTail.size());
+    auto digitsBack = [&name] {
+        std::size_t n = 0;
+        while (n < name.size() && name[name.size() - 1 - n] >= '0' && name[name.size() - 1 - n] <= '9') ++n;
+        name.remove_suffix(n);
+        return n > 0;
+    };
+    if (!digitsBack() || !name.ends_with('-')) return false;
+    name.remove_suffix(1);
+    if (!digitsBack() || !name.ends_with('.')) return false;
+    return name.size() > 2;  // "." and at least one character of the file's own name
+}
+
+std::size_t RemoveOrphanedTemporaryFiles(const std::filesystem::path& folder, std::filesystem::file_time_type before) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::directory_entry& entry = *it;
+        std::error_code e;
+        if (!IsNewFileTemporaryName(PathToUtf8(entry.path().filename()))) continue;
+        if (!std::filesystem::is_regular_file(entry.symlink_status(e)) || e) continue;  // never a folder or a link
+        const auto changed = entry.last_write_time(e);
+        // File systems stamp times from a coarser clock than the process's (a few ms behind): a
+        // second's margin keeps a write that started with this process.
+        if (e || changed >= before - std::chrono::seconds(1)) continue;
+        if (std::filesystem::remove(entry.path(), e) && !e) ++removed;
+    }
+    return removed;
+}
+
 NewFileResult CreateNewFile(const std::filesystem::path& path, std::string_view content) {
     if (path.empty() || !path.has_filename()) return Result(NewFileStatus::FolderMissing, "no path for the file");
     return CreateNewFileImpl(path, content);

@@ -17,6 +17,7 @@
 #include "platform/folders.h"
 #include "platform/stop_signals.h"
 #include "storage/my_capture.h"
+#include "storage/new_file.h"
 #include "storage/storage_layout.h"
 #include "storage/utility.h"
 
@@ -72,6 +73,9 @@ int Run(const std::vector<std::string>& args) {
     if (folderError)
         std::fprintf(stderr, "footctl record: cannot create %s: %s\n", fs::PathToUtf8(dataFolder).c_str(),
                      folderError.message().c_str());
+    // What a write killed before its rename left there (another program's files are kept).
+    if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(dataFolder, fs::ProcessStartFileTime()))
+        std::fprintf(stderr, "removed %zu temporary files left by an interrupted write\n", n);
 
     LiveMeasurement live;
     if (!live.Open("record", leftPort, rightPort, o)) return 1;
