@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -108,6 +109,24 @@ NewFileStatus StatusOf(int error) {
 
 std::string Describe(int error) { return std::generic_category().message(error); }
 
+// A folder that is missing may be missing because it could not be made: the nearest folder
+// above it that exists says whether that is so (a read-only medium, no permission) or whether
+// the folder simply is not there.
+NewFileResult MissingFolder(const std::filesystem::path& folder) {
+    std::filesystem::path existing = folder;
+    std::error_code ec;
+    while (existing.has_relative_path() && !std::filesystem::is_directory(existing, ec)) existing = existing.parent_path();
+    if (existing.empty()) existing = ".";
+    struct statvfs medium {};
+    if (statvfs(existing.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0)
+        return Result(NewFileStatus::NotWritable, "cannot create a file in " + PathToUtf8(folder) + ": it does not exist, and " +
+                                                      PathToUtf8(existing) + " is on a read-only file system");
+    if (access(existing.c_str(), W_OK) != 0)
+        return Result(NewFileStatus::NotWritable, "cannot create a file in " + PathToUtf8(folder) + ": it does not exist, and " +
+                                                      PathToUtf8(existing) + " is not writable: " + Describe(errno));
+    return Result(NewFileStatus::FolderMissing, "cannot create a file in " + PathToUtf8(folder) + ": the folder does not exist");
+}
+
 // Renames without replacing: renameat2(RENAME_NOREPLACE), or, on a file system without it, a hard
 // link (which fails on a taken name) and the removal of the temporary name.
 int RenameNoReplace(const char* from, const char* to) {
@@ -128,6 +147,7 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
+        if (error == ENOENT) return MissingFolder(path.parent_path());
         return Result(StatusOf(error), "cannot create a file in " + PathToUtf8(path.parent_path()) + ": " + Describe(error));
     }
     const char* p = content.data();
