@@ -39,6 +39,7 @@ public:
     std::uint64_t Dropped() const override { return link_.DroppedCount(); }
     std::uint64_t Rejected() const override { return link_.RejectedSenderCount(); }
     std::uint64_t Failed() const override { return link_.FailedCount(); }
+    std::uint64_t KernelDropped() const override { return link_.KernelDroppedCount(); }
     const std::string& Error() const override { return link_.error; }
 
 signals:
