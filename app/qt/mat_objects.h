@@ -24,6 +24,7 @@ class MatLinkObject : public LinkObject {
     Q_PROPERTY(QString ip READ ip WRITE setIp NOTIFY settingsChanged)
     Q_PROPERTY(int port READ port WRITE setPort NOTIFY settingsChanged)
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
+    Q_PROPERTY(QString expectedSender READ expectedSender WRITE setExpectedSender NOTIFY settingsChanged)
     Q_PROPERTY(double ignoredCount READ ignoredCount NOTIFY statusChanged)
 
 public:
@@ -39,6 +40,11 @@ public:
     void setPort(int p);
     QStringList acceptedSenders() const;
     void setAcceptedSenders(const QStringList& nets);
+    QString expectedSender() const { return QString::fromStdString(link_.expectedSender); }
+    void setExpectedSender(const QString& a) {
+        link_.expectedSender = a.toStdString();
+        emit settingsChanged();
+    }
 
     int boundPort() const override { return link_.BoundPort(); }
     std::uint64_t Received() const override { return link_.FrameCount(); }

@@ -26,7 +26,7 @@ namespace {
 
 const char* kUsage =
     "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
-    "                      [--accept NETS] [--data-root DIR]\n"
+    "                      [--accept NETS] [--left-sender A] [--right-sender A] [--data-root DIR]\n"
     "\n"
     "Receives the two foot plates and records one capture of SECONDS, one sample per foot and fixed\n"
     "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
@@ -41,6 +41,9 @@ const char* kUsage =
     "  --bind ADDRESS      local address to receive on (default 0.0.0.0, all)\n"
     "  --accept NETS       comma-separated sender networks accepted (default loopback, private and\n"
     "                      link-local networks)\n"
+    "  --left-sender A, --right-sender A\n"
+    "                      the plate's own address (ADDRESS or ADDRESS:PORT): only its datagrams\n"
+    "                      are taken, the system drops every other sender's\n"
     "  --data-root DIR     data root (default: the station's, $XDG_DATA_HOME/footstation or\n"
     "                      ~/.local/share/footstation on Linux)\n"
     "\n"
@@ -52,7 +55,9 @@ const CommandRegistration registration(MakeCommand());
 
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("record");
-    Options o(args, {"left-port", "right-port", "bind", "accept", "duration", "data-root"}, {});
+    std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
+    valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "data-root"});
+    Options o(args, valueOptions, {});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     const int leftPort = o.Port("left-port", 1010);
