@@ -11,6 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace fs {
 
@@ -265,33 +270,52 @@ bool MagnitudeAtLeastOne(std::string_view t) {
 // index of 4 bytes per structural character and value, and one sample per "{". Counted in half
 // index entries: a "," ":" or "[" may be followed by a value, a string has two quotes.
 std::uint64_t ReadingMemoryEstimate(std::string_view text) {
-    static constexpr auto kHalves = [] {
-        std::array<std::uint8_t, 256> t{};
-        t['{'] = 2;
-        t['}'] = 2;
-        t[']'] = 2;
-        t['['] = 4;
-        t[','] = 4;
-        t[':'] = 4;
-        t['"'] = 1;
-        return t;
-    }();
     std::uint64_t halves = 0, braces = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
-    while (p != end) {
-        // In blocks, so the sums stay in 32-bit registers.
-        const auto* stop = p + std::min<std::size_t>(static_cast<std::size_t>(end - p), 1u << 20);
-        std::uint32_t h = 0, b = 0;
-        for (; p != stop; ++p) {
-            h += kHalves[*p];
-            b += *p == '{';
+#ifdef __SSE2__
+    // 16 bytes at a time: each comparison gives 0xFF per match, and subtracting it counts one. The
+    // byte counters are summed into 64 bits (psadbw) before they can overflow.
+    auto sum = [](__m128i counts) {
+        const __m128i s = _mm_sad_epu8(counts, _mm_setzero_si128());
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(s)) + static_cast<std::uint64_t>(_mm_extract_epi16(s, 4));
+    };
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), listClose = _mm_set1_epi8(']');
+    const __m128i listOpen = _mm_set1_epi8('['), comma = _mm_set1_epi8(','), colon = _mm_set1_epi8(':');
+    const __m128i quote = _mm_set1_epi8('"');
+    while (end - p >= 16) {
+        __m128i twos = _mm_setzero_si128(), fours = _mm_setzero_si128(), ones = _mm_setzero_si128(),
+                opens = _mm_setzero_si128();
+        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i o = _mm_cmpeq_epi8(v, open);
+            opens = _mm_sub_epi8(opens, o);
+            twos = _mm_sub_epi8(twos, _mm_or_si128(o, _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, listClose))));
+            fours = _mm_sub_epi8(fours, _mm_or_si128(_mm_cmpeq_epi8(v, listOpen),
+                                                     _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, colon))));
+            ones = _mm_sub_epi8(ones, _mm_cmpeq_epi8(v, quote));
         }
-        halves += h;
-        braces += b;
+        halves += 2 * sum(twos) + 4 * sum(fours) + sum(ones);
+        braces += sum(opens);
+    }
+#endif
+    for (; p != end; ++p) {
+        switch (*p) {
+            case '{': braces += 1; halves += 2; break;
+            case '}':
+            case ']': halves += 2; break;
+            case '[':
+            case ',':
+            case ':': halves += 4; break;
+            case '"': halves += 1; break;
+            default: break;
+        }
     }
     return text.size() + simdjson::SIMDJSON_PADDING + 2 * halves + sizeof(WeighingScaleCapture) * braces;
 }
+
+// The largest text whose parser is kept for the next read: a few hours of recording.
+constexpr std::size_t kKeptParserBytes = 256u << 20;
 
 // Reads one JSON document into a recording, keeping the member path for error messages.
 class Reader {
@@ -316,8 +340,12 @@ public:
     }
 
     RecordingRead Read(const simdjson::padded_string_view json) {
-        // A parser of its own: its index (4 bytes per byte of text) is freed with the read.
-        od::parser parser;
+        // One parser per thread, kept for the next read (its index, 4 bytes per byte of text, is
+        // then ready); a text beyond kKeptParserBytes gets a parser of its own, freed with the read,
+        // so one large file does not keep its memory for the rest of the run.
+        static thread_local od::parser kept;
+        std::optional<od::parser> own;
+        od::parser& parser = json.length() <= kKeptParserBytes ? kept : own.emplace();
         base_ = json.data();
         od::document doc;
         Check(parser.iterate(json).get(doc), nullptr, nullptr);
