@@ -13,6 +13,7 @@
 #include "platform/folders.h"
 #include "qt/capture_ui_object.h"
 #include "qt/component_object.h"
+#include "qt/link_object.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
@@ -127,6 +128,13 @@ int Station::SaveRunningCaptures() {
         ++stopped;
     }
     return stopped;
+}
+
+std::vector<std::pair<QString, std::uint64_t>> Station::LinkDeliveries() const {
+    std::vector<std::pair<QString, std::uint64_t>> out;
+    for (ComponentObject* o : objects_)
+        if (auto* link = qobject_cast<LinkObject*>(o)) out.emplace_back(link->objectName(), link->Received());
+    return out;
 }
 
 void Station::Tick() {
