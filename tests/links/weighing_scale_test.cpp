@@ -101,6 +101,17 @@ TEST_F(LinkFixture, DisableEndsAWaitingReceivePromptlyAndTheLinkStaysClosed) {
     EXPECT_NO_THROW(again.Bind(kLoopbackAddress, link.BoundPort()));
 }
 
+// A flood of bad datagrams is counted in full but logged only up to a budget a second.
+TEST_F(LinkFixture, FailuresAreAllCountedButOnlyTheFirstOfASecondLogged) {
+    ScopedLogCapture log;
+    for (int i = 0; i < 300; ++i) Send("short");
+    ASSERT_TRUE(WaitFor([&] { return link.FailedCount() + link.KernelDroppedCount() == 300; }));
+    // 20 a second: the 300 arrive within one second, or at worst straddle two.
+    const std::size_t logged = log.sink().CountContaining("shorter than 28");
+    EXPECT_GE(logged, 20u);
+    EXPECT_LE(logged, 40u);
+}
+
 TEST(WeighingScale, TakenPortSetsTheErrorAndRunsNoThread) {
     UdpSocket holder;
     holder.Bind(kLoopbackAddress, 0);

@@ -118,8 +118,8 @@ int Run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "footctl monitor: mat on port %d: %s\n", matPort, mat.error.c_str());
         return 1;
     }
-    std::fprintf(human, "monitoring plates on ports %d (left) and %d (right)", leftPort, rightPort);
-    if (withMat) std::fprintf(human, ", the mat on port %d", matPort);
+    std::fprintf(human, "monitoring plates on ports %d (left) and %d (right)", live.left.BoundPort(), live.right.BoundPort());
+    if (withMat) std::fprintf(human, ", the mat on port %d", mat.BoundPort());
     std::fprintf(human, "\n");
     std::fflush(human);
 
