@@ -37,7 +37,8 @@ TEST(OrphanedTemporaryFiles, OnlyTheStationsOwnOlderThanTheProcessAreRemoved) {
     }
     // A folder and a link named like a temporary file are not files of ours.
     stdfs::create_directory(dir.path() / ".dir.txt.1-1.tmp");
-    stdfs::last_write_time(dir.path() / ".dir.txt.1-1.tmp", old);
+    std::error_code folderTime;  // Wine does not set a folder's time; the folder is then new, and kept all the same
+    stdfs::last_write_time(dir.path() / ".dir.txt.1-1.tmp", old, folderTime);
 #ifndef _WIN32
     stdfs::create_symlink(dir.path() / cases[7].name, dir.path() / ".link.txt.1-1.tmp");
 #endif
