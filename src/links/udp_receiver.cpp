@@ -64,6 +64,10 @@ LinkError UdpReceiver::Start(const UdpReceiverSettings& s, const std::atomic<boo
         auto socket = std::make_unique<UdpSocket>();
         // The buffer first: it must be in place before datagrams start arriving.
         receiveBufferBytes_ = socket->SetReceiveBufferBytes(s.receiveBufferBytes);
+        if (receiveBufferBytes_ < s.receiveBufferBytes)
+            Log::Warning("UDP port " + std::to_string(s.port) + ": the system granted a receive buffer of " +
+                         std::to_string(receiveBufferBytes_.load()) + " bytes of the " + std::to_string(s.receiveBufferBytes) +
+                         " asked (on Linux, net.core.rmem_max limits it)");
         kernelReported_ = socket->EnableDropCount();
         socket->Bind(*address, static_cast<std::uint16_t>(s.port));
         socket->SetBroadcast(true);

@@ -21,19 +21,28 @@ namespace fs {
 namespace {
 
 constexpr int kRealDatagrams = 100;  // two seconds at 50 Hz
+constexpr std::uint64_t kFloodPerMs = 100;  // 100 000 datagrams a second
 constexpr std::uint64_t kFloodCap = 2'000'000;
 constexpr auto kFloodTimeCap = std::chrono::seconds(10);
 
-// Sends garbage from `from` to `port` until stopped (or the caps are reached).
+// Sends garbage from `from` to `port` at 100 000 datagrams a second until stopped (or the caps
+// are reached).
 class Flood {
 public:
     Flood(Ipv4Address from, std::uint16_t port, std::size_t bytes) : garbage_(bytes, 0x5A) {
         socket_.Bind(from, 0);
         thread_ = std::jthread([this, port] {
-            const auto deadline = std::chrono::steady_clock::now() + kFloodTimeCap;
-            while (!stop_.load() && sent_.load() < kFloodCap && std::chrono::steady_clock::now() < deadline) {
-                socket_.SendTo(garbage_, {kLoopbackAddress, port});
-                sent_.fetch_add(1);
+            const auto start = std::chrono::steady_clock::now();
+            const auto deadline = start + kFloodTimeCap;
+            for (auto now = start; !stop_.load() && sent_.load() < kFloodCap && now < deadline;
+                 now = std::chrono::steady_clock::now()) {
+                const auto due = kFloodPerMs * static_cast<std::uint64_t>(
+                                                   std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count() + 1);
+                while (sent_.load() < due) {
+                    socket_.SendTo(garbage_, {kLoopbackAddress, port});
+                    sent_.fetch_add(1);
+                }
+                std::this_thread::sleep_until(now + std::chrono::milliseconds(1));
             }
         });
     }
@@ -114,7 +123,7 @@ TEST_F(PlateFlood, ShortGarbageFromLoopbackNeitherCrowdsOutThePlateNorGoesUncoun
     EXPECT_GT(link.FailedCount(), 0u);
 }
 
-TEST_F(PlateFlood, AnUnacceptedSenderIsCountedAndAnExpectedSenderShutsOthersOutInTheSystem) {
+TEST_F(PlateFlood, AFloodFromAnUnacceptedSenderIsCountedAndCrowdsOutNothing) {
     const Ipv4Address stranger = 0x7F000002;  // 127.0.0.2, outside the accepted networks
     link.acceptedSenders = {"127.0.0.1/32"};
     Open();
