@@ -145,5 +145,6 @@ int main(int argc, char** argv) {
         driver.Stop();
     }
     loop.RemoveAll();
+    fs::Log::FlushRepeats();  // the counts of repeated lines not yet summarised
     return exitCode;
 }

@@ -39,6 +39,11 @@ struct InstallationSettings {
     QStringList acceptedSenders = DefaultAcceptedSenderNetworks();
     // Recordings and the log file.
     QString dataRoot;
+    // Plate geometry in cm, for the balance measures: a plate's left to right and front to back
+    // load cells, and the two plates' centres apart (the simulator's plates, the review's layout).
+    double plateWidthCm = 16.0;
+    double plateLengthCm = 30.0;
+    double plateDistanceCm = 20.0;
 };
 
 class Installation : public QObject {
@@ -62,6 +67,9 @@ class Installation : public QObject {
     Q_PROPERTY(QString matSender READ matSender CONSTANT)
     Q_PROPERTY(QString mat2Sender READ mat2Sender CONSTANT)
     Q_PROPERTY(QString dataRoot READ dataRoot CONSTANT)
+    Q_PROPERTY(double plateWidthCm READ plateWidthCm CONSTANT)
+    Q_PROPERTY(double plateLengthCm READ plateLengthCm CONSTANT)
+    Q_PROPERTY(double plateDistanceCm READ plateDistanceCm CONSTANT)
 
 public:
     explicit Installation(InstallationSettings settings, QObject* parent = nullptr)
@@ -88,6 +96,9 @@ public:
     QString matSender() const { return s_.matSender; }
     QString mat2Sender() const { return s_.mat2Sender; }
     QString dataRoot() const { return s_.dataRoot; }
+    double plateWidthCm() const { return s_.plateWidthCm; }
+    double plateLengthCm() const { return s_.plateLengthCm; }
+    double plateDistanceCm() const { return s_.plateDistanceCm; }
 
 private:
     InstallationSettings s_;

@@ -14,6 +14,7 @@
 #include "qt/capture_ui_object.h"
 #include "qt/component_object.h"
 #include "qt/link_object.h"
+#include "storage/journal_recovery.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
@@ -64,6 +65,8 @@ Station::Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* pa
     // What a write killed before its rename left in the data folder.
     if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(fs::StorageLayout::DataFolder(), fs::ProcessStartFileTime()))
         fs::Log::Info("removed " + std::to_string(n) + " temporary files left by an interrupted write");
+    // What a crash left of a recording becomes its data file before the recordings list is filled.
+    fs::RecoverCaptureJournals();
     engine_ = std::make_unique<QQmlApplicationEngine>();
     {
         std::lock_guard lock(gRegistryMutex);

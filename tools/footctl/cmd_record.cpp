@@ -16,6 +16,7 @@
 #include "footctl/live_measurement.h"
 #include "platform/folders.h"
 #include "platform/stop_signals.h"
+#include "storage/journal_recovery.h"
 #include "storage/my_capture.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
@@ -33,7 +34,10 @@ const char* kUsage =
     "The recording is named like a video recording (recording_<local time>.mp4) and its data file,\n"
     "<name>.txt, goes into the data folder (the data root's \"yalidian\" folder, created when\n"
     "missing). Prints the data file's path on standard output; Ctrl-C, SIGTERM and SIGHUP (the\n"
-    "terminal closed) end the capture early and still write the file.\n"
+    "terminal closed) end the capture early and still write the file. While it records, the samples\n"
+    "are journalled beside the data file, so a crash or a kill loses at most the last second: the\n"
+    "next footctl record (or footctl recover, or the station) turns what a killed recording left into\n"
+    "its data file.\n"
     "\n"
     "  --duration SECONDS  length of the capture (required)\n"
     "  --left-port P       UDP port of the left-foot plate (default 1010; 0: any free port)\n"
@@ -81,6 +85,7 @@ int Run(const std::vector<std::string>& args) {
     // What a write killed before its rename left there (another program's files are kept).
     if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(dataFolder, fs::ProcessStartFileTime()))
         std::fprintf(stderr, "removed %zu temporary files left by an interrupted write\n", n);
+    fs::RecoverCaptureJournals();  // what an earlier crash left behind
 
     LiveMeasurement live;
     if (!live.Open("record", leftPort, rightPort, o)) return 1;
@@ -102,6 +107,7 @@ int Run(const std::vector<std::string>& args) {
     }
     const std::size_t samples = ui.zuojiaoWeighingScaleList.size();
     fs::MyCapture::On_Stop_Capture.Raise();
+    live.WaitForDataFile();
 
     std::fprintf(stderr, "%zu samples per foot; left plate %llu datagrams, right plate %llu\n", samples,
                  static_cast<unsigned long long>(live.left.ReceivedCount()),
