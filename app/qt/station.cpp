@@ -4,9 +4,11 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlContext>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "core/frame_loop.h"
 #include "core/log.h"
@@ -122,15 +124,26 @@ QQuickWindow* Station::Window() const {
 }
 
 int Station::SaveRunningCaptures() {
-    int stopped = 0;
+    std::vector<CaptureUIObject*> stopped;
     const std::vector<ComponentObject*> objects = objects_;
     for (ComponentObject* o : objects) {
         auto* capture = qobject_cast<CaptureUIObject*>(o);
         if (!capture || !capture->ui().isJilu) continue;
         capture->ui().On_Stop_Capture();
-        ++stopped;
+        stopped.push_back(capture);
     }
-    return stopped;
+    // The recorder writes the data file off the frame loop and reports back through it: run the
+    // loop until every file is written (a disk that takes longer than this is reported as it is).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto saving = [&] {
+        return std::any_of(stopped.begin(), stopped.end(),
+                           [](CaptureUIObject* c) { return c->ui().recorderState == fs::RecorderState::Saving; });
+    };
+    while (saving() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        loop_.Tick();
+    }
+    return static_cast<int>(stopped.size());
 }
 
 std::vector<std::pair<QString, std::uint64_t>> Station::LinkDeliveries() const {
