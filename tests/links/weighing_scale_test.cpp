@@ -142,6 +142,32 @@ TEST(WeighingScale, DropsDatagramsFromSendersOutsideTheAcceptedNetworks) {
     EXPECT_EQ(link.weighingScaleQueue.Count(), 0u);
 }
 
+// With ADDRESS:PORT the plate's own socket alone gets through; a bad setting is a set-up failure.
+TEST(WeighingScale, AnExpectedSenderWithAPortTakesThatSocketAlone) {
+    LoopbackSender plate, other;
+    TestFrameDriver driver;
+    WeighingScale link, bad;
+    link.port = bad.port = 0;
+    link.bindAddress = bad.bindAddress = "127.0.0.1";
+    link.expectedSender = "127.0.0.1:" + std::to_string(plate.socket().LocalPort());
+    bad.expectedSender = "plate.local";
+    ScopedLogCapture log;
+    driver.loop.Add(link);
+    driver.loop.Add(bad);
+    driver.RunFrames(1);
+    ASSERT_TRUE(link.error.empty()) << link.error;
+    EXPECT_EQ(bad.failure.code, LinkFailure::BadSetting);
+    EXPECT_FALSE(bad.IsRunning());
+    other.Send(link.BoundPort(), test::PlateDatagram(9, 9, 9, 9));
+    plate.Send(link.BoundPort(), test::PlateDatagram(1, 2, 3, 4));
+    ASSERT_TRUE(WaitFor([&] { return link.ReceivedCount() == 1; }));
+    auto list = link.weighingScaleQueue.TryTake();
+    ASSERT_TRUE(list);
+    EXPECT_EQ((*list)[0].join, "     1");
+    EXPECT_EQ(link.weighingScaleQueue.Count(), 0u);
+    EXPECT_EQ(link.RejectedSenderCount(), 0u);  // the system dropped the other socket's datagram
+}
+
 TEST(SenderFilter, MatchesNetworksAndRejectsBadEntries) {
     SenderFilter defaults(DefaultAcceptedSenders());
     for (const char* ok : {"127.0.0.1", "10.20.30.40", "172.16.0.1", "172.31.255.255", "192.168.1.20", "169.254.3.4"})
