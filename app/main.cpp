@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/frame_loop.h"
+#include "platform/stop_signals.h"
 #include "qt/command_line.h"
 #include "qt/data_panel_object.h"
 #include "qt/frame_driver.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     // The review's video: Qt Multimedia's FFmpeg backend reports exact durations and lands paused
     // seeks; it must be chosen before the application object exists.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // SIGTERM, SIGINT and SIGHUP end the run like closing the window: a running capture is saved.
+    fs::InstallStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("footstation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
@@ -124,11 +127,13 @@ int main(int argc, char** argv) {
             struct Mark {
                 double wall = 0, cpu = 0, guiCpu = 0;
                 std::int64_t frames = 0, ticks = 0, tickNs = 0;
+                std::vector<std::pair<QString, std::uint64_t>> links;
             };
             auto mark = std::make_shared<Mark>();
             QTimer::singleShot(1000, &app, [&, mark] {
                 *mark = {static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9, fsqt::ProcessCpuSeconds(),
-                         fsqt::ThreadCpuSeconds(), driver.FramesPresented(), driver.Ticks(), driver.TickNs()};
+                         fsqt::ThreadCpuSeconds(), driver.FramesPresented(), driver.Ticks(), driver.TickNs(),
+                         station.LinkDeliveries()};
                 driver.ResetLongestTick();
             });
             QTimer::singleShot(static_cast<int>((1.0 + options.benchSeconds) * 1000.0), &app, [&, mark] {
@@ -145,6 +150,13 @@ int main(int argc, char** argv) {
                                   .arg(100.0 * cpu / wall, 0, 'f', 1)
                                   .arg(firstFrameMs, 0, 'f', 0)
                                   .arg(100.0 * guiCpu / wall, 0, 'f', 1));
+                // What each link delivered a second over the same time.
+                QStringList rates;
+                const auto links = station.LinkDeliveries();
+                for (std::size_t k = 0; k < links.size() && k < mark->links.size(); ++k)
+                    rates << QStringLiteral("%1 %2 Hz").arg(links[k].first).arg(
+                        static_cast<double>(links[k].second - mark->links[k].second) / wall, 0, 'f', 1);
+                Print(stdout, QStringLiteral("bench: links delivered %1").arg(rates.join(QStringLiteral(", "))));
                 const double ticks = static_cast<double>(std::max<std::int64_t>(1, driver.Ticks() - mark->ticks));
                 Print(stdout, QStringLiteral("bench: GUI thread %1 ms CPU per loop frame; a loop frame takes %2 ms on average, %3 ms at most")
                                   .arg(1000.0 * guiCpu / ticks, 0, 'f', 2)
@@ -159,7 +171,17 @@ int main(int argc, char** argv) {
                 QApplication::exit(station.QmlWarnings().isEmpty() ? 0 : 3);
             });
         }
+        QTimer stopSignals;
+        QObject::connect(&stopSignals, &QTimer::timeout, &app, [] {
+            if (!fs::StopRequested()) return;
+            qCInfo(lcStation).noquote() << "stopping on" << fs::StopSignalName();
+            QApplication::quit();
+        });
+        stopSignals.start(100);
         exitCode = QApplication::exec();
+        // The window was closed, or a signal asked to stop: what is being recorded is kept.
+        if (const int saved = station.SaveRunningCaptures())
+            qCInfo(lcStation).noquote() << "saved" << saved << "running capture(s) before exiting";
         driver.Stop();
     }
     loop.RemoveAll();

@@ -35,7 +35,9 @@ private slots:
              QStringLiteral("--data-root"), QStringLiteral("var/station"), QStringLiteral("--screenshot"),
              QStringLiteral("shot.png"), QStringLiteral("--after"), QStringLiteral("1.5"), QStringLiteral("--open"),
              QStringLiteral("recording_2024_03_07_10_11_12_123.mp4"), QStringLiteral("--play-from"), QStringLiteral("12.5"),
-             QStringLiteral("--plate-size"), QStringLiteral("20x40"), QStringLiteral("--plate-distance"), QStringLiteral("25.5")});
+             QStringLiteral("--plate-size"), QStringLiteral("20x40"), QStringLiteral("--plate-distance"), QStringLiteral("25.5"),
+             QStringLiteral("--left-sender"), QStringLiteral("192.168.1.20"), QStringLiteral("--mat-sender"),
+             QStringLiteral("192.168.1.30:4001")});
         QVERIFY2(r.options, qPrintable(r.message));
         const fsqt::InstallationSettings& s = r.options->installation;
         QCOMPARE(s.leftPlatePort, 2010);
@@ -48,6 +50,12 @@ private slots:
         QCOMPARE(r.options->screenshotAfter, 1.5);
         QCOMPARE(r.options->openRecording, QStringLiteral("recording_2024_03_07_10_11_12_123.mp4"));
         QCOMPARE(r.options->playFrom, 12.5);
+        QCOMPARE(s.plateWidthCm, 20.0);
+        QCOMPARE(s.plateLengthCm, 40.0);
+        QCOMPARE(s.plateDistanceCm, 25.5);
+        QCOMPARE(s.leftPlateSender, QStringLiteral("192.168.1.20"));
+        QCOMPARE(s.matSender, QStringLiteral("192.168.1.30:4001"));
+        QVERIFY(s.rightPlateSender.isEmpty() && s.mat2Sender.isEmpty());
     }
 
     void helpAndErrors_data() {
@@ -65,6 +73,8 @@ private slots:
                                      << QStringLiteral("--open takes a recording's file name, not a path");
         QTest::newRow("play without open") << QStringList{QStringLiteral("--play-from"), QStringLiteral("3")} << 2
                                            << QStringLiteral("--play-from goes with --open");
+        QTest::newRow("not a sender") << QStringList{QStringLiteral("--right-sender"), QStringLiteral("192.168.1.20:x")} << 2
+                                      << QStringLiteral("--right-sender takes ADDRESS or ADDRESS:PORT");
         QTest::newRow("after alone") << QStringList{QStringLiteral("--after"), QStringLiteral("2")} << 2
                                      << QStringLiteral("--after goes with --screenshot");
         QTest::newRow("plate size") << QStringList{QStringLiteral("--plate-size"), QStringLiteral("16")} << 2
