@@ -188,7 +188,10 @@ TEST(FootctlRecover, ARecordingKilledAtRandomMomentsIsRecoveredToTheSecondBefore
             undisturbed.zuoList.push_back(seen ? wantLeft : WeighingScaleCapture{});
             undisturbed.youList.push_back(seen ? wantRight : WeighingScaleCapture{});
         }
-        EXPECT_TRUE(seen);
+        // The worker writes the journal every half second, so a kill before its first pass
+        // leaves a journal without samples (an empty recording: still within the second lost).
+        // Half a second of samples that are all zeros, though, would be datagrams gone missing.
+        EXPECT_TRUE(seen || zuo.size() < 25) << zuo.size() << " samples, all zeros";
         EXPECT_TRUE(test::ReadFile(file) == WriteDataFileText(undisturbed));
         const test::CommandResult inspect = test::RunCommand(test::ShellQuote(kFootctl) + " inspect " +
                                                              test::ShellQuote(file.string()));
