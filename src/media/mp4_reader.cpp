@@ -12,6 +12,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "media/ffmpeg_log.h"
+
 namespace fs {
 namespace {
 
@@ -28,6 +30,7 @@ using FormatHandle = std::unique_ptr<AVFormatContext, FormatCloser>;
 
 // Opens the file and finds its video stream; -1 with `error` set on failure.
 int OpenVideo(const std::string& path, FormatHandle& format, std::string& error) {
+    RouteFfmpegLog();
     AVFormatContext* f = nullptr;
     int r = avformat_open_input(&f, path.c_str(), nullptr, nullptr);
     if (r < 0) {
@@ -113,6 +116,12 @@ std::optional<VideoFileInfo> ReadVideoFileInfo(const std::string& path, std::str
     const double tb = av_q2d(stream->time_base);
     for (std::int64_t t : times) info.frameTimes.push_back(static_cast<double>(t - first) * tb);
     if (first != AV_NOPTS_VALUE) info.durationSeconds = static_cast<double>(end - first) * tb;
+    // The demuxer of a fragmented file gives packets no duration: the stream's (or the file's)
+    // duration includes the last frame's.
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        info.durationSeconds = std::max(info.durationSeconds, static_cast<double>(stream->duration) * tb);
+    else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        info.durationSeconds = std::max(info.durationSeconds, static_cast<double>(format->duration) / AV_TIME_BASE);
     ScanBoxes(path, info);
     return info;
 }

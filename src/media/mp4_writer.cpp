@@ -19,6 +19,7 @@ extern "C" {
 #endif
 
 #include "core/frame_loop.h"
+#include "media/ffmpeg_log.h"
 #include "platform/folders.h"
 #include "storage/utility.h"
 
@@ -123,6 +124,7 @@ Mp4Writer::Mp4Writer(const VideoWriterSettings& settings) : Mp4Writer(settings, 
 
 Mp4Writer::Mp4Writer(const VideoWriterSettings& settings, std::string path)
     : settings_(settings), path_(std::move(path)), encoder_(std::make_unique<Encoder>()) {
+    RouteFfmpegLog();
     width_ = settings.width & ~1;
     height_ = settings.height & ~1;
     // The failures that can be told at once; the rest come from the encoder thread.
