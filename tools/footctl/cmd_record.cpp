@@ -15,6 +15,7 @@
 #include "core/frame_loop.h"
 #include "footctl/command.h"
 #include "footctl/live_measurement.h"
+#include "footctl/video_recording.h"
 #include "platform/folders.h"
 #include "storage/my_capture.h"
 #include "storage/storage_layout.h"
@@ -29,6 +30,7 @@ void OnSignal(int) { gStop = true; }
 const char* kUsage =
     "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
     "                      [--accept NETS] [--data-root DIR]\n"
+    "                      [--video [--camera test-pattern] [--camera-size WxH]]\n"
     "\n"
     "Receives the two foot plates and records one capture of SECONDS, one sample per foot and fixed\n"
     "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
@@ -45,6 +47,11 @@ const char* kUsage =
     "                      link-local networks)\n"
     "  --data-root DIR     data root (default: the station's, $XDG_DATA_HOME/footstation or\n"
     "                      ~/.local/share/footstation on Linux)\n"
+    "  --video             record the video too, as the station does: the test-pattern camera into\n"
+    "                      <name> in the video folder (H.264 MP4), the data from its first frame to\n"
+    "                      its last; prints the video's path, then the data file's\n"
+    "  --camera NAME       the camera to film with; only test-pattern here\n"
+    "  --camera-size WxH   the picture size asked of the camera (default 900x460)\n"
     "\n"
     "Exit status: 0 when the data file was written at its own path, 1 when it had to go elsewhere\n"
     "(its path is printed all the same) or could not be written, 2 for a usage error.";
@@ -54,7 +61,8 @@ const CommandRegistration registration(MakeCommand());
 
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("record");
-    Options o(args, {"left-port", "right-port", "bind", "accept", "duration", "data-root"}, {});
+    Options o(args, {"left-port", "right-port", "bind", "accept", "duration", "data-root", "camera", "camera-size"},
+              {"video"});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     const int leftPort = o.Port("left-port", 1010);
@@ -62,6 +70,8 @@ int Run(const std::vector<std::string>& args) {
     const double duration = o.Number("duration", -1.0);
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Has("duration") || !(duration > 0)) return UsageError(self, "--duration takes a number of seconds above 0");
+    VideoOptions video;
+    if (const auto error = ReadVideoOptions(o, video)) return UsageError(self, *error);
 
     if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
     const std::filesystem::path dataFolder = fs::StorageLayout::DataFolder();
@@ -80,6 +90,11 @@ int Run(const std::vector<std::string>& args) {
     if (!live.Open("record", leftPort, rightPort, o)) return 1;
     fs::FrameLoop& loop = live.loop;
     fs::WeighingScaleCaptureUI& ui = live.ui;
+    if (video.enabled) {
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        return RecordWithVideo(live, duration, video, gStop);
+    }
 
     // Named as the video capture names a video recording; the data file takes this base name.
     fs::Utility::GetPath(".mp4");
