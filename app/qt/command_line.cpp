@@ -61,6 +61,11 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
                                       QStringLiteral("Folder of the recordings and the log file (default %1).").arg(DefaultDataRoot()),
                                       QStringLiteral("folder"), DefaultDataRoot());
     p.addOption(dataRoot);
+    const QCommandLineOption camera(QStringLiteral("camera"),
+                                    QStringLiteral("The camera that films the person: its name as the diagnostics page lists it, or "
+                                                   "test-pattern (default: the first camera found; the test pattern when there is none)."),
+                                    QStringLiteral("name"));
+    p.addOption(camera);
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1600x900)."),
                                   QStringLiteral("WxH"), QStringLiteral("1600x900"));
     p.addOption(size);
@@ -136,6 +141,10 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     }
     s.dataRoot = p.value(dataRoot);
     if (s.dataRoot.isEmpty() && error.isEmpty()) error = QStringLiteral("--data-root takes a folder");
+    if (p.isSet(camera)) {
+        s.camera = p.value(camera).trimmed();
+        if (s.camera.isEmpty() && error.isEmpty()) error = QStringLiteral("--camera takes a camera's name or test-pattern");
+    }
 
     const QStringList wh = p.value(size).split(QLatin1Char('x'));
     bool okW = false, okH = false;

@@ -36,6 +36,9 @@ struct InstallationSettings {
     QStringList acceptedSenders = DefaultAcceptedSenderNetworks();
     // Recordings and the log file.
     QString dataRoot;
+    // The camera that films the person: a camera's name, "test-pattern", or empty for the
+    // default camera (the test pattern when there is none).
+    QString camera;
 };
 
 class Installation : public QObject {
@@ -55,6 +58,7 @@ class Installation : public QObject {
     Q_PROPERTY(int diag1Port READ diag1Port CONSTANT)
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders CONSTANT)
     Q_PROPERTY(QString dataRoot READ dataRoot CONSTANT)
+    Q_PROPERTY(QString camera READ camera CONSTANT)
 
 public:
     explicit Installation(InstallationSettings settings, QObject* parent = nullptr)
@@ -77,6 +81,7 @@ public:
     int diag1Port() const { return s_.diag1Port; }
     QStringList acceptedSenders() const { return s_.acceptedSenders; }
     QString dataRoot() const { return s_.dataRoot; }
+    QString camera() const { return s_.camera; }
 
 private:
     InstallationSettings s_;

@@ -1,0 +1,81 @@
+#include "qt/my_capture_object.h"
+
+#include "core/log.h"
+
+#ifdef FOOTSTATION_HAVE_MEDIA
+#include "media/mp4_writer.h"
+#endif
+
+namespace fsqt {
+
+MyCaptureObject::MyCaptureObject(QObject* parent) : ComponentObject(parent) {
+#ifdef FOOTSTATION_HAVE_MEDIA
+    media_ = std::make_unique<fs::Mp4MediaRecorder>();
+#endif
+    capture_.webcam = &webcam_;
+    capture_.mediaRecorder = media_.get();
+}
+
+void MyCaptureObject::setJishi(TextElement* t) {
+    jishi_ = t;
+    capture_.jishi = t;
+    emit linksChanged();
+}
+
+void MyCaptureObject::setRawImage(WebcamPicture* p) {
+    picture_ = p;
+    capture_.rawImage = p;
+    emit linksChanged();
+}
+
+void MyCaptureObject::setCamera(const QString& name) {
+    if (webcam_.deviceName == name) return;
+    webcam_.deviceName = name;
+    emit linksChanged();
+}
+
+void MyCaptureObject::setWebCamWidth(int v) {
+    capture_.webCamWidth = v;
+    emit linksChanged();
+}
+
+void MyCaptureObject::setWebCamHeigh(int v) {
+    capture_.webCamHeigh = v;
+    emit linksChanged();
+}
+
+QString MyCaptureObject::elapsed() const {
+    const long long s = static_cast<long long>(capture_.timer);
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString MyCaptureObject::cameraName() const {
+    return capture_.webCamTexture ? QString::fromStdString(capture_.webCamTexture->DeviceName()) : QString();
+}
+
+int MyCaptureObject::framesRecorded() const {
+    return capture_.recorder ? static_cast<int>(capture_.recorder->FramesCommitted()) : 0;
+}
+
+int MyCaptureObject::framesDropped() const {
+    return capture_.recorder ? static_cast<int>(capture_.recorder->FramesDropped()) : 0;
+}
+
+void MyCaptureObject::Publish() {
+    if (picture_) picture_->Refresh();
+    const Shown now{capture_.state,
+                    static_cast<long long>(capture_.timer),
+                    capture_.lastError,
+                    capture_.lastVideoPath,
+                    capture_.recorder ? capture_.recorder->FramesCommitted() : 0,
+                    capture_.recorder ? capture_.recorder->FramesDropped() : 0,
+                    webcam_.testPattern};
+    if (now == shown_) return;
+    shown_ = now;
+    emit stateChanged();
+}
+
+}  // namespace fsqt
