@@ -261,7 +261,8 @@ void Mp4Writer::Run() {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         e.frameTicks = std::max<std::int64_t>(1, std::llround(kTimeBase.den / settings_.frameRate));
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "preset", kX264Preset, 0);
+        av_dict_set(&options, "x264-params", kX264Params, 0);
         int r = avcodec_open2(c, codec, &options);
         av_dict_free(&options);
         if (r < 0) {

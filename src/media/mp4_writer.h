@@ -8,7 +8,7 @@
 // loop.
 //
 // Encoding: B-frames off (so every packet's time is its frame's time), the bit rate given, one
-// key frame every keyFrameInterval seconds (3 s at 30 fps: every 90th frame). Timestamps are the
+// key frame every keyFrameInterval seconds (3 s at 30 fps: every 90th frame), no look-ahead. Timestamps are the
 // recording clock's, from the first frame on (the file's time line starts at the first frame),
 // strictly rising.
 //
@@ -33,6 +33,11 @@ namespace fs {
 class Mp4Writer final : public VideoWriter {
 public:
     static constexpr std::size_t kQueueFrames = 30;  // one second at 30 fps
+    // libx264's settings: the veryfast preset (about half a core at 900 × 460 and 30 fps) without
+    // its look-ahead, so the encoder holds back no frames and the file is complete within a few
+    // frames' time of the stop (with the look-ahead, flushing the held frames took 60-90 ms).
+    static constexpr const char* kX264Preset = "veryfast";
+    static constexpr const char* kX264Params = "rc-lookahead=0:sync-lookahead=0:mbtree=0";
 
     // Names the recording (Utility::GetPath(".mp4"): the video folder and the base name) and
     // starts the encoder thread.

@@ -78,16 +78,18 @@ int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& 
     const double start = loop.RealtimeSinceStartup();
     RunUntil(loop, [&] { return loop.RealtimeSinceStartup() - start >= duration; }, stop);
 
+    const auto stopAt = std::chrono::steady_clock::now();
     capture.StopRecording();
     // Runs on after an interruption too: the finish must complete for the data file.
     const std::atomic<bool> never{false};
     RunUntil(loop, [&] { return capture.state == fs::MyCaptureState::Idle; }, never);
+    const double finishMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopAt).count();
 
     const fs::WeighingScaleCaptureUI& ui = live.ui;
-    std::fprintf(stderr, "%llu video frames (%llu dropped), %zu samples per foot\n",
+    std::fprintf(stderr, "%llu video frames (%llu dropped), %zu samples per foot; the video was complete %.0f ms after the stop\n",
                  static_cast<unsigned long long>(capture.recorder->FramesCommitted()),
                  static_cast<unsigned long long>(capture.recorder->FramesDropped()),
-                 ui.pressure1.zuoList.size());
+                 ui.pressure1.zuoList.size(), finishMs);
     if (!capture.lastVideoPath.empty()) std::printf("%s\n", capture.lastVideoPath.c_str());
     if (!ui.lastDataFilePath.empty()) std::printf("%s\n", ui.lastDataFilePath.c_str());
     std::fflush(stdout);
