@@ -13,6 +13,7 @@
 #include "core/frame_loop.h"
 #include "qt/command_line.h"
 #include "qt/frame_driver.h"
+#include "qt/my_capture_object.h"
 #include "qt/process_usage.h"
 #include "qt/qt_log_sink.h"
 #include "qt/station.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
         else
             window.show();
 
+        if (options.record) fsqt::RecordWhenReady(station);
         fsqt::WindowFrameDriver driver(station, window);
         double firstFrameMs = -1.0;
         QObject::connect(&driver, &fsqt::WindowFrameDriver::firstFramePresented, &app,
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
             });
         }
         exitCode = QApplication::exec();
+        fsqt::FinishRecordingOnExit(station);
         driver.Stop();
     }
     loop.RemoveAll();

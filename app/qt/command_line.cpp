@@ -66,6 +66,9 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
                                                    "test-pattern (default: the first camera found; the test pattern when there is none)."),
                                     QStringLiteral("name"));
     p.addOption(camera);
+    const QCommandLineOption record(QStringLiteral("record"),
+                                    QStringLiteral("Start a recording as soon as the camera is ready (Stop, or closing the station, ends it)."));
+    p.addOption(record);
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1600x900)."),
                                   QStringLiteral("WxH"), QStringLiteral("1600x900"));
     p.addOption(size);
@@ -155,6 +158,7 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     if ((!okW || !okH || o.windowWidth < 320 || o.windowHeight < 180) && error.isEmpty())
         error = QStringLiteral("--size takes WIDTHxHEIGHT, at least 320x180, not \"%1\"").arg(p.value(size));
     o.fullScreen = p.isSet(fullScreen);
+    o.record = p.isSet(record);
 
     auto readSeconds = [&](const QCommandLineOption& opt, double& out) {
         bool ok = false;

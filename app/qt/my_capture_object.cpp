@@ -1,6 +1,12 @@
 #include "qt/my_capture_object.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQuickWindow>
+#include <QThread>
+
 #include "core/log.h"
+#include "qt/station.h"
 
 #ifdef FOOTSTATION_HAVE_MEDIA
 #include "media/mp4_writer.h"
@@ -76,6 +82,41 @@ void MyCaptureObject::Publish() {
     if (now == shown_) return;
     shown_ = now;
     emit stateChanged();
+}
+
+namespace {
+
+MyCaptureObject* CaptureOf(Station& station) {
+    return station.Window() ? station.Window()->findChild<MyCaptureObject*>() : nullptr;
+}
+
+}  // namespace
+
+void RecordWhenReady(Station& station) {
+    MyCaptureObject* capture = CaptureOf(station);
+    if (!capture) return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(capture, &MyCaptureObject::stateChanged, capture, [capture, once] {
+        if (!capture->canRecord()) return;
+        QObject::disconnect(*once);
+        capture->startRecording();
+    });
+}
+
+void FinishRecordingOnExit(Station& station, int timeoutMs) {
+    MyCaptureObject* capture = CaptureOf(station);
+    if (!capture || capture->capture().state == fs::MyCaptureState::Idle ||
+        capture->capture().state == fs::MyCaptureState::NoWebcam)
+        return;
+    fs::Log::Info("the station closes while recording: the recording is stopped and saved first");
+    if (capture->canStop()) capture->stopRecording();
+    QElapsedTimer t;
+    t.start();
+    while (capture->capture().state == fs::MyCaptureState::Finishing && t.elapsed() < timeoutMs) {
+        station.Tick();
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
 }
 
 }  // namespace fsqt

@@ -97,4 +97,12 @@ private:
     } shown_;
 };
 
+class Station;
+
+// Starts a recording as soon as the scene's video capture can record (footstation --record).
+void RecordWhenReady(Station& station);
+// Ends a running recording before the station closes, so that its video is complete and its data
+// file written: runs the station's frames until it has, for at most `timeoutMs`.
+void FinishRecordingOnExit(Station& station, int timeoutMs = 5000);
+
 }  // namespace fsqt

@@ -32,7 +32,7 @@ namespace fs {
 
 class Mp4Writer final : public VideoWriter {
 public:
-    static constexpr std::size_t kQueueFrames = 30;  // one second at 30 fps
+    static constexpr std::size_t kQueueFrames = 60;  // two seconds at 30 fps (at 900 × 460 in BGRA, 100 MB at most)
     // libx264's settings: the veryfast preset (about half a core at 900 × 460 and 30 fps) without
     // its look-ahead, so the encoder holds back no frames and the file is complete within a few
     // frames' time of the stop (with the look-ahead, flushing the held frames took 60-90 ms).
