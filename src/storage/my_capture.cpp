@@ -24,7 +24,12 @@ std::string_view MyCaptureStateName(MyCaptureState state) {
     return "unknown";
 }
 
-MyCapture::MyCapture() { name = "MyCapture"; }
+MyCapture::MyCapture() {
+    name = "MyCapture";
+    // A clock from the start, on the machine's clock; every recording gets a new one.
+    static const SteadyClock machine;
+    clock = std::make_unique<RecordingClock>(machine);
+}
 
 MyCapture::~MyCapture() {
     // The input refers to the writer and the clock: it goes first (and leaves the loop).

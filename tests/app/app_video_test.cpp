@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "core/frame_loop.h"
 #include "media/mp4_reader.h"
+#include "qt/command_line.h"
 #include "qt/my_capture_object.h"
 #include "qt/station.h"
 #include "qt/widget_items.h"
@@ -32,6 +33,7 @@ class AppVideoTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void commandLineNamesTheCamera();
     void initTestCase();
     void recordAndStopWriteBothFilesUnderOneBaseName();
     void cleanupTestCase();
@@ -74,6 +76,21 @@ private:
     fs::test::TempDir dataRoot_;
     fsqt::MyCaptureObject* capture_ = nullptr;
 };
+
+void AppVideoTest::commandLineNamesTheCamera() {
+    const auto plain = fsqt::ParseCommandLine({QStringLiteral("footstation")});
+    QVERIFY(plain.options);
+    QVERIFY(plain.options->installation.camera.isEmpty());  // the first camera found
+    QVERIFY(!plain.options->record);
+    const auto named = fsqt::ParseCommandLine(
+        {QStringLiteral("footstation"), QStringLiteral("--camera"), QStringLiteral("test-pattern"), QStringLiteral("--record")});
+    QVERIFY(named.options);
+    QCOMPARE(named.options->installation.camera, QStringLiteral("test-pattern"));
+    QVERIFY(named.options->record);
+    const auto empty = fsqt::ParseCommandLine({QStringLiteral("footstation"), QStringLiteral("--camera"), QStringLiteral(" ")});
+    QVERIFY(!empty.options);
+    QCOMPARE(empty.exitCode, 2);
+}
 
 void AppVideoTest::initTestCase() {
     fsqt::InstallationSettings s;

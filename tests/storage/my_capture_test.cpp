@@ -125,8 +125,10 @@ TEST_F(MyCaptureFixture, WithoutPermissionAStartStoresAClockAndAnnouncesNothing)
     driver.RunFrames(3);
     EXPECT_EQ(capture.webCamTexture, nullptr);
     EXPECT_EQ(picture.texture, nullptr);
+    const RecordingClock* before = capture.clock.get();
     capture.StartRecording();
     driver.RunFrames(3);
+    EXPECT_NE(capture.clock.get(), before);
     EXPECT_NE(capture.clock, nullptr);
     EXPECT_EQ(capture.recorder, nullptr);
     EXPECT_EQ(capture.webCamTextureInput, nullptr);
