@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -119,12 +120,15 @@ void BM_EncodeAgainstFfmpeg(benchmark::State& state) {
         const double childBefore = CpuSeconds(RUSAGE_CHILDREN);
         const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
         const std::string out = (folder / "theirs.mp4").string();
+        const std::string fragment = std::to_string(fs::Mp4Writer::kFragmentUs);
+        const std::string threads = std::to_string(
+            std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, fs::Mp4Writer::kEncoderThreads));
         const pid_t child = fork();
         if (child == 0) {
             execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
-                   "-s", size.c_str(), "-r", "30", "-i", raw.c_str(), "-c:v", "libx264", "-preset", fs::Mp4Writer::kX264Preset,
+                   "-s", size.c_str(), "-r", "30", "-i", raw.c_str(), "-c:v", "libx264", "-threads", threads.c_str(), "-preset", fs::Mp4Writer::kX264Preset,
                    "-x264-params", fs::Mp4Writer::kX264Params, "-bf", "0", "-g", "90", "-b:v", "5909760", "-pix_fmt", "yuv420p", "-colorspace", "smpte170m", "-movflags",
-                   "frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "1000000", "-flush_packets", "1",
+                   "frag_keyframe+empty_moov+default_base_moof", "-frag_duration", fragment.c_str(), "-flush_packets", "1",
                    out.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

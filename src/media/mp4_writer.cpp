@@ -1,11 +1,13 @@
 #include "media/mp4_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -255,6 +257,9 @@ void Mp4Writer::Run() {
         c->bit_rate = settings_.bitRate;
         c->gop_size = std::max(1, static_cast<int>(std::lround(settings_.keyFrameInterval * settings_.frameRate)));
         c->max_b_frames = 0;
+        // Each frame thread holds one frame back; left to itself x264 takes one and a half per
+        // core (over twenty on a big machine: most of a second that a kill would lose).
+        c->thread_count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kEncoderThreads);
         c->colorspace = AVCOL_SPC_SMPTE170M;
         c->color_range = AVCOL_RANGE_MPEG;
         // The MP4 keeps the decoder's set-up in its index (without this its avcC box is empty).
@@ -284,9 +289,11 @@ void Mp4Writer::Run() {
         e.format->pb = e.io;
         e.format->flags |= AVFMT_FLAG_CUSTOM_IO;
         AVDictionary* mux = nullptr;
-        // Fragments: a key frame starts one, and none is longer than a second (microseconds).
+        // Fragments: a key frame starts one, and none is longer than kFragmentUs. A fragment is
+        // written when the next begins, and the encoder and the queue hold a few frames more:
+        // a quarter of a second keeps what a kill loses well within a second.
         av_dict_set(&mux, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
-        av_dict_set(&mux, "frag_duration", "1000000", 0);
+        av_dict_set(&mux, "frag_duration", std::to_string(kFragmentUs).c_str(), 0);
         av_dict_set(&mux, "flush_packets", "1", 0);
         r = avformat_write_header(e.format, &mux);
         av_dict_free(&mux);

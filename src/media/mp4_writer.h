@@ -12,7 +12,7 @@
 // recording clock's, from the first frame on (the file's time line starts at the first frame),
 // strictly rising.
 //
-// Layout: a fragmented MP4 (an empty index up front, then a fragment at least every second,
+// Layout: a fragmented MP4 (an empty index up front, then a fragment at least every quarter second,
 // written out as soon as it is complete), so a recording cut off at any moment (a crash, a power
 // cut, a kill) stays playable up to its last second.
 
@@ -38,6 +38,8 @@ public:
     // frames' time of the stop (with the look-ahead, flushing the held frames took 60-90 ms).
     static constexpr const char* kX264Preset = "veryfast";
     static constexpr const char* kX264Params = "rc-lookahead=0:sync-lookahead=0:mbtree=0";
+    static constexpr int kFragmentUs = 250000;  // the longest fragment, microseconds
+    static constexpr int kEncoderThreads = 4;    // at most; fewer on a machine with fewer cores
 
     // Names the recording (Utility::GetPath(".mp4"): the video folder and the base name) and
     // starts the encoder thread.

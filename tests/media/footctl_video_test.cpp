@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -120,6 +121,7 @@ TEST(FootctlVideo, ARecordingKilledAtARandomMomentPlaysToWithinASecondOfTheKill)
     int decoded = 0;
     ASSERT_TRUE(DecodeVideoFile(videos.front().string(), [&](const DecodedFrame&) { ++decoded; }, error)) << error;
     EXPECT_EQ(decoded, info->frames);
+    std::printf("killed after %.2f s: the video plays %.2f s\n", killedAfter, info->durationSeconds);
     EXPECT_GE(info->durationSeconds, killedAfter - 1.0) << "killed after " << killedAfter << " s";
     EXPECT_LE(info->durationSeconds, killedAfter + 0.1) << "killed after " << killedAfter << " s";
 }
