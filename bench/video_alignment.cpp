@@ -44,13 +44,20 @@ int main(int argc, char** argv) {
     const double lastIndex = static_cast<double>(read.zuoList->size()) - 1.0;
     std::vector<double> errors;
     double firstCode = -1, lastCode = -1;
+    double worstAt = 0;        // seconds into the video
+    double signedWorst = 0;    // + the review runs ahead of the filming, − behind
     const bool ok = fs::DecodeVideoFile(video, [&](const fs::DecodedFrame& f) {
         const double shown = std::clamp(std::round(lastIndex * f.timeSeconds / info->durationSeconds), 0.0, lastIndex);
         // The frame was filmed after sample `taken − 1` and before sample `taken`.
         const double taken = fs::TimeCode::Read(f.luma, f.lumaStride, f.width, f.height);
         if (firstCode < 0) firstCode = taken;
         lastCode = taken;
-        errors.push_back(shown < taken - 1.0 ? taken - 1.0 - shown : shown > taken ? shown - taken : 0.0);
+        const double off = shown < taken - 1.0 ? shown - (taken - 1.0) : shown > taken ? shown - taken : 0.0;
+        if (std::abs(off) > std::abs(signedWorst)) {
+            signedWorst = off;
+            worstAt = f.timeSeconds;
+        }
+        errors.push_back(std::abs(off));
     }, error);
     if (!ok) {
         std::fprintf(stderr, "video_alignment: %s\n", error.c_str());
@@ -62,7 +69,11 @@ int main(int argc, char** argv) {
     const double p99 = sorted.empty() ? 0 : sorted[static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
     std::printf("frames %zu over %.2f s, samples %zu (time codes %.0f to %.0f)\n", errors.size(), info->durationSeconds,
                 read.zuoList->size(), firstCode, lastCode);
-    std::printf("alignment error: worst %.0f samples (%.0f ms), 99th percentile %.0f samples (%.0f ms)\n", worst,
-                worst * 20.0, p99, p99 * 20.0);
+    const auto within = [&](double limit) {
+        return std::count_if(errors.begin(), errors.end(), [&](double e) { return e <= limit; });
+    };
+    std::printf("alignment error: worst %.0f samples (%.0f ms; %+.0f at %.2f s), 99th percentile %.0f samples (%.0f ms)\n",
+                worst, worst * 20.0, signedWorst, worstAt, p99, p99 * 20.0);
+    std::printf("frames within 0 / 1 / 2 samples: %td / %td / %td\n", within(0), within(1), within(2));
     return 0;
 }
