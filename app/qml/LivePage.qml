@@ -33,9 +33,12 @@ Item {
     // ---------------------------------------------------------------- the feet
     Card {
         id: feetCard
+        objectName: "feetCard"
         x: 24; y: 16; width: 980; height: 904
         title: "Centre of pressure"
-        subtitle: page.liveCapture && page.liveCapture.isZhanding ? "person standing" : "plates free"
+        // A plate that sends nothing cannot tell whether someone stands on it.
+        subtitle: !leftFoot.live || !rightFoot.live ? (leftFoot.live ? "no data from the right plate" : rightFoot.live ? "no data from the left plate" : "no data from the plates")
+            : page.liveCapture && page.liveCapture.isZhanding ? "person standing" : "plates free"
 
         header: StationButton {
             id: zeroButton
@@ -59,10 +62,12 @@ Item {
                     width: parent.width
                     text: "0%"
                     tint: Theme.left
+                    placeholder: leftFoot.live ? "" : "no data"
                 }
                 ValueSlider {
                     id: sliderZuoBili
                     objectName: "sliderZuoBili"
+                    opacity: leftFoot.live ? 1 : 0.3
                     width: parent.width; height: 24
                     from: 0; to: 100
                     tint: Theme.left
@@ -71,7 +76,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Left foot · load " + (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0")
+                    text: "Left foot · " + (!leftFoot.live ? "no data" : "load " + (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0"))
                     color: Theme.textDim
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
@@ -86,10 +91,12 @@ Item {
                     width: parent.width
                     text: "0%"
                     tint: Theme.right
+                    placeholder: rightFoot.live ? "" : "no data"
                 }
                 ValueSlider {
                     id: sliderYouBili
                     objectName: "sliderYouBili"
+                    opacity: rightFoot.live ? 1 : 0.3
                     width: parent.width; height: 24
                     from: 0; to: 100
                     tint: Theme.right
@@ -98,7 +105,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Right foot · load " + (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0")
+                    text: "Right foot · " + (!rightFoot.live ? "no data" : "load " + (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0"))
                     color: Theme.textDim
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
@@ -115,8 +122,9 @@ Item {
                     objectName: "leftFoot"
                     x: 0; height: parent.height
                     tint: Theme.left
-                    live: page.leftPlateLink ? page.leftPlateLink.live : false
-                    status: !page.leftPlateLink ? "" : page.leftPlateLink.error.length > 0 ? "plate not connected" : page.leftPlateLink.live ? "" : "no data from the plate"
+                    // Silent for half a second: what it shows is old.
+                    live: page.leftPlateLink ? !page.leftPlateLink.stale : false
+                    status: !page.leftPlateLink ? "" : page.leftPlateLink.error.length > 0 ? "plate not connected" : live ? "" : "no data from the plate"
                 }
                 FootPanel {
                     id: rightFoot
@@ -124,8 +132,8 @@ Item {
                     x: parent.width - width; height: parent.height
                     mirrored: true
                     tint: Theme.right
-                    live: page.rightPlateLink ? page.rightPlateLink.live : false
-                    status: !page.rightPlateLink ? "" : page.rightPlateLink.error.length > 0 ? "plate not connected" : page.rightPlateLink.live ? "" : "no data from the plate"
+                    live: page.rightPlateLink ? !page.rightPlateLink.stale : false
+                    status: !page.rightPlateLink ? "" : page.rightPlateLink.error.length > 0 ? "plate not connected" : live ? "" : "no data from the plate"
                 }
                 // The line between the two foot markers: over the plates, under the combined centre.
                 LineLayer {
@@ -139,7 +147,7 @@ Item {
                     objectName: "combinedMarker"
                     size: 38
                     tint: Theme.combined
-                    live: leftFoot.live || rightFoot.live
+                    live: leftFoot.live && rightFoot.live  // the combined centre needs both plates
                     anchoredX: 0
                     anchoredY: 0
                     z: 2
@@ -150,6 +158,7 @@ Item {
             ValueSlider {
                 id: sliderZuoY
                 objectName: "sliderZuoY"
+                opacity: leftFoot.live ? 1 : 0.3
                 vertical: true
                 x: feetArea.x - 70; y: feetArea.y; height: feetArea.height
                 from: -1057; to: 1057
@@ -158,6 +167,7 @@ Item {
             ValueSlider {
                 id: sliderYouY
                 objectName: "sliderYouY"
+                opacity: rightFoot.live ? 1 : 0.3
                 vertical: true
                 x: feetArea.x + feetArea.width + 22; y: feetArea.y; height: feetArea.height
                 from: -1057; to: 1057
@@ -166,6 +176,7 @@ Item {
             ValueSlider {
                 id: sliderZuoX
                 objectName: "sliderZuoX"
+                opacity: leftFoot.live ? 1 : 0.3
                 x: feetArea.x + leftFoot.x; y: feetArea.y + feetArea.height + 16; width: leftFoot.width
                 from: -548; to: 548
                 tint: Theme.left
@@ -174,6 +185,7 @@ Item {
             ValueSlider {
                 id: sliderYouX
                 objectName: "sliderYouX"
+                opacity: rightFoot.live ? 1 : 0.3
                 x: feetArea.x + rightFoot.x; y: feetArea.y + feetArea.height + 16; width: rightFoot.width
                 from: -548; to: 548
                 tint: Theme.right
@@ -182,6 +194,7 @@ Item {
             ValueSlider {
                 id: sliderZhongxinX
                 objectName: "sliderZhongxinX"
+                opacity: combinedMarker.live ? 1 : 0.3
                 x: feetArea.x; y: feetArea.y + feetArea.height + 92; width: feetArea.width
                 from: -345; to: 345
                 tint: Theme.combined
@@ -274,6 +287,9 @@ Item {
             objectName: "videoCapture"
             jishi: timerText
             rawImage: cameraPicture
+            // listPanel is left unlinked: the live capture refreshes the list when it has saved the
+            // recording's data file (after the video is complete), and the list fills itself at
+            // start-up; one more refresh as the camera comes up would move a list being scrolled.
             camera: Installation.camera
         }
         Item {
@@ -338,6 +354,15 @@ Item {
         }
     }
 
+    // The recorder's status and its Retry control, at the foot of the recording controls.
+    RecorderStatus {
+        id: recorderStatus
+        objectName: "recorderStatus"
+        x: cameraCard.x + 16 + 554; y: cameraCard.y + 70 + 212
+        width: cameraCard.width - 32 - 554
+        liveCapture: page.liveCapture
+    }
+
     // ---------------------------------------------------------------- pressure image
     Card {
         id: pressureCard
@@ -391,16 +416,27 @@ Item {
         }
     }
 
+    // ---------------------------------------------------------------- recordings
+    // The review's component object and page, linked by the scene; `recordingOpened` tells it to
+    // show the review page.
+    property var reviewPanel
+    property Item reviewPage
+    signal recordingOpened(string name)
+    readonly property alias recordings: recordings
+
     Card {
         id: recordingsCard
         x: 1612; y: 432; width: 284; height: 488
         title: "Recordings"
-        Placeholder {
-            id: recordingsPlace
-            objectName: "recordingsPlace"
+        subtitle: recordings.list.count > 0 ? recordings.list.count : ""
+        RecordingsList {
+            id: recordings
+            objectName: "recordings"
             anchors.fill: parent
-            label: "No recordings yet"
-            detail: "Recordings are listed here, newest first."
+            liveCapture: page.liveCapture
+            reviewPanel: page.reviewPanel
+            reviewPage: page.reviewPage
+            onOpened: (name) => page.recordingOpened(name)
         }
     }
 
@@ -424,5 +460,29 @@ Item {
                 }
             }
         }
+    }
+    // ---------------------------------------------------------------- recordings: confirmations
+    ConfirmDialog {
+        objectName: "deleteDialog"
+        anchors.fill: parent
+        z: 10
+        visible: recordings.deletePanel.shown
+        question: "Delete this recording?"
+        detail: recordings.deletePanel.deletePath + "\nIts video and data file are removed from the disk."
+        error: recordings.deletePanel.error
+        onConfirmed: recordings.keepingPlace(() => recordings.deletePanel.confirm())
+        onCancelled: recordings.deletePanel.cancel()
+    }
+    ConfirmDialog {
+        objectName: "allDeleteDialog"
+        anchors.fill: parent
+        z: 10
+        visible: recordings.allDeletePanel.shown
+        question: "Delete all recordings?"
+        detail: "Every video and data file of the station is removed from the disk."
+        confirmText: "Delete all"
+        error: recordings.allDeletePanel.error
+        onConfirmed: recordings.allDeletePanel.confirm()
+        onCancelled: recordings.allDeletePanel.cancel()
     }
 }

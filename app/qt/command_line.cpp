@@ -3,8 +3,10 @@
 #include <QCommandLineParser>
 
 #include "links/sender_filter.h"
+#include "links/udp_receiver.h"
 #include "platform/folders.h"
 #include "platform/udp_socket.h"
+#include "review/plate_geometry.h"
 #include "storage/storage_layout.h"
 
 namespace fsqt {
@@ -53,6 +55,19 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     const auto diagAddress = address("diag-address", "Local address of the diagnostic byte counter", d.diagAddress);
     const auto diagPort = port("diag-port", "UDP port of the diagnostic byte counter", d.diagPort);
     const auto diag1Port = port("diag1-port", "UDP port of the diagnostic message receiver", d.diag1Port);
+    auto sender = [&](const char* name, const char* device) {
+        QCommandLineOption o(QString::fromLatin1(name),
+                             QStringLiteral("Address (ADDRESS or ADDRESS:PORT) of the %1: its datagrams alone are taken, "
+                                            "the system drops every other sender's (default: any sender in --accept).")
+                                 .arg(QString::fromLatin1(device)),
+                             QStringLiteral("address"));
+        p.addOption(o);
+        return o;
+    };
+    const auto leftSender = sender("left-sender", "left-foot plate");
+    const auto rightSender = sender("right-sender", "right-foot plate");
+    const auto matSender = sender("mat-sender", "pressure mat");
+    const auto mat2Sender = sender("mat2-sender", "second pressure mat");
     const QCommandLineOption accept(QStringLiteral("accept"),
                                     QStringLiteral("Comma-separated sender networks every link accepts (default %1).").arg(defaultAccept),
                                     QStringLiteral("networks"), defaultAccept);
@@ -69,6 +84,14 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption record(QStringLiteral("record"),
                                     QStringLiteral("Start a recording as soon as the camera is ready (Stop, or closing the station, ends it)."));
     p.addOption(record);
+    const QCommandLineOption plateSize(QStringLiteral("plate-size"),
+                                       QStringLiteral("A plate's load cells apart in cm, left to right x front to back (default 16x30)."),
+                                       QStringLiteral("WxL"), QStringLiteral("16x30"));
+    p.addOption(plateSize);
+    const QCommandLineOption plateDistance(QStringLiteral("plate-distance"),
+                                           QStringLiteral("The two plates' centres apart in cm (default 20)."),
+                                           QStringLiteral("cm"), QStringLiteral("20"));
+    p.addOption(plateDistance);
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1600x900)."),
                                   QStringLiteral("WxH"), QStringLiteral("1600x900"));
     p.addOption(size);
@@ -133,6 +156,18 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     readAddress(diagAddress, s.diagAddress);
     readPort(diagPort, s.diagPort);
     readPort(diag1Port, s.diag1Port);
+    auto readSender = [&](const QCommandLineOption& opt, QString& out) {
+        const QString v = p.value(opt).trimmed();
+        if (!v.isEmpty() && !fs::ParseExpectedSender(v.toStdString())) {
+            if (error.isEmpty()) error = QStringLiteral("--%1 takes ADDRESS or ADDRESS:PORT, not \"%2\"").arg(opt.names().first(), v);
+            return;
+        }
+        out = v;
+    };
+    readSender(leftSender, s.leftPlateSender);
+    readSender(rightSender, s.rightPlateSender);
+    readSender(matSender, s.matSender);
+    readSender(mat2Sender, s.mat2Sender);
     s.acceptedSenders = p.value(accept).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (QString& n : s.acceptedSenders) n = n.trimmed();
     try {
@@ -148,6 +183,16 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
         s.camera = p.value(camera).trimmed();
         if (s.camera.isEmpty() && error.isEmpty()) error = QStringLiteral("--camera takes a camera's name or test-pattern");
     }
+    if (const auto plate = fs::ParsePlateSize(p.value(plateSize).toStdString())) {
+        s.plateWidthCm = plate->widthCm;
+        s.plateLengthCm = plate->lengthCm;
+    } else if (error.isEmpty()) {
+        error = QStringLiteral("--plate-size takes WIDTHxLENGTH in cm, not \"%1\"").arg(p.value(plateSize));
+    }
+    if (const auto distance = fs::ParsePlateDistance(p.value(plateDistance).toStdString()))
+        s.plateDistanceCm = *distance;
+    else if (error.isEmpty())
+        error = QStringLiteral("--plate-distance takes a distance in cm, not \"%1\"").arg(p.value(plateDistance));
 
     const QStringList wh = p.value(size).split(QLatin1Char('x'));
     bool okW = false, okH = false;

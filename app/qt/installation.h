@@ -32,6 +32,9 @@ struct InstallationSettings {
     QString diagAddress = QStringLiteral("0.0.0.0");
     int diagPort = 1010;
     int diag1Port = 1011;
+    // Each device's own address ("ADDRESS" or "ADDRESS:PORT"), empty for none: its link takes
+    // datagrams from that sender alone (the system drops every other sender's).
+    QString leftPlateSender, rightPlateSender, matSender, mat2Sender;
     // Sender networks every link accepts (CIDR).
     QStringList acceptedSenders = DefaultAcceptedSenderNetworks();
     // Recordings and the log file.
@@ -39,6 +42,11 @@ struct InstallationSettings {
     // The camera that films the person: a camera's name, "test-pattern", or empty for the
     // default camera (the test pattern when there is none).
     QString camera;
+    // Plate geometry in cm, for the balance measures: a plate's left to right and front to back
+    // load cells, and the two plates' centres apart (the simulator's plates, the review's layout).
+    double plateWidthCm = 16.0;
+    double plateLengthCm = 30.0;
+    double plateDistanceCm = 20.0;
 };
 
 class Installation : public QObject {
@@ -57,8 +65,15 @@ class Installation : public QObject {
     Q_PROPERTY(int diagPort READ diagPort CONSTANT)
     Q_PROPERTY(int diag1Port READ diag1Port CONSTANT)
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders CONSTANT)
+    Q_PROPERTY(QString leftPlateSender READ leftPlateSender CONSTANT)
+    Q_PROPERTY(QString rightPlateSender READ rightPlateSender CONSTANT)
+    Q_PROPERTY(QString matSender READ matSender CONSTANT)
+    Q_PROPERTY(QString mat2Sender READ mat2Sender CONSTANT)
     Q_PROPERTY(QString dataRoot READ dataRoot CONSTANT)
     Q_PROPERTY(QString camera READ camera CONSTANT)
+    Q_PROPERTY(double plateWidthCm READ plateWidthCm CONSTANT)
+    Q_PROPERTY(double plateLengthCm READ plateLengthCm CONSTANT)
+    Q_PROPERTY(double plateDistanceCm READ plateDistanceCm CONSTANT)
 
 public:
     explicit Installation(InstallationSettings settings, QObject* parent = nullptr)
@@ -80,8 +95,15 @@ public:
     int diagPort() const { return s_.diagPort; }
     int diag1Port() const { return s_.diag1Port; }
     QStringList acceptedSenders() const { return s_.acceptedSenders; }
+    QString leftPlateSender() const { return s_.leftPlateSender; }
+    QString rightPlateSender() const { return s_.rightPlateSender; }
+    QString matSender() const { return s_.matSender; }
+    QString mat2Sender() const { return s_.mat2Sender; }
     QString dataRoot() const { return s_.dataRoot; }
     QString camera() const { return s_.camera; }
+    double plateWidthCm() const { return s_.plateWidthCm; }
+    double plateLengthCm() const { return s_.plateLengthCm; }
+    double plateDistanceCm() const { return s_.plateDistanceCm; }
 
 private:
     InstallationSettings s_;

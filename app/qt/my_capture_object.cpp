@@ -16,7 +16,7 @@ namespace fsqt {
 
 MyCaptureObject::MyCaptureObject(QObject* parent) : ComponentObject(parent) {
 #ifdef FOOTSTATION_HAVE_MEDIA
-    media_ = std::make_unique<fs::Mp4MediaRecorder>();
+    media_ = std::make_unique<fs::Mp4VideoRecorder>();
 #endif
     capture_.webcam = &webcam_;
     capture_.mediaRecorder = media_.get();
@@ -31,6 +31,15 @@ void MyCaptureObject::setJishi(TextElement* t) {
 void MyCaptureObject::setRawImage(WebcamPicture* p) {
     picture_ = p;
     capture_.rawImage = p;
+    emit linksChanged();
+}
+
+void MyCaptureObject::setListPanel(VideoListPanelObject* l) {
+    if (list_ == l) return;
+    if (list_) disconnect(list_, nullptr, this, nullptr);
+    list_ = l;
+    capture_.listPanel = l ? &l->panel() : nullptr;
+    if (l) connect(l, &QObject::destroyed, this, [this] { capture_.listPanel = nullptr; });
     emit linksChanged();
 }
 

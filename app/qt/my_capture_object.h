@@ -3,11 +3,13 @@
 // pattern), the MP4 writer, the timer text and the live picture; its state for the camera panel;
 // StartRecording and StopRecording for its controls.
 
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include "qt/component_object.h"
 #include "qt/qt_webcam.h"
+#include "qt/recordings_objects.h"
 #include "qt/webcam_picture.h"
 #include "qt/widget_items.h"
 #include "storage/my_capture.h"
@@ -20,6 +22,7 @@ class MyCaptureObject : public ComponentObject {
     // Scene links and settings.
     Q_PROPERTY(fsqt::TextElement* jishi READ jishi WRITE setJishi NOTIFY linksChanged)
     Q_PROPERTY(fsqt::WebcamPicture* rawImage READ rawImage WRITE setRawImage NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::VideoListPanelObject* listPanel READ listPanel WRITE setListPanel NOTIFY linksChanged)
     Q_PROPERTY(QString camera READ camera WRITE setCamera NOTIFY linksChanged)
     Q_PROPERTY(int webCamWidth READ webCamWidth WRITE setWebCamWidth NOTIFY linksChanged)
     Q_PROPERTY(int webCamHeigh READ webCamHeigh WRITE setWebCamHeigh NOTIFY linksChanged)
@@ -50,6 +53,8 @@ public:
     void setJishi(TextElement* t);
     WebcamPicture* rawImage() const { return picture_; }
     void setRawImage(WebcamPicture* p);
+    VideoListPanelObject* listPanel() const { return list_; }
+    void setListPanel(VideoListPanelObject* l);
     QString camera() const { return webcam_.deviceName; }
     void setCamera(const QString& name);
     int webCamWidth() const { return capture_.webCamWidth; }
@@ -83,9 +88,10 @@ signals:
 private:
     fs::MyCapture capture_;
     QtWebcam webcam_;
-    std::unique_ptr<fs::MediaRecorder> media_;
+    std::unique_ptr<fs::VideoRecorder> media_;
     TextElement* jishi_ = nullptr;
     WebcamPicture* picture_ = nullptr;
+    QPointer<VideoListPanelObject> list_;
 
     struct Shown {
         fs::MyCaptureState state = fs::MyCaptureState::NoWebcam;

@@ -37,21 +37,20 @@ std::string AvErrorText(int code) {
     return text;
 }
 
-MediaErrorKind KindOfErrno(int e) {
-    if (e == ENOSPC) return MediaErrorKind::DiskFull;
+VideoErrorKind KindOfErrno(int e) {
+    if (e == ENOSPC) return VideoErrorKind::DiskFull;
 #ifdef EDQUOT
-    if (e == EDQUOT) return MediaErrorKind::DiskFull;
+    if (e == EDQUOT) return VideoErrorKind::DiskFull;
 #endif
-    if (e == ENOENT || e == ENOTDIR) return MediaErrorKind::FolderMissing;
-    return MediaErrorKind::WriteFailed;
+    if (e == ENOENT || e == ENOTDIR) return VideoErrorKind::FolderMissing;
+    return VideoErrorKind::WriteFailed;
 }
 
 AVPixelFormat AvFormatOf(PixelFormat f) {
     switch (f) {
         case PixelFormat::Bgra: return AV_PIX_FMT_BGRA;
         case PixelFormat::Rgba: return AV_PIX_FMT_RGBA;
-        case PixelFormat::Rgb24: return AV_PIX_FMT_RGB24;
-        case PixelFormat::Yuv420p: return AV_PIX_FMT_YUV420P;
+        case PixelFormat::Rgb: return AV_PIX_FMT_RGB24;
     }
     return AV_PIX_FMT_BGRA;
 }
@@ -114,11 +113,11 @@ struct Mp4Writer::Encoder {
 #endif
     }
 
-    MediaError Fail(int code, const std::string& what) const {
+    VideoError Fail(int code, const std::string& what) const {
         if (writeErrno != 0)
             return {KindOfErrno(writeErrno), what + ": " + std::generic_category().message(writeErrno)};
-        if (code == AVERROR(ENOSPC)) return {MediaErrorKind::DiskFull, what + ": " + AvErrorText(code)};
-        return {MediaErrorKind::WriteFailed, what + ": " + AvErrorText(code)};
+        if (code == AVERROR(ENOSPC)) return {VideoErrorKind::DiskFull, what + ": " + AvErrorText(code)};
+        return {VideoErrorKind::WriteFailed, what + ": " + AvErrorText(code)};
     }
 };
 
@@ -131,20 +130,20 @@ Mp4Writer::Mp4Writer(const VideoWriterSettings& settings, std::string path)
     height_ = settings.height & ~1;
     // The failures that can be told at once; the rest come from the encoder thread.
     if (settings.width < 2 || settings.height < 2 || settings.width > kMaxSide || settings.height > kMaxSide) {
-        error_ = MediaError{MediaErrorKind::BadSize, "the encoder cannot take a picture of " +
+        error_ = VideoError{VideoErrorKind::BadSize, "the encoder cannot take a picture of " +
                                                          std::to_string(settings.width) + " x " +
                                                          std::to_string(settings.height) + " pixels"};
     } else if (!(settings.frameRate > 0.0f) || settings.bitRate <= 0 || !(settings.keyFrameInterval > 0.0f)) {
-        error_ = MediaError{MediaErrorKind::BadSize, "frame rate, bit rate and key-frame interval must be above 0"};
+        error_ = VideoError{VideoErrorKind::BadSize, "frame rate, bit rate and key-frame interval must be above 0"};
     } else if (!avcodec_find_encoder_by_name("libx264")) {
-        error_ = MediaError{MediaErrorKind::EncoderMissing, "this build has no H.264 encoder (libx264)"};
+        error_ = VideoError{VideoErrorKind::EncoderMissing, "this build has no H.264 encoder (libx264)"};
     } else if (path_.empty()) {
-        error_ = MediaError{MediaErrorKind::FolderMissing, "there is no data root to write the video into"};
+        error_ = VideoError{VideoErrorKind::FolderMissing, "there is no data root to write the video into"};
     } else {
         const std::filesystem::path folder = PathFromUtf8(path_).parent_path();
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-            error_ = MediaError{MediaErrorKind::FolderMissing, "the video folder " + PathToUtf8(folder) + " is missing"};
+            error_ = VideoError{VideoErrorKind::FolderMissing, "the video folder " + PathToUtf8(folder) + " is missing"};
     }
     if (error_) {
         done_ = true;
@@ -180,12 +179,12 @@ bool Mp4Writer::CommitFrame(std::shared_ptr<const VideoImage> image, std::int64_
     return true;
 }
 
-std::optional<MediaError> Mp4Writer::Error() const {
+std::optional<VideoError> Mp4Writer::Error() const {
     std::lock_guard lock(mutex_);
     return error_;
 }
 
-void Mp4Writer::SetError(MediaError error) {
+void Mp4Writer::SetError(VideoError error) {
     std::lock_guard lock(mutex_);
     if (!error_) error_ = std::move(error);
     queue_.clear();
@@ -219,7 +218,7 @@ VideoFinish Mp4Writer::FinishAndWait() {
 void Mp4Writer::Run() {
     Encoder& e = *encoder_;
     bool open = false;
-    auto fail = [&](MediaError error) { SetError(std::move(error)); };
+    auto fail = [&](VideoError error) { SetError(std::move(error)); };
 
     // Open the file and the encoder.
     [&] {
@@ -235,17 +234,17 @@ void Mp4Writer::Run() {
         std::setvbuf(e.file, nullptr, _IOFBF, 1 << 16);
         const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
         if (!codec) {
-            fail({MediaErrorKind::EncoderMissing, "this build has no H.264 encoder (libx264)"});
+            fail({VideoErrorKind::EncoderMissing, "this build has no H.264 encoder (libx264)"});
             return;
         }
         if (avformat_alloc_output_context2(&e.format, nullptr, "mp4", nullptr) < 0 || !e.format) {
-            fail({MediaErrorKind::WriteFailed, "no MP4 muxer"});
+            fail({VideoErrorKind::WriteFailed, "no MP4 muxer"});
             return;
         }
         e.stream = avformat_new_stream(e.format, nullptr);
         e.codec = avcodec_alloc_context3(codec);
         if (!e.stream || !e.codec) {
-            fail({MediaErrorKind::WriteFailed, "out of memory"});
+            fail({VideoErrorKind::WriteFailed, "out of memory"});
             return;
         }
         AVCodecContext* c = e.codec;
@@ -271,7 +270,7 @@ void Mp4Writer::Run() {
         int r = avcodec_open2(c, codec, &options);
         av_dict_free(&options);
         if (r < 0) {
-            fail({r == AVERROR(EINVAL) ? MediaErrorKind::BadSize : MediaErrorKind::EncoderMissing,
+            fail({r == AVERROR(EINVAL) ? VideoErrorKind::BadSize : VideoErrorKind::EncoderMissing,
                   "the H.264 encoder does not open: " + AvErrorText(r)});
             return;
         }
@@ -283,7 +282,7 @@ void Mp4Writer::Run() {
         e.io = avio_alloc_context(buffer, 1 << 16, 1, &e, nullptr, &Encoder::Write, &Encoder::Seek);
         if (!e.io) {
             av_free(buffer);
-            fail({MediaErrorKind::WriteFailed, "out of memory"});
+            fail({VideoErrorKind::WriteFailed, "out of memory"});
             return;
         }
         e.format->pb = e.io;
@@ -304,14 +303,14 @@ void Mp4Writer::Run() {
         e.frame = av_frame_alloc();
         e.packet = av_packet_alloc();
         if (!e.frame || !e.packet) {
-            fail({MediaErrorKind::WriteFailed, "out of memory"});
+            fail({VideoErrorKind::WriteFailed, "out of memory"});
             return;
         }
         e.frame->format = AV_PIX_FMT_YUV420P;
         e.frame->width = width_;
         e.frame->height = height_;
         if (av_frame_get_buffer(e.frame, 0) < 0) {
-            fail({MediaErrorKind::WriteFailed, "out of memory"});
+            fail({VideoErrorKind::WriteFailed, "out of memory"});
             return;
         }
         open = true;
@@ -323,7 +322,7 @@ void Mp4Writer::Run() {
             const int r = avcodec_receive_packet(e.codec, e.packet);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
             if (r < 0) {
-                fail({MediaErrorKind::WriteFailed, "the encoder failed: " + AvErrorText(r)});
+                fail({VideoErrorKind::WriteFailed, "the encoder failed: " + AvErrorText(r)});
                 return false;
             }
             e.packet->duration = e.frameTicks;
@@ -348,18 +347,12 @@ void Mp4Writer::Run() {
         e.scaler = sws_getCachedContext(e.scaler, img.width, img.height, AvFormatOf(img.format), width_, height_,
                                         AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!e.scaler || av_frame_make_writable(e.frame) < 0) {
-            fail({MediaErrorKind::BadSize, "cannot convert a " + std::to_string(img.width) + " x " +
+            fail({VideoErrorKind::BadSize, "cannot convert a " + std::to_string(img.width) + " x " +
                                                std::to_string(img.height) + " camera picture"});
             return false;
         }
         const std::uint8_t* planes[4] = {img.pixels.data(), nullptr, nullptr, nullptr};
         int strides[4] = {img.stride, 0, 0, 0};
-        if (img.format == PixelFormat::Yuv420p) {
-            const int cw = (img.width + 1) / 2, ch = (img.height + 1) / 2;
-            planes[1] = img.pixels.data() + static_cast<std::size_t>(img.stride) * static_cast<std::size_t>(img.height);
-            planes[2] = planes[1] + static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch);
-            strides[1] = strides[2] = cw;
-        }
         sws_scale(e.scaler, planes, strides, 0, img.height, e.frame->data, e.frame->linesize);
         // The file's time line starts at the first frame; stamps only ever rise.
         if (e.firstNs < 0) e.firstNs = item.timestampNs;
@@ -369,7 +362,7 @@ void Mp4Writer::Run() {
         e.frame->pts = pts;
         const int r = avcodec_send_frame(e.codec, e.frame);
         if (r < 0) {
-            fail({MediaErrorKind::WriteFailed, "the encoder failed: " + AvErrorText(r)});
+            fail({VideoErrorKind::WriteFailed, "the encoder failed: " + AvErrorText(r)});
             return false;
         }
         encoded_.fetch_add(1);
@@ -389,7 +382,7 @@ void Mp4Writer::Run() {
         if (healthy) healthy = encode(item);
     }
 
-    std::optional<MediaError> closeError;
+    std::optional<VideoError> closeError;
     if (open) {
         if (healthy) {
             avcodec_send_frame(e.codec, nullptr);
@@ -401,13 +394,13 @@ void Mp4Writer::Run() {
         e.Sync();
         errno = 0;
         if (std::fclose(e.file) != 0 && !closeError && healthy)
-            closeError = MediaError{KindOfErrno(errno), "cannot close " + path_ + ": " +
+            closeError = VideoError{KindOfErrno(errno), "cannot close " + path_ + ": " +
                                                             std::generic_category().message(errno)};
         e.file = nullptr;
         // A folder removed while recording takes the file with it, although every write worked.
         std::error_code ec;
         if (!closeError && !std::filesystem::exists(PathFromUtf8(path_), ec))
-            closeError = MediaError{MediaErrorKind::FolderMissing,
+            closeError = VideoError{VideoErrorKind::FolderMissing,
                                     "the video folder was removed while recording; " + path_ + " is gone"};
     }
     FrameLoop* loop = nullptr;

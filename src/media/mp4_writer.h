@@ -51,7 +51,7 @@ public:
     const std::string& Path() const override { return path_; }
     bool CommitFrame(std::shared_ptr<const VideoImage> image, std::int64_t timestampNs) override;
     AsyncResult<VideoFinish> FinishWriting(FrameLoop& loop) override;
-    std::optional<MediaError> Error() const override;
+    std::optional<VideoError> Error() const override;
     std::uint64_t FramesCommitted() const override { return committed_.load(); }
     std::uint64_t FramesDropped() const override { return dropped_.load(); }
     std::uint64_t FramesEncoded() const { return encoded_.load(); }
@@ -71,7 +71,7 @@ private:
     struct Encoder;
 
     void Run();
-    void SetError(MediaError error);
+    void SetError(VideoError error);
 
     VideoWriterSettings settings_;
     std::string path_;
@@ -83,7 +83,7 @@ private:
     std::deque<Item> queue_;
     bool finishing_ = false;
     bool done_ = false;
-    std::optional<MediaError> error_;
+    std::optional<VideoError> error_;
     std::optional<VideoFinish> result_;
     FrameLoop* finishLoop_ = nullptr;
     std::optional<AsyncResult<VideoFinish>> pending_;
@@ -96,7 +96,7 @@ private:
 };
 
 // Makes Mp4Writers.
-class Mp4MediaRecorder final : public MediaRecorder {
+class Mp4VideoRecorder final : public VideoRecorder {
 public:
     std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings) override {
         return std::make_unique<Mp4Writer>(settings);

@@ -5,13 +5,13 @@
 
 namespace fs {
 
-const char* MediaErrorKindName(MediaErrorKind kind) {
+const char* VideoErrorKindName(VideoErrorKind kind) {
     switch (kind) {
-        case MediaErrorKind::FolderMissing: return "folder missing";
-        case MediaErrorKind::DiskFull: return "disk full";
-        case MediaErrorKind::EncoderMissing: return "encoder missing";
-        case MediaErrorKind::BadSize: return "bad size";
-        case MediaErrorKind::WriteFailed: return "write failed";
+        case VideoErrorKind::FolderMissing: return "folder missing";
+        case VideoErrorKind::DiskFull: return "disk full";
+        case VideoErrorKind::EncoderMissing: return "encoder missing";
+        case VideoErrorKind::BadSize: return "bad size";
+        case VideoErrorKind::WriteFailed: return "write failed";
     }
     return "unknown";
 }
@@ -33,8 +33,8 @@ namespace {
 
 class HeadlessVideoWriter final : public VideoWriter {
 public:
-    HeadlessVideoWriter(std::shared_ptr<HeadlessMediaRecorder::Record> record, std::optional<MediaError> failFinish,
-                        std::optional<MediaError> failCreate)
+    HeadlessVideoWriter(std::shared_ptr<HeadlessVideoRecorder::Record> record, std::optional<VideoError> failFinish,
+                        std::optional<VideoError> failCreate)
         : record_(std::move(record)), failFinish_(std::move(failFinish)), error_(std::move(failCreate)) {}
 
     const std::string& Path() const override { return record_->path; }
@@ -57,14 +57,14 @@ public:
         loop.Post([result, finish] { result.Complete(finish); });
         return result_;
     }
-    std::optional<MediaError> Error() const override { return error_; }
+    std::optional<VideoError> Error() const override { return error_; }
     std::uint64_t FramesCommitted() const override { return record_->frames.size(); }
     std::uint64_t FramesDropped() const override { return dropped_; }
 
 private:
-    std::shared_ptr<HeadlessMediaRecorder::Record> record_;
-    std::optional<MediaError> failFinish_;
-    std::optional<MediaError> error_;
+    std::shared_ptr<HeadlessVideoRecorder::Record> record_;
+    std::optional<VideoError> failFinish_;
+    std::optional<VideoError> error_;
     AsyncResult<VideoFinish> result_;
     bool finishing_ = false;
     std::uint64_t dropped_ = 0;
@@ -72,7 +72,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<VideoWriter> HeadlessMediaRecorder::MakeMp4Writer(const VideoWriterSettings& settings) {
+std::unique_ptr<VideoWriter> HeadlessVideoRecorder::MakeMp4Writer(const VideoWriterSettings& settings) {
     auto record = std::make_shared<Record>();
     record->settings = settings;
     record->path = Utility::GetPath(".mp4");

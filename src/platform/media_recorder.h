@@ -1,7 +1,7 @@
 #pragma once
 // The media recorder as the video capture needs it: a writer of stamped frames into an MP4 file,
 // the real-time clock that stamps them, and the webcam input that feeds a writer from a webcam
-// texture. The MP4 writer on FFmpeg lives in media/ (Mp4MediaRecorder); the headless recorder
+// texture. The MP4 writer on FFmpeg lives in media/ (Mp4VideoRecorder); the headless recorder
 // below keeps the frames' stamps in memory (tests of the components that record).
 //
 // Threads: frames are committed on the frame loop and never wait there; a writer's finish
@@ -35,7 +35,7 @@ struct VideoWriterSettings {
     float keyFrameInterval = 3.0f;  // seconds between key frames (3 s at 30 fps: every 90th frame)
 };
 
-enum class MediaErrorKind {
+enum class VideoErrorKind {
     FolderMissing,   // the video folder is not there (or went away while recording)
     DiskFull,        // no space left for the file
     EncoderMissing,  // this build or machine has no H.264 encoder
@@ -43,17 +43,17 @@ enum class MediaErrorKind {
     WriteFailed,     // any other failure to open, write or close the file
 };
 
-const char* MediaErrorKindName(MediaErrorKind kind);
+const char* VideoErrorKindName(VideoErrorKind kind);
 
-struct MediaError {
-    MediaErrorKind kind = MediaErrorKind::WriteFailed;
+struct VideoError {
+    VideoErrorKind kind = VideoErrorKind::WriteFailed;
     std::string message;  // for the log and the screen
 };
 
 // How a writer's finish ended: the full path of the written file, or an error.
 struct VideoFinish {
     std::string path;
-    std::optional<MediaError> error;
+    std::optional<VideoError> error;
     bool ok() const { return !error.has_value(); }
 };
 
@@ -69,7 +69,7 @@ public:
     // finish completes with the first one's result.
     virtual AsyncResult<VideoFinish> FinishWriting(FrameLoop& loop) = 0;
     // A failure that has already happened (the file could not be opened, a write failed).
-    virtual std::optional<MediaError> Error() const = 0;
+    virtual std::optional<VideoError> Error() const = 0;
     // Frames taken, and frames dropped because the queue was full or the writer had failed.
     virtual std::uint64_t FramesCommitted() const = 0;
     virtual std::uint64_t FramesDropped() const = 0;
@@ -77,9 +77,9 @@ public:
 
 // Makes the writers of a recording. A writer made here takes its path from
 // Utility::GetPath(".mp4"), which also sets the current base name.
-class MediaRecorder {
+class VideoRecorder {
 public:
-    virtual ~MediaRecorder() = default;
+    virtual ~VideoRecorder() = default;
     virtual std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings) = 0;
 };
 
@@ -130,7 +130,7 @@ private:
 
 // A recorder that writes no file: its writers keep each committed frame's stamp and size and
 // finish at the next frame, with `failWith` as the error when set.
-class HeadlessMediaRecorder final : public MediaRecorder {
+class HeadlessVideoRecorder final : public VideoRecorder {
 public:
     struct Frame {
         std::int64_t timestampNs;
@@ -144,8 +144,8 @@ public:
         int finishCalls = 0;
     };
 
-    std::optional<MediaError> failWith;       // the finish of the next writers fails with this
-    std::optional<MediaError> failCreateWith;  // the next writers fail at once (Error() is set)
+    std::optional<VideoError> failWith;       // the finish of the next writers fails with this
+    std::optional<VideoError> failCreateWith;  // the next writers fail at once (Error() is set)
     std::vector<std::shared_ptr<Record>> writers;  // one per writer made, oldest first
 
     std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings) override;

@@ -14,22 +14,12 @@
 #include <vector>
 
 #include "core/routine.h"
+#include "platform/scene_camera.h"  // PixelFormat, BytesPerPixel
 #include "platform/texture.h"
 
 namespace fs {
 
-// Byte layout of one pixel (or, for Yuv420p, of the planes) in a VideoImage.
-enum class PixelFormat {
-    Bgra,     // 4 bytes: blue, green, red, alpha (Qt's 32-bit formats on little-endian machines)
-    Rgba,     // 4 bytes: red, green, blue, alpha
-    Rgb24,    // 3 bytes: red, green, blue
-    Yuv420p,  // planar: W × H luma, then (W+1)/2 × (H+1)/2 blue and red difference planes
-};
-
-// Bytes per pixel of the packed formats; 1 (the luma plane) for Yuv420p.
-int BytesPerPixel(PixelFormat format);
-
-// One camera image. `stride` is the bytes from one row to the next of the first (or only) plane.
+// One camera image, rows top to bottom; `stride` is the bytes from one row to the next.
 struct VideoImage {
     int width = 0;
     int height = 0;

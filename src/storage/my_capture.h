@@ -75,7 +75,7 @@ public:
     VideoListPanel* listPanel = nullptr;    // the recordings list to refresh; may be empty
     RawImage* rawImage = nullptr;           // shows the live webcam picture
     Webcam* webcam = nullptr;               // the platform's webcam; none: no picture, no recording
-    MediaRecorder* mediaRecorder = nullptr; // makes the MP4 writers
+    VideoRecorder* mediaRecorder = nullptr; // makes the MP4 writers
     const Clock* clockSource = nullptr;     // the recording clock's source; null: the loop's clock
 
     // Settings.

@@ -130,15 +130,15 @@ TEST(Mp4Writer, ReportsTypedErrors) {
         const char* what;
         VideoWriterSettings settings;
         std::string path;
-        MediaErrorKind kind;
+        VideoErrorKind kind;
         bool atOnce;  // known when the writer is made, before any frame
     };
     const Case cases[] = {
-        {"no width", Settings(0, 460), (dir.path() / "a.mp4").string(), MediaErrorKind::BadSize, true},
-        {"one row", Settings(900, 1), (dir.path() / "b.mp4").string(), MediaErrorKind::BadSize, true},
-        {"too wide", Settings(20000, 460), (dir.path() / "c.mp4").string(), MediaErrorKind::BadSize, true},
-        {"folder missing", Settings(320, 180), (dir.path() / "gone" / "d.mp4").string(), MediaErrorKind::FolderMissing, true},
-        {"disk full", Settings(320, 180), "/dev/full", MediaErrorKind::DiskFull, false},
+        {"no width", Settings(0, 460), (dir.path() / "a.mp4").string(), VideoErrorKind::BadSize, true},
+        {"one row", Settings(900, 1), (dir.path() / "b.mp4").string(), VideoErrorKind::BadSize, true},
+        {"too wide", Settings(20000, 460), (dir.path() / "c.mp4").string(), VideoErrorKind::BadSize, true},
+        {"folder missing", Settings(320, 180), (dir.path() / "gone" / "d.mp4").string(), VideoErrorKind::FolderMissing, true},
+        {"disk full", Settings(320, 180), "/dev/full", VideoErrorKind::DiskFull, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,7 +163,7 @@ TEST(Mp4Writer, AFolderRemovedWhileRecordingFailsTheFinish) {
     Feed(writer, 320, 180, 30, 6'000'000'000);
     const VideoFinish finish = Finish(writer);
     ASSERT_FALSE(finish.ok());
-    EXPECT_EQ(finish.error->kind, MediaErrorKind::FolderMissing) << finish.error->message;
+    EXPECT_EQ(finish.error->kind, VideoErrorKind::FolderMissing) << finish.error->message;
 }
 
 TEST(Mp4Writer, AFullQueueDropsFramesInsteadOfWaiting) {

@@ -40,7 +40,7 @@ struct VideoCaptureFixture : ::testing::Test, test::LoopbackLiveScene {
     LastFrameProbe lastFrame;
     test::StorageScope storage;
     TestPatternWebcam webcam;
-    Mp4MediaRecorder media;
+    Mp4VideoRecorder media;
     MyCapture capture;
     std::int64_t frameNumber = 0;
 
@@ -68,10 +68,11 @@ struct VideoCaptureFixture : ::testing::Test, test::LoopbackLiveScene {
             }
         }
     }
+    // Until the video is finished and the live measurement has written the data file.
     void RunUntilIdle() {
         ASSERT_TRUE(test::WaitFor([&] {
             Run(1);
-            return capture.state == MyCaptureState::Idle;
+            return capture.state == MyCaptureState::Idle && ui.recorderState != RecorderState::Saving;
         }));
     }
 };
@@ -85,7 +86,8 @@ TEST_F(VideoCaptureFixture, EveryFrameShowsTheSampleTakenWhenItWasFilmed) {
     const std::string video = capture.lastVideoPath;
     const RecordingRead read = ReadDataFile(storage.Root() / "yalidian" / (stdfs::path(video).filename().string() + ".txt"));
     ASSERT_TRUE(read.zuoList);
-    ASSERT_GE(read.zuoList->size(), lastFrame.samples);
+    // The data end with the last frame: no sample taken while the writer finished.
+    ASSERT_EQ(read.zuoList->size(), lastFrame.samples);
     const double lastIndex = static_cast<double>(lastFrame.samples) - 1.0;
     std::string error;
     const auto info = ReadVideoFileInfo(video, error);
@@ -124,7 +126,7 @@ TEST_F(VideoCaptureFixture, AVideoFolderRemovedWhileRecordingStillWritesTheDataF
     const RecordingRead read = ReadDataFile(storage.Root() / "yalidian" / (Utility::flieName + ".txt"));
     ASSERT_TRUE(read.zuoList);
     EXPECT_NEAR(static_cast<double>(lastFrame.samples), 2.0 * 50.0, 3.0);
-    EXPECT_GE(read.zuoList->size(), lastFrame.samples);
+    EXPECT_EQ(read.zuoList->size(), lastFrame.samples);
 }
 
 }  // namespace

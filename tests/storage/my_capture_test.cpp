@@ -46,7 +46,7 @@ struct ChannelLog {
 struct MyCaptureFixture : ::testing::Test, test::LoopbackLiveScene {
     test::StorageScope storage;
     HeadlessWebcam webcam;
-    HeadlessMediaRecorder media;
+    HeadlessVideoRecorder media;
     HeadlessText jishi;
     HeadlessRawImage picture;
     MyCapture capture;
@@ -75,6 +75,13 @@ struct MyCaptureFixture : ::testing::Test, test::LoopbackLiveScene {
         Deliver();
         driver.RunFrames(2);
         ASSERT_EQ(capture.state, MyCaptureState::Idle);
+    }
+    // Runs frames until the live measurement has written the data file (off the frame loop).
+    void WaitForDataFile() {
+        ASSERT_TRUE(test::WaitFor([&] {
+            driver.RunFrames(1);
+            return ui.recorderState != RecorderState::Saving;
+        }));
     }
     // Frames of 1/30 s with a new image in each.
     void Film(int frames) {
@@ -184,6 +191,7 @@ TEST_F(MyCaptureFixture, ARecordingRunsFromTheFirstFrameToTheLastAndWritesBothFi
     EXPECT_EQ(writer.finishCalls, 1);
 
     // The data file beside it, under the same base name, holding the capture's samples.
+    WaitForDataFile();
     const RecordingRead read = ReadDataFile(storage.Root() / "yalidian" / (channels.baseNameAtStart + ".txt"));
     ASSERT_TRUE(read.zuoList.has_value());
     EXPECT_GE(read.zuoList->size(), samples);
@@ -212,13 +220,14 @@ TEST_F(MyCaptureFixture, AStopBeforeTheFirstFrameStillPairsTheDataWithTheVideo) 
     capture.StopRecording();
     driver.RunFrames(2);
     EXPECT_EQ(channels.events, (std::vector<std::string>{"start", "last", "stop"}));
+    WaitForDataFile();
     EXPECT_TRUE(stdfs::exists(storage.Root() / "yalidian" / (Utility::flieName + ".txt")));
     EXPECT_EQ(capture.state, MyCaptureState::Idle);
 }
 
 TEST_F(MyCaptureFixture, AWriterThatFailsToFinishStillEndsTheRecordingAndKeepsTheData) {
     BringUpWebcam();
-    media.failWith = MediaError{MediaErrorKind::DiskFull, "no space left on the device"};
+    media.failWith = VideoError{VideoErrorKind::DiskFull, "no space left on the device"};
     capture.StartRecording();
     Film(30);
     capture.StopRecording();
@@ -228,6 +237,7 @@ TEST_F(MyCaptureFixture, AWriterThatFailsToFinishStillEndsTheRecordingAndKeepsTh
     EXPECT_EQ(capture.timer, 0.0f);
     EXPECT_EQ(capture.state, MyCaptureState::Idle);
     EXPECT_NE(capture.lastError.find("no space left"), std::string::npos) << capture.lastError;
+    WaitForDataFile();
     const RecordingRead read = ReadDataFile(storage.Root() / "yalidian" / (Utility::flieName + ".txt"));
     ASSERT_TRUE(read.zuoList.has_value());
     EXPECT_GE(read.zuoList->size(), 45u);
@@ -240,7 +250,7 @@ TEST_F(MyCaptureFixture, AWriterThatFailsToFinishStillEndsTheRecordingAndKeepsTh
 
 TEST_F(MyCaptureFixture, AWriterThatCannotStartAnnouncesNothing) {
     BringUpWebcam();
-    media.failCreateWith = MediaError{MediaErrorKind::EncoderMissing, "no H.264 encoder"};
+    media.failCreateWith = VideoError{VideoErrorKind::EncoderMissing, "no H.264 encoder"};
     capture.StartRecording();
     Film(5);
     EXPECT_TRUE(channels.events.empty());

@@ -2,8 +2,10 @@
 // The live measurement without a screen, as footctl monitor and footctl record run it: two plate
 // links and the centre-of-pressure engine with headless screen elements on the real frame loop.
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/frame_loop.h"
@@ -36,11 +38,16 @@ struct LiveMeasurement {
 
     ~LiveMeasurement() { loop.RemoveAll(); }
 
-    // Binds both plates (options --bind and --accept) and runs the first frame. Prints the failure
-    // and returns false when a plate cannot be received.
+    // The options Open reads, besides the ports.
+    static inline const std::vector<std::string> kLinkOptions = {"bind", "accept", "left-sender", "right-sender"};
+
+    // Binds both plates (options --bind, --accept, --left-sender, --right-sender) and runs the
+    // first frame. Prints the failure and returns false when a plate cannot be received.
     bool Open(const std::string& command, int leftPort, int rightPort, const Options& options) {
         left.port = leftPort;
         right.port = rightPort;
+        left.expectedSender = options.ValueOr("left-sender", "");
+        right.expectedSender = options.ValueOr("right-sender", "");
         for (fs::WeighingScale* l : {&left, &right}) {
             l->bindAddress = options.ValueOr("bind", "0.0.0.0");
             if (auto nets = options.Value("accept")) l->acceptedSenders = SplitCommas(*nets);
@@ -55,6 +62,15 @@ struct LiveMeasurement {
             }
         }
         return true;
+    }
+
+    // Runs frames until the recorder has written the data file of the capture just stopped (it
+    // writes off the frame loop and reports back through the loop).
+    void WaitForDataFile() {
+        while (ui.recorderState == fs::RecorderState::Saving) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            loop.Tick();
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/stop_signals.h"
 #include "storage/my_capture.h"
 #include "storage/utility.h"
 
@@ -36,10 +37,11 @@ std::optional<std::string> ReadVideoOptions(const Options& options, VideoOptions
 
 namespace {
 
-// Runs frames as the screen would (about 60 a second) until `done` or `stop`.
+// Runs frames as the screen would (about 60 a second) until `done`, or a stop signal unless
+// `ignoreStop`.
 template <class F>
-void RunUntil(fs::FrameLoop& loop, F&& done, const std::atomic<bool>& stop) {
-    while (!done() && !stop) {
+void RunUntil(fs::FrameLoop& loop, F&& done, bool ignoreStop = false) {
+    while (!done() && (ignoreStop || !fs::StopRequested())) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         loop.Tick();
     }
@@ -47,18 +49,18 @@ void RunUntil(fs::FrameLoop& loop, F&& done, const std::atomic<bool>& stop) {
 
 }  // namespace
 
-int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& video, const std::atomic<bool>& stop) {
+int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& video) {
     fs::FrameLoop& loop = live.loop;
     fs::TestPatternWebcam webcam;
-    fs::Mp4MediaRecorder media;
+    fs::Mp4VideoRecorder media;
     fs::MyCapture capture;
     capture.webcam = &webcam;
     capture.mediaRecorder = &media;
     capture.webCamWidth = video.width;
     capture.webCamHeigh = video.height;
     loop.Add(capture);
-    RunUntil(loop, [&] { return capture.state == fs::MyCaptureState::Idle; }, stop);
-    if (stop) {
+    RunUntil(loop, [&] { return capture.state == fs::MyCaptureState::Idle; });
+    if (fs::StopRequested()) {
         loop.Remove(capture);
         return 1;
     }
@@ -72,17 +74,17 @@ int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& 
     std::fprintf(stderr, "recording plates on ports %d (left) and %d (right) and the test pattern (%d x %d) for %g s as %s\n",
                  live.left.BoundPort(), live.right.BoundPort(), video.width, video.height, duration,
                  fs::Utility::flieName.c_str());
-    RunUntil(loop, [&] { return capture.isJilu; }, stop);
+    RunUntil(loop, [&] { return capture.isJilu; });
     std::fprintf(stderr, "video recording started\n");
     std::fflush(stderr);
     const double start = loop.RealtimeSinceStartup();
-    RunUntil(loop, [&] { return loop.RealtimeSinceStartup() - start >= duration; }, stop);
+    RunUntil(loop, [&] { return loop.RealtimeSinceStartup() - start >= duration; });
 
     const auto stopAt = std::chrono::steady_clock::now();
     capture.StopRecording();
     // Runs on after an interruption too: the finish must complete for the data file.
-    const std::atomic<bool> never{false};
-    RunUntil(loop, [&] { return capture.state == fs::MyCaptureState::Idle; }, never);
+    RunUntil(loop, [&] { return capture.state == fs::MyCaptureState::Idle; }, true);
+    live.WaitForDataFile();
     const double finishMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopAt).count();
 
     const fs::WeighingScaleCaptureUI& ui = live.ui;
@@ -108,7 +110,7 @@ int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& 
 
 #else
 
-int RecordWithVideo(LiveMeasurement&, double, const VideoOptions&, const std::atomic<bool>&) {
+int RecordWithVideo(LiveMeasurement&, double, const VideoOptions&) {
     std::fprintf(stderr, "footctl record: this build has no video (it was made without FFmpeg)\n");
     return 1;
 }
