@@ -82,6 +82,8 @@ int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& 
 
     const auto stopAt = std::chrono::steady_clock::now();
     capture.StopRecording();
+    // The last frame is announced at the stop: the samples up to here are the recording's.
+    const std::size_t samples = live.ui.zuojiaoWeighingScaleList.size();
     // Runs on after an interruption too: the finish must complete for the data file.
     RunUntil(loop, [&] { return capture.state == fs::MyCaptureState::Idle; }, true);
     live.WaitForDataFile();
@@ -91,7 +93,7 @@ int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& 
     std::fprintf(stderr, "%llu video frames (%llu dropped), %zu samples per foot; the video was complete %.0f ms after the stop\n",
                  static_cast<unsigned long long>(capture.recorder->FramesCommitted()),
                  static_cast<unsigned long long>(capture.recorder->FramesDropped()),
-                 ui.pressure1.zuoList.size(), finishMs);
+                 samples, finishMs);
     if (!capture.lastVideoPath.empty()) std::printf("%s\n", capture.lastVideoPath.c_str());
     if (!ui.lastDataFilePath.empty()) std::printf("%s\n", ui.lastDataFilePath.c_str());
     std::fflush(stdout);
