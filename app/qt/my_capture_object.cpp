@@ -60,7 +60,7 @@ void MyCaptureObject::setWebCamHeigh(int v) {
 }
 
 QString MyCaptureObject::elapsed() const {
-    const long long s = static_cast<long long>(capture_.timer);
+    const long long s = static_cast<long long>(capture_.ElapsedSeconds());
     return QStringLiteral("%1:%2:%3")
         .arg(s / 3600, 2, 10, QLatin1Char('0'))
         .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
@@ -82,7 +82,7 @@ int MyCaptureObject::framesDropped() const {
 void MyCaptureObject::Publish() {
     if (picture_) picture_->Refresh();
     const Shown now{capture_.state,
-                    static_cast<long long>(capture_.timer),
+                    static_cast<long long>(capture_.ElapsedSeconds()),
                     capture_.lastError,
                     capture_.lastVideoPath,
                     capture_.recorder ? capture_.recorder->FramesCommitted() : 0,

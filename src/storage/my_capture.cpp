@@ -1,5 +1,6 @@
 #include "storage/my_capture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -172,7 +173,7 @@ Routine MyCapture::FinishRecording() {
 void MyCapture::OnStartCapture() {
     isJilu = true;
     timer = 0.0f;
-    timerSeconds_ = 0.0;
+    timerNs_ = 0;
     state = MyCaptureState::Recording;
     On_Start_Capture.Raise();
 }
@@ -181,7 +182,7 @@ void MyCapture::OnStopCapture() {
     On_Stop_Capture.Raise();
     isJilu = false;
     timer = 0.0f;
-    timerSeconds_ = 0.0;
+    timerNs_ = 0;
     state = webCamTexture ? MyCaptureState::Idle : MyCaptureState::NoWebcam;
 }
 
@@ -194,10 +195,10 @@ Routine MyCapture::RefreshLater() {
 
 void MyCapture::FixedUpdate() {
     if (isJilu) {
-        timerSeconds_ += Loop()->DeltaTime();
-        timer = static_cast<float>(timerSeconds_);
+        timerNs_ += std::llround(Loop()->DeltaTime() * 1e9);
+        timer = static_cast<float>(ElapsedSeconds());
     }
-    if (jishi) jishi->SetText(TimerText(Utility::Now(), timerSeconds_));
+    if (jishi) jishi->SetText(TimerText(Utility::Now(), ElapsedSeconds()));
 }
 
 std::string MyCapture::TimerText(const LocalDateTime& date, double seconds) {

@@ -107,6 +107,8 @@ public:
     void OnStopCapture();
     // Refreshes the recordings list 0.2 s from now.
     void RefreshVideoList();
+    // The elapsed recording time exactly as the timer text shows it (`timer` is its float copy).
+    double ElapsedSeconds() const { return static_cast<double>(timerNs_) * 1e-9; }
 
     // "Time:" + year/month/day + "-" + hours:minutes:seconds of `seconds` (truncated; hours not
     // limited to two digits), e.g. Time:2024/3/7-00:01:05.
@@ -118,7 +120,9 @@ private:
     Routine RefreshLater();
     void EnsureFolder(const std::filesystem::path& folder);
 
-    double timerSeconds_ = 0.0;  // the timer summed in double: a float stalls after some hours
+    // The timer summed in whole nanoseconds: a float sum drifts within the hour and stalls after
+    // some days (0.02 s falls below its resolution).
+    std::int64_t timerNs_ = 0;
 };
 
 }  // namespace fs

@@ -109,6 +109,13 @@ void AppVideoTest::initTestCase() {
     QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
     QVERIFY(capture_->testPattern());
     QCOMPARE(capture_->cameraName(), QStringLiteral("test pattern"));
+    // The diagnostics page lists the cameras found (none on a machine without one).
+    const QString listed = Object<QQuickItem>("cameraNames")->property("text").toString();
+    const QStringList found = fsqt::CameraNames();
+    if (found.isEmpty())
+        QVERIFY2(listed.startsWith(QStringLiteral("No camera found")), qPrintable(listed));
+    else
+        for (const QString& name : found) QVERIFY2(listed.contains(name), qPrintable(listed));
 }
 
 void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {

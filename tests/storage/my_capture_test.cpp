@@ -106,6 +106,24 @@ TEST(MyCaptureTimerText, ShowsTheDateAndTheElapsedTime) {
     EXPECT_EQ(MyCapture::TimerText({2024, 12, 31, 23, 59, 59, 999}, 0), "Time:2024/12/31-00:00:00");
 }
 
+TEST(MyCaptureTimer, AnHourOfFixedStepsReadsOneHourExactly) {
+    // Summed as a 32-bit float, 180 000 steps of 0.02 s make 3602.9 s: the text would read
+    // 01:00:02 after an hour, and hours more later.
+    test::StorageScope storage;
+    TestFrameDriver driver;
+    MyCapture capture;
+    HeadlessText jishi;
+    capture.jishi = &jishi;
+    driver.loop.Add(capture);
+    capture.OnStartCapture();
+    driver.RunFrames(3600 * 50 - 1);
+    EXPECT_EQ(jishi.GetText(), "Time:2024/3/7-00:59:59");
+    driver.RunFrames(1);
+    EXPECT_EQ(jishi.GetText(), "Time:2024/3/7-01:00:00");
+    EXPECT_EQ(capture.timer, 3600.0f);
+    driver.loop.RemoveAll();
+}
+
 TEST_F(MyCaptureFixture, WakesTheFoldersAndTheWebcamAndShowsItsPicture) {
     // Under the persistent data folder, and under the data root in use.
     for (const stdfs::path& root : {storage.Persistent(), storage.Root()}) {
