@@ -5,14 +5,16 @@
 # the stop the video was complete, the screen's frame rate and CPU, and the worst alignment of
 # video and data over the whole recording.
 #
-#   bash bench/video_recording_bench.sh [SECONDS]     (default 600: ten minutes)
+#   bash bench/video_recording_bench.sh [SECONDS [CORES]]   (default 600 s, cores 0,1)
+#
+# Pick two cores nothing else is pinned to: another program busy on them makes the figures its.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
 ninja -C build -j6 footctl footstation video_alignment >/dev/null
 out="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$out"' EXIT
-cores="0,1"
+cores="${2:-0,1}"
 # Ports of their own, so the run does not meet a station or a test on the usual ones.
 taskset -c "$cores" ./build/tools/footctl simulate --left 127.0.0.1:21030 --right 127.0.0.1:21032 >/dev/null 2>&1 &
 taskset -c "$cores" ./build/tools/footctl simulate --left 127.0.0.1:21010 --right 127.0.0.1:21012 \
