@@ -121,8 +121,7 @@ void BM_EncodeAgainstFfmpeg(benchmark::State& state) {
         const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
         const std::string out = (folder / "theirs.mp4").string();
         const std::string fragment = std::to_string(fs::Mp4Writer::kFragmentUs);
-        const std::string threads = std::to_string(
-            std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, fs::Mp4Writer::kEncoderThreads));
+        const std::string threads = std::to_string(fs::Mp4Writer::EncoderThreads());
         const pid_t child = fork();
         if (child == 0) {
             execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",

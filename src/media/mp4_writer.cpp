@@ -19,6 +19,9 @@ extern "C" {
 #ifndef _WIN32
 #include <unistd.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "core/frame_loop.h"
 #include "media/ffmpeg_log.h"
@@ -44,6 +47,16 @@ VideoErrorKind KindOfErrno(int e) {
 #endif
     if (e == ENOENT || e == ENOTDIR) return VideoErrorKind::FolderMissing;
     return VideoErrorKind::WriteFailed;
+}
+
+// The cores this process may run on (a process pinned to two of many has two).
+int UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::thread::hardware_concurrency());
 }
 
 AVPixelFormat AvFormatOf(PixelFormat f) {
@@ -120,6 +133,8 @@ struct Mp4Writer::Encoder {
         return {VideoErrorKind::WriteFailed, what + ": " + AvErrorText(code)};
     }
 };
+
+int Mp4Writer::EncoderThreads() { return std::clamp(UsableCores(), 1, kEncoderThreads); }
 
 Mp4Writer::Mp4Writer(const VideoWriterSettings& settings) : Mp4Writer(settings, Utility::GetPath(".mp4")) {}
 
@@ -258,7 +273,7 @@ void Mp4Writer::Run() {
         c->max_b_frames = 0;
         // Each frame thread holds one frame back; left to itself x264 takes one and a half per
         // core (over twenty on a big machine: most of a second that a kill would lose).
-        c->thread_count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kEncoderThreads);
+        c->thread_count = EncoderThreads();
         c->colorspace = AVCOL_SPC_SMPTE170M;
         c->color_range = AVCOL_RANGE_MPEG;
         // The MP4 keeps the decoder's set-up in its index (without this its avcC box is empty).

@@ -40,6 +40,8 @@ public:
     static constexpr const char* kX264Params = "rc-lookahead=0:sync-lookahead=0:mbtree=0";
     static constexpr int kFragmentUs = 250000;  // the longest fragment, microseconds
     static constexpr int kEncoderThreads = 4;    // at most; fewer on a machine with fewer cores
+    // The encoder's threads here: the cores this process may use, at most kEncoderThreads.
+    static int EncoderThreads();
 
     // Names the recording (Utility::GetPath(".mp4"): the video folder and the base name) and
     // starts the encoder thread.
