@@ -22,6 +22,7 @@ struct RunOptions {
     double benchSeconds = 0.0;  // > 0: measure frames, CPU and the first frame, print, exit
     QString openRecording;      // a recording (its video's file name) to review at start-up ...
     double playFrom = -1.0;     // ... played from this second on (< 0: opened paused at its start)
+    bool record = false;        // start a recording as soon as the camera is ready
 };
 
 struct CommandLineResult {
