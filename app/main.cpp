@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QQuickWindow>
+#include <QSurfaceFormat>
 #include <QTimer>
+#include <QtQuick3D/qquick3d.h>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("footstation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
+    // The 3D views want the depth and stencil buffers and multisampling Quick 3D chooses.
+    QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
     const fsqt::RunOptions& options = *parsed.options;
     const QString logFile = fsqt::AttachStationLog(options.installation.dataRoot);
     if (logFile.isEmpty())
