@@ -6,7 +6,10 @@ import Footstation
 // heights follow their loads, joined by a line; turned, tilted and zoomed while the view is held
 // (pressed with a finger or a mouse button). Two cameras: the orbit camera (CameraMove, which the
 // review drives: set the review's `smoothUi3DCamera` to `cameraMove`) and the eased orbit camera
-// (TamrelSmoothUi3DCamera, `eased: true`), which share the markers.
+// (TamrelSmoothUi3DCamera, `eased: true`), which share the markers. The view can be enlarged over
+// `magnifyParent` (CameraMove's enlarged view: its 3D panel, or its video panel `enlargedVideo`,
+// which the review page may fill), with its own hold area; the enlarged 3D view shows the orbit
+// camera.
 //
 // Gestures while the view is held: orbit camera: one finger or the secondary mouse button dragged
 // sideways turns the model, up or down tilts the camera; the primary button (or one finger held
@@ -27,21 +30,35 @@ Item {
     readonly property alias smoothCamera: smoothCamera
     // Shows the view through the eased camera, which the hold then moves instead of the orbit one.
     property bool eased: false
-    // The areas that hold the view: the orbit camera's, and the eased camera's.
-    readonly property alias holdArea: orbitHold
-    readonly property alias easedHoldArea: easedHold
+    // Where the enlarged view opens, filling it (the review page); without one, the window.
+    property Item magnifyParent: null
+    // The enlarged view's video panel, for the review page's video (`enlargeVideo()` shows it).
+    readonly property alias enlargedVideo: videoPanel
+    // The enlarged view is open.
+    readonly property bool enlarged: magnifyPanel.visible
     readonly property alias view3D: view3d
+    readonly property alias enlargedView3D: enlargedView3d
 
     // Both cameras back to their start poses.
     function resetView() {
         cameraMove.reset()
         smoothCamera.reset()
     }
+    // The enlarged view with the 3D panel, with the video panel, and closed again.
+    function enlarge() { cameraMove.openImage3D() }
+    function enlargeVideo() { cameraMove.openVideo() }
+    function closeEnlarged() { cameraMove.closeBtn() }
 
     // ------------------------------------------------------------------ station side
-    PointerInput { id: pointer; anchors.fill: parent }
-    PickRayCaster { id: picker; view: view3d }
-    SceneObjectLink { id: viewRoot; item: view3d }
+    // The enlarged 3D view takes the orbit camera's input, picking and view size while it is open.
+    readonly property bool enlarged3D: magnifyPanel.visible && image3DPanel.visible
+    PointerInput { id: pointer; anchors.fill: parent; enabled: !view.enlarged }
+    PickRayCaster { id: picker; view: view.enlarged3D ? enlargedView3d : view3d }
+    SceneObjectLink { id: viewRoot; item: content }
+    SceneObjectLink { id: meshLink; item: meshPanel }
+    SceneObjectLink { id: videoLink; item: videoPanel }
+    SceneObjectLink { id: image3DLink; item: image3DPanel }
+    SceneObjectLink { id: magnifyLink; item: magnifyPanel }
 
     // The model turns about its own up axis (y), which points out of the plate (world −z); the
     // plate carries the markers: its x is the feet's forward direction, y sideways, z the height.
@@ -70,7 +87,7 @@ Item {
         id: orbitCamera; objectName: "orbitCamera"
         position: Qt.vector3d(0, -0.3214, -0.3830); eulerAngles: Qt.vector3d(320, 0, 0)
         fieldOfView: 50
-        viewSize: Qt.size(view3d.width, view3d.height)
+        viewSize: view.enlarged3D ? Qt.size(enlargedView3d.width, enlargedView3d.height) : Qt.size(view3d.width, view3d.height)
     }
     // Eased camera: one unit straight above the plate, as its reset puts it.
     SceneCamera {
@@ -85,6 +102,11 @@ Item {
         objectName: "cameraMove"
         target: viewRoot
         moveBtn: orbitHold
+        magnifyMoveBtn: magnifyHold
+        mesh: meshLink
+        video: videoLink
+        image3D: image3DLink
+        magnify: magnifyLink
         leftPoint: leftPose
         rightPoint: rightPose
         centerPoint: centerPose
@@ -92,7 +114,7 @@ Item {
         myCamera: orbitCamera
         zoomTarget: zoomTargetPose
         model: modelPose
-        input: pointer
+        input: view.enlarged3D ? enlargedPointer : pointer
         physics: picker
         // Scaled to a plate a third of a unit across. The zoom rate serves the wheel (a notch
         // moves 2 × the frame time, about 0.03 units) and the pinch (200 pixels of spreading
@@ -121,161 +143,158 @@ Item {
     }
 
     // ------------------------------------------------------------------ the picture
-    View3D {
-        id: view3d
+    FootScene3D {
+        id: scene
+        orbitCamera: orbitCamera
+        easedCamera: easedCamera
+        modelPose: modelPose
+        platePose: platePose
+        leftPose: leftPose
+        rightPose: rightPose
+        centerPose: centerPose
+        linePose: linePose
+    }
+    SceneEnvironment {
+        id: environment
+        backgroundMode: SceneEnvironment.Color
+        clearColor: Theme.inset
+        antialiasingMode: SceneEnvironment.MSAA
+        antialiasingQuality: SceneEnvironment.Medium
+    }
+
+    // The view with its hold areas and controls; Set3DActive shows and hides it.
+    Item {
+        id: content
         anchors.fill: parent
-        camera: view.eased ? easedCameraNode : orbitCameraNode
-        environment: SceneEnvironment {
-            backgroundMode: SceneEnvironment.Color
-            clearColor: Theme.inset
-            antialiasingMode: SceneEnvironment.MSAA
-            antialiasingQuality: SceneEnvironment.Medium
+
+        View3D {
+            id: view3d
+            anchors.fill: parent
+            importScene: scene
+            camera: view.eased ? scene.easedCameraNode : scene.orbitCameraNode
+            environment: environment
+            // Behind the enlarged view it is not drawn: one picture of the scene at a time.
+            visible: !view.enlarged
+        }
+        // The hold areas: the whole view, for the camera that is shown.
+        ButtonElement {
+            id: orbitHold
+            objectName: "orbitHold"
+            anchors.fill: parent
+            visible: !view.eased && !view.enlarged
+        }
+        ButtonElement {
+            id: easedHold
+            objectName: "easedHold"
+            anchors.fill: parent
+            visible: view.eased && !view.enlarged
         }
 
-        PerspectiveCamera {
-            id: orbitCameraNode
-            position: orbitCamera.nodePosition; rotation: orbitCamera.nodeRotation
-            fieldOfView: orbitCamera.fieldOfView
-            clipNear: 0.01; clipFar: 50
-        }
-        PerspectiveCamera {
-            id: easedCameraNode
-            position: easedCamera.nodePosition; rotation: easedCamera.nodeRotation
-            fieldOfView: easedCamera.fieldOfView
-            clipNear: 0.01; clipFar: 50
-        }
-        // From behind the orbit camera's shoulder, so the markers' sides facing it are lit.
-        DirectionalLight {
-            eulerRotation: Qt.vector3d(40, 25, 0)
-            ambientColor: Qt.rgba(0.30, 0.32, 0.36, 1)
-        }
-
-        StationNode {
-            pose: modelPose
-            StationNode {
-                pose: platePose
-                // Children in the plate's axes, z mirrored (see StationNode): x forward, y
-                // sideways, +z into the plate. Cubes are 100 units across.
-                Model {
-                    // The plate: 0.30 long, 0.34 wide, 0.01 thick, its top at the markers' base.
-                    objectName: "plateModel"
-                    source: "#Cube"
-                    pickable: true
-                    position: Qt.vector3d(0, 0, 0.005)
-                    scale: Qt.vector3d(0.0030, 0.0034, 0.0001)
-                    materials: PrincipledMaterial { baseColor: Theme.plate; roughness: 0.8 }
-                }
-                Model {
-                    // Where the markers can go: each foot's plate (±1057 forwards, ±548 sideways).
-                    source: "#Cube"
-                    position: Qt.vector3d(0, 0, -0.0002)
-                    scale: Qt.vector3d(0.00264, 0.00137, 0.000001)
-                    materials: PrincipledMaterial { baseColor: Theme.foot; roughness: 0.9 }
-                }
-                Model {
-                    // The centre lines.
-                    source: "#Cube"
-                    position: Qt.vector3d(0, 0, -0.0004)
-                    scale: Qt.vector3d(0.00264, 0.00003, 0.000001)
-                    materials: PrincipledMaterial { baseColor: Theme.footEdge; lighting: PrincipledMaterial.NoLighting }
-                }
-                Model {
-                    source: "#Cube"
-                    position: Qt.vector3d(0, 0, -0.0004)
-                    scale: Qt.vector3d(0.00003, 0.00137, 0.000001)
-                    materials: PrincipledMaterial { baseColor: Theme.footEdge; lighting: PrincipledMaterial.NoLighting }
-                }
-                Model {
-                    // The toes' edge.
-                    source: "#Cube"
-                    position: Qt.vector3d(0.145, 0, -0.0004)
-                    scale: Qt.vector3d(0.0001, 0.0034, 0.000001)
-                    materials: PrincipledMaterial { baseColor: Theme.accent; lighting: PrincipledMaterial.NoLighting }
-                }
-
-                StationNode {
-                    pose: leftPose
-                    StationCylinder { objectName: "leftMarker"; tint: Theme.left; length: leftPose.scale.y }
-                }
-                StationNode {
-                    pose: rightPose
-                    StationCylinder { objectName: "rightMarker"; tint: Theme.right; length: rightPose.scale.y }
-                }
-                StationNode {
-                    pose: centerPose
-                    StationCylinder { objectName: "centerMarker"; tint: Theme.combined; length: centerPose.scale.y }
-                }
+        Row {
+            anchors.right: parent.right; anchors.top: parent.top; anchors.margins: 12
+            spacing: 10
+            StationButton {
+                objectName: "easedViewButton"
+                text: "Eased view"
+                primary: false
+                checked: view.eased
+                onClicked: view.eased = !view.eased
+            }
+            StationButton {
+                objectName: "resetViewButton"
+                text: "Reset view"
+                primary: false
+                onClicked: view.resetView()
+            }
+            StationButton {
+                objectName: "enlargeButton"
+                text: "Enlarge"
+                primary: false
+                onClicked: view.enlarge()
             }
         }
-        StationNode {
-            pose: linePose
-            // Drawn twice as thick as the station's line scale gives, to be seen beside the markers.
-            StationCylinder {
-                objectName: "lineModel"; tint: Theme.line; length: linePose.scale.y; lit: false
-                scale: Qt.vector3d(0.02, 0.02, 0.02)
-            }
+        Legend {
+            anchors.left: parent.left; anchors.top: parent.top; anchors.margins: 16
+        }
+        Text {
+            anchors.left: parent.left; anchors.bottom: parent.bottom; anchors.margins: 14
+            width: parent.width - 28
+            wrapMode: Text.WordWrap
+            text: view.eased
+                  ? "Hold the view and drag: sideways spins, up or down tilts · wheel or two fingers: distance"
+                  : "Hold the view and drag: one finger or the right button turns and tilts, the left button pans · wheel or two fingers: zoom"
+            color: Theme.textFaint
+            font.family: Theme.font; font.pixelSize: Theme.small
         }
     }
 
-    // ------------------------------------------------------------------ holding and controls
-    // The hold areas: the whole view, for the camera that is shown.
-    ButtonElement {
-        id: orbitHold
-        objectName: "orbitHold"
+    // ------------------------------------------------------------------ the enlarged view
+    // Its four parts are shown and hidden by the orbit camera component (their `visible` is the
+    // station's to set).
+    Item {
+        id: magnifyPanel
+        objectName: "magnifyPanel"
+        parent: view.magnifyParent ? view.magnifyParent : view.Window.contentItem
         anchors.fill: parent
-        visible: !view.eased
-    }
-    ButtonElement {
-        id: easedHold
-        objectName: "easedHold"
-        anchors.fill: parent
-        visible: view.eased
-    }
+        z: 1000
+        visible: false
 
-    Row {
-        anchors.right: parent.right; anchors.top: parent.top; anchors.margins: 12
-        spacing: 10
-        StationButton {
-            id: easedButton
-            objectName: "easedViewButton"
-            text: "Eased view"
-            primary: false
-            checked: view.eased
-            onClicked: view.eased = !view.eased
-        }
-        StationButton {
-            id: resetButton
-            objectName: "resetViewButton"
-            text: "Reset view"
-            primary: false
-            onClicked: view.resetView()
-        }
-    }
-    Row {
-        anchors.left: parent.left; anchors.top: parent.top; anchors.margins: 16
-        spacing: 18
-        Repeater {
-            model: [["left", Theme.left], ["right", Theme.right], ["both", Theme.combined]]
-            Row {
-                required property var modelData
-                spacing: 6
-                Rectangle { width: 14; height: 14; radius: 7; color: parent.modelData[1]; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    text: parent.modelData[0]
-                    color: Theme.textDim
-                    font.family: Theme.font; font.pixelSize: Theme.small
-                }
+        // The backdrop: takes every press, so that nothing under the enlarged view reacts.
+        Rectangle {
+            id: meshPanel
+            anchors.fill: parent
+            visible: false
+            color: Theme.background
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                onWheel: (wheel) => wheel.accepted = true
             }
         }
-    }
-    Text {
-        anchors.left: parent.left; anchors.bottom: parent.bottom; anchors.margins: 14
-        width: parent.width - 28
-        wrapMode: Text.WordWrap
-        text: view.eased
-              ? "Hold the view and drag: sideways spins, up or down tilts · wheel or two fingers: distance"
-              : "Hold the view and drag: one finger or the right button turns and tilts, the left button pans · wheel or two fingers: zoom"
-        color: Theme.textFaint
-        font.family: Theme.font; font.pixelSize: Theme.small
+        Item {
+            id: videoPanel
+            objectName: "enlargedVideo"
+            anchors.fill: parent; anchors.margins: 24; anchors.topMargin: 88
+            visible: false
+        }
+        Item {
+            id: image3DPanel
+            objectName: "enlargedImage3D"
+            anchors.fill: parent; anchors.margins: 24; anchors.topMargin: 88
+            visible: false
+
+            View3D {
+                id: enlargedView3d
+                anchors.fill: parent
+                importScene: scene
+                camera: scene.orbitCameraNode
+                environment: environment
+            }
+            PointerInput { id: enlargedPointer; anchors.fill: parent }
+            ButtonElement {
+                id: magnifyHold
+                objectName: "magnifyHold"
+                anchors.fill: parent
+            }
+            Legend {
+                anchors.left: parent.left; anchors.top: parent.top; anchors.margins: 16
+            }
+        }
+        Row {
+            anchors.right: parent.right; anchors.top: parent.top; anchors.margins: 16
+            spacing: 10
+            StationButton {
+                objectName: "enlargedResetButton"
+                text: "Reset view"
+                primary: false
+                visible: image3DPanel.visible
+                onClicked: cameraMove.reset()
+            }
+            StationButton {
+                objectName: "closeEnlargedButton"
+                text: "Close"
+                onClicked: view.closeEnlarged()
+            }
+        }
     }
 }

@@ -51,6 +51,7 @@ private slots:
     void wheelZoomsTowardsThePointUnderThePointer();
     void twoFingersSpreadZoomIn();
     void easedViewMovesOnlyItsOwnCamera();
+    void enlargedViewHoldsTurnsAndZoomsOnItsOwnArea();
     void resetReturnsBothCamerasToTheirStartPoses();
     void screenGrabsAndRaisedNoQmlWarning();
     void cleanupTestCase();
@@ -325,6 +326,60 @@ void AppView3DTest::easedViewMovesOnlyItsOwnCamera() {
     QVERIFY(Near(easedNode->property("position").value<QVector3D>(), eased.nodePosition()));
     QCOMPARE(orbit.nodePosition(), orbitStart);
     QCOMPARE(cameraMove_->rotV(), 0.0);
+}
+
+void AppView3DTest::enlargedViewHoldsTurnsAndZoomsOnItsOwnArea() {
+    auto click = [&](QQuickItem* item) {
+        QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+    };
+    click(Object<QQuickItem>("enlargeButton"));
+    QQuickItem* panel = Object<QQuickItem>("magnifyPanel");
+    QQuickItem* image3D = Object<QQuickItem>("enlargedImage3D");
+    QQuickItem* big = qvariant_cast<QQuickItem*>(footView_->property("enlargedView3D"));
+    QVERIFY(panel->isVisible() && image3D->isVisible());
+    QVERIFY(!Object<QQuickItem>("enlargedVideo")->isVisible());
+    QVERIFY(!view3d_->isVisible());
+    // The enlarged view fills the window (the review page when it says so), with a margin.
+    QCOMPARE(panel->size(), QSizeF(Window()->size()));
+    QVERIFY(big->width() > footView_->width() - 60);
+
+    // Its hold area is its own: a drag with the secondary button turns the model.
+    fsqt::SceneTransform& model = Pose("modelPose");
+    const QQuaternion start = model.nodeRotation();
+    const QPoint c = big->mapToScene(QPointF(big->width() / 2, big->height() / 2)).toPoint();
+    QTest::mouseMove(Window(), c);
+    Frame();
+    QTest::mousePress(Window(), Qt::RightButton, Qt::NoModifier, c);
+    QTest::mouseMove(Window(), c + QPoint(25, 0));
+    Frame();
+    QTest::mouseRelease(Window(), Qt::RightButton, Qt::NoModifier, c + QPoint(25, 0));
+    Frame();
+    float angle = 0;
+    QVector3D axis;
+    (start.inverted() * model.nodeRotation()).getAxisAndAngle(&axis, &angle);
+    QVERIFY2(std::fabs(angle - 2.0f) < 1e-3f, QByteArray::number(angle));
+
+    // The wheel aims through the enlarged view: the ray through the pointer in its own size.
+    const QPoint at = c + QPoint(-150, 80);
+    QTest::mouseMove(Window(), at);
+    Wheel(at, 120);
+    Frame();
+    fsqt::SceneCamera& camera = *Object<fsqt::SceneCamera>("orbitCamera");
+    QCOMPARE(camera.viewSize(), big->size());
+    const QPointF inBig = big->mapFromScene(at);
+    const fs::Ray ray = camera.camera().ScreenPointToRay({static_cast<float>(inBig.x()), static_cast<float>(big->height() - inBig.y()), 0});
+    // (The camera stepped along that ray, so the ray through the same point from where it is now
+    // still meets the target.)
+    const glm::vec3 target = Pose("zoomTargetPose").transform().Position();
+    const glm::vec3 towardTarget = glm::normalize(target - ray.origin);
+    QVERIFY2(glm::dot(towardTarget, ray.direction) > 0.9999f, Show(Pose("zoomTargetPose").worldPosition()));
+
+    click(Object<QQuickItem>("closeEnlargedButton"));
+    Frame();
+    QVERIFY(!panel->isVisible() && !image3D->isVisible());
+    QVERIFY(view3d_->isVisible());
+    QCOMPARE(camera.viewSize(), view3d_->size());
 }
 
 void AppView3DTest::resetReturnsBothCamerasToTheirStartPoses() {
