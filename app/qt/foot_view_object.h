@@ -51,6 +51,10 @@ public:
     };
     FootViewObject(Fields fields, QObject* parent) : ComponentObject(parent), fields_(fields) {}
 
+    // The cameras start before the rest of the scene: they record their start poses then, which a
+    // review opened in the very first frame (footstation --open) already resets to.
+    int JoinOrder() const override { return -1; }
+
     SceneObjectLink* target() const { return target_; }
     void setTarget(SceneObjectLink* o) { Link(target_, fields_.target, o); }
     ButtonElement* moveBtn() const { return moveBtn_; }
