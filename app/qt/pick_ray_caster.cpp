@@ -18,7 +18,7 @@ std::optional<glm::vec3> PickRayCaster::Raycast(const fs::Ray& ray) const {
     if (!view_) return std::nullopt;
     // The pick result is a value type of the View3D's QML interface; it is reached through the
     // meta-object system, as QML reaches it.
-    static const QMetaType resultType = QMetaType::fromName("QQuick3DPickResult");
+    const QMetaType resultType = QMetaType::fromName("QQuick3DPickResult");  // registered with the 3D types
     if (!resultType.isValid() || !resultType.metaObject()) return std::nullopt;
     QVariant result(resultType);
     const bool called = QMetaObject::invokeMethod(view_, "rayPick", Qt::DirectConnection,

@@ -21,6 +21,7 @@
 // Mouse events that a touch screen synthesises from touches are ignored: the touches count.
 
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -68,7 +69,7 @@ private:
     void OnTouch(QEvent* event);
 
     std::unique_ptr<fs::HeadlessInput> state_;  // the frame-by-frame state the station reads
-    QQuickWindow* watched_ = nullptr;
+    QPointer<QQuickWindow> watched_;
     double pixelsPerAxisUnit_ = 10.0;
     unsigned pressedButtons_ = 0;    // bits of the mouse buttons pressed on the area
     bool haveLastMouse_ = false;

@@ -326,6 +326,18 @@ void AppView3DTest::easedViewMovesOnlyItsOwnCamera() {
     QVERIFY(Near(easedNode->property("position").value<QVector3D>(), eased.nodePosition()));
     QCOMPARE(orbit.nodePosition(), orbitStart);
     QCOMPARE(cameraMove_->rotV(), 0.0);
+
+    // The secondary button drags only with a Control key held: 10 pixels sideways, +5° of spin.
+    for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        const double before = smooth_->targetX();
+        QTest::mousePress(Window(), Qt::RightButton, keys, Centre());
+        QTest::mouseEvent(QTest::MouseMove, Window(), Qt::NoButton, keys, Centre() + QPoint(10, 0));
+        Frame();
+        QTest::mouseRelease(Window(), Qt::RightButton, keys, Centre() + QPoint(10, 0));
+        QTest::mouseMove(Window(), Centre());
+        Frame();
+        QCOMPARE(smooth_->targetX() - before, keys == Qt::ControlModifier ? 5.0 : 0.0);
+    }
 }
 
 void AppView3DTest::enlargedViewHoldsTurnsAndZoomsOnItsOwnArea() {
