@@ -192,10 +192,11 @@ Item {
 
         Row {
             anchors.right: parent.right; anchors.top: parent.top; anchors.margins: 12
-            spacing: 10
+            spacing: 8
             StationButton {
                 objectName: "easedViewButton"
                 text: "Eased view"
+                width: 160; height: 48
                 primary: false
                 checked: view.eased
                 onClicked: view.eased = !view.eased
@@ -203,28 +204,32 @@ Item {
             StationButton {
                 objectName: "resetViewButton"
                 text: "Reset view"
+                width: 160; height: 48
                 primary: false
                 onClicked: view.resetView()
             }
             StationButton {
                 objectName: "enlargeButton"
                 text: "Enlarge"
+                width: 124; height: 48
                 primary: false
                 onClicked: view.enlarge()
             }
         }
-        Legend {
-            anchors.left: parent.left; anchors.top: parent.top; anchors.margins: 16
-        }
-        Text {
-            anchors.left: parent.left; anchors.bottom: parent.bottom; anchors.margins: 14
-            width: parent.width - 28
-            wrapMode: Text.WordWrap
-            text: view.eased
-                  ? "Hold the view and drag: sideways spins, up or down tilts · wheel or two fingers: distance"
-                  : "Hold the view and drag: one finger or the right button turns and tilts, the left button pans · wheel or two fingers: zoom"
-            color: Theme.textFaint
-            font.family: Theme.font; font.pixelSize: Theme.small
+        Column {
+            anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+            anchors.margins: 14
+            spacing: 6
+            Legend {}
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: view.eased
+                      ? "Hold the view and drag: sideways spins, up or down tilts · wheel or two fingers: distance"
+                      : "Hold the view and drag: one finger or the right button turns and tilts, the left button pans · wheel or two fingers: zoom"
+                color: Theme.textFaint
+                font.family: Theme.font; font.pixelSize: Theme.small
+            }
         }
     }
 
@@ -277,7 +282,7 @@ Item {
                 anchors.fill: parent
             }
             Legend {
-                anchors.left: parent.left; anchors.top: parent.top; anchors.margins: 16
+                anchors.left: parent.left; anchors.bottom: parent.bottom; anchors.margins: 16
             }
         }
         Row {

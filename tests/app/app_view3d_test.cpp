@@ -125,6 +125,7 @@ void AppView3DTest::initTestCase() {
 
 void AppView3DTest::init() {
     footView_->setProperty("eased", false);
+    QMetaObject::invokeMethod(footView_, "closeEnlarged");
     QMetaObject::invokeMethod(footView_, "resetView");
     Frame();
 }
