@@ -1,13 +1,14 @@
 // The review of a one-hour recording (180 000 samples per foot): one review frame near its end,
 // with the trails extended as the index moves forward against the trails rebuilt from nothing each
-// frame; and loading the recording's data file into the chart model.
+// frame; one frame that steps a sample back from its end (the trails cut, not rebuilt); and
+// loading the recording's data file into the chart model.
 //
 //   cmake --build build --target review_bench && ./build/bench/review_bench
 //
 // A frame is DataPanel::Update in the headless review scene: the synchronisation with a paused
 // video (the slider moved one sample forward, which seeks), the metrics and texts, the 3D markers,
 // the three trails and the line between the markers. Goals: a frame <= 1 ms and at least 100
-// times faster than with the rebuilt trails; loading <= 0.6 s.
+// times faster than with the rebuilt trails; a step back at the end <= 1 ms; loading <= 0.6 s.
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,25 @@ void BM_ReviewFrame(benchmark::State& state) {
     RunFrames(state, review, [&](int index) { review.MoveTo(index); });
 }
 BENCHMARK(BM_ReviewFrame)->Unit(benchmark::kMicrosecond);
+
+// One sample back per frame from the recording's last sample, as the step-back button does.
+void BM_ReviewFrameStepBack(benchmark::State& state) {
+    Review review;
+    int index = kSamplesPerFoot - 1;
+    review.MoveTo(index);
+    for (auto _ : state) {
+        if (--index < kFirstFrame) {
+            state.PauseTiming();
+            index = kSamplesPerFoot - 1;
+            review.MoveTo(index);
+            --index;
+            state.ResumeTiming();
+        }
+        review.MoveTo(index);
+    }
+    state.counters["trail points"] = static_cast<double>(review.scene.panel.hepointLine->Points().size());
+}
+BENCHMARK(BM_ReviewFrameStepBack)->Unit(benchmark::kMicrosecond);
 
 // The same frame with the trails rebuilt from the first sample, moving the helper markers through
 // every sample (the review's trail step without its helpers, then the literal rebuild).

@@ -288,16 +288,27 @@ Item {
         }
     }
 
+    // ---------------------------------------------------------------- recordings
+    // The review's component object and page, linked by the scene; `recordingOpened` tells it to
+    // show the review page.
+    property var reviewPanel
+    property Item reviewPage
+    signal recordingOpened(string name)
+    readonly property alias recordings: recordings
+
     Card {
         id: recordingsCard
         x: 1612; y: 432; width: 284; height: 488
         title: "Recordings"
-        Placeholder {
-            id: recordingsPlace
-            objectName: "recordingsPlace"
+        subtitle: recordings.list.count > 0 ? recordings.list.count : ""
+        RecordingsList {
+            id: recordings
+            objectName: "recordings"
             anchors.fill: parent
-            label: "No recordings yet"
-            detail: "Recordings are listed here, newest first."
+            liveCapture: page.liveCapture
+            reviewPanel: page.reviewPanel
+            reviewPage: page.reviewPage
+            onOpened: (name) => page.recordingOpened(name)
         }
     }
 
@@ -321,5 +332,29 @@ Item {
                 }
             }
         }
+    }
+    // ---------------------------------------------------------------- recordings: confirmations
+    ConfirmDialog {
+        objectName: "deleteDialog"
+        anchors.fill: parent
+        z: 10
+        visible: recordings.deletePanel.shown
+        question: "Delete this recording?"
+        detail: recordings.deletePanel.deletePath + "\nIts video and data file are removed from the disk."
+        error: recordings.deletePanel.error
+        onConfirmed: recordings.keepingPlace(() => recordings.deletePanel.confirm())
+        onCancelled: recordings.deletePanel.cancel()
+    }
+    ConfirmDialog {
+        objectName: "allDeleteDialog"
+        anchors.fill: parent
+        z: 10
+        visible: recordings.allDeletePanel.shown
+        question: "Delete all recordings?"
+        detail: "Every video and data file of the station is removed from the disk."
+        confirmText: "Delete all"
+        error: recordings.allDeletePanel.error
+        onConfirmed: recordings.allDeletePanel.confirm()
+        onCancelled: recordings.allDeletePanel.cancel()
     }
 }

@@ -8,6 +8,8 @@
 // Lines are made by the host's line drawing (LineDrawing below); the headless forms keep
 // everything in memory for tests, tools and a screenless station.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -46,6 +48,13 @@ public:
         all.insert(all.end(), points.begin(), points.end());
         SetPoints(std::move(all));
     }
+    // Keeps the first `count` points (all when there are fewer): a trail that goes back in time
+    // is a prefix of what it was, so a host may drop the end of its drawing rather than rebuild it.
+    virtual void TruncatePoints(std::size_t count) {
+        if (count >= Points().size()) return;
+        std::vector<glm::vec2> kept(Points().begin(), Points().begin() + static_cast<std::ptrdiff_t>(count));
+        SetPoints(std::move(kept));
+    }
     virtual float Width() const = 0;
     virtual void SetWidth(float width) = 0;
     virtual Color32 Color() const = 0;
@@ -81,9 +90,14 @@ public:
     const std::vector<glm::vec2>& Points() const override { return points_; }
     void SetPoints(std::vector<glm::vec2> points) override {
         points_ = std::move(points);
-        onlyAppended_ = false;
+        unchanged_ = 0;
     }
     void AppendPoints(std::span<const glm::vec2> points) override { points_.insert(points_.end(), points.begin(), points.end()); }
+    void TruncatePoints(std::size_t count) override {
+        if (count >= points_.size()) return;
+        points_.resize(count);
+        unchanged_ = std::min(unchanged_, count);
+    }
     float Width() const override { return width_; }
     void SetWidth(float width) override { width_ = width; }
     Color32 Color() const override { return color_; }
@@ -95,13 +109,11 @@ public:
     LineType Type() const override { return type_; }
     ScreenElement* ScreenObject() override { return &object_; }
     void Draw() override {
-        // Points only added since the last draw: add them to the drawn copy rather than copy all.
-        if (onlyAppended_ && drawnPoints_.size() <= points_.size())
-            drawnPoints_.insert(drawnPoints_.end(), points_.begin() + static_cast<std::ptrdiff_t>(drawnPoints_.size()),
-                                points_.end());
-        else
-            drawnPoints_ = points_;
-        onlyAppended_ = true;
+        // Only the points after the unchanged prefix are copied into the drawn copy.
+        drawnPoints_.resize(std::min(unchanged_, drawnPoints_.size()));
+        drawnPoints_.insert(drawnPoints_.end(), points_.begin() + static_cast<std::ptrdiff_t>(drawnPoints_.size()),
+                            points_.end());
+        unchanged_ = points_.size();
         ++drawCount_;
     }
 
@@ -113,7 +125,7 @@ private:
     std::string name_;
     std::vector<glm::vec2> points_;
     std::vector<glm::vec2> drawnPoints_;
-    bool onlyAppended_ = false;  // since the last Draw() the points were only appended to
+    std::size_t unchanged_ = 0;  // leading points the same as at the last Draw()
     const Texture* texture_;
     float width_;
     LineType type_;

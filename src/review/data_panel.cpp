@@ -103,9 +103,8 @@ void DataPanel::Init(const std::string& path) {
     // Without a data root the player keeps its previous video.
     const std::filesystem::path video = StorageLayout::VideoFilePath(path);
     if (_mediaPlayer && !video.empty()) _mediaPlayer->OpenMedia(video);
-    // A newer recording supersedes a load still running (the loader is this component's only
-    // step routine).
-    StopAllRoutines();
+    // A newer recording supersedes a load still running: see LoadConfig.
+    ++loadsStarted_;
     StartRoutine(LoadConfig(path));
     Show(bofang, true);
     Show(zanting, false);

@@ -8,7 +8,10 @@
 // axis (lowest to highest centre-of-pressure point of the whole recording) and its marker's up
 // direction, positive towards +x; the tooltip scales are fixed (X = plot width / (N − 1) screen
 // units per sample; one second later, when the chart shows the new data, Y = plot height /
-// (M − 1) per load unit with M the y axis's maximum). A newer Init supersedes a load still running.
+// (M − 1) per load unit with M the y axis's maximum). A newer Init supersedes a load whose data
+// have not arrived; a load that has taken its recording still fixes that recording's vertical
+// scale unless another recording replaced it, so the review always shows one recording with its
+// own scales (or none).
 //
 // Synchronisation (each frame, when the video has a duration D): the sample index is the slider's
 // fraction of the last index, rounded; in play mode the slider follows the video (time / D).
@@ -203,6 +206,7 @@ private:
 
     ReviewTrails trails_;
     std::uint64_t recordingGeneration_ = 0;  // changes whenever pressure1 is replaced
+    std::uint64_t loadsStarted_ = 0;         // counts Init's loads: the newest one's number
 };
 
 }  // namespace fs

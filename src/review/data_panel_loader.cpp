@@ -42,21 +42,28 @@ float VectorAngle(glm::vec2 from, glm::vec2 to) {
     return from.x * to.y - from.y * to.x > 0.0f ? -magnitude : magnitude;
 }
 
+// A load that a newer Init supersedes before its data arrive drops them, so the newest opening
+// decides what is shown whenever its read ends. Once a load has taken its recording it still
+// fixes that recording's vertical scale after its wait, unless another recording replaced it in
+// between: a newer load that then fails leaves this recording shown with its own scales.
 Routine DataPanel::LoadConfig(std::string path) {
+    const std::uint64_t load = loadsStarted_;
     AsyncResult<FetchedText> fetch;
     if (fetcher)
         fetch = fetcher->FetchText(StorageLayout::DataFilePath(path));
     else
         fetch.Complete({{}, "no file fetcher to read the data file of " + path});
     const FetchedText fetched = co_await Await(fetch);
+    if (load != loadsStarted_) co_return;
     if (!fetched.error.empty()) {
         Log::Error(fetched.error);
         co_return;
     }
     TakeRecordingText(fetched.text);
     if (!pressure1) co_return;
+    const std::uint64_t taken = recordingGeneration_;
     co_await WaitSeconds(1.0);
-    TakeChartScaleY();
+    if (taken == recordingGeneration_) TakeChartScaleY();
 }
 
 void DataPanel::TakeRecordingText(std::string_view text) {

@@ -21,17 +21,28 @@ glm::vec2 CombinedAt(ScreenElement& tempHe, glm::vec2 zuo, glm::vec2 you, float 
     return XY(tempHe.WorldPosition());
 }
 
+struct SamplePoints {
+    glm::vec2 zuo, you, he;
+};
+
+// Moves the helpers to sample k and returns its three trail points.
+SamplePoints MoveHelpersTo(const TrailHelpers& h, const std::vector<WeighingScaleCapture>& L,
+                           const std::vector<WeighingScaleCapture>& R, int k) {
+    const auto& l = L[static_cast<std::size_t>(k)];
+    const auto& r = R[static_cast<std::size_t>(k)];
+    const glm::vec2 zuo = PointAt(*h.tempZuo, l);
+    const glm::vec2 you = PointAt(*h.tempYou, r);
+    return {zuo, you, CombinedAt(*h.tempHe, zuo, you, l.sum, r.sum)};
+}
+
 // Appends the points of samples first … last to `out`.
 void AddSamples(const TrailHelpers& h, const std::vector<WeighingScaleCapture>& L,
                 const std::vector<WeighingScaleCapture>& R, int first, int last, TrailPoints& out) {
     for (int k = first; k <= last; ++k) {
-        const auto& l = L[static_cast<std::size_t>(k)];
-        const auto& r = R[static_cast<std::size_t>(k)];
-        const glm::vec2 zuo = PointAt(*h.tempZuo, l);
-        const glm::vec2 you = PointAt(*h.tempYou, r);
-        out.zuo.push_back(zuo);
-        out.you.push_back(you);
-        out.he.push_back(CombinedAt(*h.tempHe, zuo, you, l.sum, r.sum));
+        const SamplePoints p = MoveHelpersTo(h, L, R, k);
+        out.zuo.push_back(p.zuo);
+        out.you.push_back(p.you);
+        out.he.push_back(p.he);
     }
 }
 
@@ -80,7 +91,7 @@ void ReviewTrails::Show(const TrailHelpers& helpers, const Lines& lines, std::ui
                         int i) {
     const auto expected = static_cast<std::size_t>(shownIndex_ + 2);
     auto holdsWhatItWasGiven = [&](ScreenPolyline* line) { return !line || line->Points().size() == expected; };
-    const bool rebuild = shownIndex_ < 0 || recording != recording_ || i < shownIndex_ || lines.zuo != lines_.zuo ||
+    const bool rebuild = shownIndex_ < 0 || recording != recording_ || lines.zuo != lines_.zuo ||
                          lines.you != lines_.you || lines.he != lines_.he || !holdsWhatItWasGiven(lines.zuo) ||
                          !holdsWhatItWasGiven(lines.you) || !holdsWhatItWasGiven(lines.he);
     fresh_.zuo.clear();
@@ -99,6 +110,12 @@ void ReviewTrails::Show(const TrailHelpers& helpers, const Lines& lines, std::ui
         if (lines.zuo) lines.zuo->AppendPoints(fresh_.zuo);
         if (lines.you) lines.you->AppendPoints(fresh_.you);
         if (lines.he) lines.he->AppendPoints(fresh_.he);
+    } else if (i < shownIndex_) {
+        // Back in time: the trail at i is the first i + 2 points of the one shown; the helpers end
+        // at sample i, as a rebuild would leave them.
+        for (ScreenPolyline* line : {lines.zuo, lines.you, lines.he})
+            if (line) line->TruncatePoints(static_cast<std::size_t>(i) + 2);
+        MoveHelpersTo(helpers, L, R, i);
     }
     for (ScreenPolyline* line : {lines.zuo, lines.you, lines.he})
         if (line) line->Draw();

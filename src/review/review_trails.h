@@ -8,10 +8,11 @@
 // the two at the centre share t_k of that sample (CentreShare of its load shares; 0.5 when the
 // sample has no load at all), placed through tempHe.
 //
-// ReviewTrails gives each line exactly those points, but only works for what changed: while the
-// index moves forward it appends the new samples' points; it rebuilds when the index moves back,
-// the recording changed, or a line no longer holds what it was given. So a frame's cost does not
-// grow with the index. BuildTrailsLiteral rebuilds all points from nothing (tests hold the two
+// ReviewTrails gives each line exactly those points, but only works for what changed: the trail
+// at index i is a prefix of the trail at any later index, so when the index moves forward it
+// appends the new samples' points and when it moves back it cuts the lines to i + 2 points. It
+// rebuilds only when the recording changed or a line no longer holds what it was given (emptied
+// when the review was closed). So a frame's cost does not grow with the index. BuildTrailsLiteral rebuilds all points from nothing (tests hold the two
 // against each other; the benchmark compares their speed).
 
 #include <cstdint>

@@ -16,7 +16,10 @@ using test::MakeRecording;
 using test::ReviewFixture;
 using test::Sample;
 
-struct LoaderTest : ReviewFixture {};
+struct LoaderTest : ReviewFixture {
+    // The vertical scale that belongs to what the chart shows now.
+    float OwnScaleY() { return DataPanel::ToolTipScaleY(panel.chartPlotHeight, scene.chart.FirstYAxis()->MaxValue()); }
+};
 
 TEST(VectorAngle, SignFollowsTheTurnFromFromToTo) {
     struct Case {
@@ -245,7 +248,7 @@ TEST_F(LoaderTest, ANewerOpeningSupersedesALoadStillRunning) {
     EXPECT_EQ(scene.chart.Data(DataPanel::kZuoSerieName).size(), 20u);
     EXPECT_EQ(panel.currentConfigScalMax, 19.0f);
 
-    // A load waiting for its vertical scale is superseded too: only the newer one sets it.
+    // A load waiting for its vertical scale still fixes it for its own recording …
     panel.Init("first.mp4");
     fetcher.Complete(2);
     driver.RunFrames(1);
@@ -253,10 +256,39 @@ TEST_F(LoaderTest, ANewerOpeningSupersedesALoadStillRunning) {
     panel.pingjunjiangeToolTipY = -1.0f;
     panel.Init("second.mp4");
     driver.Advance(1.5);
-    EXPECT_EQ(panel.pingjunjiangeToolTipY, -1.0f);
+    EXPECT_EQ(panel.pingjunjiangeToolTipY, OwnScaleY());
+    // … and the newer load, once its data arrive, fixes the newer recording's.
     fetcher.Complete(3);
     driver.Advance(1.1);
+    EXPECT_EQ(panel.currentConfigScalMax, 19.0f);
     EXPECT_EQ(panel.pingjunjiangeToolTipY, static_cast<float>(350.0 / 3.0));  // combined 4: axis 0 … 4
+}
+
+TEST_F(LoaderTest, ASupersededLoadKeepsItsOwnScalesWhenTheNewerOneFails) {
+    ScriptedFetcher fetcher;
+    panel.fetcher = &fetcher;
+    WriteRecording("tall.mp4", MakeRecording(20, [](int) { return 20.0f; }, [](int) { return 20.0f; }));
+    WriteRecording("low.mp4", MakeRecording(30, [](int) { return 1.0f; }, [](int) { return 1.0f; }));
+    panel.Init("tall.mp4");
+    fetcher.Complete(0);
+    driver.Advance(1.1);
+    const float tallScale = OwnScaleY();
+    ASSERT_EQ(panel.pingjunjiangeToolTipY, tallScale);
+
+    // The low recording is loaded and waits for its scale when a recording without a data file is
+    // opened: the review goes on with the low one, and with the low one's scale.
+    panel.Init("low.mp4");
+    fetcher.Complete(1);
+    driver.RunFrames(1);
+    panel.Init("missing.mp4");
+    fetcher.Complete(2);
+    driver.Advance(1.1);
+    ASSERT_TRUE(panel.pressure1);
+    EXPECT_EQ(panel.pressure1->zuoList->size(), 30u);
+    EXPECT_EQ(scene.chart.Data(DataPanel::kZuoSerieName).size(), 30u);
+    EXPECT_EQ(panel.pingjunjiangeToolTipY, OwnScaleY());
+    EXPECT_NE(panel.pingjunjiangeToolTipY, tallScale);
+    EXPECT_EQ(panel.pingjunjiangeToolTipX, static_cast<float>(1570.0 / 29.0));
 }
 
 }  // namespace

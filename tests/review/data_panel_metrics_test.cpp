@@ -190,5 +190,52 @@ TEST(ReviewTrails, AreThoseOfTheLiteralRebuildWhereverTheIndexGoes) {
     }
 }
 
+// A helper marker that counts how often it is placed: the cost of a trail frame.
+struct CountingElement final : ScreenElement {
+    HeadlessScreenElement inner;
+    int placed = 0;
+    glm::vec2 AnchoredPosition() const override { return inner.AnchoredPosition(); }
+    void SetAnchoredPosition(glm::vec2 p) override {
+        ++placed;
+        inner.SetAnchoredPosition(p);
+    }
+    glm::vec3 WorldPosition() const override { return inner.WorldPosition(); }
+    void SetWorldPosition(glm::vec3 p) override { inner.SetWorldPosition(p); }
+    bool Visible() const override { return true; }
+    void SetVisible(bool) override {}
+};
+
+TEST(ReviewTrails, StepsBackCutAndStepsForwardAppendWithoutRebuilding) {
+    Pressure1 p = test::MakeRecording(1000, [](int k) { return static_cast<float>(k % 7); }, [](int) { return 3.0f; });
+    CountingElement zuo, you, he;
+    HeadlessScreenElement literalZuo, literalYou, literalHe;
+    const TrailHelpers helpers{&zuo, &you, &he, {1, 2, 0}, {3, 4, 0}, {5, 6, 0}};
+    const TrailHelpers literalHelpers{&literalZuo, &literalYou, &literalHe, {1, 2, 0}, {3, 4, 0}, {5, 6, 0}};
+    HeadlessScreenPolyline zuoLine("z", {}, nullptr, 1, LineType::Continuous), youLine("y", {}, nullptr, 1, LineType::Continuous),
+        heLine("h", {}, nullptr, 1, LineType::Continuous);
+    ReviewTrails trails;
+    const ReviewTrails::Lines lines{&zuoLine, &youLine, &heLine};
+
+    struct Step {
+        int index;
+        int placements;  // of the left helper: samples computed this frame
+    };
+    const Step steps[] = {{999, 1000}, {998, 1}, {998, 0}, {10, 1}, {12, 2}, {0, 1}, {999, 999}};
+    for (const Step& step : steps) {
+        zuo.placed = 0;
+        trails.Show(helpers, lines, 1, p.zuoList, p.youList, step.index);
+        EXPECT_EQ(zuo.placed, step.placements) << "index " << step.index;
+        const TrailPoints literal = BuildTrailsLiteral(literalHelpers, p.zuoList, p.youList, step.index);
+        ASSERT_EQ(zuoLine.DrawnPoints(), literal.zuo) << "index " << step.index;
+        ASSERT_EQ(youLine.DrawnPoints(), literal.you) << "index " << step.index;
+        ASSERT_EQ(heLine.DrawnPoints(), literal.he) << "index " << step.index;
+        EXPECT_EQ(he.WorldPosition(), literalHe.WorldPosition());
+    }
+    // Another recording is rebuilt from its first sample.
+    zuo.placed = 0;
+    trails.Show(helpers, lines, 2, p.zuoList, p.youList, 500);
+    EXPECT_EQ(zuo.placed, 501);
+}
+
 }  // namespace
 }  // namespace fs

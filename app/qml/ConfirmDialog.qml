@@ -1,0 +1,80 @@
+import QtQuick
+import Footstation
+
+// A confirmation over the page: a question, what it is about, an error when the action failed,
+// and confirm and cancel. It catches every pointer event outside its box so nothing behind it is
+// touched while it is open.
+Item {
+    id: dialog
+    property string question
+    property string detail
+    property string error
+    property string confirmText: "Delete"
+    signal confirmed()
+    signal cancelled()
+
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        onWheel: (wheel) => wheel.accepted = true
+    }
+    Rectangle {
+        anchors.fill: parent
+        color: "#B0000000"
+    }
+    Rectangle {
+        id: box
+        anchors.centerIn: parent
+        width: 720
+        height: content.implicitHeight + 48
+        radius: Theme.radius
+        color: Theme.card
+        border.color: Theme.cardBorder; border.width: 2
+        Column {
+            id: content
+            x: 24; y: 24
+            width: parent.width - 48
+            spacing: 16
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: dialog.question
+                color: Theme.text
+                font.family: Theme.font; font.pixelSize: Theme.title; font.bold: true
+            }
+            Text {
+                width: parent.width
+                visible: text.length > 0
+                wrapMode: Text.WrapAnywhere
+                text: dialog.detail
+                color: Theme.textDim
+                font.family: Theme.font; font.pixelSize: Theme.body
+            }
+            Text {
+                objectName: "dialogError"
+                width: parent.width
+                visible: text.length > 0
+                wrapMode: Text.WrapAnywhere
+                text: dialog.error
+                color: Theme.bad
+                font.family: Theme.font; font.pixelSize: Theme.small
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 16
+                StationButton {
+                    objectName: "cancelButton"
+                    text: "Cancel"
+                    primary: false
+                    onClicked: dialog.cancelled()
+                }
+                StationButton {
+                    objectName: "confirmButton"
+                    text: dialog.confirmText
+                    tint: Theme.bad
+                    onClicked: dialog.confirmed()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,136 @@
+import QtQuick
+import Footstation
+
+// The recordings list: one row per recording (number, name, open, delete) over the rows the
+// station publishes, and "Delete all". The view makes items only for the rows in sight. Opening a
+// row shows the review (`opened` tells the scene which page to show); both deletions ask first,
+// in the dialogs the page places over itself (deleteDialog, allDeleteDialog).
+Item {
+    id: root
+    property var liveCapture      // its line is hidden while a recording is reviewed
+    property var reviewPanel      // the review's component object (DataPanel)
+    property Item reviewPage      // the review page, shown when a recording is opened
+    readonly property alias list: list
+    readonly property alias deletePanel: deletePanel
+    readonly property alias allDeletePanel: allDeletePanel
+    readonly property alias view: view
+    signal opened(string name)
+
+    ScreenRowModel {
+        id: rows
+        textNames: ["flieName", "Name"]
+    }
+    VideoListPanel {
+        id: list
+        objectName: "recordingsList"
+        rows: rows
+        deletePanel: deletePanel
+        dataPanel: root.reviewPanel ? root.reviewPanel : null
+        jiaoPanel: root.reviewPage
+        weighingScaleCaptureUI: root.liveCapture ? root.liveCapture : null
+        onOpened: (name) => root.opened(name)
+    }
+    DeletePanel {
+        id: deletePanel
+        objectName: "deletePanel"
+        listPanel: list
+    }
+    AllDeletePanel {
+        id: allDeletePanel
+        objectName: "allDeletePanel"
+        listPanel: list
+    }
+    Component.onCompleted: list.refresh()
+
+    // Runs `action` (a deletion, which rebuilds the rows) and keeps the list scrolled where it was.
+    function keepingPlace(action) {
+        const y = view.contentY;
+        action();
+        view.forceLayout();
+        view.contentY = Math.max(0, Math.min(y, view.contentHeight - view.height));
+    }
+
+    Text {
+        visible: list.count === 0
+        anchors.centerIn: view
+        width: parent.width - 32
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: "No recordings yet"
+        color: Theme.textDim
+        font.family: Theme.font; font.pixelSize: Theme.body
+    }
+    ListView {
+        id: view
+        objectName: "recordingsView"
+        width: parent.width
+        anchors.top: parent.top
+        anchors.bottom: deleteAllButton.top; anchors.bottomMargin: 12
+        clip: true
+        model: rows
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        spacing: 6
+        delegate: Rectangle {
+            id: row
+            required property int index
+            required property string flieName
+            required property string name
+            required property bool shown
+            objectName: "recordingRow" + index
+            visible: shown
+            width: view.width
+            height: shown ? 86 : 0
+            radius: 10
+            color: Theme.inset
+            Text {
+                id: number
+                x: 10; width: 30
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.name
+                color: Theme.textDim
+                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+            }
+            // The bare file name, broken anywhere: it has no spaces.
+            Text {
+                anchors.left: number.right; anchors.right: buttons.left; anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.flieName
+                wrapMode: Text.WrapAnywhere
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                color: Theme.text
+                font.family: Theme.font; font.pixelSize: 15
+            }
+            Column {
+                id: buttons
+                anchors.right: parent.right; anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                StationButton {
+                    objectName: "openButton"
+                    width: 56; height: 37
+                    text: "▶"
+                    onClicked: list.openRow(row.index)
+                }
+                StationButton {
+                    objectName: "deleteButton"
+                    width: 56; height: 37
+                    text: "✕"
+                    primary: false
+                    onClicked: list.deleteRow(row.index)
+                }
+            }
+        }
+    }
+    StationButton {
+        id: deleteAllButton
+        objectName: "deleteAllButton"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        text: "Delete all"
+        primary: false
+        interactable: list.count > 0
+        onClicked: allDeletePanel.open()
+    }
+}

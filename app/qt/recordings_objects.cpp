@@ -1,0 +1,180 @@
+#include "qt/recordings_objects.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "review/data_panel.h"
+
+namespace fsqt {
+namespace {
+
+// Opens a folder or file with what the desktop opens it with (a file manager, an image viewer).
+class DesktopUrlOpener final : public fs::UrlOpener {
+public:
+    bool OpenURL(const std::string& pathOrUrl) override {
+        const QString text = QString::fromStdString(pathOrUrl);
+        const QUrl url = text.contains(QStringLiteral("://")) ? QUrl(text) : QUrl::fromLocalFile(text);
+        return QDesktopServices::openUrl(url);
+    }
+};
+
+// Tells the screen about a dialog's state when it changed; true when it did.
+bool Changed(const DialogState& now, DialogState& published) {
+    if (now.shown == published.shown && now.error == published.error) return false;
+    published.shown = now.shown;
+    published.error = now.error;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the list
+
+VideoListPanelObject::VideoListPanelObject(QObject* parent)
+    : ComponentObject(parent), urlOpener_(std::make_unique<DesktopUrlOpener>()) {
+    panel_.jiaoPanel = this;
+    panel_.urlOpener = urlOpener_.get();
+}
+
+VideoListPanelObject::~VideoListPanelObject() {
+    // The scene may have destroyed linked objects first (the rows leave with the component).
+    if (!rows_) {
+        panel_.item = nullptr;
+        panel_.grid = nullptr;
+    }
+    Leave();
+}
+
+void VideoListPanelObject::setRows(ScreenRowModel* rows) {
+    rows_ = rows;
+    panel_.item = rows;
+    panel_.grid = rows;
+    emit linksChanged();
+}
+
+void VideoListPanelObject::setDeletePanel(DeletePanelObject* dialog) {
+    deletePanel_ = dialog;
+    panel_.itemDeletePanel = dialog ? &dialog->panel() : nullptr;
+    emit linksChanged();
+}
+
+void VideoListPanelObject::setDataPanel(QObject* o) {
+    dataPanel_ = o;
+    auto* object = qobject_cast<ComponentObject*>(o);
+    panel_.dataPanel = object ? dynamic_cast<fs::DataPanel*>(&object->component()) : nullptr;
+    emit linksChanged();
+}
+
+void VideoListPanelObject::setJiaoPanel(QQuickItem* item) {
+    jiaoPanel_ = item;
+    emit linksChanged();
+}
+
+void VideoListPanelObject::setWeighingScaleCaptureUI(CaptureUIObject* c) {
+    capture_ = c;
+    panel_.WeighingScaleCaptureUI = c ? &c->ui() : nullptr;
+    emit linksChanged();
+}
+
+void VideoListPanelObject::SetVisible(bool visible) {
+    shownReview_ = visible;
+    if (jiaoPanel_) jiaoPanel_->setVisible(visible);
+    if (visible) emit opened(opening_);
+}
+
+void VideoListPanelObject::Publish() {
+    if (rows_) rows_->Publish();
+    const int n = count();
+    if (n != shownCount_) {
+        shownCount_ = n;
+        emit countChanged();
+    }
+}
+
+void VideoListPanelObject::refresh() {
+    panel_.Refresh();
+    Publish();
+}
+
+void VideoListPanelObject::openRow(int row) {
+    const auto& items = panel_.Items();
+    if (row < 0 || static_cast<std::size_t>(row) >= items.size()) return;
+    opening_ = QString::fromStdString(items[static_cast<std::size_t>(row)]->fullName);
+    items[static_cast<std::size_t>(row)]->OnOpenFile();
+    opening_.clear();
+}
+
+void VideoListPanelObject::deleteRow(int row) {
+    const auto& items = panel_.Items();
+    if (row < 0 || static_cast<std::size_t>(row) >= items.size()) return;
+    items[static_cast<std::size_t>(row)]->OnDeleteFile();
+    if (deletePanel_) deletePanel_->Publish();
+}
+
+QString VideoListPanelObject::nameAt(int row) const {
+    const auto& names = panel_.fullNameList;
+    if (row < 0 || static_cast<std::size_t>(row) >= names.size()) return {};
+    return QString::fromStdString(names[static_cast<std::size_t>(row)]);
+}
+
+// ---------------------------------------------------------------- the dialogs
+
+void DeleteDialogObject::LinkDialog(fs::SceneObject*& panel, fs::Text*& errorText, fs::VideoListPanel*& list) {
+    panel = &dialog_;
+    errorText = &dialog_;
+    list_ = &list;
+}
+
+void DeleteDialogObject::setListPanel(VideoListPanelObject* l) {
+    listPanel_ = l;
+    if (list_) *list_ = l ? &l->panel() : nullptr;
+    emit linksChanged();
+}
+
+void DeleteDialogObject::Publish() {
+    const bool own = OwnStateChanged();
+    if (Changed(dialog_, published_) || own) emit stateChanged();
+}
+
+void DeleteDialogObject::confirm() {
+    // The list may be gone already when the scene is torn down.
+    if (!listPanel_ && list_) *list_ = nullptr;
+    OnConfirm();
+    if (listPanel_) listPanel_->Publish();
+    Publish();
+}
+
+void DeleteDialogObject::cancel() {
+    OnCancel();
+    Publish();
+}
+
+DeletePanelObject::DeletePanelObject(QObject* parent) : DeleteDialogObject(parent) {
+    LinkDialog(panel_.panel, panel_.errorText, panel_.listPanel);
+}
+
+DeletePanelObject::~DeletePanelObject() { Leave(); }
+
+bool DeletePanelObject::OwnStateChanged() {
+    if (publishedPath_ == panel_.GetDeletePath()) return false;
+    publishedPath_ = panel_.GetDeletePath();
+    return true;
+}
+
+void DeletePanelObject::open(const QString& name) {
+    panel_.Open(name.toStdString());
+    Publish();
+}
+
+AllDeletePanelObject::AllDeletePanelObject(QObject* parent) : DeleteDialogObject(parent) {
+    LinkDialog(panel_.panel, panel_.errorText, panel_.listPanel);
+}
+
+AllDeletePanelObject::~AllDeletePanelObject() { Leave(); }
+
+void AllDeletePanelObject::open() {
+    panel_.OnAllOpenBtn();
+    Publish();
+}
+
+}  // namespace fsqt

@@ -1,0 +1,49 @@
+// Refreshing the recordings list with 10 000 recordings in the video folder (each with its data
+// file and side file in the data folder): listing the folder and making 10 000 headless rows.
+//
+//   cmake --build build --target recordings_list_bench && ./build/bench/recordings_list_bench
+//
+// Goal: a refresh <= 100 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/screen_rows.h"
+#include "storage/storage_layout.h"
+#include "storage/video_list_panel.h"
+
+namespace {
+
+constexpr int kRecordings = 10'000;
+
+void BM_RefreshTenThousand(benchmark::State& state) {
+    const auto root = std::filesystem::temp_directory_path() / "footstation-recordings-list-bench";
+    std::filesystem::remove_all(root);
+    fs::ScopedDataRoot dataRoot(root);
+    std::filesystem::create_directories(fs::StorageLayout::VideoFolder());
+    std::filesystem::create_directories(fs::StorageLayout::DataFolder());
+    for (int k = 0; k < kRecordings; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "recording_2024_03_07_%02d_%02d_%02d_%03d.mp4", k / 3600 % 24, k / 60 % 60, k % 60, k % 1000);
+        std::ofstream(fs::StorageLayout::VideoFilePath(name)) << "v";
+        std::ofstream(fs::StorageLayout::DataFilePath(name)) << "{}";
+    }
+    fs::HeadlessScreenRowTemplate item({"flieName", "Name"});
+    fs::HeadlessScreenRowContainer grid;
+    fs::VideoListPanel list;
+    list.item = &item;
+    list.grid = &grid;
+    for (auto _ : state) {
+        list.Refresh();
+        benchmark::DoNotOptimize(grid.ChildCount());
+    }
+    state.counters["rows"] = static_cast<double>(grid.ChildCount());
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_RefreshTenThousand)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

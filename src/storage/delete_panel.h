@@ -1,0 +1,55 @@
+#pragma once
+// The dialog that deletes one recording. With R the data root and N the recording's bare video
+// name, a confirmed deletion compares every path listed directly in the two folders with the
+// expected ones (exact, case-sensitive) and deletes the matches:
+//
+//   folder       path deleted                 Windows log      other platforms' log
+//   R/video      R/video<sep>N                "删除video"       "删除"
+//                (a file, or an animated-JPG folder with its images)
+//   R/yalidian   R/yalidian<sep>N.txt         "删除text"        (none)
+//   R/yalidian   R/yalidian<sep>N.txt.meta    "删除meta"        "删除meta"
+//
+// with <sep> "\" on Windows and "/" elsewhere; on Windows every file of the data folder also
+// logs a trace line (F + "****" + R + "/yalidian\" + N + ".text"). The video's own side file
+// (N.meta) stays. A folder that is missing or cannot be listed, or a file that cannot be deleted,
+// does not stop the rest: what could be deleted is, the dialog stays open with the error in its
+// text, and the list is refreshed either way so it shows what is on the disk.
+
+#include <string>
+
+#include "core/component.h"
+#include "platform/folders.h"
+#include "platform/scene_object.h"
+#include "platform/widgets.h"
+
+namespace fs {
+
+class VideoListPanel;
+
+class DeletePanel : public Component {
+public:
+    DeletePanel() { name = "DeletePanel"; }
+
+    VideoListPanel* listPanel = nullptr;
+    SceneObject* panel = nullptr;           // the dialog itself: shown by Open, hidden when done
+    Text* errorText = nullptr;              // what went wrong in the last deletion ("" when nothing)
+    PlatformKind platform = CurrentPlatform();  // whose path forms and log lines
+
+    std::string lastError;                  // the same as errorText
+
+    // Shows the dialog for the recording `path` (a bare video name).
+    void Open(const std::string& path);
+    void OnDeleteBtn();
+    void OnCancelBtn();
+    const std::string& GetDeletePath() const { return DeletePath; }
+
+private:
+    std::string DeletePath;  // kept until the next Open
+};
+
+// Shared by both deletions: hides the dialog when `errors` is empty, else keeps it open with them;
+// then refreshes the list.
+void FinishDeletion(SceneObject* panel, Text* errorText, std::string& lastError, const std::string& errors,
+                    VideoListPanel* listPanel);
+
+}  // namespace fs

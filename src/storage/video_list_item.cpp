@@ -1,0 +1,23 @@
+#include "storage/video_list_item.h"
+
+#include "storage/delete_panel.h"
+#include "storage/video_list_panel.h"
+
+namespace fs {
+
+void VideoListItem::Init(const std::string& s, VideoListPanel* panel, int Num) {
+    fullName = s;
+    if (flieName) flieName->SetText(s);
+    listPanel = panel;
+    if (Name) Name->SetText(std::to_string(Num));
+}
+
+void VideoListItem::OnOpenFile() {
+    if (listPanel) listPanel->OnOpenFile(fullName);
+}
+
+void VideoListItem::OnDeleteFile() {
+    if (deletePanel) deletePanel->Open(fullName);
+}
+
+}  // namespace fs

@@ -1,0 +1,264 @@
+// The live page's recordings list in the real scene and window: recordings written into the data
+// root beforehand are listed as rows 1, 2, …; a row opens its recording for review; delete and
+// delete-all ask first and then remove the files and the rows; a list of 10 000 recordings makes
+// items only for the rows in sight; and the scene raises no QML warning.
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest/QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/frame_loop.h"
+#include "qt/capture_ui_object.h"
+#include "qt/recordings_objects.h"
+#include "qt/station.h"
+#include "storage/data_file.h"
+#include "storage/storage_layout.h"
+#include "support/test_support.h"
+
+Q_IMPORT_QML_PLUGIN(FootstationPlugin)
+
+namespace {
+
+namespace fsys = std::filesystem;
+
+QPointF SceneCentre(const QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+
+// An item by name in the visual tree (a view's delegates have no object parent to search).
+QQuickItem* FindItem(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = FindItem(child, name)) return found;
+    return nullptr;
+}
+
+void WriteFile(const fsys::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+}  // namespace
+
+class AppRecordingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void recordingsAreListedAsNumberedRows();
+    void openingARowShowsTheReviewAndHidesTheLiveLine();
+    void deletingOneAsksFirstThenRemovesItsFilesAndRow();
+    void deletingAllAsksFirstThenEmptiesTheList();
+    void tenThousandRecordingsMakeItemsOnlyForTheRowsInSight();
+    void cleanupTestCase();
+
+private:
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock_.Advance(0.02);
+            station_->Tick();
+        }
+        QCoreApplication::processEvents();
+    }
+    template <class T>
+    T* Object(const char* name) {
+        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
+        if (!o) qFatal("no %s in the scene", name);
+        return o;
+    }
+    void Click(QQuickItem* item) {
+        QVERIFY(item);
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
+        Frame();
+    }
+    QQuickItem* Row(int i) {
+        QQuickItem* row = FindItem(station_->Window()->contentItem(), QStringLiteral("recordingRow%1").arg(i));
+        if (!row) qFatal("no row %d on the screen", i);
+        return row;
+    }
+    QQuickItem* In(QQuickItem* parent, const char* name) { return FindItem(parent, QString::fromLatin1(name)); }
+    // The names the rows show, in row order.
+    QStringList Names() {
+        QStringList names;
+        for (int i = 0; i < rows_->count(); ++i) names << rows_->textAt(i, QStringLiteral("flieName"));
+        return names;
+    }
+    // A recording as the station writes it: video, data file and the data file's side file.
+    void Record(const std::string& name, int samples) {
+        fs::Pressure1 p;
+        for (int k = 0; k < samples; ++k) {
+            p.zuoList.push_back({0, 0, 30, 0, 0, 0, 0, 0, 0});
+            p.youList.push_back({0, 0, 20, 0, 0, 0, 0, 0, 0});
+        }
+        WriteFile(video_ / name, "not a real video");
+        WriteFile(data_ / (name + ".txt"), fs::WriteDataFileText(p));
+        WriteFile(data_ / (name + ".txt.meta"), "side file");
+    }
+    std::set<std::string> Files(const fsys::path& folder) {
+        std::set<std::string> names;
+        for (const auto& e : fsys::directory_iterator(folder)) names.insert(e.path().filename().string());
+        return names;
+    }
+
+    fs::TestClock clock_;
+    std::unique_ptr<fs::FrameLoop> loop_;
+    std::unique_ptr<fsqt::Station> station_;
+    fs::test::TempDir dataRoot_;
+    fsys::path video_ = dataRoot_.path() / "video";
+    fsys::path data_ = dataRoot_.path() / "yalidian";
+    fsqt::VideoListPanelObject* list_ = nullptr;
+    fsqt::ScreenRowModel* rows_ = nullptr;
+    QQuickItem* deleteDialog_ = nullptr;
+    QQuickItem* allDeleteDialog_ = nullptr;
+};
+
+void AppRecordingsTest::initTestCase() {
+    fsys::create_directories(video_);
+    fsys::create_directories(data_);
+    Record("recording_2024_03_07_10_11_12_123.mp4", 50);
+    Record("recording_2024_03_07_10_12_00_456.mp4", 80);
+    Record("recording_2024_03_07_10_13_30_789.mp4", 20);
+
+    fsqt::InstallationSettings s;
+    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;  // free ports
+    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
+    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
+    loop_ = std::make_unique<fs::FrameLoop>(clock_);
+    station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+    QQuickWindow* window = station_->Window();
+    window->resize(1600, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    Frame();
+
+    list_ = Object<fsqt::VideoListPanelObject>("recordingsList");
+    rows_ = list_->rows();
+    QVERIFY(rows_);
+    deleteDialog_ = Object<QQuickItem>("deleteDialog");
+    allDeleteDialog_ = Object<QQuickItem>("allDeleteDialog");
+}
+
+void AppRecordingsTest::recordingsAreListedAsNumberedRows() {
+    QCOMPARE(list_->count(), 3);
+    QCOMPARE(rows_->count(), 3);
+    // The folder's own order, numbered from 1; the side files are not listed.
+    QStringList expected;
+    for (const auto& e : fsys::directory_iterator(video_)) expected << QString::fromStdString(e.path().filename().string());
+    QCOMPARE(Names(), expected);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(rows_->textAt(i, QStringLiteral("Name")), QString::number(i + 1));
+        QVERIFY(Row(i)->isVisible());
+    }
+    QVERIFY(!deleteDialog_->isVisible());
+    QVERIFY(!allDeleteDialog_->isVisible());
+}
+
+void AppRecordingsTest::openingARowShowsTheReviewAndHidesTheLiveLine() {
+    auto* capture = Object<fsqt::CaptureUIObject>("capture");
+    auto* livePage = Object<QQuickItem>("livePage");
+    QVERIFY(capture->ui().pointLine && capture->ui().pointLine->ScreenObject()->Visible());
+    QSignalSpy opened(livePage, SIGNAL(recordingOpened(QString)));
+    Click(In(Row(1), "openButton"));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.first().first().toString(), Names().at(1));
+    QVERIFY(!capture->ui().pointLine->ScreenObject()->Visible());
+    QCOMPARE(list_->count(), 3);  // the list stays as it was
+    capture->showLine();
+}
+
+void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {
+    const std::string name = Names().at(0).toStdString();
+    // Cancel leaves everything in place.
+    Click(In(Row(0), "deleteButton"));
+    QVERIFY(deleteDialog_->isVisible());
+    Click(In(deleteDialog_, "cancelButton"));
+    QVERIFY(!deleteDialog_->isVisible());
+    QCOMPARE(list_->count(), 3);
+    QVERIFY(fsys::exists(video_ / name));
+
+    Click(In(Row(0), "deleteButton"));
+    QVERIFY(deleteDialog_->isVisible());
+    // The dialog as the operator sees it (kept beside the test for a look).
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_RECORDINGS_PNG)));
+    Click(In(deleteDialog_, "confirmButton"));
+    QVERIFY(!deleteDialog_->isVisible());
+    QVERIFY(!fsys::exists(video_ / name));
+    QVERIFY(!fsys::exists(data_ / (name + ".txt")));
+    QVERIFY(!fsys::exists(data_ / (name + ".txt.meta")));
+    QCOMPARE(Files(video_).size(), std::size_t(2));
+    QCOMPARE(Files(data_).size(), std::size_t(4));
+    QCOMPARE(list_->count(), 2);
+    QVERIFY(!Names().contains(QString::fromStdString(name)));
+    QCOMPARE(rows_->textAt(1, QStringLiteral("Name")), QStringLiteral("2"));
+}
+
+void AppRecordingsTest::deletingAllAsksFirstThenEmptiesTheList() {
+    auto* button = Object<QQuickItem>("deleteAllButton");
+    Click(button);
+    QVERIFY(allDeleteDialog_->isVisible());
+    Click(In(allDeleteDialog_, "cancelButton"));
+    QVERIFY(!allDeleteDialog_->isVisible());
+    QCOMPARE(list_->count(), 2);
+
+    Click(button);
+    Click(In(allDeleteDialog_, "confirmButton"));
+    QVERIFY(!allDeleteDialog_->isVisible());
+    QCOMPARE(list_->count(), 0);
+    QCOMPARE(rows_->count(), 0);
+    QVERIFY(Files(video_).empty());
+    QVERIFY(Files(data_).empty());
+    QVERIFY(!button->property("interactable").toBool());
+}
+
+void AppRecordingsTest::tenThousandRecordingsMakeItemsOnlyForTheRowsInSight() {
+    for (int k = 0; k < 10'000; ++k) WriteFile(video_ / ("recording_" + std::to_string(100'000 + k) + ".mp4"), "v");
+    list_->refresh();
+    Frame();
+    QCOMPARE(rows_->count(), 10'000);
+    auto* view = Object<QQuickItem>("recordingsView");
+    auto delegates = [&] {
+        int n = 0;
+        for (QQuickItem* child : view->property("contentItem").value<QQuickItem*>()->childItems())
+            if (child->objectName().startsWith(QStringLiteral("recordingRow"))) ++n;
+        return n;
+    };
+    QVERIFY2(delegates() < 30, qPrintable(QString::number(delegates())));
+    QMetaObject::invokeMethod(view, "positionViewAtEnd");
+    Frame();
+    QVERIFY(delegates() < 30);
+    QCOMPARE(Row(9999)->property("name").toString(), QStringLiteral("10000"));
+
+    // Deleting a row far down keeps the list where it was.
+    view->setProperty("contentY", 400'000);
+    Frame();
+    QQuickItem* row = nullptr;  // a row wholly in sight
+    for (QQuickItem* child : view->property("contentItem").value<QQuickItem*>()->childItems())
+        if (child->objectName().startsWith(QStringLiteral("recordingRow")) && child->y() >= 400'000 &&
+            child->y() + child->height() <= 400'000 + view->height())
+            row = child;
+    QVERIFY(row);
+    const QString name = row->property("flieName").toString();
+    Click(In(row, "deleteButton"));
+    Click(In(deleteDialog_, "confirmButton"));
+    QCOMPARE(rows_->count(), 9'999);
+    QVERIFY(!Names().contains(name));
+    QCOMPARE(view->property("contentY").toReal(), 400'000.0);
+}
+
+void AppRecordingsTest::cleanupTestCase() {
+    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
+    station_.reset();
+    loop_->RemoveAll();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(AppRecordingsTest)
+
+#include "app_recordings_test.moc"
