@@ -125,6 +125,9 @@ Item {
         maxDisH: 0.3
         maxDisV: 0.6
         deltaMoveSpeed: 0.2
+        // The camera starts 40° from straight above: it tilts up to straight above and down to
+        // 10° above the plate, never under it.
+        maxRotV: 40
     }
     TamrelSmoothUi3DCamera {
         id: smoothCamera
