@@ -157,12 +157,13 @@ Item {
         centerPose: centerPose
         linePose: linePose
     }
+    // Both views draw inline with the rest of the screen, over whatever lies under them (the
+    // enlarged one over its backdrop): drawing into a texture first (and multisampling it), or
+    // under a backdrop of its own, cost up to four times the processor time per frame where the
+    // screen is drawn in software (bench/qt/view3d_bench.cpp).
     SceneEnvironment {
         id: environment
-        backgroundMode: SceneEnvironment.Color
-        clearColor: Theme.inset
-        antialiasingMode: SceneEnvironment.MSAA
-        antialiasingQuality: SceneEnvironment.Medium
+        backgroundMode: SceneEnvironment.Transparent
     }
 
     // The view with its hold areas and controls; Set3DActive shows and hides it.
@@ -173,6 +174,7 @@ Item {
         View3D {
             id: view3d
             anchors.fill: parent
+            renderMode: View3D.Inline
             importScene: scene
             camera: view.eased ? scene.easedCameraNode : scene.orbitCameraNode
             environment: environment
@@ -274,6 +276,7 @@ Item {
             View3D {
                 id: enlargedView3d
                 anchors.fill: parent
+                renderMode: View3D.Inline
                 importScene: scene
                 camera: scene.orbitCameraNode
                 environment: environment
