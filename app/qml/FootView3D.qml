@@ -82,11 +82,12 @@ Item {
     SceneTransform { id: zoomTargetPose; objectName: "zoomTargetPose" }
     SceneTransform { id: pivotPose }
 
-    // Orbit camera: 0.5 behind and above the plate's centre, tilted 40° from straight above.
+    // Orbit camera: 0.5 behind and above the plate's centre, tilted 40° from straight above; its
+    // field of view holds the plate with the markers of a heavy person in a short view too.
     SceneCamera {
         id: orbitCamera; objectName: "orbitCamera"
         position: Qt.vector3d(0, -0.3214, -0.3830); eulerAngles: Qt.vector3d(320, 0, 0)
-        fieldOfView: 50
+        fieldOfView: 42
         viewSize: view.enlarged3D ? Qt.size(enlargedView3d.width, enlargedView3d.height) : Qt.size(view3d.width, view3d.height)
     }
     // Eased camera: one unit straight above the plate, as its reset puts it.
@@ -195,39 +196,43 @@ Item {
             visible: view.eased && !view.enlarged
         }
 
+        // A small view (a card of the review page) gets shorter buttons and no hint.
+        readonly property bool compact: width < 640 || height < 320
         Row {
-            anchors.right: parent.right; anchors.top: parent.top; anchors.margins: 12
-            spacing: 8
+            anchors.right: parent.right; anchors.top: parent.top
+            anchors.margins: content.compact ? 6 : 12
+            spacing: content.compact ? 6 : 8
             StationButton {
                 objectName: "easedViewButton"
-                text: "Eased view"
-                width: 160; height: 48
+                text: content.compact ? "Eased" : "Eased view"
+                width: content.compact ? 100 : 160; height: content.compact ? 40 : 48
                 primary: false
                 checked: view.eased
                 onClicked: view.eased = !view.eased
             }
             StationButton {
                 objectName: "resetViewButton"
-                text: "Reset view"
-                width: 160; height: 48
+                text: content.compact ? "Reset" : "Reset view"
+                width: content.compact ? 100 : 160; height: content.compact ? 40 : 48
                 primary: false
                 onClicked: view.resetView()
             }
             StationButton {
                 objectName: "enlargeButton"
                 text: "Enlarge"
-                width: 124; height: 48
+                width: content.compact ? 112 : 124; height: content.compact ? 40 : 48
                 primary: false
                 onClicked: view.enlarge()
             }
         }
         Column {
             anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
-            anchors.margins: 14
+            anchors.margins: content.compact ? 8 : 14
             spacing: 6
             Legend {}
             Text {
                 width: parent.width
+                visible: !content.compact
                 wrapMode: Text.WordWrap
                 text: view.eased
                       ? "Hold the view and drag: sideways spins, up or down tilts · wheel or two fingers: distance"
