@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("footstation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
-    // The 3D views want the depth and stencil buffers and multisampling Quick 3D chooses.
+    // The 3D views draw inline with the screen: the window needs the depth and stencil buffers
+    // Quick 3D asks for.
     QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
     const fsqt::RunOptions& options = *parsed.options;
     const QString logFile = fsqt::AttachStationLog(options.installation.dataRoot);
@@ -128,5 +129,6 @@ int main(int argc, char** argv) {
         driver.Stop();
     }
     loop.RemoveAll();
+    fs::Log::FlushRepeats();  // the counts of repeated lines not yet summarised
     return exitCode;
 }

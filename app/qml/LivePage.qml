@@ -235,6 +235,15 @@ Item {
         }
     }
 
+    // The recorder's status and its Retry control, at the foot of the recording controls.
+    RecorderStatus {
+        id: recorderStatus
+        objectName: "recorderStatus"
+        x: cameraCard.x + 16 + 554; y: cameraCard.y + 70 + 212
+        width: cameraCard.width - 32 - 554
+        liveCapture: page.liveCapture
+    }
+
     // ---------------------------------------------------------------- pressure image
     Card {
         id: pressureCard

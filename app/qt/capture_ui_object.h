@@ -98,6 +98,8 @@ public:
     Q_INVOKABLE void rectify() { ui_.Rectify(); }
     Q_INVOKABLE void showLine() { ui_.ShowLine(); }
     Q_INVOKABLE void hideLine() { ui_.HideLine(); }
+    // The Retry control of a failed save.
+    Q_INVOKABLE void retryDataFile() { ui_.RetryDataFile(); }
 
 signals:
     void linksChanged();

@@ -5,6 +5,7 @@
 #include "links/sender_filter.h"
 #include "platform/folders.h"
 #include "platform/udp_socket.h"
+#include "review/plate_geometry.h"
 #include "storage/storage_layout.h"
 
 namespace fsqt {
@@ -61,6 +62,14 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
                                       QStringLiteral("Folder of the recordings and the log file (default %1).").arg(DefaultDataRoot()),
                                       QStringLiteral("folder"), DefaultDataRoot());
     p.addOption(dataRoot);
+    const QCommandLineOption plateSize(QStringLiteral("plate-size"),
+                                       QStringLiteral("A plate's load cells apart in cm, left to right x front to back (default 16x30)."),
+                                       QStringLiteral("WxL"), QStringLiteral("16x30"));
+    p.addOption(plateSize);
+    const QCommandLineOption plateDistance(QStringLiteral("plate-distance"),
+                                           QStringLiteral("The two plates' centres apart in cm (default 20)."),
+                                           QStringLiteral("cm"), QStringLiteral("20"));
+    p.addOption(plateDistance);
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1600x900)."),
                                   QStringLiteral("WxH"), QStringLiteral("1600x900"));
     p.addOption(size);
@@ -136,6 +145,16 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     }
     s.dataRoot = p.value(dataRoot);
     if (s.dataRoot.isEmpty() && error.isEmpty()) error = QStringLiteral("--data-root takes a folder");
+    if (const auto plate = fs::ParsePlateSize(p.value(plateSize).toStdString())) {
+        s.plateWidthCm = plate->widthCm;
+        s.plateLengthCm = plate->lengthCm;
+    } else if (error.isEmpty()) {
+        error = QStringLiteral("--plate-size takes WIDTHxLENGTH in cm, not \"%1\"").arg(p.value(plateSize));
+    }
+    if (const auto distance = fs::ParsePlateDistance(p.value(plateDistance).toStdString()))
+        s.plateDistanceCm = *distance;
+    else if (error.isEmpty())
+        error = QStringLiteral("--plate-distance takes a distance in cm, not \"%1\"").arg(p.value(plateDistance));
 
     const QStringList wh = p.value(size).split(QLatin1Char('x'));
     bool okW = false, okH = false;

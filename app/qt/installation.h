@@ -36,6 +36,11 @@ struct InstallationSettings {
     QStringList acceptedSenders = DefaultAcceptedSenderNetworks();
     // Recordings and the log file.
     QString dataRoot;
+    // Plate geometry in cm, for the balance measures: a plate's left to right and front to back
+    // load cells, and the two plates' centres apart (the simulator's plates, the review's layout).
+    double plateWidthCm = 16.0;
+    double plateLengthCm = 30.0;
+    double plateDistanceCm = 20.0;
 };
 
 class Installation : public QObject {
@@ -55,6 +60,9 @@ class Installation : public QObject {
     Q_PROPERTY(int diag1Port READ diag1Port CONSTANT)
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders CONSTANT)
     Q_PROPERTY(QString dataRoot READ dataRoot CONSTANT)
+    Q_PROPERTY(double plateWidthCm READ plateWidthCm CONSTANT)
+    Q_PROPERTY(double plateLengthCm READ plateLengthCm CONSTANT)
+    Q_PROPERTY(double plateDistanceCm READ plateDistanceCm CONSTANT)
 
 public:
     explicit Installation(InstallationSettings settings, QObject* parent = nullptr)
@@ -77,6 +85,9 @@ public:
     int diag1Port() const { return s_.diag1Port; }
     QStringList acceptedSenders() const { return s_.acceptedSenders; }
     QString dataRoot() const { return s_.dataRoot; }
+    double plateWidthCm() const { return s_.plateWidthCm; }
+    double plateLengthCm() const { return s_.plateLengthCm; }
+    double plateDistanceCm() const { return s_.plateDistanceCm; }
 
 private:
     InstallationSettings s_;

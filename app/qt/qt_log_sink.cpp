@@ -19,7 +19,9 @@ QString AttachStationLog(const QString& dataRoot) {
     fs::Log::AddSink(std::make_shared<QtLogSink>());
     if (dataRoot.isEmpty() || !QDir().mkpath(dataRoot)) return {};
     const QString path = QDir(dataRoot).filePath(QStringLiteral("footstation.log"));
-    auto file = std::make_shared<fs::FileLogSink>(QDir::toNativeSeparators(path).toStdString());
+    // Rotated at 5 MB, three old files kept (footstation.log.1 … .3): a flood cannot fill the disk.
+    auto file = std::make_shared<fs::FileLogSink>(QDir::toNativeSeparators(path).toStdString(), kLogFileMaxBytes,
+                                                  kLogFilesKept);
     if (!file->IsOpen()) return {};
     fs::Log::AddSink(file);
     return path;

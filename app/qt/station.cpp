@@ -11,6 +11,7 @@
 #include "core/frame_loop.h"
 #include "platform/folders.h"
 #include "qt/component_object.h"
+#include "storage/journal_recovery.h"
 #include "storage/storage_layout.h"
 
 namespace fsqt {
@@ -57,6 +58,8 @@ Station::Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* pa
     // Recordings go to the installation's data root.
     if (!installation_->dataRoot().isEmpty())
         fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(installation_->dataRoot().toStdString()));
+    // What a crash left of a recording becomes its data file before the recordings list is filled.
+    fs::RecoverCaptureJournals();
     engine_ = std::make_unique<QQmlApplicationEngine>();
     {
         std::lock_guard lock(gRegistryMutex);

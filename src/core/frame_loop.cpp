@@ -139,11 +139,21 @@ std::int64_t FrameLoop::NextFixedStepDueNs() const {
     return lastAccountNs_ + (fixedNs - accumulatorNs_);
 }
 
+void FrameLoop::HoldCatchUp(double seconds) {
+    ++catchUpHolds_;
+    heldCatchUpNs_ = std::max(heldCatchUpNs_, ToNs(seconds));
+}
+
+void FrameLoop::ReleaseCatchUp() {
+    if (catchUpHolds_ == 0) return;
+    if (--catchUpHolds_ == 0) heldCatchUpNs_ = 0;
+}
+
 int FrameLoop::AccountAndStep(std::int64_t now) {
     std::int64_t delta = now - lastAccountNs_;
     if (delta < 0) delta = 0;
     lastAccountNs_ = now;
-    const std::int64_t maxDelta = ToNs(maximumDeltaTime);
+    const std::int64_t maxDelta = std::max(ToNs(maximumDeltaTime), catchUpHolds_ > 0 ? heldCatchUpNs_ : 0);
     if (delta > maxDelta) delta = maxDelta;
     // Fixed steps: each runs at its own time, so Time() inside FixedUpdate is the step's time.
     const std::int64_t fixedNs = std::max<std::int64_t>(1, ToNs(fixedDeltaTime));

@@ -5,7 +5,9 @@
 // then as many fixed steps as the accumulator holds (FixedUpdate), then Update, the step routines
 // and LateUpdate. Time is counted in nanoseconds, so fixed steps never drift. A long frame (the
 // window was dragged, the machine stalled) is capped at `maximumDeltaTime` of catch-up: the fixed
-// steps beyond that are skipped rather than run in a burst.
+// steps beyond that are skipped rather than run in a burst, unless a component holds a longer
+// catch-up (a capture that must not lose a step): then the steps of up to that many seconds run
+// at the next frame.
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +37,13 @@ public:
     void Remove(Component& component);
     // Removes every component, last added first.
     void RemoveAll();
+
+    // While held, one frame catches up on up to `seconds` of fixed steps (at least
+    // maximumDeltaTime). Holds nest; each HoldCatchUp needs one ReleaseCatchUp, and the longest
+    // catch-up asked for counts until the last hold is released. Frame-loop thread.
+    void HoldCatchUp(double seconds);
+    void ReleaseCatchUp();
+    int CatchUpHolds() const { return catchUpHolds_; }
 
     // Runs one frame.
     void Tick();
@@ -103,6 +112,8 @@ private:
     std::int64_t frameCount_ = 0;
     std::int64_t fixedStepCount_ = 0;
     bool inFixedStep_ = false;
+    int catchUpHolds_ = 0;
+    std::int64_t heldCatchUpNs_ = 0;  // the longest catch-up asked for by the present holds
 
     std::vector<Component*> components_;
     std::vector<RoutineRecord> routines_;

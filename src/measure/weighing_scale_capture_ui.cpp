@@ -8,10 +8,8 @@
 #include "core/number_format.h"
 #include "measure/load_split.h"
 #include "measure/reading_parser.h"
-#include "platform/folders.h"
 #include "storage/capture_progress.h"
-#include "storage/data_file.h"
-#include "storage/data_file_store.h"
+#include "measure/foot_load.h"
 #include "storage/my_capture.h"
 #include "storage/utility.h"
 
@@ -30,23 +28,14 @@ struct WeighingScaleCaptureUI::FootRefs {
     ScreenElement* point;
 };
 
-std::string_view RecorderStateName(RecorderState state) {
-    switch (state) {
-        case RecorderState::Idle: return "idle";
-        case RecorderState::Capturing: return "capturing";
-        case RecorderState::Saved: return "saved";
-        case RecorderState::SavedElsewhere: return "saved elsewhere";
-        case RecorderState::Failed: return "failed";
-    }
-    return "unknown";
-}
-
 WeighingScaleCaptureUI::WeighingScaleCaptureUI() { name = "WeighingScaleCaptureUI"; }
 
 WeighingScaleCaptureUI::~WeighingScaleCaptureUI() {
     // The channels outlive every component: a handler left attached would call a dead object.
-    MyCapture::On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
-    MyCapture::On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    OnDisable();
+    HoldCapturePace(false);
+    // A capture still running is left to its journal: recovery makes its data file at the next
+    // start. (The recorder's destructor writes out what it was handed.)
 }
 
 void WeighingScaleCaptureUI::Start() {
@@ -62,24 +51,38 @@ void WeighingScaleCaptureUI::Start() {
 
 void WeighingScaleCaptureUI::OnEnable() {
     MyCapture::On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    MyCapture::On_Last_Frame.Attach(this, &WeighingScaleCaptureUI::On_Last_Frame);
     MyCapture::On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    if (isJilu) HoldCapturePace(true);
 }
 
 void WeighingScaleCaptureUI::OnDisable() {
+    // A disabled view runs no fixed steps: nothing to catch up on (and a loop that forgets the
+    // component is never left with its hold).
+    HoldCapturePace(false);
     MyCapture::On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    MyCapture::On_Last_Frame.Detach(this, &WeighingScaleCaptureUI::On_Last_Frame);
     MyCapture::On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
 }
 
-void WeighingScaleCaptureUI::Update() { ShowDisplay(); }
+void WeighingScaleCaptureUI::Update() {
+    ShowDisplay();
+    if (Loop()) recorder.Update(Loop()->UnscaledTime());
+    SyncRecorderState();
+}
 
 void WeighingScaleCaptureUI::FixedUpdate() {
     const FootRefs left{zuojiaoSum, zuojiaoRectify, zuoList, zuoTopLeft, zuoTopRight, zuoBottomLeft,
                         zuoBottomRight, zuojiaoX, zuojiaoY, zuoPoint};
     const FootRefs right{youjiaoSum, youjiaoRectify, youList, youTopLeft, youTopRight, youBottomLeft,
                          youBottomRight, youjiaoX, youjiaoY, youPoint};
-    // A reading that is not a number abandons the rest of the step; its datagram is already taken.
-    if (!ProcessFoot(weighingScale1, left, false, "left")) return;
-    if (!ProcessFoot(weighingScale2, right, true, "right")) return;
+    // A reading that is not a number abandons the rest of the engine's step (its datagram is
+    // already taken), but the capture still takes this step's sample with the values as they
+    // stand: one sample per fixed step keeps the recording's time base in step with the video.
+    if (!ProcessFoot(weighingScale1, left, false, "left") || !ProcessFoot(weighingScale2, right, true, "right")) {
+        TakeSamples();
+        return;
+    }
     DetectStanding();
     PlaceCombinedCentre();
     TakeSamples();
@@ -108,34 +111,22 @@ bool WeighingScaleCaptureUI::ProcessFoot(WeighingScale* link, const FootRefs& fo
                     shown += hex[b & 15];
                 }
             }
-            Log::Error(std::string("reading ") + std::to_string(k) + " of the " + side + " plate is not a number: \"" +
-                       shown + "\"; the rest of this fixed step is skipped");
+            Log::Repeated(LogLevel::Error, std::string("bad reading, ") + side + " plate",
+                          std::string("reading ") + std::to_string(k) + " of the " + side + " plate is not a number: \"" +
+                              shown + "\"; the rest of this fixed step is skipped");
             return false;
         }
         r[k] = *value;
     }
-    const std::int32_t S = r[0] + r[1] + r[2] + r[3];
-    const float tenth = static_cast<float>(S) / 10.0f;
-    foot.sum = tenth >= 0.0f ? std::min(tenth, 400.0f) - foot.rectify : 0.0f - foot.rectify;
-
-    // Records come top-left, bottom-left, top-right, bottom-right; offsets are kept top-left,
-    // top-right, bottom-left, bottom-right.
-    foot.topLeft = static_cast<float>(r[0]) - foot.offsets[0];
-    foot.topRight = static_cast<float>(r[2]) - foot.offsets[1];
-    foot.bottomLeft = static_cast<float>(r[1]) - foot.offsets[2];
-    foot.bottomRight = static_cast<float>(r[3]) - foot.offsets[3];
-
-    const float TL = foot.topLeft, TR = foot.topRight, BL = foot.bottomLeft, BR = foot.bottomRight;
-    const float T = TL + BL + TR + BR;
-    float x = 0.0f, y = 0.0f;
-    if (T != 0.0f) {
-        x = mirrored ? (TR + BR) / T - (TL + BL) / T : (TL + BL) / T - (TR + BR) / T;
-        y = (TL + TR) / T - (BL + BR) / T;
-        x = std::clamp(x, -1.0f, 1.0f);
-        y = std::clamp(y, -1.0f, 1.0f);
-    }
-    foot.x = x * widthMax;
-    foot.y = y * heighMax;
+    const FootLoad load = ComputeFootLoad({r[0], r[1], r[2], r[3]}, {foot.offsets, foot.rectify},
+                                          {widthMax, heighMax, mirrored});
+    foot.sum = load.sum;
+    foot.topLeft = load.topLeft;
+    foot.topRight = load.topRight;
+    foot.bottomLeft = load.bottomLeft;
+    foot.bottomRight = load.bottomRight;
+    foot.x = load.x;
+    foot.y = load.y;
     if (foot.point) foot.point->SetAnchoredPosition({foot.x, foot.y});
     return true;
 }
@@ -202,6 +193,7 @@ void WeighingScaleCaptureUI::TakeSamples() {
                                         zuoBottomRight, leftImage.x, leftImage.y});
     youjiaoWeighingScaleList.push_back({youjiaoX, youjiaoY, youjiaoSum, youTopLeft, youTopRight, youBottomLeft,
                                         youBottomRight, rightImage.x, rightImage.y});
+    recorder.Journal(zuojiaoWeighingScaleList.back(), youjiaoWeighingScaleList.back());
     CaptureProgress::samplesTaken.store(static_cast<std::uint32_t>(zuojiaoWeighingScaleList.size()),
                                         std::memory_order_relaxed);
 }
@@ -249,11 +241,20 @@ void WeighingScaleCaptureUI::ShowDisplay() {
 }
 
 void WeighingScaleCaptureUI::On_Start_Capture() {
-    if (recorderState == RecorderState::Failed)
-        Log::Warning("data file: a new capture starts; the unsaved samples of " + captureBaseName + " are dropped");
+    recorder.SetLoop(Loop());
+    if (isJilu || awaitingStop_) {
+        // The previous capture's stop never reached this view (it was disabled then): that capture
+        // ends here and keeps its own samples, so recordings never run into one another.
+        Log::Warning("data file: a new capture starts while " + captureBaseName +
+                     " has not been stopped; its samples are saved first");
+        EndCapture();
+    }
     isJilu = true;
+    awaitingStop_ = false;
     CaptureProgress::samplesTaken.store(0, std::memory_order_relaxed);
     pressure1 = Pressure1{};
+    zuojiaoWeighingScaleList.clear();
+    youjiaoWeighingScaleList.clear();
     // The base name is taken now: by the stop another recorder may have named its own recording.
     captureBaseName = Utility::flieName;
     if (captureBaseName.empty()) {
@@ -261,52 +262,79 @@ void WeighingScaleCaptureUI::On_Start_Capture() {
         Log::Warning("data file: the capture started before any recording was named; its data file is " +
                      captureBaseName + ".txt");
     }
-    recorderState = RecorderState::Capturing;
-    lastError.clear();
+    recorder.Begin(captureBaseName);
+    HoldCapturePace(true);
+    SyncRecorderState();
+}
+
+void WeighingScaleCaptureUI::On_Last_Frame() {
+    if (!isJilu) return;
+    // No sample after the video's last frame has a picture: the sampling ends; the data file is
+    // written at the stop, once the video is complete.
+    isJilu = false;
+    awaitingStop_ = true;
+    HoldCapturePace(false);
 }
 
 void WeighingScaleCaptureUI::On_Stop_Capture() {
-    if (!isJilu) {
-        // A stop without a capture: an empty recording under the present base name, unless that
-        // name is taken (there are no samples to keep).
-        std::string base = Utility::flieName;
-        if (base.empty()) base = Utility::BaseName(Utility::Now(), "");
-        const DataFileSave save = SaveDataFile(base, WriteDataFileText(Pressure1{}), false);
-        if (save.outcome == DataFileSaveOutcome::Saved) lastDataFilePath = PathToUtf8(save.path);
+    recorder.SetLoop(Loop());
+    if (isJilu || awaitingStop_) {
+        EndCapture();
         return;
     }
+    // A stop without a capture: an empty recording under the present base name, unless that name
+    // is taken (there are no samples to keep) or is a capture's own, whose real samples the name
+    // belongs to even while their file is still being written or waits for a retry.
+    std::string base = Utility::flieName;
+    if (base.empty()) base = Utility::BaseName(Utility::Now(), "");
+    if (recorder.OwnsName(base)) {
+        Log::Info("data file: a stop without a capture; " + base + " is a recording's own name, so nothing is written");
+        return;
+    }
+    recorder.SaveEmpty(base);
+    SyncRecorderState();
+}
+
+void WeighingScaleCaptureUI::EndCapture() {
     pressure1.zuoList = std::move(zuojiaoWeighingScaleList);
     pressure1.youList = std::move(youjiaoWeighingScaleList);
     zuojiaoWeighingScaleList.clear();
     youjiaoWeighingScaleList.clear();
     isJilu = false;
+    awaitingStop_ = false;
     CaptureProgress::samplesTaken.store(0, std::memory_order_relaxed);
-    SaveRecording();
+    HoldCapturePace(false);
+    // Moved, not copied: the stop of an hour's capture costs the frame loop next to nothing.
+    recorder.Finish(std::move(pressure1));
+    pressure1 = Pressure1{};
+    SyncRecorderState();
+}
+
+void WeighingScaleCaptureUI::HoldCapturePace(bool hold) {
+    if (hold == (pacedLoop_ != nullptr)) return;
+    if (hold) {
+        if (!Loop()) return;
+        pacedLoop_ = Loop();
+        pacedLoop_->HoldCatchUp(captureCatchUpSeconds);
+    } else {
+        pacedLoop_->ReleaseCatchUp();
+        pacedLoop_ = nullptr;
+    }
+    for (WeighingScale* link : {weighingScale1, weighingScale2})
+        if (link)
+            link->weighingScaleQueue.SetCapacity(hold ? std::max(captureQueueCapacity, link->queueCapacity)
+                                                      : link->queueCapacity);
 }
 
 void WeighingScaleCaptureUI::RetryDataFile() {
-    if (recorderState == RecorderState::Failed) SaveRecording();
+    recorder.Retry();
+    SyncRecorderState();
 }
 
-void WeighingScaleCaptureUI::SaveRecording() {
-    const DataFileSave save = SaveDataFile(captureBaseName, WriteDataFileText(pressure1));
-    lastDataFilePath = PathToUtf8(save.path);
-    lastError = save.error;
-    switch (save.outcome) {
-        case DataFileSaveOutcome::Saved:
-            recorderState = RecorderState::Saved;
-            if (!save.error.empty()) Log::Warning("data file: " + save.error);
-            Log::Info("data file written: " + lastDataFilePath);
-            break;
-        case DataFileSaveOutcome::SavedElsewhere:
-            recorderState = RecorderState::SavedElsewhere;
-            Log::Error("data file: " + save.error);
-            break;
-        case DataFileSaveOutcome::NotSaved:
-            recorderState = RecorderState::Failed;
-            Log::Error("data file: " + save.error);
-            break;  // the samples stay in pressure1 for RetryDataFile()
-    }
+void WeighingScaleCaptureUI::SyncRecorderState() {
+    recorderState = recorder.State();
+    lastDataFilePath = recorder.LastDataFilePath();
+    lastError = recorder.LastError();
 }
 
 void WeighingScaleCaptureUI::Rectify() {

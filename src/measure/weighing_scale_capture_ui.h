@@ -8,10 +8,16 @@
 // The live view: each frame the sliders show the markers' positions and the left/right load split,
 // the texts the split in percent. The recorder: between the video capture's start and stop
 // notifications (MyCapture's channels, attached while the component is enabled) it collects the
-// samples, and at the stop it writes them as the recording's data file, under the base name that
-// was current when the capture started. The data file is never lost silently: a taken name or a
-// folder that cannot be written sends it elsewhere (data_file_store.h), and recorderState and
-// lastError say what happened.
+// samples, up to the video's last frame when there is a video, and at the stop it hands them to
+// its recorder (storage/capture_recorder.h), which journals them while the capture runs and writes
+// the recording's data file off the frame loop, under the base name that was current when the
+// capture started. The data file is never lost silently: a taken name or a folder that cannot be
+// written sends it elsewhere (data_file_store.h), a file that cannot be written at all waits for a
+// retry, and recorderState and lastError say what happened. While a capture runs the frame loop
+// catches up on up to a few seconds of missed fixed steps and the plates keep more datagrams
+// waiting, so a stalled screen loses no sample.
+//
+// The per-plate arithmetic is measure/foot_load.h.
 //
 // All arithmetic is in 32-bit floats in a fixed order: the recorded numbers depend on it bit for bit.
 //
@@ -33,20 +39,10 @@
 #include "platform/screen_polyline.h"
 #include "platform/texture.h"
 #include "platform/widgets.h"
+#include "storage/capture_recorder.h"
 #include "storage/recording.h"
 
 namespace fs {
-
-// What the recorder did last.
-enum class RecorderState {
-    Idle,            // no capture yet
-    Capturing,       // samples are being collected
-    Saved,           // the last capture's data file is at its own path
-    SavedElsewhere,  // kept under another name or folder (lastError says where): the review will not find it
-    Failed,          // not written (lastError says why); the samples wait in pressure1 for RetryDataFile()
-};
-
-std::string_view RecorderStateName(RecorderState state);
 
 class WeighingScaleCaptureUI : public Component {
 public:
@@ -73,6 +69,10 @@ public:
     // Settings.
     float widthMax = 548.0f;   // screen units for a centre of pressure at the plate's side edge
     float heighMax = 1057.0f;  // screen units for a centre of pressure at the plate's front or back edge
+    // While a capture runs: datagrams each plate keeps waiting (3 s at 50 a second) and seconds of
+    // fixed steps one frame may catch up, so that a screen stalled for up to 2 s loses nothing.
+    std::size_t captureQueueCapacity = 150;
+    double captureCatchUpSeconds = 2.5;
 
     // Zero offsets. Corner offsets in reading units, order top-left, top-right, bottom-left,
     // bottom-right; total offsets in total units.
@@ -102,14 +102,17 @@ public:
     // Capture.
     std::vector<WeighingScaleCapture> zuojiaoWeighingScaleList;  // left-foot samples of the capture in progress
     std::vector<WeighingScaleCapture> youjiaoWeighingScaleList;  // right-foot samples
-    bool isJilu = false;                                         // a capture is in progress
-    Pressure1 pressure1;                                         // the recording being assembled
+    bool isJilu = false;                                         // samples are being collected
+    Pressure1 pressure1;  // the recording being assembled; handed to the recorder at the stop
+
+    // Journals the samples and writes the data files (settings: journalSyncSeconds, retrySeconds).
+    CaptureRecorder recorder;
 
     // The line from the left to the right foot marker, made at start-up ("PointLine", 12 wide,
     // green, continuous); null without a line drawing.
     std::unique_ptr<ScreenPolyline> pointLine;
 
-    // The recorder, for the scene to show.
+    // The recorder's state, for the scene to show (updated every frame and at every notification).
     RecorderState recorderState = RecorderState::Idle;
     std::string captureBaseName;   // base name of the capture in progress, or of the last one
     std::string lastDataFilePath;  // where the last data file went (UTF-8); empty when none
@@ -125,18 +128,23 @@ public:
     void ShowLine();
     void HideLine();
 
-    // Handlers of MyCapture's channels.
+    // Handlers of MyCapture's channels. A start while a capture still runs (its stop was missed
+    // while the view was disabled) ends and saves that capture first. The last frame ends the
+    // sampling; the stop saves. A stop without a capture writes an empty recording under the
+    // present base name, unless that name is taken or belongs to one of this run's captures.
     void On_Start_Capture();
+    void On_Last_Frame();
     void On_Stop_Capture();
 
-    // Writes the samples of a capture whose data file could not be written (recorderState Failed)
-    // once more, e.g. after space was freed. Does nothing in any other state.
+    // Writes the samples of every capture whose data file could not be written (recorderState
+    // Failed) once more, e.g. after space was freed (the Retry control). Does nothing otherwise.
     void RetryDataFile();
 
     // The zero action (bound to clicks of RectifyBtn at start-up).
     void Rectify();
 
-    // Fixed steps whose rest was abandoned because a reading was not a number.
+    // Fixed steps whose rest was abandoned because a reading was not a number (their samples
+    // were still taken).
     std::uint64_t ParseFailureCount() const { return parseFailures_; }
 
 private:
@@ -148,9 +156,13 @@ private:
     void TakeSamples();
     void DrawLine();
     void ShowDisplay();
-    void SaveRecording();
+    void EndCapture();
+    void HoldCapturePace(bool hold);
+    void SyncRecorderState();
 
     std::uint64_t parseFailures_ = 0;
+    bool awaitingStop_ = false;      // the video's last frame has ended the sampling; the stop saves
+    FrameLoop* pacedLoop_ = nullptr;  // the loop whose catch-up this capture holds
 };
 
 }  // namespace fs

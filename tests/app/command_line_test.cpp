@@ -23,6 +23,7 @@ private slots:
         QVERIFY(s.acceptedSenders.contains(QStringLiteral("127.0.0.0/8")));
         QVERIFY(s.acceptedSenders.contains(QStringLiteral("192.168.0.0/16")));
         QVERIFY(!s.dataRoot.isEmpty());
+        QCOMPARE((QList<double>{s.plateWidthCm, s.plateLengthCm, s.plateDistanceCm}), (QList<double>{16.0, 30.0, 20.0}));
         QVERIFY(r.options->screenshotFile.isEmpty());
     }
 
@@ -32,7 +33,8 @@ private slots:
              QStringLiteral("192.168.1.5"), QStringLiteral("--mat2-port=3016"), QStringLiteral("--diag-address"),
              QStringLiteral("10.0.0.2"), QStringLiteral("--accept"), QStringLiteral("10.0.0.0/8, 127.0.0.1"),
              QStringLiteral("--data-root"), QStringLiteral("var/station"), QStringLiteral("--screenshot"),
-             QStringLiteral("shot.png"), QStringLiteral("--after"), QStringLiteral("1.5")});
+             QStringLiteral("shot.png"), QStringLiteral("--after"), QStringLiteral("1.5"), QStringLiteral("--plate-size"),
+             QStringLiteral("20x40"), QStringLiteral("--plate-distance"), QStringLiteral("25.5")});
         QVERIFY2(r.options, qPrintable(r.message));
         const fsqt::InstallationSettings& s = r.options->installation;
         QCOMPARE(s.leftPlatePort, 2010);
@@ -43,6 +45,9 @@ private slots:
         QCOMPARE(s.dataRoot, QStringLiteral("var/station"));
         QCOMPARE(r.options->screenshotFile, QStringLiteral("shot.png"));
         QCOMPARE(r.options->screenshotAfter, 1.5);
+        QCOMPARE(s.plateWidthCm, 20.0);
+        QCOMPARE(s.plateLengthCm, 40.0);
+        QCOMPARE(s.plateDistanceCm, 25.5);
     }
 
     void helpAndErrors_data() {
@@ -58,6 +63,10 @@ private slots:
                                        << QStringLiteral("--accept");
         QTest::newRow("after alone") << QStringList{QStringLiteral("--after"), QStringLiteral("2")} << 2
                                      << QStringLiteral("--after goes with --screenshot");
+        QTest::newRow("plate size") << QStringList{QStringLiteral("--plate-size"), QStringLiteral("16")} << 2
+                                    << QStringLiteral("--plate-size takes WIDTHxLENGTH");
+        QTest::newRow("plate distance") << QStringList{QStringLiteral("--plate-distance"), QStringLiteral("0")} << 2
+                                        << QStringLiteral("--plate-distance takes");
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour")} << 2 << QStringLiteral("colour");
     }
     void helpAndErrors() {

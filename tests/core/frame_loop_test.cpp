@@ -67,6 +67,28 @@ TEST(FrameLoop, LongFrameCatchUpIsCapped) {
     EXPECT_NEAR(d.loop.UnscaledTime(), 2.0, 1e-12);
 }
 
+TEST(FrameLoop, AHeldCatchUpRunsTheStepsOfALongerStall) {
+    std::vector<std::string> calls;
+    TestFrameDriver d;
+    d.loop.maximumDeltaTime = 0.1;
+    Probe p(&calls);
+    d.loop.Add(p);
+    d.loop.HoldCatchUp(2.5);
+    d.loop.HoldCatchUp(1.0);  // holds nest; the longest counts until the last is released
+    d.RunFrames(1, 2.0);
+    EXPECT_EQ(p.fixedSteps, 100);
+    d.RunFrames(1, 3.0);  // beyond the hold: capped at it
+    EXPECT_EQ(p.fixedSteps, 225);
+    d.loop.ReleaseCatchUp();
+    d.RunFrames(1, 2.0);
+    EXPECT_EQ(p.fixedSteps, 325);
+    d.loop.ReleaseCatchUp();
+    d.loop.ReleaseCatchUp();  // one too many does nothing
+    d.RunFrames(1, 2.0);
+    EXPECT_EQ(p.fixedSteps, 330);
+    EXPECT_EQ(d.loop.CatchUpHolds(), 0);
+}
+
 TEST(FrameLoop, FixedStepLengthIsASetting) {
     std::vector<std::string> calls;
     TestFrameDriver d;

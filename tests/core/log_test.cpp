@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -41,6 +43,71 @@ TEST(Log, LinesFromManyThreadsDoNotMix) {
     const auto entries = capture.sink().Entries();
     ASSERT_EQ(entries.size(), 800u);
     for (const auto& e : entries) EXPECT_EQ(e.line.rfind("thread ", 0), 0u) << e.line;
+}
+
+TEST(Log, RepeatedLinesOfOneKindAreCountedAndSummarisedOnceASecond) {
+    constexpr std::int64_t ms = 1'000'000;
+    RepeatSummary repeats;  // one-second interval
+    auto occur = [&](const char* key, const std::string& message, std::int64_t at) {
+        std::vector<std::string> out;
+        for (const auto& l : repeats.Occur(key, LogLevel::Error, message, at * ms)) out.push_back(l.text);
+        return out;
+    };
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(occur("short", "short datagram 1", 0), Lines{"short datagram 1"});
+    // A flood of one kind: held back and counted; another kind is not held back by it.
+    for (int i = 2; i <= 50; ++i) EXPECT_TRUE(occur("short", "short datagram " + std::to_string(i), i * 19).empty());
+    EXPECT_EQ(occur("bad reading", "bad reading", 500), Lines{"bad reading"});
+    // The first line after the interval carries the count.
+    EXPECT_EQ(occur("short", "short datagram 51", 1020), Lines{"short datagram 51 (and 49 more like this in 1.0 s)"});
+    EXPECT_TRUE(occur("short", "short datagram 52", 1500).empty());
+    // When the flood stops, the held-back line comes out when its interval is over.
+    EXPECT_TRUE(repeats.Due(1900 * ms).empty());
+    const auto due = repeats.Due(2100 * ms);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].text, "short datagram 52");
+    EXPECT_FALSE(repeats.Counting());
+    // After a quiet interval a line of that kind is written as it is.
+    EXPECT_EQ(occur("short", "short datagram 53", 4000), Lines{"short datagram 53"});
+}
+
+TEST(Log, RepeatedGoesThroughTheSinksAndFlushWritesTheCounts) {
+    ScopedLogCapture capture;
+    for (int i = 0; i < 200; ++i) Log::Repeated(LogLevel::Warning, "test flood", "flood line " + std::to_string(i));
+    Log::FlushRepeats();
+    std::vector<MemoryLogSink::Entry> entries;  // (other kinds held back by earlier tests come out too)
+    for (const auto& e : capture.sink().Entries())
+        if (e.line.rfind("flood line", 0) == 0) entries.push_back(e);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].line, "flood line 0");
+    EXPECT_EQ(entries[1].line.rfind("flood line 199 (and 198 more like this in ", 0), 0u) << entries[1].line;
+    EXPECT_EQ(entries[1].level, LogLevel::Warning);
+}
+
+TEST(Log, TheFileIsRotatedAtItsSizeLimitKeepingAFewOldFiles) {
+    test::TempDir dir;
+    const auto path = dir.path() / "station.log";
+    {
+        FileLogSink file(path.string(), 1000, 2);
+        ASSERT_TRUE(file.IsOpen());
+        for (int i = 0; i < 100; ++i) file.Write(LogLevel::Info, "line " + std::to_string(i) + std::string(40, '.'));
+    }
+    namespace stdfs = std::filesystem;
+    EXPECT_TRUE(stdfs::exists(dir.path() / "station.log.1"));
+    EXPECT_TRUE(stdfs::exists(dir.path() / "station.log.2"));
+    EXPECT_FALSE(stdfs::exists(dir.path() / "station.log.3"));
+    for (const char* name : {"station.log", "station.log.1", "station.log.2"}) {
+        EXPECT_LT(stdfs::file_size(dir.path() / name), 1000u + 80u) << name;
+    }
+    // The newest lines are in the file itself, the ones before in .1.
+    const std::string now = test::ReadFile(path), before = test::ReadFile(dir.path() / "station.log.1");
+    EXPECT_NE(now.find("line 99."), std::string::npos);
+    EXPECT_EQ(now.find("line 80."), std::string::npos);
+    EXPECT_NE(before.find("[info] line "), std::string::npos);
+
+    // A file over the limit from an earlier run is rotated when it is opened again.
+    { FileLogSink reopened(path.string(), 100, 2); }
+    EXPECT_EQ(stdfs::file_size(path), 0u);
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "measure/headless_live_scene.h"
+#include "storage/capture_journal.h"
 #include "storage/data_file.h"
 #include "storage/my_capture.h"
 #include "storage/new_file.h"
 #include "storage/utility.h"
-#include "support/storage_scope.h"
-#include "support/loopback_live_scene.h"
+#include "support/capture_scene.h"
 #include "support/test_support.h"
 
 namespace fs {
@@ -23,8 +23,7 @@ namespace {
 namespace stdfs = std::filesystem;
 using test::PlateDatagram;
 
-struct LiveViewFixture : ::testing::Test, test::LoopbackLiveScene {
-    test::StorageScope storage;
+struct LiveViewFixture : ::testing::Test, test::CaptureScene {
     std::array<HeadlessSlider, 7> sliders;
     std::array<HeadlessText, 2> texts;
     Texture texture;
@@ -38,14 +37,6 @@ struct LiveViewFixture : ::testing::Test, test::LoopbackLiveScene {
         Start();
     }
     void TearDown() override { driver.loop.RemoveAll(); }
-
-    // What the video capture does around a recording: name it, raise the start, later the stop.
-    std::string StartRecording() {
-        Utility::GetPath(".mp4");
-        MyCapture::On_Start_Capture.Raise();
-        return Utility::flieName;
-    }
-    stdfs::path DataFile(const std::string& base) const { return storage.Root() / "yalidian" / (base + ".txt"); }
 };
 
 TEST_F(LiveViewFixture, SlidersAndTextsShowTheMarkersAndTheSplit) {
@@ -142,14 +133,17 @@ TEST_F(LiveViewFixture, ACaptureOfNStepsWritesNSamplesPerFoot) {
                                          ui.youBottomLeft, ui.youBottomRight, youImage.AnchoredPosition().x,
                                          youImage.AnchoredPosition().y};
     ASSERT_EQ(ui.zuojiaoWeighingScaleList.size(), 10u);
+    Pressure1 expected{ui.zuojiaoWeighingScaleList, ui.youjiaoWeighingScaleList};
     MyCapture::On_Stop_Capture.Raise();
-
     EXPECT_FALSE(ui.isJilu);
     EXPECT_TRUE(ui.zuojiaoWeighingScaleList.empty() && ui.youjiaoWeighingScaleList.empty());
+    WaitForSave();
+
     EXPECT_EQ(ui.recorderState, RecorderState::Saved);
     EXPECT_EQ(ui.lastDataFilePath, DataFile(base).string());
     const std::string text = test::ReadFile(DataFile(base));
-    EXPECT_EQ(text, WriteDataFileText(ui.pressure1));
+    EXPECT_EQ(text, WriteDataFileText(expected));
+    EXPECT_FALSE(stdfs::exists(CaptureJournalPath(base)));  // the journal has served
     const RecordingRead read = ReadDataFileText(text);
     ASSERT_EQ(read.zuoList->size(), 10u);
     ASSERT_EQ(read.youList->size(), 10u);
@@ -165,7 +159,7 @@ TEST_F(LiveViewFixture, ACaptureOfNStepsWritesNSamplesPerFoot) {
 TEST_F(LiveViewFixture, ACaptureWithoutDatagramsStillSamplesEveryStep) {
     const std::string base = StartRecording();
     driver.Advance(1.0);  // 50 fixed steps
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
     const RecordingRead read = ReadDataFile(DataFile(base));
     EXPECT_EQ(read.zuoList->size(), 50u);
     EXPECT_EQ(read.youList->size(), 50u);
@@ -175,11 +169,11 @@ TEST_F(LiveViewFixture, ACaptureWithoutDatagramsStillSamplesEveryStep) {
 TEST_F(LiveViewFixture, TwoStopsInARow) {
     const std::string first = StartRecording();
     driver.RunFrames(3);
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
     const std::string firstText = test::ReadFile(DataFile(first));
 
     // A second stop under the same name keeps the first file and writes nothing more.
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
     EXPECT_EQ(test::ReadFile(DataFile(first)), firstText);
     EXPECT_FALSE(stdfs::exists(storage.Root() / "yalidian" / (first + "-2.txt")));
     EXPECT_EQ(ui.recorderState, RecorderState::Saved);
@@ -187,7 +181,7 @@ TEST_F(LiveViewFixture, TwoStopsInARow) {
     // Under a new name it writes a recording with two empty lists.
     storage.clock.AdvanceMs(1000);
     Utility::GetPath(".mp4");
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
     EXPECT_EQ(test::ReadFile(DataFile(Utility::flieName)), WriteDataFileText(Pressure1{}));
 }
 
@@ -198,7 +192,7 @@ TEST_F(LiveViewFixture, TheDataFileTakesTheNameCurrentAtTheStart) {
     Utility::GetPath("");  // an animated-JPG recording is named meanwhile
     const std::string animated = Utility::flieName;
     ASSERT_NE(animated, video);
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
     EXPECT_EQ(ReadDataFile(DataFile(video)).zuoList->size(), 2u);
     EXPECT_FALSE(stdfs::exists(DataFile(animated)));
     EXPECT_EQ(ui.captureBaseName, video);
@@ -209,7 +203,7 @@ TEST_F(LiveViewFixture, AnExistingDataFileIsKeptAndTheSamplesGoBesideIt) {
     const std::string base = StartRecording();
     ASSERT_TRUE(CreateNewFile(DataFile(base), "someone else's\n").ok());
     driver.RunFrames(4);
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
 
     EXPECT_EQ(test::ReadFile(DataFile(base)), "someone else's\n");
     const stdfs::path beside = storage.Root() / "yalidian" / (base + "-2.txt");
@@ -228,8 +222,9 @@ TEST_F(LiveViewFixture, AFileThatCannotBeWrittenEndsTheCaptureAndWaitsForARetry)
     StorageLayout::SetPlatformFolders({});  // no persistent data folder to fall back on
     const std::string base = StartRecording();
     driver.RunFrames(5);
+    ui.recorder.WaitIdle();  // its journal is made: the folder is not written meanwhile
     stdfs::remove_all(storage.Root() / "yalidian");
-    MyCapture::On_Stop_Capture.Raise();
+    StopRecording();
 
     EXPECT_FALSE(ui.isJilu);
     EXPECT_EQ(ui.recorderState, RecorderState::Failed);
@@ -240,6 +235,7 @@ TEST_F(LiveViewFixture, AFileThatCannotBeWrittenEndsTheCaptureAndWaitsForARetry)
 
     stdfs::create_directories(storage.Root() / "yalidian");
     ui.RetryDataFile();
+    WaitForSave();
     EXPECT_EQ(ui.recorderState, RecorderState::Saved);
     EXPECT_TRUE(ui.lastError.empty());
     EXPECT_EQ(ReadDataFile(DataFile(base)).youList->size(), 5u);

@@ -131,19 +131,23 @@ TEST_F(EngineFixture, ZeroingTwiceBeforeTheNextDatagramOvershoots) {
     EXPECT_EQ(ui.zuojiaoRectify, 100.0f);
 }
 
-TEST_F(EngineFixture, AReadingThatIsNotANumberAbandonsTheRestOfTheStep) {
+TEST_F(EngineFixture, AReadingThatIsNotANumberAbandonsTheRestOfTheStepButNotItsSample) {
     ScopedLogCapture log;
     ui.isJilu = true;
+    StepBoth(PlateDatagram(10, 10, 10, 10));
+    const WeighingScaleCapture before = ui.zuojiaoWeighingScaleList.back();
     Step(PlateDatagram(0, 0, 0, 0).replace(1, 6, "  12ab"), PlateDatagram(40, 40, 40, 40));
     EXPECT_EQ(ui.ParseFailureCount(), 1u);
     EXPECT_TRUE(log.sink().Contains("left plate is not a number"));
     EXPECT_EQ(left.weighingScaleQueue.Count(), 0u);   // taken and lost
     EXPECT_EQ(right.weighingScaleQueue.Count(), 1u);  // waits for the next step
-    EXPECT_EQ(ui.youjiaoSum, 0.0f);
-    EXPECT_TRUE(ui.zuojiaoWeighingScaleList.empty());  // no sample in that step
+    EXPECT_EQ(ui.youjiaoSum, 4.0f);
+    // The step still takes its sample, with the values as they stood: one sample per step.
+    ASSERT_EQ(ui.zuojiaoWeighingScaleList.size(), 2u);
+    EXPECT_EQ(ui.zuojiaoWeighingScaleList.back(), before);
     driver.RunFrames(1);
     EXPECT_EQ(ui.youjiaoSum, 16.0f);
-    EXPECT_EQ(ui.zuojiaoWeighingScaleList.size(), 1u);
+    EXPECT_EQ(ui.zuojiaoWeighingScaleList.size(), 3u);
 }
 
 TEST_F(EngineFixture, StandingCountsLoadedTimeAcrossPausesAndTakesTheBaseline) {

@@ -16,6 +16,7 @@
 #include "footctl/command.h"
 #include "footctl/live_measurement.h"
 #include "platform/folders.h"
+#include "storage/journal_recovery.h"
 #include "storage/my_capture.h"
 #include "storage/storage_layout.h"
 #include "storage/utility.h"
@@ -35,7 +36,9 @@ const char* kUsage =
     "The recording is named like a video recording (recording_<local time>.mp4) and its data file,\n"
     "<name>.txt, goes into the data folder (the data root's \"yalidian\" folder, created when\n"
     "missing). Prints the data file's path on standard output; an interruption (Ctrl-C) ends the\n"
-    "capture early and still writes the file.\n"
+    "capture early and still writes the file. While it records, the samples are journalled beside\n"
+    "the data file, so a crash or a kill loses at most the last second: the next footctl record (or\n"
+    "footctl recover, or the station) turns what a killed recording left into its data file.\n"
     "\n"
     "  --duration SECONDS  length of the capture (required)\n"
     "  --left-port P       UDP port of the left-foot plate (default 1010; 0: any free port)\n"
@@ -75,6 +78,7 @@ int Run(const std::vector<std::string>& args) {
     if (folderError)
         std::fprintf(stderr, "footctl record: cannot create %s: %s\n", fs::PathToUtf8(dataFolder).c_str(),
                      folderError.message().c_str());
+    fs::RecoverCaptureJournals();  // what an earlier crash left behind
 
     LiveMeasurement live;
     if (!live.Open("record", leftPort, rightPort, o)) return 1;
@@ -97,6 +101,7 @@ int Run(const std::vector<std::string>& args) {
     }
     const std::size_t samples = ui.zuojiaoWeighingScaleList.size();
     fs::MyCapture::On_Stop_Capture.Raise();
+    live.WaitForDataFile();
 
     std::fprintf(stderr, "%zu samples per foot; left plate %llu datagrams, right plate %llu\n", samples,
                  static_cast<unsigned long long>(live.left.ReceivedCount()),

@@ -2,8 +2,10 @@
 // The live measurement without a screen, as footctl monitor and footctl record run it: two plate
 // links and the centre-of-pressure engine with headless screen elements on the real frame loop.
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/frame_loop.h"
@@ -55,6 +57,15 @@ struct LiveMeasurement {
             }
         }
         return true;
+    }
+
+    // Runs frames until the recorder has written the data file of the capture just stopped (it
+    // writes off the frame loop and reports back through the loop).
+    void WaitForDataFile() {
+        while (ui.recorderState == fs::RecorderState::Saving) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            loop.Tick();
+        }
     }
 };
 

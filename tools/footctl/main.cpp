@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "footctl/command.h"
 
 namespace footctl {
@@ -125,5 +126,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    return it->second.run(rest);
+    const int code = it->second.run(rest);
+    fs::Log::FlushRepeats();  // the counts of repeated lines not yet summarised
+    return code;
 }

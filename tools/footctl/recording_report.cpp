@@ -44,7 +44,9 @@ RecordingReport MakeRecordingReport(const std::string& file, const fs::Recording
     if (report.left.meanLoad && report.right.meanLoad) {
         const fs::LoadSplit split =
             fs::ComputeLoadSplit(static_cast<float>(*report.left.meanLoad), static_cast<float>(*report.right.meanLoad));
-        if (split.shown) {
+        // Loads too large for a float give an infinite or undefined split: shown as "-", never
+        // converted to an integer.
+        if (split.shown && std::isfinite(split.left) && std::isfinite(split.right)) {
             report.splitLeft = static_cast<int>(split.left);
             report.splitRight = static_cast<int>(split.right);
         }

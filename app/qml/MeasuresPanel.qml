@@ -1,0 +1,191 @@
+import QtQuick
+import Footstation
+
+// The balance measures of the review's visible span: a table for the left foot, the right foot
+// and both feet, the load split, a stabilogram of the span with its 95 % ellipse, and the CSV
+// export. Embed it with the recording's video file name and the chart's zoom window in percent:
+//
+//   MeasuresPanel { recording: review.recordingName; spanStart: zoom.start; spanEnd: zoom.end }
+//
+// (or hand it the loaded recording from C++: panel.measures.setRecordingData(…)).
+Card {
+    id: panel
+    property alias recording: measures.recording
+    property alias spanStart: measures.spanStart
+    property alias spanEnd: measures.spanEnd
+    readonly property alias measures: measures
+    // Which centre of pressure the stabilogram draws: 0 left, 1 right, 2 both feet.
+    property alias foot: stabilogram.foot
+
+    width: 1140; height: 610
+    title: "Balance measures"
+    subtitle: measures.loaded
+              ? "%1 s – %2 s · %3 samples".arg(measures.spanFromSeconds.toFixed(2))
+                                          .arg(measures.spanToSeconds.toFixed(2)).arg(measures.spanCount)
+              : (measures.status !== "" ? measures.status : "no recording open")
+
+    BalanceMeasures { id: measures }
+
+    // Fixed decimals with "." whatever the locale; a dash for a measure the span cannot give.
+    function number(map, key, decimals) {
+        const v = map[key]
+        if (v === undefined) return "–"
+        let t = Number(v).toFixed(decimals)
+        if (Number(t) === 0) t = (0).toFixed(decimals)  // no "-0.00"
+        return t
+    }
+
+    header: StationButton {
+        objectName: "exportButton"
+        text: "Export CSV"
+        primary: false
+        interactable: measures.loaded && !measures.exporting
+        onClicked: measures.exportCsv()
+    }
+
+    readonly property var rows: [
+        { label: "Samples", key: "samples", unit: "", decimals: 0 },
+        { label: "Mean velocity", key: "meanVelocityCmPerS", unit: "cm/s", decimals: 2 },
+        { label: "Sideways velocity", key: "meanVelocityXCmPerS", unit: "cm/s", decimals: 2 },
+        { label: "Front-back velocity", key: "meanVelocityYCmPerS", unit: "cm/s", decimals: 2 },
+        { label: "Path length", key: "pathLengthCm", unit: "cm", decimals: 1 },
+        { label: "95% ellipse area", key: "ellipseArea95Cm2", unit: "cm²", decimals: 2 },
+        { label: "Ellipse angle", key: "ellipseAngleDeg", unit: "°", decimals: 1 },
+        { label: "RMS distance", key: "rmsDistanceCm", unit: "cm", decimals: 2 },
+        { label: "Mean distance", key: "meanDistanceCm", unit: "cm", decimals: 2 },
+        { label: "SD sideways", key: "sdXCm", unit: "cm", decimals: 2 },
+        { label: "SD front-back", key: "sdYCm", unit: "cm", decimals: 2 },
+        { label: "Range sideways", key: "rangeXCm", unit: "cm", decimals: 2 },
+        { label: "Range front-back", key: "rangeYCm", unit: "cm", decimals: 2 }
+    ]
+    readonly property var feet: [
+        { name: "left", title: "Left", tint: Theme.left },
+        { name: "right", title: "Right", tint: Theme.right },
+        { name: "combined", title: "Both", tint: Theme.combined }
+    ]
+
+    Column {
+        id: table
+        x: 8; y: 0
+        width: 620
+        spacing: 0
+
+        Row {
+            height: 34
+            Item { width: 260; height: 1 }
+            Repeater {
+                model: panel.feet
+                Text {
+                    width: 120; horizontalAlignment: Text.AlignRight
+                    text: modelData.title
+                    color: modelData.tint
+                    font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                }
+            }
+        }
+        Repeater {
+            model: panel.rows
+            Row {
+                id: row
+                required property var modelData
+                height: 29
+                Text {
+                    width: 260
+                    text: row.modelData.label + (row.modelData.unit !== "" ? " (" + row.modelData.unit + ")" : "")
+                    color: Theme.textDim
+                    font.family: Theme.font; font.pixelSize: Theme.small
+                }
+                Repeater {
+                    model: panel.feet
+                    Text {
+                        objectName: "cell_" + row.modelData.key + "_" + modelData.name
+                        width: 120; horizontalAlignment: Text.AlignRight
+                        text: panel.number(measures[modelData.name], row.modelData.key, row.modelData.decimals)
+                        color: Theme.text
+                        font.family: Theme.font; font.pixelSize: Theme.small
+                    }
+                }
+            }
+        }
+        Item { width: 1; height: 14 }
+        Text {
+            objectName: "loadText"
+            width: table.width
+            text: "Left share " + panel.number(measures.load, "meanLeftSharePercent", 1) + " % ± "
+                  + panel.number(measures.load, "sdLeftSharePercent", 1) + " %   ·   mean total "
+                  + panel.number(measures.load, "meanTotal", 1) + " (left " + panel.number(measures.load, "meanLeft", 1)
+                  + ", right " + panel.number(measures.load, "meanRight", 1) + ")"
+            color: Theme.text
+            font.family: Theme.font; font.pixelSize: Theme.small
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    Rectangle {
+        id: plot
+        anchors.right: parent.right; anchors.top: parent.top; anchors.topMargin: 8
+        width: 460; height: 392
+        color: Theme.inset
+        radius: 8
+        border.color: Theme.cardBorder
+
+        Stabilogram {
+            id: stabilogram
+            objectName: "stabilogram"
+            anchors.fill: parent
+            anchors.margins: 10
+            measures: panel.measures
+            pathColor: foot === 0 ? Theme.left : foot === 1 ? Theme.right : Theme.combined
+            ellipseColor: Theme.warn
+            axisColor: Theme.plateLine
+        }
+        Text {
+            x: 12; y: 8
+            text: "forwards ↑   right →"
+            color: Theme.textFaint
+            font.family: Theme.font; font.pixelSize: 14
+        }
+        // Scale bar.
+        Rectangle {
+            x: parent.width - width - 16; y: parent.height - 18
+            width: stabilogram.scaleBarPixels; height: 3
+            color: Theme.textDim
+            visible: stabilogram.drawnSegments > 0
+            Text {
+                anchors.bottom: parent.top; anchors.bottomMargin: 2
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: stabilogram.scaleBarCm + " cm"
+                color: Theme.textDim
+                font.family: Theme.font; font.pixelSize: 14
+            }
+        }
+    }
+    Row {
+        anchors.top: plot.bottom; anchors.topMargin: 12
+        anchors.horizontalCenter: plot.horizontalCenter
+        spacing: 10
+        Repeater {
+            model: panel.feet
+            StationButton {
+                required property var modelData
+                required property int index
+                objectName: "footButton_" + modelData.name
+                width: 140
+                text: modelData.title
+                primary: false
+                tint: Theme.accent
+                checked: stabilogram.foot === index
+                onClicked: stabilogram.foot = index
+            }
+        }
+    }
+    Text {
+        objectName: "exportMessage"
+        anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+        anchors.leftMargin: 8
+        text: measures.exportMessage
+        color: measures.exporting ? Theme.textDim : measures.exportPath !== "" ? Theme.ok : Theme.bad
+        elide: Text.ElideMiddle
+        font.family: Theme.font; font.pixelSize: Theme.small
+    }
+}

@@ -1,0 +1,154 @@
+#include "qt/balance_measures_object.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtQml/qqmlengine.h>
+#include <cmath>
+
+#include "core/log.h"
+#include "platform/folders.h"
+#include "qt/station.h"
+#include "review/recording_csv.h"
+#include "storage/storage_layout.h"
+
+namespace fsqt {
+
+namespace {
+
+QVariantMap Map(const std::vector<fs::NamedMeasure>& measures, std::size_t samples) {
+    QVariantMap map;
+    map.insert(QStringLiteral("samples"), static_cast<qulonglong>(samples));
+    for (const fs::NamedMeasure& n : measures)
+        if (n.value) map.insert(QString::fromLatin1(n.name), *n.value);
+    return map;
+}
+
+QString Utf8(const std::filesystem::path& path) { return QString::fromStdString(fs::PathToUtf8(path)); }
+
+}  // namespace
+
+BalanceMeasuresObject::BalanceMeasuresObject(QObject* parent) : QObject(parent) { Measure(); }
+
+void BalanceMeasuresObject::classBegin() {
+    // The installation's geometry as the default; settings written in the scene come after this.
+    if (Station* s = Station::Of(qmlEngine(this))) {
+        const InstallationSettings& i = s->installation().settings();
+        geometry_.plateWidthCm = i.plateWidthCm;
+        geometry_.plateLengthCm = i.plateLengthCm;
+        geometry_.plateDistanceCm = i.plateDistanceCm;
+        emit geometryChanged();
+    }
+}
+
+void BalanceMeasuresObject::setRecordingData(fs::RecordingRead recording, const QString& name) {
+    data_ = std::make_shared<const fs::RecordingRead>(std::move(recording));
+    loaded_ = true;
+    status_.clear();
+    const bool renamed = recording_ != name;
+    recording_ = name;
+    SetExport({}, {});
+    Prepare();
+    if (renamed) emit recordingChanged();
+}
+
+void BalanceMeasuresObject::setRecording(const QString& name) {
+    if (name == recording_ && (loaded_ || name.isEmpty())) return;
+    recording_ = name;
+    data_ = std::make_shared<const fs::RecordingRead>();
+    loaded_ = false;
+    status_.clear();
+    if (!name.isEmpty()) {
+        const std::filesystem::path file = fs::StorageLayout::DataFilePath(name.toStdString());
+        try {
+            if (file.empty()) throw fs::DataFileError("there is no data root");
+            data_ = std::make_shared<const fs::RecordingRead>(fs::ReadDataFile(file));
+            loaded_ = true;
+        } catch (const fs::DataFileError& e) {
+            status_ = QString::fromUtf8(e.what());
+            fs::Log::Error("balance measures: " + name.toStdString() + ": " + e.what());
+        }
+    }
+    SetExport({}, {});
+    Prepare();
+    emit recordingChanged();
+}
+
+void BalanceMeasuresObject::setSpanStart(double percent) {
+    if (percent == spanStart_) return;
+    spanStart_ = percent;
+    emit spanChanged();
+    Measure();
+}
+
+void BalanceMeasuresObject::setSpanEnd(double percent) {
+    if (percent == spanEnd_) return;
+    spanEnd_ = percent;
+    emit spanChanged();
+    Measure();
+}
+
+void BalanceMeasuresObject::SetGeometry(double& field, double cm) {
+    // A distance that is not a positive number would make every position infinite: keep the last.
+    if (!(cm > 0.0) || !std::isfinite(cm) || cm == field) return;
+    field = cm;
+    emit geometryChanged();
+    Prepare();
+}
+
+void BalanceMeasuresObject::Prepare() {
+    prepared_ = fs::RecordingMeasures(fs::RecordingSamples(*data_), geometry_);
+    Measure();
+}
+
+void BalanceMeasuresObject::Measure() {
+    current_ = prepared_.Measure(fs::SpanFromPercent(spanStart_, spanEnd_, prepared_.Samples()));
+    left_ = Map(fs::NamedMeasures(current_.left), current_.left.samples);
+    right_ = Map(fs::NamedMeasures(current_.right), current_.right.samples);
+    combined_ = Map(fs::NamedMeasures(current_.combined), current_.combined.samples);
+    load_ = Map(fs::NamedMeasures(current_.load), current_.load.samples);
+    load_.insert(QStringLiteral("loadedSamples"), static_cast<qulonglong>(current_.load.loadedSamples));
+    emit measuresChanged();
+}
+
+bool BalanceMeasuresObject::exportCsv() {
+    if (exporting_) return false;
+    if (!loaded_) {
+        SetExport({}, QStringLiteral("Nothing to export: no recording is open"));
+        return false;
+    }
+    // Named after the recording's file name alone: a name never leads out of the export folder.
+    std::string base = fs::PathToUtf8(fs::PathFromUtf8(recording_.toStdString()).filename());
+    if (base.empty()) base = "recording";
+    exporting_ = true;
+    SetExport({}, QStringLiteral("Exporting %1 …").arg(recording_));
+    // The task holds its own share of the recording; the watcher, a child of this object, brings
+    // the result back to the GUI thread (and nothing, when this object is gone by then).
+    auto* watcher = new QFutureWatcher<fs::CsvExport>(this);
+    connect(watcher, &QFutureWatcher<fs::CsvExport>::finished, this, [this, watcher, base] {
+        const fs::CsvExport e = watcher->result();
+        watcher->deleteLater();
+        exporting_ = false;
+        exportPath_.clear();  // announce a repeated message too
+        if (e.result.ok()) {
+            fs::Log::Info("exported " + base + " to " + fs::PathToUtf8(e.path));
+            SetExport(Utf8(e.path), QStringLiteral("Exported to %1").arg(Utf8(e.path)));
+        } else {
+            fs::Log::Error("export of " + base + " failed: " + e.result.error);
+            SetExport({}, QStringLiteral("Export failed: %1").arg(QString::fromUtf8(e.result.error.c_str())));
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([data = data_, geometry = geometry_, rate = prepared_.RateHz(),
+                                          folder = fs::ExportFolder(), base] {
+        return fs::ExportRecordingCsv(fs::RecordingSamples(*data), geometry, rate, folder, base);
+    }));
+    return true;
+}
+
+void BalanceMeasuresObject::SetExport(const QString& path, const QString& message) {
+    if (path == exportPath_ && message == exportMessage_) return;
+    exportPath_ = path;
+    exportMessage_ = message;
+    emit exportChanged();
+}
+
+}  // namespace fsqt

@@ -1,0 +1,125 @@
+#pragma once
+// The review's balance measures (QML type BalanceMeasures): the measures of a recording's visible
+// span, recomputed as the span changes, and the export of the recording as CSV.
+//
+// The recording comes either by name (`recording`, the bare video file name: its data file is
+// read from the data folder) or from C++ with setRecordingData() (the review's loaded recording).
+// The span is the chart's zoom window: `spanStart` and `spanEnd` in percent of the x axis over
+// the sample indices. The plate geometry defaults to the station's installation settings.
+//
+// Results: `left`, `right`, `combined` and `load` map the measures' names ("meanVelocityCmPerS",
+// "ellipseArea95Cm2", …, and "samples") to numbers; a measure that the span cannot give is missing
+// from its map (undefined in QML), never NaN.
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <QtQml/qqmlparserstatus.h>
+#include <QtQml/qqmlregistration.h>
+
+#include "review/balance_measures.h"
+#include "storage/data_file.h"
+
+namespace fsqt {
+
+class BalanceMeasuresObject : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(BalanceMeasures)
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(QString recording READ recording WRITE setRecording NOTIFY recordingChanged)
+    Q_PROPERTY(double spanStart READ spanStart WRITE setSpanStart NOTIFY spanChanged)
+    Q_PROPERTY(double spanEnd READ spanEnd WRITE setSpanEnd NOTIFY spanChanged)
+    Q_PROPERTY(double plateWidthCm READ plateWidthCm WRITE setPlateWidthCm NOTIFY geometryChanged)
+    Q_PROPERTY(double plateLengthCm READ plateLengthCm WRITE setPlateLengthCm NOTIFY geometryChanged)
+    Q_PROPERTY(double plateDistanceCm READ plateDistanceCm WRITE setPlateDistanceCm NOTIFY geometryChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY measuresChanged)
+    Q_PROPERTY(QString status READ status NOTIFY measuresChanged)
+    Q_PROPERTY(int samples READ samples NOTIFY measuresChanged)
+    Q_PROPERTY(int spanFirst READ spanFirst NOTIFY measuresChanged)
+    Q_PROPERTY(int spanCount READ spanCount NOTIFY measuresChanged)
+    Q_PROPERTY(double spanFromSeconds READ spanFromSeconds NOTIFY measuresChanged)
+    Q_PROPERTY(double spanToSeconds READ spanToSeconds NOTIFY measuresChanged)
+    Q_PROPERTY(QVariantMap left READ left NOTIFY measuresChanged)
+    Q_PROPERTY(QVariantMap right READ right NOTIFY measuresChanged)
+    Q_PROPERTY(QVariantMap combined READ combined NOTIFY measuresChanged)
+    Q_PROPERTY(QVariantMap load READ load NOTIFY measuresChanged)
+    Q_PROPERTY(QString exportPath READ exportPath NOTIFY exportChanged)
+    Q_PROPERTY(QString exportMessage READ exportMessage NOTIFY exportChanged)
+    Q_PROPERTY(bool exporting READ exporting NOTIFY exportChanged)
+
+public:
+    explicit BalanceMeasuresObject(QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
+
+    // The review's loaded recording (DataPanel::pressure1) under its video file name.
+    void setRecordingData(fs::RecordingRead recording, const QString& name);
+
+    QString recording() const { return recording_; }
+    void setRecording(const QString& name);
+    double spanStart() const { return spanStart_; }
+    void setSpanStart(double percent);
+    double spanEnd() const { return spanEnd_; }
+    void setSpanEnd(double percent);
+    double plateWidthCm() const { return geometry_.plateWidthCm; }
+    void setPlateWidthCm(double cm) { SetGeometry(geometry_.plateWidthCm, cm); }
+    double plateLengthCm() const { return geometry_.plateLengthCm; }
+    void setPlateLengthCm(double cm) { SetGeometry(geometry_.plateLengthCm, cm); }
+    double plateDistanceCm() const { return geometry_.plateDistanceCm; }
+    void setPlateDistanceCm(double cm) { SetGeometry(geometry_.plateDistanceCm, cm); }
+
+    bool loaded() const { return loaded_; }
+    QString status() const { return status_; }
+    int samples() const { return static_cast<int>(prepared_.Samples()); }
+    int spanFirst() const { return static_cast<int>(current_.span.first); }
+    int spanCount() const { return static_cast<int>(current_.span.count); }
+    double spanFromSeconds() const { return static_cast<double>(current_.span.first) / current_.rateHz; }
+    double spanToSeconds() const { return static_cast<double>(current_.span.first + current_.span.count) / current_.rateHz; }
+    QVariantMap left() const { return left_; }
+    QVariantMap right() const { return right_; }
+    QVariantMap combined() const { return combined_; }
+    QVariantMap load() const { return load_; }
+    QString exportPath() const { return exportPath_; }
+    QString exportMessage() const { return exportMessage_; }
+    bool exporting() const { return exporting_; }
+
+    // Starts writing the whole recording as CSV into the data root's "export" folder (a new file,
+    // named after the recording) on a worker thread, so the screen keeps running (an hour's
+    // recording takes about half a second); exportPath and exportMessage say where it went, or
+    // why not. False when nothing was started (no recording, or an export still running).
+    Q_INVOKABLE bool exportCsv();
+
+    // For the stabilogram: the prepared recording and the measures of the span.
+    const fs::RecordingMeasures& prepared() const { return prepared_; }
+    const fs::BalanceMeasures& current() const { return current_; }
+
+signals:
+    void recordingChanged();
+    void spanChanged();
+    void geometryChanged();
+    void measuresChanged();
+    void exportChanged();
+
+private:
+    void SetGeometry(double& field, double cm);
+    void Prepare();  // the recording with the geometry
+    void Measure();  // the span
+    void SetExport(const QString& path, const QString& message);
+
+    QString recording_;
+    // Shared with an export running on a worker thread.
+    std::shared_ptr<const fs::RecordingRead> data_ = std::make_shared<const fs::RecordingRead>();
+    bool loaded_ = false;
+    QString status_;
+    double spanStart_ = 0.0, spanEnd_ = 100.0;
+    fs::PlateGeometry geometry_;
+    fs::RecordingMeasures prepared_;
+    fs::BalanceMeasures current_;
+    QVariantMap left_, right_, combined_, load_;
+    QString exportPath_, exportMessage_;
+    bool exporting_ = false;
+};
+
+}  // namespace fsqt

@@ -1,0 +1,45 @@
+#pragma once
+// A recording as CSV text, for spreadsheets and analysis tools: a header row, then one row per
+// pair of samples.
+//
+//   column                     unit           value
+//   index                                     the sample's index
+//   time_s                     s              index / rate
+//   left_sum                   total units    the left foot's total
+//   left_TopLeft … _BottomRight reading units the four corner loads
+//   left_posX, left_posY       screen units   the centre of pressure as stored
+//   left_copX_cm, left_copY_cm cm             the same in the plate's frame (plate_geometry.h)
+//   right_…                                   the same nine columns for the right foot
+//   combined_copX_cm, _copY_cm cm             both feet's centre of pressure; empty without load
+//
+// The stored values (loads, corners, posX, posY) are written as the data file writes them, so each
+// reads back as exactly the file's 32-bit value; non-finite ones as NaN, Infinity, -Infinity. The
+// derived values (time, cm) are the shortest text that reads back as the same double. Separator
+// ",", "." as the decimal point, LF line ends, ASCII.
+
+#include <filesystem>
+#include <string>
+
+#include "review/plate_geometry.h"
+#include "review/recording_samples.h"
+#include "storage/new_file.h"
+
+namespace fs {
+
+std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& geometry, double rateHz);
+
+// Where the review's exports go: data root/export (empty without a data root). Not the video
+// folder, whose files the recordings list takes for recordings.
+std::filesystem::path ExportFolder();
+
+struct CsvExport {
+    NewFileResult result;
+    std::filesystem::path path;  // where the CSV went (or was to go)
+};
+
+// Writes the CSV as a new file `folder`/`baseName`.csv, creating the folder when it is missing;
+// when the name is taken, as `baseName`-2.csv, -3.csv, …: an export never replaces a file.
+CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
+                             const std::filesystem::path& folder, const std::string& baseName);
+
+}  // namespace fs

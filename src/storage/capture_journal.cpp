@@ -1,0 +1,319 @@
+#include "storage/capture_journal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/folders.h"
+#include "storage/storage_layout.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace fs {
+
+namespace {
+
+constexpr float WeighingScaleCapture::*kFields[9] = {
+    &WeighingScaleCapture::posX,     &WeighingScaleCapture::posY,        &WeighingScaleCapture::sum,
+    &WeighingScaleCapture::TopLeft,  &WeighingScaleCapture::TopRight,    &WeighingScaleCapture::BottomLeft,
+    &WeighingScaleCapture::BottomRight, &WeighingScaleCapture::textureX, &WeighingScaleCapture::textureY};
+
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void PutSample(std::uint8_t* p, const WeighingScaleCapture& s) {
+    for (float WeighingScaleCapture::*field : kFields) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &(s.*field), 4);
+        PutU32(p, bits);
+        p += 4;
+    }
+}
+
+WeighingScaleCapture GetSample(const std::uint8_t* p) {
+    WeighingScaleCapture s;
+    for (float WeighingScaleCapture::*field : kFields) {
+        const std::uint32_t bits = GetU32(p);
+        std::memcpy(&(s.*field), &bits, 4);
+        p += 4;
+    }
+    return s;
+}
+
+struct CrcTable {
+    std::uint32_t entries[256];
+    constexpr CrcTable() : entries{} {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[i] = c;
+        }
+    }
+};
+constexpr CrcTable kCrc;
+
+std::string Describe(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::uint8_t b : bytes) c = kCrc.entries[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+JournalEntry EncodeJournalEntry(const WeighingScaleCapture& left, const WeighingScaleCapture& right) {
+    JournalEntry e;
+    PutSample(e.data(), left);
+    PutSample(e.data() + CaptureJournalFormat::kSampleBytes, right);
+    PutU32(e.data() + 72, Crc32({e.data(), 72}));
+    return e;
+}
+
+std::filesystem::path CaptureJournalPath(std::string_view baseName) {
+    const std::filesystem::path folder = StorageLayout::DataFolder();
+    if (folder.empty()) return {};
+    return folder / PathFromUtf8(std::string(baseName) + std::string(CaptureJournalFormat::kExtension));
+}
+
+JournalContents DecodeCaptureJournal(std::span<const std::uint8_t> bytes) {
+    JournalContents out;
+    const std::string_view magic = CaptureJournalFormat::kMagic;
+    if (bytes.size() < magic.size() || std::memcmp(bytes.data(), magic.data(), magic.size()) != 0) {
+        // A journal cut inside its header holds no samples yet; anything else is not ours.
+        const std::size_t n = std::min(bytes.size(), magic.size());
+        if (bytes.size() < magic.size() && std::memcmp(bytes.data(), magic.data(), n) == 0) {
+            out.valid = true;
+            out.droppedBytes = bytes.size();
+            return out;
+        }
+        out.error = "not a capture journal";
+        return out;
+    }
+    out.valid = true;
+    std::size_t at = CaptureJournalFormat::kHeaderBytes;
+    const std::size_t count = (bytes.size() - at) / CaptureJournalFormat::kEntryBytes;
+    out.recording.zuoList.reserve(count);
+    out.recording.youList.reserve(count);
+    while (bytes.size() - at >= CaptureJournalFormat::kEntryBytes) {
+        const std::uint8_t* e = bytes.data() + at;
+        if (Crc32({e, 72}) != GetU32(e + 72)) break;
+        out.recording.zuoList.push_back(GetSample(e));
+        out.recording.youList.push_back(GetSample(e + CaptureJournalFormat::kSampleBytes));
+        at += CaptureJournalFormat::kEntryBytes;
+    }
+    out.droppedBytes = bytes.size() - at;
+    return out;
+}
+
+JournalContents ReadCaptureJournal(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        JournalContents out;
+        out.error = "cannot open " + PathToUtf8(path);
+        return out;
+    }
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        JournalContents out;
+        out.error = "cannot read " + PathToUtf8(path);
+        return out;
+    }
+    return DecodeCaptureJournal(bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The open journal
+
+namespace {
+
+#ifdef _WIN32
+int OpenExclusive(const std::filesystem::path& path, int& error) {
+    int fd = -1;
+    error = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
+                      _S_IREAD | _S_IWRITE);
+    return error == 0 ? fd : -1;
+}
+bool WriteAt(int fd, std::uint64_t offset, const std::uint8_t* p, std::size_t n, std::size_t& done, int& error) {
+    done = 0;
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
+        error = errno;
+        return false;
+    }
+    while (n > 0) {
+        const int w = _write(fd, p, static_cast<unsigned>(n));
+        if (w <= 0) {
+            error = w < 0 ? errno : ENOSPC;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+int SyncFd(int fd) { return _commit(fd) == 0 ? 0 : errno; }
+void CloseFd(int fd) { _close(fd); }
+void SyncFolder(const std::filesystem::path&) {}  // NTFS makes the name durable with the file
+#else
+int OpenExclusive(const std::filesystem::path& path, int& error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    // Held until the journal is closed (or the process ends, however it ends).
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        close(fd);
+        unlink(path.c_str());
+        return -1;
+    }
+    error = 0;
+    return fd;
+}
+bool WriteAt(int fd, std::uint64_t offset, const std::uint8_t* p, std::size_t n, std::size_t& done, int& error) {
+    done = 0;
+    while (n > 0) {
+        const ssize_t w = pwrite(fd, p, n, static_cast<off_t>(offset));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        if (w == 0) {
+            error = ENOSPC;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+        done += static_cast<std::size_t>(w);
+        offset += static_cast<std::uint64_t>(w);
+    }
+    return true;
+}
+int SyncFd(int fd) {
+#if defined(__linux__)
+    return fdatasync(fd) == 0 ? 0 : errno;
+#else
+    return fsync(fd) == 0 ? 0 : errno;
+#endif
+}
+void CloseFd(int fd) { close(fd); }
+void SyncFolder(const std::filesystem::path& path) {
+    const std::string folder = path.parent_path().empty() ? std::string(".") : path.parent_path().string();
+    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+#endif
+
+}  // namespace
+
+CaptureJournalFile::~CaptureJournalFile() { Close(); }
+
+bool CaptureJournalFile::Create(const std::filesystem::path& path) {
+    Close();
+    path_ = path;
+    entries_ = 0;
+    headerWritten_ = false;
+    error_.clear();
+    if (path.empty()) {
+        error_ = "there is no data folder for the journal";
+        return false;
+    }
+    int error = 0;
+    fd_ = OpenExclusive(path, error);
+    if (fd_ < 0) {
+        error_ = "cannot create the journal " + PathToUtf8(path) + ": " + Describe(error);
+        return false;
+    }
+    SyncFolder(path);
+    Write({});  // the header
+    return true;
+}
+
+std::size_t CaptureJournalFile::Write(std::span<const JournalEntry> entries) {
+    if (fd_ < 0) return 0;
+    int error = 0;
+    std::size_t done = 0;
+    if (!headerWritten_) {
+        const std::string_view magic = CaptureJournalFormat::kMagic;
+        if (!WriteAt(fd_, 0, reinterpret_cast<const std::uint8_t*>(magic.data()), magic.size(), done, error)) {
+            error_ = "cannot write the journal " + PathToUtf8(path_) + ": " + Describe(error);
+            return 0;
+        }
+        headerWritten_ = true;
+    }
+    if (entries.empty()) return 0;
+    static_assert(sizeof(JournalEntry) == CaptureJournalFormat::kEntryBytes, "entries lie back to back");
+    // All entries in one write: a second's worth is one system call.
+    const std::uint64_t offset = CaptureJournalFormat::kHeaderBytes + entries_ * CaptureJournalFormat::kEntryBytes;
+    const bool ok = WriteAt(fd_, offset, entries.front().data(), entries.size() * CaptureJournalFormat::kEntryBytes,
+                            done, error);
+    const std::size_t complete = done / CaptureJournalFormat::kEntryBytes;
+    entries_ += complete;
+    if (ok)
+        error_.clear();
+    else
+        error_ = "cannot write the journal " + PathToUtf8(path_) + ": " + Describe(error);
+    return complete;
+}
+
+bool CaptureJournalFile::Sync() {
+    if (fd_ < 0) return false;
+    if (const int error = SyncFd(fd_); error != 0) {
+        error_ = "cannot sync the journal " + PathToUtf8(path_) + ": " + Describe(error);
+        return false;
+    }
+    return true;
+}
+
+void CaptureJournalFile::Close() {
+    if (fd_ < 0) return;
+    CloseFd(fd_);
+    fd_ = -1;
+}
+
+int TryLockJournal(const std::filesystem::path& path) {
+#ifdef _WIN32
+    int fd = -1;
+    if (_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYWR, 0) != 0) return -1;
+    return fd;
+#else
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+#endif
+}
+
+void UnlockJournal(int handle) {
+    if (handle >= 0) CloseFd(handle);
+}
+
+}  // namespace fs

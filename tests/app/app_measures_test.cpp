@@ -1,0 +1,275 @@
+// The review's measures panel in a real window: a data file in a temporary data root, the panel
+// opened on it with the station's installation (plates 25 cm apart), its table, load text and
+// stabilogram following the zoom window, the Export control writing CSV beside the recordings,
+// and no QML warning. Grabs a PNG to look at.
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest/QtTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/frame_loop.h"
+#include "core/number_format.h"
+#include "qt/balance_measures_object.h"
+#include "qt/stabilogram_item.h"
+#include "qt/station.h"
+#include "review/recording_csv.h"
+#include "storage/data_file.h"
+#include "support/test_support.h"
+
+Q_IMPORT_QML_PLUGIN(FootstationPlugin)
+
+namespace {
+
+const char* kName = "recording_2024_03_07_10_11_12_123.mp4";
+
+// 20 s at 50 samples a second: the person sways in a slow ellipse, the left foot lifted for the
+// first second.
+fs::Pressure1 Recording() {
+    fs::Pressure1 p;
+    for (int k = 0; k < 1000; ++k) {
+        const double t = k * 0.02;
+        fs::WeighingScaleCapture l, r;
+        l.posX = static_cast<float>(60.0 * std::sin(t) + 10.0);
+        l.posY = static_cast<float>(200.0 * std::cos(0.7 * t) - 30.0);
+        l.sum = k < 50 ? 0.0f : static_cast<float>(34.0 + std::sin(0.3 * t));
+        r.posX = static_cast<float>(-40.0 * std::sin(1.3 * t));
+        r.posY = static_cast<float>(150.0 * std::cos(0.5 * t) + 20.0);
+        r.sum = static_cast<float>(31.0 - std::sin(0.3 * t));
+        p.zuoList.push_back(l);
+        p.youList.push_back(r);
+    }
+    return p;
+}
+
+QPointF SceneCentre(const QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+
+}  // namespace
+
+class AppMeasuresTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tableShowsTheMeasuresOfTheWholeRecording();
+    void zoomWindowChangesTheSpan();
+    void stabilogramDrawsThePathAndItsEllipse();
+    void exportWritesCsvBesideTheRecordings();
+    void missingRecordingSaysWhy();
+    void screenGrabsAndRaisedNoQmlWarning();
+    void cleanupTestCase();
+
+private:
+    template <typename T>
+    T* Object(const char* name) {
+        T* o = window_->findChild<T*>(QString::fromLatin1(name));
+        if (!o) qWarning("no object %s", name);
+        return o;
+    }
+    // An item by its object name among the visual children (a Repeater's items have no QObject parent).
+    static QQuickItem* Item(QQuickItem* in, const QString& name) {
+        for (QQuickItem* child : in->childItems()) {
+            if (child->objectName() == name) return child;
+            if (QQuickItem* found = Item(child, name)) return found;
+        }
+        return nullptr;
+    }
+    QString Cell(const char* key, const char* foot) {
+        const QString name = QStringLiteral("cell_%1_%2").arg(QLatin1String(key), QLatin1String(foot));
+        QQuickItem* t = Item(window_->contentItem(), name);
+        return t ? t->property("text").toString() : QStringLiteral("(no %1)").arg(name);
+    }
+    void Click(QQuickItem* item) {
+        QVERIFY(item);
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
+        QCoreApplication::processEvents();
+    }
+    fs::BalanceMeasures Expected(fs::SampleSpan span) const {
+        return fs::RecordingMeasures(recording_, plates_).Measure(span);
+    }
+
+    fs::test::TempDir dataRoot_;
+    fs::TestClock clock_;
+    std::unique_ptr<fs::FrameLoop> loop_;
+    std::unique_ptr<fsqt::Station> station_;
+    std::unique_ptr<QObject> root_;
+    QQuickWindow* window_ = nullptr;
+    fsqt::BalanceMeasuresObject* measures_ = nullptr;
+    fsqt::StabilogramItem* stabilogram_ = nullptr;
+    const fs::Pressure1 recording_ = Recording();
+    const fs::PlateGeometry plates_{16.0, 30.0, 25.0};
+};
+
+void AppMeasuresTest::initTestCase() {
+    std::filesystem::create_directories(dataRoot_.path() / "yalidian");
+    std::ofstream(dataRoot_.path() / "yalidian" / (std::string(kName) + ".txt"), std::ios::binary)
+        << fs::WriteDataFileText(recording_);
+
+    fsqt::InstallationSettings s;
+    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
+    s.plateDistanceCm = 25.0;
+    loop_ = std::make_unique<fs::FrameLoop>(clock_);
+    station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    // Where the module's own QML files are (the scene finds them beside itself).
+    station_->Engine().addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&station_->Engine());
+    component.setData(QByteArrayLiteral("import QtQuick\n"
+                                        "import QtQuick.Window\n"
+                                        "import Footstation\n"
+                                        "Window {\n"
+                                        "  width: 1200; height: 700; visible: true; color: Theme.background\n"
+                                        "  MeasuresPanel { objectName: \"panel\"; x: 30; y: 30; recording: \"") +
+                          QByteArray(kName) + QByteArrayLiteral("\" }\n}\n"),
+                      QUrl(QStringLiteral("qrc:/measures_test.qml")));
+    root_.reset(component.create());
+    QVERIFY2(root_, qPrintable(component.errorString()));
+    window_ = qobject_cast<QQuickWindow*>(root_.get());
+    QVERIFY(window_);
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QObject* panel = Object<QObject>("panel");
+    QVERIFY(panel);
+    measures_ = qvariant_cast<fsqt::BalanceMeasuresObject*>(panel->property("measures"));
+    stabilogram_ = Object<fsqt::StabilogramItem>("stabilogram");
+    QVERIFY(measures_ && stabilogram_);
+}
+
+void AppMeasuresTest::tableShowsTheMeasuresOfTheWholeRecording() {
+    QVERIFY2(measures_->loaded(), qPrintable(measures_->status()));
+    QCOMPARE(measures_->samples(), 1000);
+    QCOMPARE(measures_->plateDistanceCm(), 25.0);  // the installation's, not the built-in 20
+    const fs::BalanceMeasures m = Expected({0, 1000});
+    QCOMPARE(Cell("samples", "left"), QStringLiteral("950"));  // lifted for the first second
+    QCOMPARE(Cell("samples", "combined"), QStringLiteral("1000"));
+    QCOMPARE(Cell("meanVelocityCmPerS", "combined"), QString::fromStdString(fs::FormatF2(*m.combined.meanVelocityCmPerS)));
+    QCOMPARE(Cell("ellipseArea95Cm2", "right"), QString::fromStdString(fs::FormatF2(*m.right.ellipseArea95Cm2)));
+    QCOMPARE(Cell("meanXCm", "combined"), QStringLiteral("(no cell_meanXCm_combined)"));  // not a row of the table
+    QCOMPARE(measures_->combined().value(QStringLiteral("rmsDistanceCm")).toDouble(), *m.combined.rmsDistanceCm);
+    const QString load = Object<QQuickItem>("loadText")->property("text").toString();
+    QVERIFY2(load.startsWith(QStringLiteral("Left share %1 % ± ").arg(QString::fromStdString(fs::FormatF1(*m.load.meanLeftSharePercent)))),
+             qPrintable(load));
+}
+
+void AppMeasuresTest::zoomWindowChangesTheSpan() {
+    // 20 % … 40 % of indices 0 … 999: samples 200 (199.8 rounded up) to 399.
+    measures_->setSpanStart(20.0);
+    measures_->setSpanEnd(40.0);
+    QCOMPARE(measures_->spanFirst(), 200);
+    QCOMPARE(measures_->spanCount(), 200);
+    QCOMPARE(measures_->spanFromSeconds(), 4.0);
+    const fs::BalanceMeasures m = Expected({200, 200});
+    QCOMPARE(Cell("pathLengthCm", "left"), QString::fromStdString(fs::FormatF1(*m.left.pathLengthCm)));
+    QCOMPARE(Cell("samples", "left"), QStringLiteral("200"));
+
+    // A window of two samples: no ellipse, shown as a dash, and none drawn.
+    measures_->setSpanStart(50.0);
+    measures_->setSpanEnd(50.2);  // indices 499.5 … 501.5: samples 500 and 501
+    QCOMPARE(measures_->spanCount(), 2);
+    QCOMPARE(Cell("ellipseArea95Cm2", "combined"), QStringLiteral("–"));
+    QVERIFY(Cell("pathLengthCm", "combined") != QStringLiteral("–"));
+    QVERIFY(!stabilogram_->ellipseShown());
+    QCOMPARE(stabilogram_->drawnSegments(), 1);
+
+    measures_->setSpanStart(0.0);
+    measures_->setSpanEnd(100.0);
+}
+
+void AppMeasuresTest::stabilogramDrawsThePathAndItsEllipse() {
+    const fs::BalanceMeasures m = Expected({0, 1000});
+    QCOMPARE(stabilogram_->foot(), 2);
+    QCOMPARE(stabilogram_->drawnSegments(), 999);
+    QVERIFY(stabilogram_->ellipseShown());
+    // The path fits the item, and the mean point is inside it.
+    const QRectF box(0, 0, stabilogram_->width(), stabilogram_->height());
+    const fs::RecordingMeasures prepared(recording_, plates_);
+    for (const auto& p : prepared.CombinedPath())
+        QVERIFY(box.contains(stabilogram_->toItem(p->x, p->y)));
+    QVERIFY(box.contains(stabilogram_->toItem(*m.combined.meanXCm, *m.combined.meanYCm)));
+    // Forwards is up.
+    QVERIFY(stabilogram_->toItem(0, 1).y() < stabilogram_->toItem(0, 0).y());
+    QVERIFY(stabilogram_->scaleBarPixels() > 10 && stabilogram_->scaleBarPixels() < stabilogram_->width());
+
+    // The left foot's button draws the left path: the first second has no points. Its x counts
+    // outwards, towards the person's left: drawn to the left.
+    Click(Item(window_->contentItem(), QStringLiteral("footButton_left")));
+    QCOMPARE(stabilogram_->foot(), 0);
+    QCOMPARE(stabilogram_->drawnSegments(), 949);
+    QVERIFY(stabilogram_->toItem(1, 0).x() < stabilogram_->toItem(0, 0).x());
+    for (const auto& p : prepared.LeftPath())
+        if (p) QVERIFY(box.contains(stabilogram_->toItem(p->x, p->y)));
+    Click(Item(window_->contentItem(), QStringLiteral("footButton_combined")));
+    QCOMPARE(stabilogram_->foot(), 2);
+}
+
+void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
+    const std::filesystem::path expected = dataRoot_.path() / "export" / (std::string(kName) + ".csv");
+    Click(Object<QQuickItem>("exportButton"));
+    QVERIFY(measures_->exporting());  // on a worker thread: the screen keeps running
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    QVERIFY2(std::filesystem::exists(expected), qPrintable(measures_->exportMessage()));
+    QCOMPARE(fs::test::ReadFile(expected), fs::RecordingCsvText(recording_, plates_, fs::kRecordingRateHz));
+    const QString message = Object<QQuickItem>("exportMessage")->property("text").toString();
+    QCOMPARE(message, QStringLiteral("Exported to %1").arg(QString::fromStdString(expected.string())));
+    QVERIFY(!std::filesystem::exists(dataRoot_.path() / "video"));  // nothing in the video folder
+
+    // Again: a new file beside the first, never a replaced one.
+    Click(Object<QQuickItem>("exportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    QVERIFY(std::filesystem::exists(dataRoot_.path() / "export" / (std::string(kName) + "-2.csv")));
+    QVERIFY(measures_->exportPath().endsWith(QStringLiteral("-2.csv")));
+}
+
+void AppMeasuresTest::missingRecordingSaysWhy() {
+    measures_->setRecording(QStringLiteral("recording_gone.mp4"));
+    QVERIFY(!measures_->loaded());
+    QVERIFY2(measures_->status().contains(QStringLiteral("recording_gone.mp4.txt")), qPrintable(measures_->status()));
+    QCOMPARE(Cell("meanVelocityCmPerS", "combined"), QStringLiteral("–"));
+    QCOMPARE(stabilogram_->drawnSegments(), 0);
+    QVERIFY(!measures_->exportCsv());
+    QVERIFY(measures_->exportMessage().startsWith(QStringLiteral("Nothing to export")));
+
+    // The review hands its loaded recording over directly.
+    measures_->setRecordingData(fs::ReadDataFile(dataRoot_.path() / "yalidian" / (std::string(kName) + ".txt")),
+                                QString::fromLatin1(kName));
+    QVERIFY(measures_->loaded());
+    QCOMPARE(measures_->recording(), QString::fromLatin1(kName));
+    QCOMPARE(Cell("samples", "combined"), QStringLiteral("1000"));
+}
+
+void AppMeasuresTest::screenGrabsAndRaisedNoQmlWarning() {
+    measures_->setSpanStart(10.0);
+    measures_->setSpanEnd(60.0);
+    QVERIFY(measures_->exportCsv());  // the picture shows where the export went
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    QTRY_VERIFY(window_->isExposed());
+    const QImage image = window_->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(QStringLiteral(APP_MEASURES_PNG), "PNG"));
+    // The path was drawn: the stabilogram's area holds pixels of the path's colour (white).
+    const QRectF area = stabilogram_->mapRectToScene(QRectF(0, 0, stabilogram_->width(), stabilogram_->height()));
+    const qreal dpr = window_->devicePixelRatio();
+    int bright = 0;
+    for (int y = static_cast<int>(area.top() * dpr); y < static_cast<int>(area.bottom() * dpr); ++y)
+        for (int x = static_cast<int>(area.left() * dpr); x < static_cast<int>(area.right() * dpr); ++x)
+            bright += qGray(image.pixel(x, y)) > 200;
+    QVERIFY2(bright > 200, qPrintable(QString::number(bright)));
+    QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void AppMeasuresTest::cleanupTestCase() {
+    root_.reset();
+    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
+    station_.reset();
+    loop_->RemoveAll();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(AppMeasuresTest)
+#include "app_measures_test.moc"

@@ -1,0 +1,160 @@
+// The recorder on the station's screen: a recording that a crash cut off is recovered when the
+// station starts and is listed, and a data file that cannot be written shows on the live page with a Retry
+// control that writes it. The real scene in a real window (under a virtual X server), the frame
+// loop on a test clock.
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest/QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/frame_loop.h"
+#include "qt/capture_ui_object.h"
+#include "qt/recordings_objects.h"
+#include "qt/screen_row_model.h"
+#include "qt/station.h"
+#include "storage/capture_journal.h"
+#include "storage/data_file.h"
+#include "storage/my_capture.h"
+#include "storage/storage_layout.h"
+#include "storage/utility.h"
+#include "support/test_support.h"
+
+Q_IMPORT_QML_PLUGIN(FootstationPlugin)
+
+namespace stdfs = std::filesystem;
+
+class RecorderScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void aCrashedRecordingIsRecoveredAtStartUp();
+    void aFailedSaveShowsARetryThatWritesTheFile();
+    void cleanupTestCase();
+
+private:
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock_.Advance(0.02);
+            station_->Tick();
+        }
+        QCoreApplication::processEvents();
+    }
+    void WaitForSave() {
+        QVERIFY(fs::test::WaitFor([&] {
+            Frame();
+            return capture_->recorderState() != QStringLiteral("saving");
+        }));
+    }
+    template <class T>
+    T* Object(const char* name) {
+        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
+        if (!o) qFatal("no %s in the scene", name);
+        return o;
+    }
+
+    const std::string crashed_ = "recording_2024_03_07_10_11_12_123.mp4";
+    fs::Pressure1 crashedSamples_;
+    fs::TestClock clock_;
+    std::unique_ptr<fs::FrameLoop> loop_;
+    std::unique_ptr<fsqt::Station> station_;
+    fs::test::TempDir dataRoot_;
+    fsqt::CaptureUIObject* capture_ = nullptr;
+};
+
+void RecorderScreenTest::initTestCase() {
+    // Nowhere to fall back to: a failed save stays failed.
+    fs::StorageLayout::SetPlatformFolders({});
+    // What a crash left: a journal of three steps, its last entry torn, and the video.
+    const stdfs::path data = dataRoot_.path() / "yalidian";
+    stdfs::create_directories(data);
+    stdfs::create_directories(dataRoot_.path() / "video");
+    {
+        std::ofstream journal(data / (crashed_ + ".journal"), std::ios::binary);
+        journal << fs::CaptureJournalFormat::kMagic;
+        for (int i = 0; i < 3; ++i) {
+            const fs::WeighingScaleCapture left{1.0f * static_cast<float>(i), 2, 3, 4, 5, 6, 7, 8, 9};
+            const fs::WeighingScaleCapture right{-1.0f, 2, 3, 4, 5, 6, 7, 8, 9};
+            const fs::JournalEntry e = fs::EncodeJournalEntry(left, right);
+            journal.write(reinterpret_cast<const char*>(e.data()), i < 2 ? 76 : 40);
+            if (i < 2) {
+                crashedSamples_.zuoList.push_back(left);
+                crashedSamples_.youList.push_back(right);
+            }
+        }
+        std::ofstream(dataRoot_.path() / "video" / crashed_) << "fragmented video";
+    }
+
+    fsqt::InstallationSettings s;
+    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diag1Port = s.diagPort = 0;
+    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
+    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
+    loop_ = std::make_unique<fs::FrameLoop>(clock_);
+    station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+    station_->Window()->resize(1280, 720);
+    station_->Window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(station_->Window()));
+    Frame();
+    capture_ = Object<fsqt::CaptureUIObject>("capture");
+}
+
+void RecorderScreenTest::aCrashedRecordingIsRecoveredAtStartUp() {
+    const stdfs::path data = dataRoot_.path() / "yalidian";
+    QVERIFY(!stdfs::exists(data / (crashed_ + ".journal")));
+    QCOMPARE(fs::test::ReadFile(data / (crashed_ + ".txt")), fs::WriteDataFileText(crashedSamples_));
+    QCOMPARE(fs::test::ReadFile(dataRoot_.path() / "video" / crashed_), std::string("fragmented video"));
+    // Listed as any other recording.
+    fsqt::ScreenRowModel* rows = Object<fsqt::VideoListPanelObject>("recordingsList")->rows();
+    QVERIFY(rows);
+    QCOMPARE(rows->count(), 1);
+    QCOMPARE(rows->textAt(0, QStringLiteral("flieName")), QString::fromStdString(crashed_));
+}
+
+void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
+    auto* status = Object<QQuickItem>("recorderStatus");
+    auto* retry = Object<QQuickItem>("retryDataFileButton");
+    auto* text = Object<QQuickItem>("recorderStateText");
+    clock_.Advance(0.002);
+    fs::Utility::GetPath(".mp4");
+    const std::string base = fs::Utility::flieName;
+    fs::MyCapture::On_Start_Capture.Raise();
+    Frame(10);
+    QCOMPARE(capture_->recorderState(), QStringLiteral("capturing"));
+    QVERIFY(status->isVisible() && !retry->isVisible());
+
+    const stdfs::path data = dataRoot_.path() / "yalidian";
+    capture_->ui().recorder.WaitIdle();  // its journal is made: the folder is not written meanwhile
+    stdfs::remove_all(data);
+    fs::MyCapture::On_Stop_Capture.Raise();
+    WaitForSave();
+    QCOMPARE(capture_->recorderState(), QStringLiteral("failed"));
+    QVERIFY(retry->isVisible());
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(RECORDER_SCREEN_PNG), "PNG"));  // to look at
+    QVERIFY2(text->property("text").toString().startsWith(QStringLiteral("Data file not saved · ")),
+             qPrintable(text->property("text").toString()));
+
+    stdfs::create_directories(data);
+    QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier,
+                      retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+    WaitForSave();
+    QCOMPARE(capture_->recorderState(), QStringLiteral("saved"));
+    QVERIFY(!retry->isVisible());
+    QCOMPARE(fs::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
+}
+
+void RecorderScreenTest::cleanupTestCase() {
+    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
+    station_.reset();
+    loop_->RemoveAll();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(RecorderScreenTest)
+#include "recorder_screen_test.moc"

@@ -1,0 +1,64 @@
+// footctl recover: turns the capture journals that a crash left in the data folder into the data
+// files of their recordings (storage/journal_recovery.h). Prints each recovered data file's path
+// on standard output and what was done on standard error.
+
+#include <cstdio>
+
+#include "footctl/command.h"
+#include "platform/folders.h"
+#include "storage/journal_recovery.h"
+#include "storage/storage_layout.h"
+
+namespace footctl {
+namespace {
+
+const char* kUsage =
+    "usage: footctl recover [--data-root DIR]\n"
+    "\n"
+    "While a recording runs, its samples are journalled in the data folder (<name>.journal beside\n"
+    "the data file to be). A recording cut off by a crash, a kill or a power cut leaves its journal\n"
+    "behind; this command writes each such journal's samples as the recording's data file\n"
+    "(<name>.txt, the ordinary data file), drops a half-written last entry and removes the journal.\n"
+    "An existing data file is never overwritten: samples it does not hold go beside it as\n"
+    "<name>-2.txt. A journal that a running recording is still writing is left alone. The\n"
+    "recording's video is left as it is; it pairs with the recovered data file by name. The station\n"
+    "and footctl record do the same when they start.\n"
+    "\n"
+    "  --data-root DIR   data root (default: the station's)\n"
+    "\n"
+    "Exit status: 0 when every journal was recovered (or there was none), 1 when one could not be,\n"
+    "2 for a usage error.";
+
+Command MakeCommand();
+const CommandRegistration registration(MakeCommand());
+
+int Run(const std::vector<std::string>& args) {
+    const Command& self = Commands().at("recover");
+    Options o(args, {"data-root"}, {});
+    if (!o.ok()) return UsageError(self, o.error());
+    if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
+    if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
+    if (fs::StorageLayout::DataFolder().empty()) {
+        std::fprintf(stderr, "footctl recover: there is no data root; give one with --data-root\n");
+        return 1;
+    }
+    int status = 0;
+    int recovered = 0;
+    for (const fs::JournalRecovery& r : fs::RecoverCaptureJournals()) {
+        if (r.outcome == fs::JournalRecovery::Outcome::Recovered) {
+            ++recovered;
+            std::printf("%s\n", fs::PathToUtf8(r.dataFile).c_str());
+        }
+        if (r.outcome == fs::JournalRecovery::Outcome::Failed) status = 1;
+    }
+    std::fprintf(stderr, "footctl recover: %d recording(s) recovered in %s\n", recovered,
+                 fs::PathToUtf8(fs::StorageLayout::DataFolder()).c_str());
+    return status;
+}
+
+Command MakeCommand() {
+    return {"recover", "write the data files of recordings that a crash cut off", kUsage, Run};
+}
+
+}  // namespace
+}  // namespace footctl

@@ -1,0 +1,52 @@
+#include "footctl/plate_options.h"
+
+#include <cstdio>
+
+#include "platform/folders.h"
+
+namespace footctl {
+
+const char* const kPlateOptionsUsage =
+    "  --plate-size WxL     the distances between a plate's load cells in cm: W from its left to\n"
+    "                       its right ones, L from its front to its back ones (default 16x30)\n"
+    "  --plate-distance CM  the distance between the two plates' centres in cm (default 20)\n";
+
+std::optional<fs::PlateGeometry> PlateGeometryFrom(const Options& options, std::string& error) {
+    fs::PlateGeometry g;
+    if (const auto size = options.Value(kPlateSizeOption)) {
+        const std::optional<fs::PlateSize> parsed = fs::ParsePlateSize(*size);
+        if (!parsed) {
+            error = "--plate-size takes WIDTHxLENGTH in cm (each above 0, at most 1000), not \"" + *size + "\"";
+            return std::nullopt;
+        }
+        g.plateWidthCm = parsed->widthCm;
+        g.plateLengthCm = parsed->lengthCm;
+    }
+    if (const auto distance = options.Value(kPlateDistanceOption)) {
+        const std::optional<double> parsed = fs::ParsePlateDistance(*distance);
+        if (!parsed) {
+            error = "--plate-distance takes a distance in cm (above 0, at most 1000), not \"" + *distance + "\"";
+            return std::nullopt;
+        }
+        g.plateDistanceCm = *parsed;
+    }
+    return g;
+}
+
+int ReadRecordingInput(const Command& command, const Options& options, RecordingInput& input) {
+    if (options.Positional().size() != 1) return UsageError(command, "give one data file");
+    std::string error;
+    const std::optional<fs::PlateGeometry> geometry = PlateGeometryFrom(options, error);
+    if (!geometry) return UsageError(command, error);
+    input.geometry = *geometry;
+    input.file = options.Positional().front();
+    try {
+        input.read = fs::ReadDataFile(fs::PathFromUtf8(input.file));
+    } catch (const fs::DataFileError& e) {
+        std::fprintf(stderr, "footctl %s: %s: %s\n", command.name.c_str(), input.file.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace footctl
