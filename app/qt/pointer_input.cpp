@@ -87,6 +87,10 @@ bool PointerInput::eventFilter(QObject* watched, QEvent* event) {
             if (key->key() == Qt::Key_Control) state_->SetKey(fs::KeyCode::LeftControl, event->type() == QEvent::KeyPress);
             break;
         }
+        case QEvent::Leave:
+            // The pointer left the window: where it comes back is no motion.
+            haveLastMouse_ = false;
+            break;
         case QEvent::FocusOut:
             // Keys released while the window had no focus never arrive.
             state_->SetKey(fs::KeyCode::LeftControl, false);
