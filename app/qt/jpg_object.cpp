@@ -1,0 +1,58 @@
+#include "qt/jpg_object.h"
+
+#ifdef FOOTSTATION_HAVE_MEDIA
+#include "media/jpeg_sequence_writer.h"
+#endif
+
+namespace fsqt {
+
+JpgObject::JpgObject(QObject* parent) : ComponentObject(parent) {
+    jpg_.name = "JPG";
+#ifdef FOOTSTATION_HAVE_MEDIA
+    media_ = std::make_unique<fs::JpegMediaRecorder>();
+#endif
+    jpg_.mediaRecorder = media_.get();
+    jpg_.urlOpener = &desktopOpener_;
+}
+
+JpgObject::~JpgObject() { Leave(); }
+
+void JpgObject::setCam(ItemCamera* c) {
+    cam_ = c;
+    jpg_.cam = c;
+    emit linksChanged();
+}
+
+void JpgObject::setVideoListPanel(VideoListPanelObject* l) {
+    if (list_) disconnect(list_, &QObject::destroyed, this, nullptr);
+    list_ = l;
+    jpg_.videoListPanel = l ? &l->panel() : nullptr;
+    // A list that goes first must not be refreshed afterwards.
+    if (l) connect(l, &QObject::destroyed, this, [this] { jpg_.videoListPanel = nullptr; });
+    emit linksChanged();
+}
+
+void JpgObject::setImageWidth(int w) {
+    jpg_.imageWidth = w;
+    emit settingsChanged();
+}
+
+void JpgObject::setImageHeight(int h) {
+    jpg_.imageHeight = h;
+    emit settingsChanged();
+}
+
+int JpgObject::imagesTaken() const {
+    return jpg_.isPhoto && jpg_.cameraInput ? static_cast<int>(jpg_.cameraInput->ImagesRequested()) : 0;
+}
+
+void JpgObject::Publish() {
+    const Shown now{isPhoto(), finishing(), imagesTaken(), jpg_.lastSaved, jpg_.lastError};
+    if (now == shown_) return;
+    const bool newlySaved = now.lastSaved != shown_.lastSaved && !now.lastSaved.empty();
+    shown_ = now;
+    emit stateChanged();
+    if (newlySaved) emit saved(lastSaved());
+}
+
+}  // namespace fsqt

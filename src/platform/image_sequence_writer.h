@@ -1,0 +1,67 @@
+#pragma once
+// The media recorder's JPEG-sequence writer as the station sees it: made for one recording, fed
+// camera images on the frame loop (never blocking it), finished asynchronously. The TurboJPEG
+// implementation is in media/jpeg_sequence_writer.h; the station core only knows this interface,
+// so that it builds where the media libraries are absent.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/routine.h"
+#include "platform/scene_camera.h"
+
+namespace fs {
+
+class FrameLoop;
+
+// Why a writer failed. A full disk is its own kind: the operator can do something about it.
+enum class MediaError {
+    None,
+    NoDataRoot,        // the platform has no folder for recordings
+    FolderExists,      // a recording of that name exists already (two in one millisecond)
+    NotWritable,       // no permission, a read-only medium
+    DiskFull,          // no space left (or over a quota)
+    FolderNotCreated,  // any other failure to make the recording's folder
+    EncodeFailed,      // the encoder refused an image
+    WriteFailed,       // any other failure to write an image file
+    AlreadyFinished,   // Finish() was asked for a second time
+    NothingToFinish,   // a stop without a recording
+};
+
+std::string_view MediaErrorName(MediaError error);
+
+// What a finished writer hands back.
+struct WriterOutcome {
+    std::string path;               // the recording's folder (UTF-8, "/" separators)
+    MediaError error = MediaError::None;
+    std::string message;            // the failure with the path it concerns; empty when ok
+    std::int64_t imagesWritten = 0;
+    std::int64_t imagesDropped = 0;  // images the queue had no room for
+    bool ok() const { return error == MediaError::None; }
+};
+
+class ImageSequenceWriter {
+public:
+    virtual ~ImageSequenceWriter() = default;
+    // The recording's folder, set at creation (UTF-8, "/" separators).
+    virtual const std::string& Path() const = 0;
+    // Hands one image (taken at `timestampNs` of the recording's clock) to the writer; never
+    // waits. False when it was not taken: the writer failed or finished, or its queue is full.
+    virtual bool AddImage(CameraImage image, std::int64_t timestampNs) = 0;
+    // Writes what is queued and closes the recording; completes on the frame loop. Further images
+    // are refused; a second call completes with MediaError::AlreadyFinished.
+    virtual AsyncResult<WriterOutcome> Finish() = 0;
+};
+
+// The media recorder's factory of writers (the host's scene link).
+class MediaRecorder {
+public:
+    virtual ~MediaRecorder() = default;
+    // A writer of `width` × `height` images. Creating it names the recording (Utility::GetPath)
+    // and makes its folder; a failure there is reported by Finish().
+    virtual std::shared_ptr<ImageSequenceWriter> CreateJpegSequenceWriter(FrameLoop& loop, int width, int height) = 0;
+};
+
+}  // namespace fs

@@ -1,0 +1,16 @@
+#include "storage/jpg_button.h"
+
+#include "core/log.h"
+
+namespace fs {
+
+void JPGButton::OnPointerDown(PointerButton) {
+    Log::Info(" OnPointerDown ");
+    if (onTouchDown) onTouchDown->Invoke();
+}
+
+void JPGButton::OnPointerUp(PointerButton) {
+    if (onTouchUp) onTouchUp->Invoke();
+}
+
+}  // namespace fs
