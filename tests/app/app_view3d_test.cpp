@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPointingDevice>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QVector3D>
@@ -15,6 +16,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick3D/qquick3d.h>
 #include <QtTest/QtTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -31,8 +33,10 @@ namespace {
 bool Near(const QVector3D& a, const QVector3D& b, float tolerance = 1e-4f) { return (a - b).length() <= tolerance; }
 QByteArray Show(const QVector3D& v) { return QByteArray::number(v.x()) + ", " + QByteArray::number(v.y()) + ", " + QByteArray::number(v.z()); }
 
-// The largest of the three colour channels, as 'r', 'g' or 'b'.
+// The largest of the three colour channels, as 'r', 'g' or 'b', of a bright colour ('-' for a
+// dark one: the background is nearly black).
 char Dominant(QRgb c) {
+    if (std::max({qRed(c), qGreen(c), qBlue(c)}) < 120) return '-';
     if (qBlue(c) > qRed(c) && qBlue(c) > qGreen(c)) return 'b';
     if (qRed(c) > qGreen(c) && qRed(c) > qBlue(c)) return 'r';
     return 'g';
@@ -180,6 +184,19 @@ void AppView3DTest::markersStandWhereAndAsHighAsTheirLoadsShowOnScreen() {
         QVERIFY2(missBy < 1e-3f, marker + QByteArray(" ray misses by ") + QByteArray::number(missBy));
         const QPoint p = view3d_->mapToScene(pixel).toPoint() * Window()->devicePixelRatio();
         QCOMPARE(Dominant(image.pixel(p)), colour);
+    }
+    // The view's own image, as the animated-JPG capture reads it (an item grab of the 3D view),
+    // shows them too.
+    const QSharedPointer<QQuickItemGrabResult> grab = view3d_->grabToImage();
+    QVERIFY(grab);
+    bool ready = false;
+    connect(grab.data(), &QQuickItemGrabResult::ready, this, [&] { ready = true; });
+    QVERIFY(QTest::qWaitFor([&] { return ready; }, 5000));
+    const QImage own = grab->image();
+    for (const auto& [marker, colour] : {std::pair{"leftMarker", 'b'}, std::pair{"rightMarker", 'r'}}) {
+        const QPointF pixel = OnScreen(ToScene(Object<QObject>(marker), {0, 0, 0}));
+        const QPoint p(static_cast<int>(pixel.x() * own.width() / view3d_->width()), static_cast<int>(pixel.y() * own.height() / view3d_->height()));
+        QCOMPARE(Dominant(own.pixel(p)), colour);
     }
 
     // No load: no marker.
