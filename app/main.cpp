@@ -13,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/frame_loop.h"
+#include "platform/stop_signals.h"
 #include "qt/command_line.h"
 #include "qt/frame_driver.h"
 #include "qt/process_usage.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
 
+    // SIGTERM, SIGINT and SIGHUP end the run like closing the window: a running capture is saved.
+    fs::InstallStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("footstation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
@@ -101,11 +104,12 @@ int main(int argc, char** argv) {
             struct Mark {
                 double wall = 0, cpu = 0, guiCpu = 0;
                 std::int64_t frames = 0, ticks = 0;
+                std::vector<std::pair<QString, std::uint64_t>> links;
             };
             auto mark = std::make_shared<Mark>();
             QTimer::singleShot(1000, &app, [&, mark] {
                 *mark = {static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9, fsqt::ProcessCpuSeconds(),
-                         fsqt::ThreadCpuSeconds(), driver.FramesPresented(), driver.Ticks()};
+                         fsqt::ThreadCpuSeconds(), driver.FramesPresented(), driver.Ticks(), station.LinkDeliveries()};
             });
             QTimer::singleShot(static_cast<int>((1.0 + options.benchSeconds) * 1000.0), &app, [&, mark] {
                 const double wall = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9 - mark->wall;
@@ -121,11 +125,28 @@ int main(int argc, char** argv) {
                                   .arg(100.0 * cpu / wall, 0, 'f', 1)
                                   .arg(firstFrameMs, 0, 'f', 0)
                                   .arg(100.0 * guiCpu / wall, 0, 'f', 1));
+                // What each link delivered a second over the same time.
+                QStringList rates;
+                const auto links = station.LinkDeliveries();
+                for (std::size_t k = 0; k < links.size() && k < mark->links.size(); ++k)
+                    rates << QStringLiteral("%1 %2 Hz").arg(links[k].first).arg(
+                        static_cast<double>(links[k].second - mark->links[k].second) / wall, 0, 'f', 1);
+                Print(stdout, QStringLiteral("bench: links delivered %1").arg(rates.join(QStringLiteral(", "))));
                 PrintWarnings(station.QmlWarnings());
                 QApplication::exit(station.QmlWarnings().isEmpty() ? 0 : 3);
             });
         }
+        QTimer stopSignals;
+        QObject::connect(&stopSignals, &QTimer::timeout, &app, [] {
+            if (!fs::StopRequested()) return;
+            qCInfo(lcStation).noquote() << "stopping on" << fs::StopSignalName();
+            QApplication::quit();
+        });
+        stopSignals.start(100);
         exitCode = QApplication::exec();
+        // The window was closed, or a signal asked to stop: what is being recorded is kept.
+        if (const int saved = station.SaveRunningCaptures())
+            qCInfo(lcStation).noquote() << "saved" << saved << "running capture(s) before exiting";
         driver.Stop();
     }
     loop.RemoveAll();

@@ -4,13 +4,25 @@
 //
 //   cmake --build build --target data_file_bench && ./build/bench/data_file_bench
 //
-// Goals: write <= 0.3 s; read <= 0.35 s and at least 5 times faster than the DOM read.
+// Goals: write <= 0.3 s; read <= 0.35 s and at least 5 times faster than the DOM read; the peak
+// memory of reading the file from disk (ReadDataFile, as footctl inspect does) at most 2.5 times
+// the file's size (counter "peak_per_file_size"; run it alone, --benchmark_filter=PeakMemory, so
+// that no earlier read has warmed the parser).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "storage/data_file.h"
 
@@ -71,6 +83,57 @@ void BM_ReadDataFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
 }
 BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#ifdef __linux__
+// Resident memory of this process now, in bytes.
+double ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Reads the one-hour file from disk in a child process of its own and reports how far the
+// child's resident memory rose above what it started with (its peak, from the system).
+void BM_ReadDataFilePeakMemory(benchmark::State& state) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "footstation-bench-hour.txt";
+    std::ofstream(path, std::ios::binary) << OneHourText();
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
+    double peak = 0;
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) state.SkipWithError("pipe");
+        const pid_t child = fork();
+        if (child == 0) {
+            const double start = ResidentBytes();
+            bool ok = false;
+            try {
+                ok = fs::ReadDataFile(path).zuoList->size() == kSamplesPerFoot;
+            } catch (...) {
+            }
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const double grown = ok ? static_cast<double>(usage.ru_maxrss) * 1024.0 - start : -1.0;
+            [[maybe_unused]] auto n = write(pipeFds[1], &grown, sizeof grown);
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        double grown = -1;
+        if (read(pipeFds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+        close(pipeFds[0]);
+        waitpid(child, nullptr, 0);
+        if (grown < 0) state.SkipWithError("the child could not read the file");
+        peak = grown;
+    }
+    std::filesystem::remove(path);
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["peak_per_file_size"] = peak / fileBytes;
+}
+BENCHMARK(BM_ReadDataFilePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
 
 float DomNumber(const nlohmann::json& v) {
     if (v.is_string()) {

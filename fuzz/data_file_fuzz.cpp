@@ -1,6 +1,7 @@
 // Data files come from disk, where anything may have happened to them: the reader must take any
 // bytes and either read a recording or throw DataFileError. What it reads must survive a round
-// trip through the writer unchanged.
+// trip through the writer unchanged. Each input is read twice: with the station's limits, and
+// with limits small enough for inputs of the fuzzer's length to reach every one of them.
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -25,21 +26,37 @@ void ExpectSame(const std::vector<fs::WeighingScaleCapture>& a, const std::vecto
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// Reads `text` with `limits` and checks the round trip of what it read.
+void ReadAndRoundTrip(std::string_view text, const fs::DataFileLimits& limits) {
     fs::RecordingRead read;
     try {
-        read = fs::ReadDataFileText(std::string_view(reinterpret_cast<const char*>(data), size));
+        read = fs::ReadDataFileText(text, limits);
     } catch (const fs::DataFileError& e) {
         if (std::string_view(e.what()).rfind("data file: ", 0) != 0) std::abort();
-        return 0;
+        return;
     }
     fs::Pressure1 p;
     if (read.zuoList) p.zuoList = *read.zuoList;
     if (read.youList) p.youList = *read.youList;
+    if (p.zuoList.size() > limits.maxSamplesPerList || p.youList.size() > limits.maxSamplesPerList) std::abort();
+    // Hundreds of thousands of empty samples write out to tens of megabytes: the round trip of
+    // the small-limit read covers the writer.
+    if (p.zuoList.size() + p.youList.size() > 20000) return;
     const fs::RecordingRead again = fs::ReadDataFileText(fs::WriteDataFileText(p));
     ExpectSame(again.zuoList.value(), p.zuoList);
     ExpectSame(again.youList.value(), p.youList);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    ReadAndRoundTrip(text, fs::DataFileLimits{});
+    fs::DataFileLimits small;
+    small.maxDepth = 12;
+    small.maxSamplesPerList = 200;
+    small.maxBytes = 512 * 1024;
+    small.memorySlackBytes = 4096;
+    ReadAndRoundTrip(text, small);
     return 0;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for a few seconds
-# (argument: seconds per target, default 15). A crash or a leak fails the run.
+# (argument: seconds per target, default 15). A crash or a leak fails the run. Each target's
+# inputs may be as long as what it reads can be: a whole UDP datagram for the links, 1 MiB for
+# the data file (enough for the nesting and the size limits, and for the deep and the huge seed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
@@ -20,8 +22,21 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   seeds=()
   [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
-  echo "fuzzing $name for ${seconds}s"
-  "$t" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 || {
+  if [ "$name" = data_file_fuzz ]; then
+    # Two seeds too large to keep in the repository: an ignored member nested 100 000 levels
+    # deep, and a megabyte of empty samples.
+    generated="build-fuzz/generated-seeds/$name"
+    mkdir -p "$generated"
+    python3 -c "print('{\"x\":' + '[' * 100000 + ']' * 100000 + '}')" >"$generated/deep"
+    python3 -c "print('{\"zuoList\":[' + ','.join(['{}'] * 333300) + '],\"youList\":[]}')" >"$generated/huge"
+    seeds+=("$generated")
+  fi
+  case "$name" in
+    data_file_fuzz) max_len=1048576 ;;
+    *) max_len=65536 ;;  # the longest UDP datagram
+  esac
+  echo "fuzzing $name for ${seconds}s (inputs up to $max_len bytes)"
+  "$t" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=0 "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 || {
     tail -50 "build-fuzz/$name.log"
     echo "fuzz target $name failed" >&2
     exit 1

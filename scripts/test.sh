@@ -14,7 +14,7 @@ echo "== tests"
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 echo "== fuzz"
-bash scripts/fuzz.sh "${FUZZ_SECONDS:-15}"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 if [ -f scripts/test-windows.sh ]; then
   echo "== windows"

@@ -17,6 +17,7 @@ Item {
         : live ? Math.round(link.rate) + " Hz" : "no data"
     readonly property string drops: hasLink
         ? "dropped " + link.droppedCount + " · rejected " + link.rejectedSenderCount + " · failed " + link.failedCount
+          + " · lost in the system " + link.kernelDroppedCount
         : ""
 
     implicitWidth: row.implicitWidth

@@ -32,9 +32,12 @@ Item {
     // ---------------------------------------------------------------- the feet
     Card {
         id: feetCard
+        objectName: "feetCard"
         x: 24; y: 16; width: 980; height: 904
         title: "Centre of pressure"
-        subtitle: page.liveCapture && page.liveCapture.isZhanding ? "person standing" : "plates free"
+        // A plate that sends nothing cannot tell whether someone stands on it.
+        subtitle: !leftFoot.live || !rightFoot.live ? (leftFoot.live ? "no data from the right plate" : rightFoot.live ? "no data from the left plate" : "no data from the plates")
+            : page.liveCapture && page.liveCapture.isZhanding ? "person standing" : "plates free"
 
         header: StationButton {
             id: zeroButton
@@ -58,10 +61,12 @@ Item {
                     width: parent.width
                     text: "0%"
                     tint: Theme.left
+                    placeholder: leftFoot.live ? "" : "no data"
                 }
                 ValueSlider {
                     id: sliderZuoBili
                     objectName: "sliderZuoBili"
+                    opacity: leftFoot.live ? 1 : 0.3
                     width: parent.width; height: 24
                     from: 0; to: 100
                     tint: Theme.left
@@ -70,7 +75,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Left foot · load " + (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0")
+                    text: "Left foot · " + (!leftFoot.live ? "no data" : "load " + (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0"))
                     color: Theme.textDim
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
@@ -85,10 +90,12 @@ Item {
                     width: parent.width
                     text: "0%"
                     tint: Theme.right
+                    placeholder: rightFoot.live ? "" : "no data"
                 }
                 ValueSlider {
                     id: sliderYouBili
                     objectName: "sliderYouBili"
+                    opacity: rightFoot.live ? 1 : 0.3
                     width: parent.width; height: 24
                     from: 0; to: 100
                     tint: Theme.right
@@ -97,7 +104,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Right foot · load " + (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0")
+                    text: "Right foot · " + (!rightFoot.live ? "no data" : "load " + (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0"))
                     color: Theme.textDim
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
@@ -114,8 +121,9 @@ Item {
                     objectName: "leftFoot"
                     x: 0; height: parent.height
                     tint: Theme.left
-                    live: page.leftPlateLink ? page.leftPlateLink.live : false
-                    status: !page.leftPlateLink ? "" : page.leftPlateLink.error.length > 0 ? "plate not connected" : page.leftPlateLink.live ? "" : "no data from the plate"
+                    // Silent for half a second: what it shows is old.
+                    live: page.leftPlateLink ? !page.leftPlateLink.stale : false
+                    status: !page.leftPlateLink ? "" : page.leftPlateLink.error.length > 0 ? "plate not connected" : live ? "" : "no data from the plate"
                 }
                 FootPanel {
                     id: rightFoot
@@ -123,8 +131,8 @@ Item {
                     x: parent.width - width; height: parent.height
                     mirrored: true
                     tint: Theme.right
-                    live: page.rightPlateLink ? page.rightPlateLink.live : false
-                    status: !page.rightPlateLink ? "" : page.rightPlateLink.error.length > 0 ? "plate not connected" : page.rightPlateLink.live ? "" : "no data from the plate"
+                    live: page.rightPlateLink ? !page.rightPlateLink.stale : false
+                    status: !page.rightPlateLink ? "" : page.rightPlateLink.error.length > 0 ? "plate not connected" : live ? "" : "no data from the plate"
                 }
                 // The line between the two foot markers: over the plates, under the combined centre.
                 LineLayer {
@@ -138,7 +146,7 @@ Item {
                     objectName: "combinedMarker"
                     size: 38
                     tint: Theme.combined
-                    live: leftFoot.live || rightFoot.live
+                    live: leftFoot.live && rightFoot.live  // the combined centre needs both plates
                     anchoredX: 0
                     anchoredY: 0
                     z: 2
@@ -149,6 +157,7 @@ Item {
             ValueSlider {
                 id: sliderZuoY
                 objectName: "sliderZuoY"
+                opacity: leftFoot.live ? 1 : 0.3
                 vertical: true
                 x: feetArea.x - 70; y: feetArea.y; height: feetArea.height
                 from: -1057; to: 1057
@@ -157,6 +166,7 @@ Item {
             ValueSlider {
                 id: sliderYouY
                 objectName: "sliderYouY"
+                opacity: rightFoot.live ? 1 : 0.3
                 vertical: true
                 x: feetArea.x + feetArea.width + 22; y: feetArea.y; height: feetArea.height
                 from: -1057; to: 1057
@@ -165,6 +175,7 @@ Item {
             ValueSlider {
                 id: sliderZuoX
                 objectName: "sliderZuoX"
+                opacity: leftFoot.live ? 1 : 0.3
                 x: feetArea.x + leftFoot.x; y: feetArea.y + feetArea.height + 16; width: leftFoot.width
                 from: -548; to: 548
                 tint: Theme.left
@@ -173,6 +184,7 @@ Item {
             ValueSlider {
                 id: sliderYouX
                 objectName: "sliderYouX"
+                opacity: rightFoot.live ? 1 : 0.3
                 x: feetArea.x + rightFoot.x; y: feetArea.y + feetArea.height + 16; width: rightFoot.width
                 from: -548; to: 548
                 tint: Theme.right
@@ -181,6 +193,7 @@ Item {
             ValueSlider {
                 id: sliderZhongxinX
                 objectName: "sliderZhongxinX"
+                opacity: combinedMarker.live ? 1 : 0.3
                 x: feetArea.x; y: feetArea.y + feetArea.height + 92; width: feetArea.width
                 from: -345; to: 345
                 tint: Theme.combined

@@ -19,6 +19,7 @@ Window {
         objectName: "leftPlate"
         port: Installation.leftPlatePort
         bindAddress: Installation.leftPlateBind
+        expectedSender: Installation.leftPlateSender
         acceptedSenders: Installation.acceptedSenders
     }
     WeighingScale {
@@ -26,6 +27,7 @@ Window {
         objectName: "rightPlate"
         port: Installation.rightPlatePort
         bindAddress: Installation.rightPlateBind
+        expectedSender: Installation.rightPlateSender
         acceptedSenders: Installation.acceptedSenders
     }
     WeighingScaleCaptureUI {
@@ -49,6 +51,7 @@ Window {
         id: mat1
         objectName: "mat1"
         ip: Installation.matBind
+        expectedSender: Installation.matSender
         port: Installation.matPort
         acceptedSenders: Installation.acceptedSenders
     }
@@ -56,6 +59,7 @@ Window {
         id: mat2
         objectName: "mat2"
         ip: Installation.mat2Bind
+        expectedSender: Installation.mat2Sender
         port: Installation.mat2Port
         acceptedSenders: Installation.acceptedSenders
     }

@@ -9,7 +9,8 @@ Item {
     property var link
     readonly property alias grid: grid
     readonly property bool hasError: link && link.error.length > 0
-    readonly property bool live: link ? link.live : false
+    // Silent for half a second: the image shown is old.
+    readonly property bool live: link ? !link.stale : false
 
     Rectangle {
         id: plate
@@ -25,6 +26,7 @@ Item {
             anchors.margins: 6
             columns: 32
             gap: 1
+            opacity: root.live ? 1 : 0.3
             color: "transparent"
         }
         Text {

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "links/sender_filter.h"
+#include "links/udp_receiver.h"
 #include "platform/folders.h"
 #include "platform/udp_socket.h"
 #include "review/plate_geometry.h"
@@ -54,6 +55,19 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     const auto diagAddress = address("diag-address", "Local address of the diagnostic byte counter", d.diagAddress);
     const auto diagPort = port("diag-port", "UDP port of the diagnostic byte counter", d.diagPort);
     const auto diag1Port = port("diag1-port", "UDP port of the diagnostic message receiver", d.diag1Port);
+    auto sender = [&](const char* name, const char* device) {
+        QCommandLineOption o(QString::fromLatin1(name),
+                             QStringLiteral("Address (ADDRESS or ADDRESS:PORT) of the %1: its datagrams alone are taken, "
+                                            "the system drops every other sender's (default: any sender in --accept).")
+                                 .arg(QString::fromLatin1(device)),
+                             QStringLiteral("address"));
+        p.addOption(o);
+        return o;
+    };
+    const auto leftSender = sender("left-sender", "left-foot plate");
+    const auto rightSender = sender("right-sender", "right-foot plate");
+    const auto matSender = sender("mat-sender", "pressure mat");
+    const auto mat2Sender = sender("mat2-sender", "second pressure mat");
     const QCommandLineOption accept(QStringLiteral("accept"),
                                     QStringLiteral("Comma-separated sender networks every link accepts (default %1).").arg(defaultAccept),
                                     QStringLiteral("networks"), defaultAccept);
@@ -134,6 +148,18 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     readAddress(diagAddress, s.diagAddress);
     readPort(diagPort, s.diagPort);
     readPort(diag1Port, s.diag1Port);
+    auto readSender = [&](const QCommandLineOption& opt, QString& out) {
+        const QString v = p.value(opt).trimmed();
+        if (!v.isEmpty() && !fs::ParseExpectedSender(v.toStdString())) {
+            if (error.isEmpty()) error = QStringLiteral("--%1 takes ADDRESS or ADDRESS:PORT, not \"%2\"").arg(opt.names().first(), v);
+            return;
+        }
+        out = v;
+    };
+    readSender(leftSender, s.leftPlateSender);
+    readSender(rightSender, s.rightPlateSender);
+    readSender(matSender, s.matSender);
+    readSender(mat2Sender, s.mat2Sender);
     s.acceptedSenders = p.value(accept).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (QString& n : s.acceptedSenders) n = n.trimmed();
     try {

@@ -32,6 +32,9 @@ struct InstallationSettings {
     QString diagAddress = QStringLiteral("0.0.0.0");
     int diagPort = 1010;
     int diag1Port = 1011;
+    // Each device's own address ("ADDRESS" or "ADDRESS:PORT"), empty for none: its link takes
+    // datagrams from that sender alone (the system drops every other sender's).
+    QString leftPlateSender, rightPlateSender, matSender, mat2Sender;
     // Sender networks every link accepts (CIDR).
     QStringList acceptedSenders = DefaultAcceptedSenderNetworks();
     // Recordings and the log file.
@@ -59,6 +62,10 @@ class Installation : public QObject {
     Q_PROPERTY(int diagPort READ diagPort CONSTANT)
     Q_PROPERTY(int diag1Port READ diag1Port CONSTANT)
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders CONSTANT)
+    Q_PROPERTY(QString leftPlateSender READ leftPlateSender CONSTANT)
+    Q_PROPERTY(QString rightPlateSender READ rightPlateSender CONSTANT)
+    Q_PROPERTY(QString matSender READ matSender CONSTANT)
+    Q_PROPERTY(QString mat2Sender READ mat2Sender CONSTANT)
     Q_PROPERTY(QString dataRoot READ dataRoot CONSTANT)
     Q_PROPERTY(double plateWidthCm READ plateWidthCm CONSTANT)
     Q_PROPERTY(double plateLengthCm READ plateLengthCm CONSTANT)
@@ -84,6 +91,10 @@ public:
     int diagPort() const { return s_.diagPort; }
     int diag1Port() const { return s_.diag1Port; }
     QStringList acceptedSenders() const { return s_.acceptedSenders; }
+    QString leftPlateSender() const { return s_.leftPlateSender; }
+    QString rightPlateSender() const { return s_.rightPlateSender; }
+    QString matSender() const { return s_.matSender; }
+    QString mat2Sender() const { return s_.mat2Sender; }
     QString dataRoot() const { return s_.dataRoot; }
     double plateWidthCm() const { return s_.plateWidthCm; }
     double plateLengthCm() const { return s_.plateLengthCm; }

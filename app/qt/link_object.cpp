@@ -6,7 +6,19 @@ namespace fsqt {
 
 void LinkObject::Publish() {
     const fs::FrameLoop* loop = component().Loop();
-    if (loop && status_.Update(loop->UnscaledTime(), Received(), Error())) emit statusChanged();
+    if (!loop) return;
+    const double now = loop->UnscaledTime();
+    const std::uint64_t count = Received();
+    if (count != lastCount_) {
+        lastCount_ = count;
+        lastArrival_ = now;
+    }
+    const bool stale = lastArrival_ < 0 || now - lastArrival_ > kStaleAfterSeconds;
+    if (stale != stale_) {
+        stale_ = stale;
+        emit staleChanged();
+    }
+    if (status_.Update(now, count, Error())) emit statusChanged();
 }
 
 QStringList LinkObject::ToQt(const std::vector<std::string>& list) {

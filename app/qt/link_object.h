@@ -26,13 +26,21 @@ class LinkObject : public ComponentObject {
     Q_PROPERTY(double droppedCount READ droppedCount NOTIFY statusChanged)
     Q_PROPERTY(double rejectedSenderCount READ rejectedSenderCount NOTIFY statusChanged)
     Q_PROPERTY(double failedCount READ failedCount NOTIFY statusChanged)
+    Q_PROPERTY(double kernelDroppedCount READ kernelDroppedCount NOTIFY statusChanged)
+    // True while the device has sent nothing for kStaleAfterSeconds (and before its first
+    // datagram): what the screen shows of it is old. Checked every frame, so it clears with the
+    // first frame after the next datagram.
+    Q_PROPERTY(bool stale READ stale NOTIFY staleChanged)
 
 public:
     explicit LinkObject(QObject* parent = nullptr) : ComponentObject(parent) {}
 
     void Publish() override;
 
+    static constexpr double kStaleAfterSeconds = 0.5;
+
     QString error() const { return status_.error(); }
+    bool stale() const { return stale_; }
     double rate() const { return status_.rate(); }
     bool live() const { return status_.live(); }
     virtual int boundPort() const = 0;
@@ -41,20 +49,26 @@ public:
     virtual std::uint64_t Dropped() const = 0;
     virtual std::uint64_t Rejected() const = 0;
     virtual std::uint64_t Failed() const = 0;
+    virtual std::uint64_t KernelDropped() const = 0;
     virtual const std::string& Error() const = 0;
     double receivedCount() const { return static_cast<double>(Received()); }
     double droppedCount() const { return static_cast<double>(Dropped()); }
     double rejectedSenderCount() const { return static_cast<double>(Rejected()); }
     double failedCount() const { return static_cast<double>(Failed()); }
+    double kernelDroppedCount() const { return static_cast<double>(KernelDropped()); }
 
     static QStringList ToQt(const std::vector<std::string>& list);
     static std::vector<std::string> FromQt(const QStringList& list);
 
 signals:
     void statusChanged();
+    void staleChanged();
 
 private:
     LinkStatusProbe status_;
+    bool stale_ = true;
+    std::uint64_t lastCount_ = 0;
+    double lastArrival_ = -1.0;  // loop time of the last count increase; < 0: none yet
 };
 
 }  // namespace fsqt

@@ -24,6 +24,7 @@ class MatLinkObject : public LinkObject {
     Q_PROPERTY(QString ip READ ip WRITE setIp NOTIFY settingsChanged)
     Q_PROPERTY(int port READ port WRITE setPort NOTIFY settingsChanged)
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
+    Q_PROPERTY(QString expectedSender READ expectedSender WRITE setExpectedSender NOTIFY settingsChanged)
     Q_PROPERTY(double ignoredCount READ ignoredCount NOTIFY statusChanged)
 
 public:
@@ -39,12 +40,18 @@ public:
     void setPort(int p);
     QStringList acceptedSenders() const;
     void setAcceptedSenders(const QStringList& nets);
+    QString expectedSender() const { return QString::fromStdString(link_.expectedSender); }
+    void setExpectedSender(const QString& a) {
+        link_.expectedSender = a.toStdString();
+        emit settingsChanged();
+    }
 
     int boundPort() const override { return link_.BoundPort(); }
     std::uint64_t Received() const override { return link_.FrameCount(); }
     std::uint64_t Dropped() const override { return link_.DroppedCount(); }
     std::uint64_t Rejected() const override { return link_.RejectedSenderCount(); }
     std::uint64_t Failed() const override { return link_.FailedCount(); }
+    std::uint64_t KernelDropped() const override { return link_.KernelDroppedCount(); }
     const std::string& Error() const override { return link_.error; }
     double ignoredCount() const { return static_cast<double>(link_.IgnoredCount()); }
 

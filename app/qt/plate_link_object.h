@@ -16,6 +16,7 @@ class PlateLinkObject : public LinkObject {
     Q_PROPERTY(int port READ port WRITE setPort NOTIFY settingsChanged)
     Q_PROPERTY(QString bindAddress READ bindAddress WRITE setBindAddress NOTIFY settingsChanged)
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
+    Q_PROPERTY(QString expectedSender READ expectedSender WRITE setExpectedSender NOTIFY settingsChanged)
     Q_PROPERTY(int queueCapacity READ queueCapacity WRITE setQueueCapacity NOTIFY settingsChanged)
 
 public:
@@ -31,6 +32,11 @@ public:
     void setBindAddress(const QString& a);
     QStringList acceptedSenders() const;
     void setAcceptedSenders(const QStringList& nets);
+    QString expectedSender() const { return QString::fromStdString(link_.expectedSender); }
+    void setExpectedSender(const QString& a) {
+        link_.expectedSender = a.toStdString();
+        emit settingsChanged();
+    }
     int queueCapacity() const { return static_cast<int>(link_.queueCapacity); }
     void setQueueCapacity(int n);
 
@@ -39,6 +45,7 @@ public:
     std::uint64_t Dropped() const override { return link_.DroppedCount(); }
     std::uint64_t Rejected() const override { return link_.RejectedSenderCount(); }
     std::uint64_t Failed() const override { return link_.FailedCount(); }
+    std::uint64_t KernelDropped() const override { return link_.KernelDroppedCount(); }
     const std::string& Error() const override { return link_.error; }
 
 signals:

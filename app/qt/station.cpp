@@ -4,14 +4,20 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlContext>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "core/frame_loop.h"
+#include "core/log.h"
 #include "platform/folders.h"
+#include "qt/capture_ui_object.h"
 #include "qt/component_object.h"
+#include "qt/link_object.h"
 #include "storage/journal_recovery.h"
+#include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
 namespace fsqt {
@@ -58,6 +64,9 @@ Station::Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* pa
     // Recordings go to the installation's data root.
     if (!installation_->dataRoot().isEmpty())
         fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(installation_->dataRoot().toStdString()));
+    // What a write killed before its rename left in the data folder.
+    if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(fs::StorageLayout::DataFolder(), fs::ProcessStartFileTime()))
+        fs::Log::Info("removed " + std::to_string(n) + " temporary files left by an interrupted write");
     // What a crash left of a recording becomes its data file before the recordings list is filled.
     fs::RecoverCaptureJournals();
     engine_ = std::make_unique<QQmlApplicationEngine>();
@@ -112,6 +121,36 @@ bool Station::Load(const QUrl& scene) {
 QQuickWindow* Station::Window() const {
     const auto roots = engine_->rootObjects();
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+}
+
+int Station::SaveRunningCaptures() {
+    std::vector<CaptureUIObject*> stopped;
+    const std::vector<ComponentObject*> objects = objects_;
+    for (ComponentObject* o : objects) {
+        auto* capture = qobject_cast<CaptureUIObject*>(o);
+        if (!capture || !capture->ui().isJilu) continue;
+        capture->ui().On_Stop_Capture();
+        stopped.push_back(capture);
+    }
+    // The recorder writes the data file off the frame loop and reports back through it: run the
+    // loop until every file is written (a disk that takes longer than this is reported as it is).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto saving = [&] {
+        return std::any_of(stopped.begin(), stopped.end(),
+                           [](CaptureUIObject* c) { return c->ui().recorderState == fs::RecorderState::Saving; });
+    };
+    while (saving() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        loop_.Tick();
+    }
+    return static_cast<int>(stopped.size());
+}
+
+std::vector<std::pair<QString, std::uint64_t>> Station::LinkDeliveries() const {
+    std::vector<std::pair<QString, std::uint64_t>> out;
+    for (ComponentObject* o : objects_)
+        if (auto* link = qobject_cast<LinkObject*>(o)) out.emplace_back(link->objectName(), link->Received());
+    return out;
 }
 
 void Station::Tick() {

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "qt/installation.h"
@@ -42,6 +44,11 @@ public:
 
     // One frame: runs the loop, then lets every component object publish its state.
     void Tick();
+    // Ends every capture still running the way its stop ends it, so the data file is written
+    // (the window's close, SIGTERM, SIGINT, SIGHUP). Returns how many it stopped.
+    int SaveRunningCaptures();
+    // Each device link's name and what it has delivered so far (the bench's rates).
+    std::vector<std::pair<QString, std::uint64_t>> LinkDeliveries() const;
 
     // Warnings and errors that the QML engine reported (and QML's own log categories), in order.
     // Thread-safe: the render thread may log too.

@@ -1,6 +1,5 @@
 #include "diag/server.h"
 
-#include <array>
 #include <chrono>
 #include <stdexcept>
 
@@ -15,14 +14,6 @@ std::string DecodeAscii(const std::uint8_t* bytes, std::size_t count) {
     return text;
 }
 
-namespace {
-
-std::string TooLong(std::size_t bufferBytes) {
-    return "the datagram was longer than the " + std::to_string(bufferBytes) + "-byte receive buffer";
-}
-
-}  // namespace
-
 // ---- Server ----
 
 Server::Server() { name = "Server"; }
@@ -31,24 +22,22 @@ Server::~Server() { Stop(); }
 
 void Server::Start() {
     if (socket_.Stopped()) return;
-    try {
-        socket_.Start(localAddress, port, [this] { ReceiveLoop(); });
-    } catch (const std::exception& e) {
-        ssssssdsdsd.Set(std::string("error: ") + e.what());
-        Log::Error("diagnostic receiver on " + localAddress + ":" + std::to_string(port) + ": " + e.what());
-    }
-}
-
-void Server::ReceiveLoop() {
-    std::array<std::uint8_t, kBufferBytes> buffer{};
-    while (isReceive.load()) {
-        try {
-            const ReceivedDatagram d = socket_.Socket().Receive(buffer);
-            if (d.truncated) throw std::length_error(TooLong(kBufferBytes));
-            ssssssdsdsd.Set(kReceivedLabel + std::to_string(d.size));
-        } catch (const std::exception& e) {
-            ssssssdsdsd.Set(std::string("@@error: ") + e.what());
-        }
+    UdpReceiverSettings settings;
+    settings.bindAddress = localAddress;
+    settings.port = port;
+    settings.datagramBytes = kBufferBytes;
+    settings.longDatagramFails = true;
+    settings.pause = std::chrono::microseconds(0);  // no pause between receives
+    failure = socket_.Start(
+        settings, isReceive,
+        [this](std::span<const std::uint8_t> datagram, bool, std::string&) {
+            ssssssdsdsd.Set(kReceivedLabel + std::to_string(datagram.size()));
+            return DatagramOutcome::Delivered;
+        },
+        [this](const LinkError& e) { ssssssdsdsd.Set(e.Status("@@error: ")); });
+    if (failure) {
+        ssssssdsdsd.Set(failure.Status("error: "));
+        Log::Error("diagnostic receiver on " + localAddress + ":" + std::to_string(port) + ": " + failure.message);
     }
 }
 
@@ -67,28 +56,24 @@ Server1::~Server1() { Stop(); }
 
 void Server1::Start() {
     if (socket_.Stopped()) return;
-    try {
-        socket_.Start("0.0.0.0", port, [this] { ReceiveLoop(); });
-    } catch (const std::exception& e) {
-        ssssssdsdsd.Set(std::string("error11: ") + e.what());
-        Log::Error("diagnostic text receiver on port " + std::to_string(port) + ": " + e.what());
-    }
-}
-
-void Server1::ReceiveLoop() {
-    while (isReveive.load()) {
-        try {
-            std::array<std::uint8_t, kBufferBytes> bytes{};  // a fresh buffer for every receive
-            const ReceivedDatagram d = socket_.Socket().Receive(bytes);
-            if (d.truncated) throw std::length_error(TooLong(kBufferBytes));
-            bytesLength = static_cast<std::int32_t>(d.size);
-            std::string message = DecodeAscii(bytes.data(), d.size);
+    UdpReceiverSettings settings;
+    settings.port = port;
+    settings.datagramBytes = kBufferBytes;
+    settings.longDatagramFails = true;
+    settings.pause = std::chrono::milliseconds(1);
+    failure = socket_.Start(
+        settings, isReveive,
+        [this](std::span<const std::uint8_t> datagram, bool, std::string&) {
+            bytesLength = static_cast<std::int32_t>(datagram.size());
+            std::string message = DecodeAscii(datagram.data(), datagram.size());
             receiveMsg.Set(message);
             ssssssdsdsd.Set(std::move(message));
-        } catch (const std::exception& e) {
-            ssssssdsdsd.Set(std::string("error1: ") + e.what());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return DatagramOutcome::Delivered;
+        },
+        [this](const LinkError& e) { ssssssdsdsd.Set(e.Status("error1: ")); });
+    if (failure) {
+        ssssssdsdsd.Set(failure.Status("error11: "));
+        Log::Error("diagnostic text receiver on port " + std::to_string(port) + ": " + failure.message);
     }
 }
 

@@ -39,6 +39,7 @@ public:
     // State.
     PublishedText ssssssdsdsd;  // status: the last datagram's length or the last error
     std::atomic<bool> isReceive{true};
+    LinkError failure;          // why start-up failed (code None when it did not)
 
     void Start() override;
     void OnDisable() override;
@@ -47,7 +48,6 @@ public:
     bool IsRunning() const { return socket_.IsRunning(); }
 
 private:
-    void ReceiveLoop();
     void Stop();
 
     UdpReceiver socket_;  // the socket and the receive thread
@@ -68,6 +68,7 @@ public:
     std::atomic<std::int32_t> bytesLength{0};  // length of the last datagram
     PublishedText receiveMsg;              // the last datagram as ASCII text
     std::atomic<bool> isReveive{true};
+    LinkError failure;                     // why start-up failed (code None when it did not)
 
     void Start() override;
     void OnDisable() override;
@@ -76,7 +77,6 @@ public:
     bool IsRunning() const { return socket_.IsRunning(); }
 
 private:
-    void ReceiveLoop();
     void Stop();
 
     UdpReceiver socket_;  // the socket and the receive thread

@@ -68,49 +68,31 @@ UDPManager::~UDPManager() { Stop(); }
 void UDPManager::Start() {
     if (udpClient_.Stopped()) return;  // disabled before it started: a disabled link is never opened
     colorAList_.fill(0);
-    try {
-        filter_ = SenderFilter(acceptedSenders);
-        colorQueue.SetCapacity(queueCapacity);
-        udpClient_.Start(ip, port, [this] { ReceiveLoop(); });
-    } catch (const std::exception& e) {
-        error = std::string("error: ") + e.what();
-        Log::Error("mat link on port " + std::to_string(port) + ": " + error);
-    }
-}
-
-void UDPManager::ReceiveLoop() {
-    // Large enough for any UDP datagram, so a long one is searched whole.
-    std::vector<std::uint8_t> buffer(65536);
-    while (isReceive.load()) {
-        bool failed = false;
-        try {
-            const ReceivedDatagram d = udpClient_.Socket().Receive(buffer);
-            if (!filter_.Accepts(d.sender.address)) {
-                rejected_.fetch_add(1);
-            } else {
-                std::string why;
-                switch (DecodeMatDatagram({buffer.data(), d.size}, ReceiveBytes_, colorAList_, &why)) {
-                    case MatDatagramResult::Decoded:
-                        colorQueue.Push(MatCellList(colorAList_.begin(), colorAList_.end()));
-                        frames_.fetch_add(1);
-                        break;
-                    case MatDatagramResult::Ignored:
-                        ignored_.fetch_add(1);
-                        break;
-                    case MatDatagramResult::Failed:
-                        throw std::length_error(why);
-                }
+    colorQueue.SetCapacity(queueCapacity);
+    UdpReceiverSettings settings;
+    settings.bindAddress = ip;
+    settings.port = port;
+    settings.acceptedSenders = acceptedSenders;
+    settings.expectedSender = expectedSender;
+    settings.receiveBufferBytes = receiveBufferBytes;
+    settings.datagramBytes = 65536;  // any UDP datagram, so a long one is searched whole
+    settings.pause = std::chrono::milliseconds(2);
+    failure = udpClient_.Start(
+        settings, isReceive,
+        [this](std::span<const std::uint8_t> datagram, bool, std::string& why) {
+            switch (DecodeMatDatagram(datagram, ReceiveBytes_, colorAList_, &why)) {
+                case MatDatagramResult::Decoded:
+                    colorQueue.Push(MatCellList(colorAList_.begin(), colorAList_.end()));
+                    return DatagramOutcome::Delivered;
+                case MatDatagramResult::Ignored: return DatagramOutcome::Ignored;
+                case MatDatagramResult::Failed: break;
             }
-        } catch (const SocketClosed& e) {
-            // The normal end of the link: disable closed the socket under the waiting receive.
-            failed = true;
-            Log::Info("mat link on port " + std::to_string(udpClient_.BoundPort()) + ": " + e.what());
-        } catch (const std::exception& e) {
-            failed = true;
-            failed_.fetch_add(1);
-            Log::Error("mat link on port " + std::to_string(udpClient_.BoundPort()) + ": " + e.what());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(failed ? 1 : 2));
+            return DatagramOutcome::Failed;
+        },
+        LogLinkFailures("mat link", udpClient_));
+    if (failure) {
+        error = failure.Status("error: ");
+        Log::Error("mat link on port " + std::to_string(port) + ": " + error);
     }
 }
 

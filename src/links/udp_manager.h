@@ -85,10 +85,15 @@ public:
     std::string ip = "0.0.0.0";  // local address to bind; all local addresses by default
     int port = 1010;             // local UDP port
     std::vector<std::string> acceptedSenders = DefaultAcceptedSenders();
+    std::string expectedSender;      // the mat's own address ("ADDRESS[:PORT]"); empty: any
     std::size_t queueCapacity = 60;  // about one second of frames at 60 rendered frames a second
+    // The system's buffer for datagrams not yet taken: a second of bursts of 1121-byte frames
+    // (the system counts about 2 KB of its own per datagram).
+    int receiveBufferBytes = 2 << 20;
 
     // State.
     std::string error;  // "error: " + message when set-up failed
+    LinkError failure;  // why set-up failed (code None when it did not)
     BoundedQueue<MatCellList> colorQueue{60};
     std::atomic<bool> isReceive{true};
 
@@ -100,23 +105,22 @@ public:
     bool IsRunning() const { return udpClient_.IsRunning(); }
 
     // Counters, readable from any thread.
-    std::uint64_t FrameCount() const { return frames_.load(); }             // frames queued
-    std::uint64_t IgnoredCount() const { return ignored_.load(); }          // datagrams without a frame
-    std::uint64_t FailedCount() const { return failed_.load(); }            // failed receives or frames
-    std::uint64_t RejectedSenderCount() const { return rejected_.load(); }  // from senders not accepted
-    std::uint64_t DroppedCount() const { return colorQueue.Dropped(); }     // oldest dropped at the cap
+    std::uint64_t FrameCount() const { return udpClient_.Delivered(); }               // frames queued
+    std::uint64_t IgnoredCount() const { return udpClient_.Ignored(); }               // datagrams without a frame
+    std::uint64_t FailedCount() const { return udpClient_.Failed(); }                 // failed receives or frames
+    std::uint64_t RejectedSenderCount() const { return udpClient_.RejectedSender(); }  // from senders not accepted
+    std::uint64_t DroppedCount() const { return colorQueue.Dropped(); }               // oldest dropped at the cap
+    std::uint64_t KernelDroppedCount() const { return udpClient_.KernelDropped(); }   // the system's buffer was full
+    const UdpReceiver& Receiver() const { return udpClient_; }
 
 private:
-    void ReceiveLoop();
     void Stop();
 
     // Receive thread only.
     std::array<std::int32_t, kMatCells> colorAList_{};        // the present cell values
     std::array<std::uint8_t, kMatFrameBytes> ReceiveBytes_{};  // the frame of the latest datagram
 
-    UdpReceiver udpClient_;  // the socket and the receive thread
-    SenderFilter filter_;
-    std::atomic<std::uint64_t> frames_{0}, ignored_{0}, failed_{0}, rejected_{0};
+    UdpReceiver udpClient_;  // the socket, the receive thread and its counters
 };
 
 }  // namespace fs

@@ -1,24 +1,142 @@
 #include "links/udp_receiver.h"
 
+#include <charconv>
 #include <stdexcept>
+
+#include "core/log.h"
 
 namespace fs {
 
-void UdpReceiver::Start(const std::string& address, int port, std::function<void()> loop) {
-    const auto parsed = ParseIpv4(address);
-    if (!parsed) throw std::invalid_argument("not an IPv4 address: \"" + address + "\"");
-    if (port < 0 || port > 65535) throw std::invalid_argument("not a UDP port: " + std::to_string(port));
-    auto socket = std::make_unique<UdpSocket>();
-    socket->Bind(*parsed, static_cast<std::uint16_t>(port));
-    socket->SetBroadcast(true);
-    boundPort_ = socket->LocalPort();
-    socket_ = std::move(socket);
-    try {
-        thread_ = std::jthread(std::move(loop));
-    } catch (...) {
-        socket_.reset();
-        throw;
+std::string_view LinkFailureName(LinkFailure code) {
+    switch (code) {
+        case LinkFailure::None: return "none";
+        case LinkFailure::BadSetting: return "bad setting";
+        case LinkFailure::AddressInUse: return "address in use";
+        case LinkFailure::AddressNotLocal: return "address not local";
+        case LinkFailure::PermissionDenied: return "permission denied";
+        case LinkFailure::SocketFailed: return "socket failed";
+        case LinkFailure::Closed: return "closed";
+        case LinkFailure::ReceiveFailed: return "receive failed";
+        case LinkFailure::DatagramTooLong: return "datagram too long";
+        case LinkFailure::BadDatagram: return "bad datagram";
     }
+    return "unknown";
+}
+
+std::optional<Ipv4Endpoint> ParseExpectedSender(std::string_view text) {
+    if (text.find(':') != std::string_view::npos) return Ipv4Endpoint::Parse(text);
+    const auto address = ParseIpv4(text);
+    if (!address) return std::nullopt;
+    return Ipv4Endpoint{*address, 0};
+}
+
+namespace {
+
+LinkFailure SetUpFailure(SocketFailure kind) {
+    switch (kind) {
+        case SocketFailure::AddressInUse: return LinkFailure::AddressInUse;
+        case SocketFailure::AddressNotAvailable: return LinkFailure::AddressNotLocal;
+        case SocketFailure::PermissionDenied: return LinkFailure::PermissionDenied;
+        default: return LinkFailure::SocketFailed;
+    }
+}
+
+}  // namespace
+
+LinkError UdpReceiver::Start(const UdpReceiverSettings& s, const std::atomic<bool>& run, Decoder decode,
+                             FailureHandler onFailure) {
+    const auto address = ParseIpv4(s.bindAddress);
+    if (!address) return {LinkFailure::BadSetting, "not an IPv4 address: \"" + s.bindAddress + "\""};
+    if (s.port < 0 || s.port > 65535) return {LinkFailure::BadSetting, "not a UDP port: " + std::to_string(s.port)};
+    try {
+        filter_.reset();
+        if (s.acceptedSenders) filter_.emplace(*s.acceptedSenders);
+    } catch (const std::invalid_argument& e) {
+        return {LinkFailure::BadSetting, e.what()};
+    }
+    expected_.reset();
+    if (!s.expectedSender.empty()) {
+        expected_ = ParseExpectedSender(s.expectedSender);
+        if (!expected_)
+            return {LinkFailure::BadSetting, "not a sender address (ADDRESS or ADDRESS:PORT): \"" + s.expectedSender + "\""};
+    }
+    try {
+        auto socket = std::make_unique<UdpSocket>();
+        // The buffer first: it must be in place before datagrams start arriving.
+        receiveBufferBytes_ = socket->SetReceiveBufferBytes(s.receiveBufferBytes);
+        if (receiveBufferBytes_ < s.receiveBufferBytes)
+            Log::Warning("UDP port " + std::to_string(s.port) + ": the system granted a receive buffer of " +
+                         std::to_string(receiveBufferBytes_.load()) + " bytes of the " + std::to_string(s.receiveBufferBytes) +
+                         " asked (on Linux, net.core.rmem_max limits it)");
+        kernelReported_ = socket->EnableDropCount();
+        socket->Bind(*address, static_cast<std::uint16_t>(s.port));
+        socket->SetBroadcast(true);
+        if (expected_) socket->ConnectTo(*expected_);  // where it cannot, Handle checks the sender
+        boundPort_ = socket->LocalPort();
+        socket_ = std::move(socket);
+    } catch (const SocketError& e) {
+        return {SetUpFailure(e.kind()), e.what()};
+    }
+    buffer_.assign(s.datagramBytes == 0 ? 1 : s.datagramBytes, 0);
+    decode_ = std::move(decode);
+    onFailure_ = std::move(onFailure);
+    longFails_ = s.longDatagramFails;
+    pause_ = s.pause;
+    try {
+        thread_ = std::jthread([this, &run] { Loop(run); });
+    } catch (const std::exception& e) {
+        socket_.reset();
+        return {LinkFailure::SocketFailed, std::string("cannot start the receive thread: ") + e.what()};
+    }
+    return {};
+}
+
+void UdpReceiver::Loop(const std::atomic<bool>& run) {
+    while (run.load()) {
+        try {
+            Handle(socket_->Receive(buffer_));
+            // Everything that is already waiting, before the pause.
+            while (run.load()) {
+                const auto more = socket_->TryReceive(buffer_);
+                if (!more) break;
+                Handle(*more);
+            }
+        } catch (const SocketClosed& e) {
+            onFailure_({LinkFailure::Closed, e.what()});
+            return;
+        } catch (const std::exception& e) {
+            failed_.fetch_add(1);
+            onFailure_({LinkFailure::ReceiveFailed, e.what()});
+        }
+        if (pause_.count() > 0) std::this_thread::sleep_for(pause_);
+    }
+}
+
+void UdpReceiver::Handle(const ReceivedDatagram& d) {
+    if (d.kernelDrops) kernelDropped_.store(*d.kernelDrops);
+    if ((expected_ && (d.sender.address != expected_->address || (expected_->port != 0 && d.sender.port != expected_->port))) ||
+        (filter_ && !filter_->Accepts(d.sender.address))) {
+        rejected_.fetch_add(1);
+        return;
+    }
+    if (d.truncated && longFails_) {
+        failed_.fetch_add(1);
+        onFailure_({LinkFailure::DatagramTooLong,
+                    "the datagram was longer than the " + std::to_string(buffer_.size()) + "-byte receive buffer"});
+        return;
+    }
+    std::string why;
+    try {
+        switch (decode_(std::span<const std::uint8_t>(buffer_.data(), d.size), d.truncated, why)) {
+            case DatagramOutcome::Delivered: delivered_.fetch_add(1); return;
+            case DatagramOutcome::Ignored: ignored_.fetch_add(1); return;
+            case DatagramOutcome::Failed: break;
+        }
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    failed_.fetch_add(1);
+    onFailure_({LinkFailure::BadDatagram, why});
 }
 
 void UdpReceiver::Stop() {
@@ -27,6 +145,38 @@ void UdpReceiver::Stop() {
     if (socket_) socket_->Close();
     if (thread_.joinable()) thread_.join();
     socket_.reset();
+}
+
+UdpReceiver::FailureHandler LogLinkFailures(std::string what, const UdpReceiver& receiver) {
+    // At most kLinesPerSecond failure lines a second: a flood of bad datagrams must not become a
+    // flood of log lines (each costs far more than the datagram, and fills the disk). Every
+    // failure is still counted; a summary line says how many went unlogged.
+    constexpr int kLinesPerSecond = 20;
+    struct Budget {
+        std::chrono::steady_clock::time_point second{};
+        int lines = 0;
+        std::uint64_t unlogged = 0;
+    };
+    return [what = std::move(what), &receiver, budget = Budget{}](const LinkError& e) mutable {
+        const std::string where = what + " on port " + std::to_string(receiver.BoundPort()) + ": ";
+        if (e.code == LinkFailure::Closed) {
+            Log::Info(where + e.message);
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - budget.second >= std::chrono::seconds(1)) {
+            if (budget.unlogged > 0)
+                Log::Warning(where + std::to_string(budget.unlogged) +
+                             " more failures in the last second were counted but not logged");
+            budget = {now, 0, 0};
+        }
+        if (budget.lines >= kLinesPerSecond) {
+            ++budget.unlogged;
+            return;
+        }
+        ++budget.lines;
+        Log::Error(where + e.message);
+    };
 }
 
 }  // namespace fs

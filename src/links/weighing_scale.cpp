@@ -1,6 +1,5 @@
 #include "links/weighing_scale.h"
 
-#include <array>
 #include <chrono>
 
 #include "core/log.h"
@@ -28,38 +27,26 @@ WeighingScale::~WeighingScale() { Stop(); }
 
 void WeighingScale::Start() {
     if (udpClient_.Stopped()) return;  // disabled before it started: a disabled link is never opened
-    try {
-        filter_ = SenderFilter(acceptedSenders);
-        weighingScaleQueue.SetCapacity(queueCapacity);
-        udpClient_.Start(bindAddress, port, [this] { ReceiveLoop(); });
-    } catch (const std::exception& e) {
-        error = std::string("error: ") + e.what();
+    weighingScaleQueue.SetCapacity(queueCapacity);
+    UdpReceiverSettings settings;
+    settings.bindAddress = bindAddress;
+    settings.port = port;
+    settings.acceptedSenders = acceptedSenders;
+    settings.expectedSender = expectedSender;
+    settings.receiveBufferBytes = receiveBufferBytes;
+    settings.pause = std::chrono::milliseconds(1);
+    failure = udpClient_.Start(
+        settings, isReceive,
+        [this](std::span<const std::uint8_t> datagram, bool, std::string& why) {
+            auto list = CutScaleDatagram(datagram, &why);
+            if (!list) return DatagramOutcome::Failed;
+            weighingScaleQueue.Push(std::move(*list));
+            return DatagramOutcome::Delivered;
+        },
+        LogLinkFailures("plate link", udpClient_));
+    if (failure) {
+        error = failure.Status("error: ");
         Log::Error("plate link on port " + std::to_string(port) + ": " + error);
-    }
-}
-
-void WeighingScale::ReceiveLoop() {
-    std::array<std::uint8_t, 2048> buffer{};
-    while (isReceive.load()) {
-        try {
-            const ReceivedDatagram d = udpClient_.Socket().Receive(buffer);
-            if (!filter_.Accepts(d.sender.address)) {
-                rejected_.fetch_add(1);
-            } else {
-                std::string why;
-                auto list = CutScaleDatagram(std::span<const std::uint8_t>(buffer.data(), d.size), &why);
-                if (!list) throw std::length_error(why);
-                weighingScaleQueue.Push(std::move(*list));
-                received_.fetch_add(1);
-            }
-        } catch (const SocketClosed& e) {
-            // The normal end of the link: disable closed the socket under the waiting receive.
-            Log::Info("plate link on port " + std::to_string(udpClient_.BoundPort()) + ": " + e.what());
-        } catch (const std::exception& e) {
-            failed_.fetch_add(1);
-            Log::Error("plate link on port " + std::to_string(udpClient_.BoundPort()) + ": " + e.what());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -56,10 +56,13 @@ public:
     int port = 1010;                       // local UDP port of this plate
     std::string bindAddress = "0.0.0.0";   // local address to bind; all local addresses by default
     std::vector<std::string> acceptedSenders = DefaultAcceptedSenders();
+    std::string expectedSender;            // the plate's own address ("ADDRESS[:PORT]"); empty: any
     std::size_t queueCapacity = 50;        // about one second of fixed steps
+    int receiveBufferBytes = 1 << 20;      // the system's buffer for datagrams not yet taken
 
     // State.
     std::string error;  // "error: " + message when set-up failed
+    LinkError failure;  // why set-up failed (code None when it did not)
     BoundedQueue<WeighingScaleList> weighingScaleQueue{50};
     std::atomic<bool> isReceive{true};
 
@@ -71,18 +74,17 @@ public:
     bool IsRunning() const { return udpClient_.IsRunning(); }
 
     // Counters, readable from any thread.
-    std::uint64_t ReceivedCount() const { return received_.load(); }       // datagrams queued
-    std::uint64_t RejectedSenderCount() const { return rejected_.load(); }  // from senders not accepted
-    std::uint64_t FailedCount() const { return failed_.load(); }            // failed receives or cuts
-    std::uint64_t DroppedCount() const { return weighingScaleQueue.Dropped(); }  // oldest dropped at the cap
+    std::uint64_t ReceivedCount() const { return udpClient_.Delivered(); }            // datagrams queued
+    std::uint64_t RejectedSenderCount() const { return udpClient_.RejectedSender(); }  // from senders not accepted
+    std::uint64_t FailedCount() const { return udpClient_.Failed(); }                  // failed receives or cuts
+    std::uint64_t DroppedCount() const { return weighingScaleQueue.Dropped(); }        // oldest dropped at the cap
+    std::uint64_t KernelDroppedCount() const { return udpClient_.KernelDropped(); }    // the system's buffer was full
+    const UdpReceiver& Receiver() const { return udpClient_; }
 
 private:
-    void ReceiveLoop();
     void Stop();
 
-    UdpReceiver udpClient_;  // the socket and the receive thread
-    SenderFilter filter_;
-    std::atomic<std::uint64_t> received_{0}, rejected_{0}, failed_{0};
+    UdpReceiver udpClient_;  // the socket, the receive thread and its counters
 };
 
 }  // namespace fs

@@ -4,7 +4,9 @@
 // them. footctl runs the station this way; tests do too.
 
 #include "core/frame_loop.h"
+#include "links/udp_manager.h"
 #include "links/weighing_scale.h"
+#include "measure/pressure_measurement.h"
 #include "measure/weighing_scale_capture_ui.h"
 #include "platform/button.h"
 #include "platform/screen_element.h"
@@ -37,6 +39,27 @@ struct HeadlessLiveScene {
     HeadlessScreenElement zuoPoint{&panel}, youPoint{&panel}, zhongxin{&panel}, zuoImage, youImage;
     Button zero;
     WeighingScaleCaptureUI ui;
+};
+
+// The pressure mat's part of the scene without a screen: the mat link and the pressure image with
+// a headless cell template, linked as the scene links them.
+struct HeadlessMatScene {
+    HeadlessMatScene() {
+        image.uDP = &mat;
+        image.imageObj = &cell;
+    }
+    HeadlessMatScene(const HeadlessMatScene&) = delete;
+    HeadlessMatScene& operator=(const HeadlessMatScene&) = delete;
+
+    // Adds the link, then the image, to `loop` (set the port and other settings first).
+    void AddTo(FrameLoop& loop) {
+        loop.Add(mat);
+        loop.Add(image);
+    }
+
+    UDPManager mat;
+    HeadlessCellImageTemplate cell;
+    PressureMeasurement image;
 };
 
 }  // namespace fs

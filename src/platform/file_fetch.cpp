@@ -1,24 +1,23 @@
 #include "platform/file_fetch.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include "core/frame_loop.h"
-#include "platform/folders.h"
+#include "platform/regular_file.h"
 
 namespace fs {
 
-FetchedText ReadWholeFile(const std::filesystem::path& path) {
+FetchedText ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
     if (path.empty()) return {{}, "cannot read a file without a path (the platform has no data root)"};
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return {{}, "cannot read " + PathToUtf8(path) + ": it is a folder"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, "cannot read " + PathToUtf8(path) + ": " + std::strerror(errno)};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {{}, "cannot read " + PathToUtf8(path) + ": read error"};
-    return {std::move(text), {}};
+    FetchedText fetched;
+    std::size_t size = 0;
+    fetched.error = ReadRegularFile(
+        path, maxBytes,
+        [&](std::size_t n) {
+            fetched.text.resize(n);
+            return fetched.text.data();
+        },
+        size);
+    fetched.text.resize(fetched.error.empty() ? size : 0);
+    return fetched;
 }
 
 ThreadFileFetcher::ThreadFileFetcher(FrameLoop& loop)

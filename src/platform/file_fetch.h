@@ -4,6 +4,7 @@
 // read like any other).
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -55,7 +56,11 @@ private:
     std::jthread worker_;
 };
 
-// Reads a whole file; the error text names the path and the reason.
-FetchedText ReadWholeFile(const std::filesystem::path& path);
+// The largest file a fetch reads: beyond it a file is refused before any of it is read.
+inline constexpr std::uint64_t kMaxFetchBytes = std::uint64_t{2} << 30;  // 2 GiB
+
+// Reads a whole regular file; the error text names the path and the reason. A named pipe, a
+// device or a folder is refused at once, without blocking; so is a file of more than `maxBytes`.
+FetchedText ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes = kMaxFetchBytes);
 
 }  // namespace fs

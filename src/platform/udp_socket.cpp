@@ -111,9 +111,28 @@ void EnsureWinsock() {}
 
 NativeSocket Native(std::intptr_t fd) { return static_cast<NativeSocket>(fd); }
 
+SocketFailure KindOf(int code) {
+#ifdef _WIN32
+    switch (code) {
+        case WSAEADDRINUSE: return SocketFailure::AddressInUse;
+        case WSAEADDRNOTAVAIL: return SocketFailure::AddressNotAvailable;
+        case WSAEACCES: return SocketFailure::PermissionDenied;
+        default: return SocketFailure::Other;
+    }
+#else
+    switch (code) {
+        case EADDRINUSE: return SocketFailure::AddressInUse;
+        case EADDRNOTAVAIL: return SocketFailure::AddressNotAvailable;
+        case EACCES:
+        case EPERM: return SocketFailure::PermissionDenied;
+        default: return SocketFailure::Other;
+    }
+#endif
+}
+
 [[noreturn]] void Fail(const std::string& what) {
     const int code = LastError();
-    throw SocketError(ErrorText(code) + " (" + what + ")", code);
+    throw SocketError(ErrorText(code) + " (" + what + ")", code, KindOf(code));
 }
 
 sockaddr_in ToSockaddr(Ipv4Address address, std::uint16_t port) {
@@ -196,6 +215,37 @@ std::uint16_t UdpSocket::LocalPort() const {
     return ntohs(sa.sin_port);
 }
 
+int UdpSocket::SetReceiveBufferBytes(int bytes) {
+    if (::setsockopt(Native(fd_), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes) != 0)
+        Fail("receive buffer option");
+    int granted = 0;
+    socklen_t len = sizeof granted;
+    if (::getsockopt(Native(fd_), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &len) != 0)
+        Fail("receive buffer option");
+#ifdef __linux__
+    granted /= 2;  // Linux doubles the value for its own bookkeeping and reports the doubled one
+#endif
+    return granted;
+}
+
+bool UdpSocket::EnableDropCount() {
+#ifdef SO_RXQ_OVFL
+    int on = 1;
+    dropCount_ = ::setsockopt(Native(fd_), SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
+#endif
+    return dropCount_;
+}
+
+bool UdpSocket::ConnectTo(const Ipv4Endpoint& peer) {
+#ifdef _WIN32
+    // Winsock refuses a peer without a port; the link then checks the sender itself.
+    if (peer.port == 0) return false;
+#endif
+    sockaddr_in sa = ToSockaddr(peer.address, peer.port);
+    if (::connect(Native(fd_), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) Fail("connect " + peer.ToString());
+    return true;
+}
+
 ReceivedDatagram UdpSocket::Receive(std::span<std::uint8_t> buffer) {
     for (;;) {
         if (auto d = Wait(buffer, -1)) return *d;
@@ -206,22 +256,39 @@ std::optional<ReceivedDatagram> UdpSocket::ReceiveFor(std::span<std::uint8_t> bu
     return Wait(buffer, timeoutMs < 0 ? 0 : timeoutMs);
 }
 
-std::optional<ReceivedDatagram> UdpSocket::Wait(std::span<std::uint8_t> buffer, int timeoutMs) {
+void UdpSocket::Enter() {
+    std::lock_guard lock(mutex_);
+    if (closed_.load()) throw SocketClosed();
+    ++receivers_;
+}
+
+void UdpSocket::Leave() {
     {
         std::lock_guard lock(mutex_);
-        if (closed_.load()) throw SocketClosed();
-        ++receivers_;
+        --receivers_;
     }
-    struct Leave {
+    ReleaseIfIdle();
+}
+
+std::optional<ReceivedDatagram> UdpSocket::TryReceive(std::span<std::uint8_t> buffer) {
+#ifdef _WIN32
+    return Wait(buffer, 0);
+#else
+    Enter();
+    struct Guard {
         UdpSocket* self;
-        ~Leave() {
-            {
-                std::lock_guard lock(self->mutex_);
-                --self->receivers_;
-            }
-            self->ReleaseIfIdle();
-        }
-    } leave{this};
+        ~Guard() { self->Leave(); }
+    } guard{this};
+    return Take(buffer, false);
+#endif
+}
+
+std::optional<ReceivedDatagram> UdpSocket::Wait(std::span<std::uint8_t> buffer, int timeoutMs) {
+    Enter();
+    struct Guard {
+        UdpSocket* self;
+        ~Guard() { self->Leave(); }
+    } guard{this};
 
 #ifdef _WIN32
     WSAPOLLFD fds[2] = {{Native(fd_), POLLRDNORM, 0}, {Native(wakeRead_), POLLRDNORM, 0}};
@@ -237,11 +304,15 @@ std::optional<ReceivedDatagram> UdpSocket::Wait(std::span<std::uint8_t> buffer, 
     if (ready < 0) Fail("poll");
     if (ready == 0) return std::nullopt;
     if (fds[1].revents != 0) throw SocketClosed();
+    return Take(buffer, true);
+}
 
+// One receive call; `wait` false makes it return nullopt at once when nothing is waiting.
+std::optional<ReceivedDatagram> UdpSocket::Take(std::span<std::uint8_t> buffer, [[maybe_unused]] bool wait) {
     sockaddr_in from{};
-    socklen_t fromLen = sizeof from;
     ReceivedDatagram d;
 #ifdef _WIN32
+    int fromLen = sizeof from;
     const int n = ::recvfrom(Native(fd_), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0,
                              reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n < 0) {
@@ -249,23 +320,44 @@ std::optional<ReceivedDatagram> UdpSocket::Wait(std::span<std::uint8_t> buffer, 
         if (code == WSAEMSGSIZE) {
             d.size = buffer.size();
             d.truncated = true;
-        } else if (code == WSAECONNRESET) {
-            // An ICMP port-unreachable from an earlier send; not a datagram.
+        } else if (code == WSAECONNRESET || code == WSAEWOULDBLOCK) {
+            // An ICMP port-unreachable from an earlier send, or nothing there: not a datagram.
             return std::nullopt;
         } else {
-            throw SocketError(ErrorText(code) + " (recvfrom)", code);
+            throw SocketError(ErrorText(code) + " (recvfrom)", code, KindOf(code));
         }
     } else {
         d.size = static_cast<std::size_t>(n);
     }
 #else
-    const ssize_t n = ::recvfrom(Native(fd_), buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    iovec io{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(std::uint32_t))];
+    msghdr msg{};
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof from;
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    msg.msg_control = dropCount_ ? control : nullptr;
+    msg.msg_controllen = dropCount_ ? sizeof control : 0;
+    const ssize_t n = ::recvmsg(Native(fd_), &msg, MSG_TRUNC | (wait ? 0 : MSG_DONTWAIT));
     if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;
-        Fail("recvfrom");
+        // ECONNREFUSED: an ICMP error for a connected socket, not a datagram.
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNREFUSED) return std::nullopt;
+        Fail("recvmsg");
     }
-    d.truncated = static_cast<std::size_t>(n) > buffer.size();
+    d.truncated = static_cast<std::size_t>(n) > buffer.size() || (msg.msg_flags & MSG_TRUNC) != 0;
     d.size = d.truncated ? buffer.size() : static_cast<std::size_t>(n);
+#ifdef SO_RXQ_OVFL
+    for (cmsghdr* c = dropCount_ ? CMSG_FIRSTHDR(&msg) : nullptr; c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
+            std::uint32_t drops = 0;
+            std::memcpy(&drops, CMSG_DATA(c), sizeof drops);
+            d.kernelDrops = drops;
+        }
+    }
+    // The system attaches the count only once it is above 0.
+    if (dropCount_ && !d.kernelDrops) d.kernelDrops = 0;
+#endif
 #endif
     d.sender = {ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
     return d;

@@ -33,25 +33,40 @@ struct Ipv4Endpoint {
 constexpr Ipv4Address kAnyAddress = 0;              // 0.0.0.0
 constexpr Ipv4Address kLoopbackAddress = 0x7F000001;  // 127.0.0.1
 
+// What kind of failure a socket call met, the same on every platform.
+enum class SocketFailure {
+    Other,
+    AddressInUse,         // the port is taken
+    AddressNotAvailable,  // the address is not one of this computer's
+    PermissionDenied,
+    Closed,               // Close() ended the call
+};
+
 class SocketError : public std::runtime_error {
 public:
-    SocketError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    SocketError(const std::string& message, int code, SocketFailure kind = SocketFailure::Other)
+        : std::runtime_error(message), code_(code), kind_(kind) {}
     int code() const { return code_; }
+    SocketFailure kind() const { return kind_; }
 
 private:
     int code_;
+    SocketFailure kind_;
 };
 
 // Thrown by a receive that Close() ended.
 class SocketClosed : public SocketError {
 public:
-    SocketClosed() : SocketError("the socket was closed", 0) {}
+    SocketClosed() : SocketError("the socket was closed", 0, SocketFailure::Closed) {}
 };
 
 struct ReceivedDatagram {
     std::size_t size = 0;        // bytes placed in the buffer
     bool truncated = false;      // the datagram was longer than the buffer
     Ipv4Endpoint sender;
+    // The system's running count of datagrams it dropped for this socket because its receive
+    // buffer was full, as of this datagram; only where the system reports it (EnableDropCount).
+    std::optional<std::uint32_t> kernelDrops;
 };
 
 class UdpSocket {
@@ -64,6 +79,16 @@ public:
 
     void Bind(Ipv4Address address, std::uint16_t port);
     void SetBroadcast(bool on);
+    // Asks for a receive buffer of `bytes` (the system may grant less, up to its own limit) and
+    // returns what it granted.
+    int SetReceiveBufferBytes(int bytes);
+    // Has every received datagram carry the system's count of datagrams dropped for a full
+    // buffer (Linux: SO_RXQ_OVFL). False where the system does not report them.
+    bool EnableDropCount();
+    // Receives from `peer` only: the system drops datagrams of every other sender before they
+    // reach the socket. Port 0 accepts any port of that address (where the system allows it;
+    // false otherwise, and the socket stays unconnected).
+    bool ConnectTo(const Ipv4Endpoint& peer);
     // The bound port (the one the system chose when bound to port 0).
     std::uint16_t LocalPort() const;
 
@@ -72,6 +97,8 @@ public:
     ReceivedDatagram Receive(std::span<std::uint8_t> buffer);
     // Like Receive, but gives up after `timeoutMs`: nullopt when nothing arrived.
     std::optional<ReceivedDatagram> ReceiveFor(std::span<std::uint8_t> buffer, int timeoutMs);
+    // Takes a datagram that is already waiting, without waiting: nullopt when none is.
+    std::optional<ReceivedDatagram> TryReceive(std::span<std::uint8_t> buffer);
 
     void SendTo(std::span<const std::uint8_t> data, const Ipv4Endpoint& to);
 
@@ -81,6 +108,9 @@ public:
 
 private:
     std::optional<ReceivedDatagram> Wait(std::span<std::uint8_t> buffer, int timeoutMs);
+    std::optional<ReceivedDatagram> Take(std::span<std::uint8_t> buffer, bool wait);
+    void Enter();
+    void Leave();
     void ReleaseIfIdle();
 
     std::intptr_t fd_ = -1;
@@ -91,6 +121,7 @@ private:
     std::mutex mutex_;
     int receivers_ = 0;
     bool released_ = false;
+    bool dropCount_ = false;
 };
 
 }  // namespace fs

@@ -3,13 +3,19 @@
 #include <simdjson.h>
 
 #include "platform/folders.h"
+#include "platform/regular_file.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <optional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace fs {
 
@@ -260,13 +266,86 @@ bool MagnitudeAtLeastOne(std::string_view t) {
     return exponent >= 0;
 }
 
+// What reading `text` takes in memory, at most: the text with the parser's padding, the parser's
+// index of 4 bytes per structural character and value, and one sample per "{". Counted in half
+// index entries: a "," ":" or "[" may be followed by a value, a string has two quotes.
+std::uint64_t ReadingMemoryEstimate(std::string_view text) {
+    std::uint64_t halves = 0, braces = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+#ifdef __SSE2__
+    // 16 bytes at a time: each comparison gives 0xFF per match, and subtracting it counts one. The
+    // byte counters are summed into 64 bits (psadbw) before they can overflow.
+    auto sum = [](__m128i counts) {
+        const __m128i s = _mm_sad_epu8(counts, _mm_setzero_si128());
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(s)) + static_cast<std::uint64_t>(_mm_extract_epi16(s, 4));
+    };
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), listClose = _mm_set1_epi8(']');
+    const __m128i listOpen = _mm_set1_epi8('['), comma = _mm_set1_epi8(','), colon = _mm_set1_epi8(':');
+    const __m128i quote = _mm_set1_epi8('"');
+    while (end - p >= 16) {
+        __m128i twos = _mm_setzero_si128(), fours = _mm_setzero_si128(), ones = _mm_setzero_si128(),
+                opens = _mm_setzero_si128();
+        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i o = _mm_cmpeq_epi8(v, open);
+            opens = _mm_sub_epi8(opens, o);
+            twos = _mm_sub_epi8(twos, _mm_or_si128(o, _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, listClose))));
+            fours = _mm_sub_epi8(fours, _mm_or_si128(_mm_cmpeq_epi8(v, listOpen),
+                                                     _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, colon))));
+            ones = _mm_sub_epi8(ones, _mm_cmpeq_epi8(v, quote));
+        }
+        halves += 2 * sum(twos) + 4 * sum(fours) + sum(ones);
+        braces += sum(opens);
+    }
+#endif
+    for (; p != end; ++p) {
+        switch (*p) {
+            case '{': braces += 1; halves += 2; break;
+            case '}':
+            case ']': halves += 2; break;
+            case '[':
+            case ',':
+            case ':': halves += 4; break;
+            case '"': halves += 1; break;
+            default: break;
+        }
+    }
+    return text.size() + simdjson::SIMDJSON_PADDING + 2 * halves + sizeof(WeighingScaleCapture) * braces;
+}
+
+// The largest text whose parser is kept for the next read: a few hours of recording.
+constexpr std::size_t kKeptParserBytes = 256u << 20;
+
 // Reads one JSON document into a recording, keeping the member path for error messages.
 class Reader {
 public:
-    Reader(std::string_view text, std::size_t bomLength) : text_(text), bomLength_(bomLength) {}
+    Reader(std::string_view text, std::size_t bomLength, const DataFileLimits& limits)
+        : text_(text), bomLength_(bomLength), limits_(limits) {}
+
+    // Refuses a text beyond the size limit, or one whose reading would take more memory than the
+    // limits allow, before anything is parsed or allocated.
+    void CheckSize(std::uint64_t fileBytes) {
+        if (fileBytes > limits_.maxBytes)
+            Fail("the file is " + std::to_string(fileBytes) + " bytes long, more than the " +
+                     std::to_string(limits_.maxBytes) + " bytes a recording may have",
+                 nullptr);
+        const std::uint64_t need = ReadingMemoryEstimate(text_);
+        const std::uint64_t allowed = limits_.memoryFactor * fileBytes + limits_.memorySlackBytes;
+        if (need > allowed)
+            Fail("the file of " + std::to_string(fileBytes) + " bytes holds too many values for a recording of its size " +
+                     "(reading it would take about " + std::to_string(need >> 20) + " MB, more than the " +
+                     std::to_string(allowed >> 20) + " MB allowed for it)",
+                 nullptr);
+    }
 
     RecordingRead Read(const simdjson::padded_string_view json) {
-        static thread_local od::parser parser;
+        // One parser per thread, kept for the next read (its index, 4 bytes per byte of text, is
+        // then ready); a text beyond kKeptParserBytes gets a parser of its own, freed with the read,
+        // so one large file does not keep its memory for the rest of the run.
+        static thread_local od::parser kept;
+        std::optional<od::parser> own;
+        od::parser& parser = json.length() <= kKeptParserBytes ? kept : own.emplace();
         base_ = json.data();
         od::document doc;
         Check(parser.iterate(json).get(doc), nullptr, nullptr);
@@ -303,7 +382,7 @@ public:
                 read.youList = ReadList(field.value(), doc);
             } else {
                 top_ = key;
-                SkipValue(field.value(), doc);
+                SkipValue(field.value(), doc, 2);
             }
             top_ = {};
         }
@@ -331,11 +410,19 @@ private:
         std::vector<WeighingScaleCapture> list;
         // A written sample takes at least 119 characters: room for the text's worth of samples,
         // shared by two lists, spares most of the regrowth of a long recording.
-        list.reserve(text_.size() / 240);
+        list.reserve(std::min(text_.size() / 240, limits_.maxSamplesPerList));
         std::size_t index = 0;
         for (auto element : array) {
             od::value sampleValue;
             index_ = index;
+            if (index >= limits_.maxSamplesPerList) {
+                index_ = kNoIndex;
+                const std::size_t seconds = limits_.maxSamplesPerList / 50;
+                const std::string span = seconds == 0          ? ""
+                                         : seconds % 3600 == 0 ? " (" + std::to_string(seconds / 3600) + " hours at 50 a second)"
+                                                               : " (" + std::to_string(seconds) + " s at 50 a second)";
+                Fail("the list holds more than " + std::to_string(limits_.maxSamplesPerList) + " samples" + span, nullptr);
+            }
             Check(std::move(element).get(sampleValue), nullptr, &doc);
             list.push_back(ReadSample(sampleValue, doc));
             ++index;
@@ -375,7 +462,7 @@ private:
             }
             member_ = key;
             if (best < 0) {
-                SkipValue(field.value(), doc);
+                SkipValue(field.value(), doc, 4);
                 continue;
             }
             const float number = ReadNumber(field.value(), doc);
@@ -429,10 +516,14 @@ private:
     }
 
     // Walks a value that the recording does not use, so that it is checked as JSON all the same.
-    void SkipValue(od::value value, od::document& doc) {
+    // `depth` is the value's nesting level (the root object is 1); the walk goes no deeper than
+    // the limit, so no text can exhaust the stack.
+    void SkipValue(od::value value, od::document& doc, std::size_t depth) {
         od::json_type type{};
         const char* where = TokenStart(value);
         Check(value.type().get(type), where, &doc);
+        if (depth > limits_.maxDepth && (type == od::json_type::object || type == od::json_type::array))
+            Fail("the text nests deeper than " + std::to_string(limits_.maxDepth) + " levels", where);
         switch (type) {
             case od::json_type::object: {
                 od::object object;
@@ -442,7 +533,7 @@ private:
                     Check(std::move(member).get(field), nullptr, &doc);
                     std::string_view key;
                     Check(Key(field, key), nullptr, &doc);
-                    SkipValue(field.value(), doc);
+                    SkipValue(field.value(), doc, depth + 1);
                 }
                 break;
             }
@@ -452,7 +543,7 @@ private:
                 for (auto element : array) {
                     od::value v;
                     Check(std::move(element).get(v), nullptr, &doc);
-                    SkipValue(v, doc);
+                    SkipValue(v, doc, depth + 1);
                 }
                 break;
             }
@@ -523,7 +614,7 @@ private:
         }
         std::string what;
         switch (error) {
-            case simdjson::EMPTY: what = "the text is empty"; break;
+            case simdjson::EMPTY: what = "the file holds no data"; break;
             case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: what = "the text ends before the recording is complete"; break;
             case simdjson::UTF8_ERROR: what = "the text is not valid UTF-8"; break;
             case simdjson::UNCLOSED_STRING: what = "a string is not closed"; break;
@@ -564,6 +655,7 @@ private:
 
     std::string_view text_;     // the text after any byte-order mark
     std::size_t bomLength_;
+    const DataFileLimits& limits_;
     const char* base_ = nullptr;  // where text_ starts in the parser's buffer
     // Where the reader is, for messages: a top-level member, a sample's index, a sample's member.
     static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
@@ -585,27 +677,33 @@ std::size_t ByteOrderMarkLength(std::string_view text) {
 
 }  // namespace
 
-RecordingRead ReadDataFileText(std::string_view text) {
+RecordingRead ReadDataFileText(std::string_view text, const DataFileLimits& limits) {
+    const std::size_t size = text.size();
     const std::size_t bom = ByteOrderMarkLength(text);
     text.remove_prefix(bom);
+    Reader(text, bom, limits).CheckSize(size);
     const simdjson::padded_string padded(text);
-    Reader reader(std::string_view(padded.data(), padded.size()), bom);
+    Reader reader(std::string_view(padded.data(), padded.size()), bom, limits);
     return reader.Read(padded);
 }
 
-RecordingRead ReadDataFile(const std::filesystem::path& path) {
+RecordingRead ReadDataFile(const std::filesystem::path& path, const DataFileLimits& limits) {
     // Read straight into a buffer with the parser's padding, so the text is not copied again.
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw DataFileError("data file: cannot open " + PathToUtf8(path));
-    const std::streamoff size = in.tellg();
-    if (size < 0) throw DataFileError("data file: cannot read " + PathToUtf8(path));
-    simdjson::padded_string padded(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(padded.data(), size)) throw DataFileError("data file: cannot read " + PathToUtf8(path));
-    std::string_view text(padded.data(), padded.size());
+    simdjson::padded_string padded;
+    std::size_t size = 0;
+    const std::string error = ReadRegularFile(
+        path, limits.maxBytes,
+        [&](std::size_t n) {
+            padded = simdjson::padded_string(n);
+            return padded.data();
+        },
+        size);
+    if (!error.empty()) throw DataFileError("data file: " + error);
+    std::string_view text(padded.data(), size);
     const std::size_t bom = ByteOrderMarkLength(text);
     text.remove_prefix(bom);
-    Reader reader(text, bom);
+    Reader reader(text, bom, limits);
+    reader.CheckSize(size);
     return reader.Read(simdjson::padded_string_view(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING));
 }
 

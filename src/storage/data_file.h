@@ -31,7 +31,13 @@
 //   - an absent sample member reads as 0; an absent list as an empty list; a null list as no list.
 //   - anything else is an error (DataFileError) whose message says what was wrong and where:
 //     the member path (zuoList[3].sum) and the line and column of the text.
+//   - limits (DataFileLimits), so that no file can crash the reader or exhaust the memory: the
+//     nesting depth; the samples in a list; the file's size, checked before anything is read; and
+//     the memory the reading would take, estimated from the text before any sample is allocated
+//     (a recording's text needs a little over twice its size; a text dense with tiny values needs
+//     many times its size and is refused).
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -65,11 +71,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads a data file's text. Throws DataFileError when the text is not a recording.
-RecordingRead ReadDataFileText(std::string_view text);
+struct DataFileLimits {
+    std::size_t maxDepth = 64;                          // nesting levels (the root object is 1)
+    std::size_t maxSamplesPerList = 24 * 3600 * 50;     // 24 hours at 50 samples a second
+    std::uint64_t maxBytes = std::uint64_t{2} << 30;    // 2 GiB: 24 hours of long samples
+    // The reading may take at most memoryFactor × the text's size + memorySlackBytes.
+    std::uint64_t memoryFactor = 3;
+    std::uint64_t memorySlackBytes = 64u << 20;
+};
+
+// Reads a data file's text. Throws DataFileError when the text is not a recording or is beyond
+// the limits.
+RecordingRead ReadDataFileText(std::string_view text, const DataFileLimits& limits = {});
 
 // Reads the data file at `path` (without an extra copy of its text). Throws DataFileError when
-// the file cannot be read (the message names the path) or is not a recording.
-RecordingRead ReadDataFile(const std::filesystem::path& path);
+// the file cannot be read (the message names the path; a named pipe, a device or a folder is
+// refused without blocking, a file beyond the size limit before it is read) or is not a recording.
+RecordingRead ReadDataFile(const std::filesystem::path& path, const DataFileLimits& limits = {});
 
 }  // namespace fs

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -108,6 +109,24 @@ NewFileStatus StatusOf(int error) {
 
 std::string Describe(int error) { return std::generic_category().message(error); }
 
+// A folder that is missing may be missing because it could not be made: the nearest folder
+// above it that exists says whether that is so (a read-only medium, no permission) or whether
+// the folder simply is not there.
+NewFileResult MissingFolder(const std::filesystem::path& folder) {
+    std::filesystem::path existing = folder;
+    std::error_code ec;
+    while (existing.has_relative_path() && !std::filesystem::is_directory(existing, ec)) existing = existing.parent_path();
+    if (existing.empty()) existing = ".";
+    struct statvfs medium {};
+    if (statvfs(existing.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0)
+        return Result(NewFileStatus::NotWritable, "cannot create a file in " + PathToUtf8(folder) + ": it does not exist, and " +
+                                                      PathToUtf8(existing) + " is on a read-only file system");
+    if (access(existing.c_str(), W_OK) != 0)
+        return Result(NewFileStatus::NotWritable, "cannot create a file in " + PathToUtf8(folder) + ": it does not exist, and " +
+                                                      PathToUtf8(existing) + " is not writable: " + Describe(errno));
+    return Result(NewFileStatus::FolderMissing, "cannot create a file in " + PathToUtf8(folder) + ": the folder does not exist");
+}
+
 // Renames without replacing: renameat2(RENAME_NOREPLACE), or, on a file system without it, a hard
 // link (which fails on a taken name) and the removal of the temporary name.
 int RenameNoReplace(const char* from, const char* to) {
@@ -128,6 +147,7 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
+        if (error == ENOENT) return MissingFolder(path.parent_path());
         return Result(StatusOf(error), "cannot create a file in " + PathToUtf8(path.parent_path()) + ": " + Describe(error));
     }
     const char* p = content.data();
@@ -165,6 +185,47 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
 #endif
 
 }  // namespace
+
+namespace {
+const std::filesystem::file_time_type gProcessStart = std::filesystem::file_time_type::clock::now();
+}  // namespace
+
+std::filesystem::file_time_type ProcessStartFileTime() { return gProcessStart; }
+
+bool IsNewFileTemporaryName(std::string_view name) {
+    // "." + a name + "." + digits + "-" + digits + ".tmp"
+    constexpr std::string_view kTail = ".tmp";
+    if (name.size() < 1 + 1 + 1 + 1 + 1 + 1 + kTail.size() || name[0] != '.' || !name.ends_with(kTail)) return false;
+    name.remove_suffix(kTail.size());
+    auto digitsBack = [&name] {
+        std::size_t n = 0;
+        while (n < name.size() && name[name.size() - 1 - n] >= '0' && name[name.size() - 1 - n] <= '9') ++n;
+        name.remove_suffix(n);
+        return n > 0;
+    };
+    if (!digitsBack() || !name.ends_with('-')) return false;
+    name.remove_suffix(1);
+    if (!digitsBack() || !name.ends_with('.')) return false;
+    return name.size() > 2;  // "." and at least one character of the file's own name
+}
+
+std::size_t RemoveOrphanedTemporaryFiles(const std::filesystem::path& folder, std::filesystem::file_time_type before) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::directory_entry& entry = *it;
+        std::error_code e;
+        if (!IsNewFileTemporaryName(PathToUtf8(entry.path().filename()))) continue;
+        if (!std::filesystem::is_regular_file(entry.symlink_status(e)) || e) continue;  // never a folder or a link
+        const auto changed = entry.last_write_time(e);
+        // File systems stamp times from a coarser clock than the process's (a few ms behind): a
+        // second's margin keeps a write that started with this process.
+        if (e || changed >= before - std::chrono::seconds(1)) continue;
+        if (std::filesystem::remove(entry.path(), e) && !e) ++removed;
+    }
+    return removed;
+}
 
 NewFileResult CreateNewFile(const std::filesystem::path& path, std::string_view content) {
     if (path.empty() || !path.has_filename()) return Result(NewFileStatus::FolderMissing, "no path for the file");

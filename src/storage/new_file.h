@@ -28,4 +28,17 @@ struct NewFileResult {
 
 NewFileResult CreateNewFile(const std::filesystem::path& path, std::string_view content);
 
+// Whether `name` is one of CreateNewFile's temporary names (".<name>.<process>-<n>.tmp").
+bool IsNewFileTemporaryName(std::string_view name);
+
+// When this process started (taken before main), as a file time.
+std::filesystem::file_time_type ProcessStartFileTime();
+
+// Removes from `folder` the temporary files that a write killed before its rename left behind:
+// only regular files named as CreateNewFile names them and last changed more than a second
+// before `before` (the start of this process, so a write in progress is never touched). Returns
+// how many it removed; a folder that cannot be listed removes nothing.
+std::size_t RemoveOrphanedTemporaryFiles(const std::filesystem::path& folder,
+                                         std::filesystem::file_time_type before);
+
 }  // namespace fs

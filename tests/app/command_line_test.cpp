@@ -34,7 +34,8 @@ private slots:
              QStringLiteral("10.0.0.2"), QStringLiteral("--accept"), QStringLiteral("10.0.0.0/8, 127.0.0.1"),
              QStringLiteral("--data-root"), QStringLiteral("var/station"), QStringLiteral("--screenshot"),
              QStringLiteral("shot.png"), QStringLiteral("--after"), QStringLiteral("1.5"), QStringLiteral("--plate-size"),
-             QStringLiteral("20x40"), QStringLiteral("--plate-distance"), QStringLiteral("25.5")});
+             QStringLiteral("20x40"), QStringLiteral("--plate-distance"), QStringLiteral("25.5"), QStringLiteral("--left-sender"),
+             QStringLiteral("192.168.1.20"), QStringLiteral("--mat-sender"), QStringLiteral("192.168.1.30:4001")});
         QVERIFY2(r.options, qPrintable(r.message));
         const fsqt::InstallationSettings& s = r.options->installation;
         QCOMPARE(s.leftPlatePort, 2010);
@@ -48,6 +49,9 @@ private slots:
         QCOMPARE(s.plateWidthCm, 20.0);
         QCOMPARE(s.plateLengthCm, 40.0);
         QCOMPARE(s.plateDistanceCm, 25.5);
+        QCOMPARE(s.leftPlateSender, QStringLiteral("192.168.1.20"));
+        QCOMPARE(s.matSender, QStringLiteral("192.168.1.30:4001"));
+        QVERIFY(s.rightPlateSender.isEmpty() && s.mat2Sender.isEmpty());
     }
 
     void helpAndErrors_data() {
@@ -61,6 +65,8 @@ private slots:
                                         << QStringLiteral("--left-bind takes an IPv4 address");
         QTest::newRow("not a network") << QStringList{QStringLiteral("--accept"), QStringLiteral("10.0.0.0/40")} << 2
                                        << QStringLiteral("--accept");
+        QTest::newRow("not a sender") << QStringList{QStringLiteral("--right-sender"), QStringLiteral("192.168.1.20:x")} << 2
+                                      << QStringLiteral("--right-sender takes ADDRESS or ADDRESS:PORT");
         QTest::newRow("after alone") << QStringList{QStringLiteral("--after"), QStringLiteral("2")} << 2
                                      << QStringLiteral("--after goes with --screenshot");
         QTest::newRow("plate size") << QStringList{QStringLiteral("--plate-size"), QStringLiteral("16")} << 2

@@ -106,11 +106,13 @@ TEST(DiagnosticReceivers, APortAnotherReceiverHoldsShowsTheStartError) {
     driver.loop.Add(badAddress);
     driver.RunFrames(1);
     const std::string s = server.ssssssdsdsd.Get(), s1 = server1.ssssssdsdsd.Get(), bad = badAddress.ssssssdsdsd.Get();
-    EXPECT_EQ(s.rfind("error: ", 0), 0u) << s;
+    EXPECT_EQ(server.failure.code, LinkFailure::AddressInUse);
+    EXPECT_EQ(s, "error: " + server.failure.message);
     EXPECT_NE(s.find("in use"), std::string::npos) << s;
-    EXPECT_EQ(s1.rfind("error11: ", 0), 0u) << s1;
-    EXPECT_NE(s1.find("in use"), std::string::npos) << s1;
-    EXPECT_EQ(bad.rfind("error: ", 0), 0u) << bad;
+    EXPECT_EQ(server1.failure.code, LinkFailure::AddressInUse);
+    EXPECT_EQ(s1, "error11: " + server1.failure.message);
+    EXPECT_EQ(badAddress.failure.code, LinkFailure::AddressNotLocal);
+    EXPECT_EQ(bad, "error: " + badAddress.failure.message);
     EXPECT_FALSE(server.IsRunning());
     EXPECT_FALSE(server1.IsRunning());
     EXPECT_FALSE(badAddress.IsRunning());

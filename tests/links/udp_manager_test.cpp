@@ -204,11 +204,12 @@ TEST(UDPManager, SetUpFailuresLeaveTheErrorAndRunNoThread) {
         std::string ip;
         int port;
         const char* reason;
+        LinkFailure code;
     };
     const Case cases[] = {
-        {"127.0.0.1", holder.LocalPort(), "in use"},
-        {"192.0.2.1", 0, "address"},  // not an address of this computer
-        {"mat.local", 0, "not an IPv4 address"},
+        {"127.0.0.1", holder.LocalPort(), "in use", LinkFailure::AddressInUse},
+        {"192.0.2.1", 0, "address", LinkFailure::AddressNotLocal},  // not an address of this computer
+        {"mat.local", 0, "not an IPv4 address", LinkFailure::BadSetting},
     };
     ScopedLogCapture log;
     for (const Case& c : cases) {
@@ -219,7 +220,8 @@ TEST(UDPManager, SetUpFailuresLeaveTheErrorAndRunNoThread) {
         link.port = c.port;
         driver.loop.Add(link);
         driver.RunFrames(1);
-        EXPECT_EQ(link.error.rfind("error: ", 0), 0u) << link.error;
+        EXPECT_EQ(link.failure.code, c.code) << LinkFailureName(link.failure.code);
+        EXPECT_EQ(link.error, "error: " + link.failure.message);
         EXPECT_NE(link.error.find(c.reason), std::string::npos) << link.error;
         EXPECT_FALSE(link.IsRunning());
     }

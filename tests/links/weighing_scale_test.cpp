@@ -101,6 +101,17 @@ TEST_F(LinkFixture, DisableEndsAWaitingReceivePromptlyAndTheLinkStaysClosed) {
     EXPECT_NO_THROW(again.Bind(kLoopbackAddress, link.BoundPort()));
 }
 
+// A flood of bad datagrams is counted in full but logged only up to a budget a second.
+TEST_F(LinkFixture, FailuresAreAllCountedButOnlyTheFirstOfASecondLogged) {
+    ScopedLogCapture log;
+    for (int i = 0; i < 300; ++i) Send("short");
+    ASSERT_TRUE(WaitFor([&] { return link.FailedCount() + link.KernelDroppedCount() == 300; }));
+    // 20 a second: the 300 arrive within one second, or at worst straddle two.
+    const std::size_t logged = log.sink().CountContaining("shorter than 28");
+    EXPECT_GE(logged, 20u);
+    EXPECT_LE(logged, 40u);
+}
+
 TEST(WeighingScale, TakenPortSetsTheErrorAndRunsNoThread) {
     UdpSocket holder;
     holder.Bind(kLoopbackAddress, 0);
@@ -111,8 +122,8 @@ TEST(WeighingScale, TakenPortSetsTheErrorAndRunsNoThread) {
     ScopedLogCapture log;
     driver.loop.Add(link);
     driver.RunFrames(1);
-    EXPECT_EQ(link.error.rfind("error: ", 0), 0u) << link.error;
-    EXPECT_NE(link.error.find("in use"), std::string::npos) << link.error;
+    EXPECT_EQ(link.failure.code, LinkFailure::AddressInUse);
+    EXPECT_EQ(link.error, "error: " + link.failure.message);
     EXPECT_FALSE(link.IsRunning());
     EXPECT_EQ(link.weighingScaleQueue.Count(), 0u);
 }
@@ -129,6 +140,32 @@ TEST(WeighingScale, DropsDatagramsFromSendersOutsideTheAcceptedNetworks) {
     sender.Send(link.BoundPort(), test::PlateDatagram(1, 1, 1, 1));
     ASSERT_TRUE(WaitFor([&] { return link.RejectedSenderCount() == 1; }));
     EXPECT_EQ(link.weighingScaleQueue.Count(), 0u);
+}
+
+// With ADDRESS:PORT the plate's own socket alone gets through; a bad setting is a set-up failure.
+TEST(WeighingScale, AnExpectedSenderWithAPortTakesThatSocketAlone) {
+    LoopbackSender plate, other;
+    TestFrameDriver driver;
+    WeighingScale link, bad;
+    link.port = bad.port = 0;
+    link.bindAddress = bad.bindAddress = "127.0.0.1";
+    link.expectedSender = "127.0.0.1:" + std::to_string(plate.socket().LocalPort());
+    bad.expectedSender = "plate.local";
+    ScopedLogCapture log;
+    driver.loop.Add(link);
+    driver.loop.Add(bad);
+    driver.RunFrames(1);
+    ASSERT_TRUE(link.error.empty()) << link.error;
+    EXPECT_EQ(bad.failure.code, LinkFailure::BadSetting);
+    EXPECT_FALSE(bad.IsRunning());
+    other.Send(link.BoundPort(), test::PlateDatagram(9, 9, 9, 9));
+    plate.Send(link.BoundPort(), test::PlateDatagram(1, 2, 3, 4));
+    ASSERT_TRUE(WaitFor([&] { return link.ReceivedCount() == 1; }));
+    auto list = link.weighingScaleQueue.TryTake();
+    ASSERT_TRUE(list);
+    EXPECT_EQ((*list)[0].join, "     1");
+    EXPECT_EQ(link.weighingScaleQueue.Count(), 0u);
+    EXPECT_EQ(link.RejectedSenderCount(), 0u);  // the system dropped the other socket's datagram
 }
 
 TEST(SenderFilter, MatchesNetworksAndRejectsBadEntries) {

@@ -6,6 +6,12 @@
 
 #include <fstream>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "core/frame_loop.h"
 #include "support/test_support.h"
 
@@ -40,6 +46,33 @@ TEST(ThreadFileFetcher, CompletesOnTheFrameLoopWithTheTextOrAnError) {
     EXPECT_NE(empty.Value().error, "");
     EXPECT_NE(folder.Value().error.find("folder"), std::string::npos);
 }
+
+#ifndef _WIN32
+// A named pipe named like a recording is refused at once, so the fetches after it still complete.
+TEST(ThreadFileFetcher, ANamedPipeDoesNotHoldUpTheFetchesAfterIt) {
+    test::TempDir dir;
+    const auto pipe = dir.path() / "recording_2024_03_07_10_11_12_123.mp4.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto real = dir.path() / "recording_2024_03_07_10_11_13_000.mp4.txt";
+    std::ofstream(real, std::ios::binary) << "{}";
+    TestFrameDriver driver;
+    AsyncResult<FetchedText> first, second;
+    ThreadFileFetcher fetcher(driver.loop);
+    first = fetcher.FetchText(pipe);
+    second = fetcher.FetchText(real);
+    const bool done = test::WaitFor([&] {
+        driver.RunFrames(1);
+        return first.Ready() && second.Ready();
+    });
+    if (!done) {  // release the blocked read, or the fetcher's destructor would wait for ever
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_NE(first.Value().error.find("named pipe"), std::string::npos) << first.Value().error;
+    EXPECT_EQ(second.Value().text, "{}");
+}
+#endif
 
 }  // namespace
 }  // namespace fs

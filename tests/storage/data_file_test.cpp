@@ -199,7 +199,8 @@ TEST(DataFileReader, Variants) {
         {"the non-finite strings",
          R"({"zuoList":[{"posX":"NaN","posY":"Infinity","sum":"-Infinity"}]})", nullptr, {kNaN, kInf, -kInf, 0, 0, 0, 0, 0, 0}},
         // Refused.
-        {"empty text", "", "empty"},
+        {"empty text", "", "the file holds no data"},
+        {"white space alone", " \r\n\t  \n", "the file holds no data"},
         {"not an object", "[]", "not a JSON object"},
         {"trailing text", R"({"zuoList":[]} x)", "closing brace"},
         {"a second object", R"({"zuoList":[]}{})", "closing brace"},

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -17,19 +16,17 @@
 #include "links/udp_manager.h"
 #include "links/weighing_scale.h"
 #include "measure/load_split.h"
-#include "measure/pressure_measurement.h"
 #include "measure/weighing_scale_capture_ui.h"
 #include "platform/screen_element.h"
+#include "platform/stop_signals.h"
 
 namespace footctl {
 namespace {
 
-std::atomic<bool> gStop{false};
-void OnSignal(int) { gStop = true; }
-
 const char* kUsage =
     "usage: footctl monitor [--left-port P] [--right-port P] [--bind ADDRESS] [--accept NETS]\n"
-    "                       [--mat-port P [--json]] [--duration SECONDS]\n"
+    "                       [--left-sender A] [--right-sender A] [--mat-port P [--mat-sender A]\n"
+    "                       [--json]] [--duration SECONDS]\n"
     "\n"
     "Receives the two foot plates and prints once a second each foot's total (in total units: a\n"
     "tenth of the reading sum, kilograms with 0.1 kg readings), the left/right split as the live\n"
@@ -42,16 +39,29 @@ const char* kUsage =
     "  --accept NETS       comma-separated sender networks accepted (default loopback, private\n"
     "                      and link-local: 127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16,\n"
     "                      169.254.0.0/16)\n"
+    "  --left-sender A, --right-sender A, --mat-sender A\n"
+    "                      the device's own address (ADDRESS or ADDRESS:PORT): only its\n"
+    "                      datagrams are taken, the system drops every other sender's\n"
     "  --mat-port P        also receive the pressure mat on this UDP port (the station's is 1014)\n"
     "                      and add a line a second: the mat's frame rate, its largest cell value\n"
-    "                      and the mat datagrams dropped (cap, sender, short or unusable)\n"
+    "                      and the mat datagrams dropped\n"
     "  --json              with --mat-port: print instead every mat frame the pressure image\n"
     "                      takes as one JSON line, an array of its 1024 cell values (row x 32 +\n"
     "                      column); nothing else goes to standard output\n"
-    "  --duration SECONDS  stop after this long (default: until stopped)";
+    "  --duration SECONDS  stop after this long (default: until stopped)\n"
+    "\n"
+    "\"dropped\" counts every datagram a link did not deliver: the system's drops for a full\n"
+    "receive buffer (Linux), senders not accepted, datagrams that are too short or unusable, and\n"
+    "the oldest dropped when the station fell a second behind.";
 
 Command MakeCommand();
 const CommandRegistration registration(MakeCommand());
+
+// Every datagram a link did not deliver: the system's drops, senders, failures and the queue's cap.
+template <class Link>
+std::uint64_t NotDelivered(const Link& link) {
+    return link.KernelDroppedCount() + link.RejectedSenderCount() + link.FailedCount() + link.DroppedCount();
+}
 
 std::string Signed(float v) { return (v >= 0 ? "+" : "") + fs::FormatF1(v); }
 
@@ -72,7 +82,9 @@ std::string CellsJson(const fs::MatCellList& cells) {
 
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("monitor");
-    Options o(args, {"left-port", "right-port", "bind", "accept", "duration", "mat-port"}, {"json"});
+    std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
+    valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "mat-port", "mat-sender"});
+    Options o(args, valueOptions, {"json"});
     if (!o.ok()) return UsageError(self, o.error());
     const int leftPort = o.Port("left-port", 1010);
     const int rightPort = o.Port("right-port", 1012);
@@ -85,10 +97,10 @@ int Run(const std::vector<std::string>& args) {
     // With --json standard output carries the frames only.
     std::FILE* human = json ? stderr : stdout;
 
-    // Declared before the live measurement, whose loop they join: the loop lets go of them first.
-    fs::UDPManager mat;
-    fs::HeadlessCellImageTemplate cell;
-    fs::PressureMeasurement image;
+    // Declared before the live measurement, whose loop it joins: the loop lets go of it first.
+    fs::HeadlessMatScene matScene;
+    fs::UDPManager& mat = matScene.mat;
+    fs::PressureMeasurement& image = matScene.image;
     LiveMeasurement live;
     fs::FrameLoop& loop = live.loop;
     fs::WeighingScale& left = live.left;
@@ -97,27 +109,24 @@ int Run(const std::vector<std::string>& args) {
     if (withMat) {
         mat.port = matPort;
         mat.ip = o.ValueOr("bind", "0.0.0.0");
+        mat.expectedSender = o.ValueOr("mat-sender", "");
         if (auto nets = o.Value("accept")) mat.acceptedSenders = SplitCommas(*nets);
-        image.uDP = &mat;
-        image.imageObj = &cell;
-        loop.Add(mat);
-        loop.Add(image);
+        matScene.AddTo(loop);
     }
     if (!live.Open("monitor", leftPort, rightPort, o)) return 1;
     if (withMat && !mat.error.empty()) {
         std::fprintf(stderr, "footctl monitor: mat on port %d: %s\n", matPort, mat.error.c_str());
         return 1;
     }
-    std::fprintf(human, "monitoring plates on ports %d (left) and %d (right)", leftPort, rightPort);
-    if (withMat) std::fprintf(human, ", the mat on port %d", matPort);
+    std::fprintf(human, "monitoring plates on ports %d (left) and %d (right)", live.left.BoundPort(), live.right.BoundPort());
+    if (withMat) std::fprintf(human, ", the mat on port %d", mat.BoundPort());
     std::fprintf(human, "\n");
     std::fflush(human);
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
     double nextPrint = 1.0;
     std::uint64_t lastLeft = 0, lastRight = 0, lastMat = 0, shown = 0;
-    while (!gStop) {
+    while (!fs::StopRequested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         loop.Tick();
         if (json && image.ShownCount() != shown) {
@@ -137,14 +146,12 @@ int Run(const std::vector<std::string>& args) {
                         Signed(ui.zuojiaoY).c_str(), Signed(ui.youjiaoX).c_str(), Signed(ui.youjiaoY).c_str(),
                         ui.isZhanding ? "yes" : "no", static_cast<unsigned long long>(l - lastLeft),
                         static_cast<unsigned long long>(r - lastRight),
-                        static_cast<unsigned long long>(left.DroppedCount() + left.RejectedSenderCount()),
-                        static_cast<unsigned long long>(right.DroppedCount() + right.RejectedSenderCount()));
+                        static_cast<unsigned long long>(NotDelivered(left)), static_cast<unsigned long long>(NotDelivered(right)));
             if (withMat) {
                 const std::uint64_t frames = mat.FrameCount();
                 const std::int32_t largest =
                     image.receiveList.empty() ? 0 : *std::max_element(image.receiveList.begin(), image.receiveList.end());
-                const std::uint64_t dropped =
-                    mat.DroppedCount() + mat.RejectedSenderCount() + mat.FailedCount() + mat.IgnoredCount();
+                const std::uint64_t dropped = NotDelivered(mat) + mat.IgnoredCount();
                 std::printf("       mat %llu Hz  max %d  dropped %llu\n", static_cast<unsigned long long>(frames - lastMat),
                             static_cast<int>(largest), static_cast<unsigned long long>(dropped));
                 lastMat = frames;

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -16,29 +15,29 @@
 #include "footctl/command.h"
 #include "footctl/live_measurement.h"
 #include "platform/folders.h"
+#include "platform/stop_signals.h"
 #include "storage/journal_recovery.h"
 #include "storage/my_capture.h"
+#include "storage/new_file.h"
 #include "storage/storage_layout.h"
 #include "storage/utility.h"
 
 namespace footctl {
 namespace {
 
-std::atomic<bool> gStop{false};
-void OnSignal(int) { gStop = true; }
-
 const char* kUsage =
     "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
-    "                      [--accept NETS] [--data-root DIR]\n"
+    "                      [--accept NETS] [--left-sender A] [--right-sender A] [--data-root DIR]\n"
     "\n"
     "Receives the two foot plates and records one capture of SECONDS, one sample per foot and fixed\n"
     "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
     "The recording is named like a video recording (recording_<local time>.mp4) and its data file,\n"
     "<name>.txt, goes into the data folder (the data root's \"yalidian\" folder, created when\n"
-    "missing). Prints the data file's path on standard output; an interruption (Ctrl-C) ends the\n"
-    "capture early and still writes the file. While it records, the samples are journalled beside\n"
-    "the data file, so a crash or a kill loses at most the last second: the next footctl record (or\n"
-    "footctl recover, or the station) turns what a killed recording left into its data file.\n"
+    "missing). Prints the data file's path on standard output; Ctrl-C, SIGTERM and SIGHUP (the\n"
+    "terminal closed) end the capture early and still write the file. While it records, the samples\n"
+    "are journalled beside the data file, so a crash or a kill loses at most the last second: the\n"
+    "next footctl record (or footctl recover, or the station) turns what a killed recording left into\n"
+    "its data file.\n"
     "\n"
     "  --duration SECONDS  length of the capture (required)\n"
     "  --left-port P       UDP port of the left-foot plate (default 1010; 0: any free port)\n"
@@ -46,6 +45,9 @@ const char* kUsage =
     "  --bind ADDRESS      local address to receive on (default 0.0.0.0, all)\n"
     "  --accept NETS       comma-separated sender networks accepted (default loopback, private and\n"
     "                      link-local networks)\n"
+    "  --left-sender A, --right-sender A\n"
+    "                      the plate's own address (ADDRESS or ADDRESS:PORT): only its datagrams\n"
+    "                      are taken, the system drops every other sender's\n"
     "  --data-root DIR     data root (default: the station's, $XDG_DATA_HOME/footstation or\n"
     "                      ~/.local/share/footstation on Linux)\n"
     "\n"
@@ -57,7 +59,9 @@ const CommandRegistration registration(MakeCommand());
 
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("record");
-    Options o(args, {"left-port", "right-port", "bind", "accept", "duration", "data-root"}, {});
+    std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
+    valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "data-root"});
+    Options o(args, valueOptions, {});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     const int leftPort = o.Port("left-port", 1010);
@@ -78,6 +82,9 @@ int Run(const std::vector<std::string>& args) {
     if (folderError)
         std::fprintf(stderr, "footctl record: cannot create %s: %s\n", fs::PathToUtf8(dataFolder).c_str(),
                      folderError.message().c_str());
+    // What a write killed before its rename left there (another program's files are kept).
+    if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(dataFolder, fs::ProcessStartFileTime()))
+        std::fprintf(stderr, "removed %zu temporary files left by an interrupted write\n", n);
     fs::RecoverCaptureJournals();  // what an earlier crash left behind
 
     LiveMeasurement live;
@@ -91,11 +98,10 @@ int Run(const std::vector<std::string>& args) {
                  live.right.BoundPort(), duration, fs::Utility::flieName.c_str());
     std::fflush(stderr);
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
     fs::MyCapture::On_Start_Capture.Raise();
     const double start = loop.RealtimeSinceStartup();
-    while (!gStop && loop.RealtimeSinceStartup() - start < duration) {
+    while (!fs::StopRequested() && loop.RealtimeSinceStartup() - start < duration) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         loop.Tick();
     }

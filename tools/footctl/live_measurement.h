@@ -38,11 +38,16 @@ struct LiveMeasurement {
 
     ~LiveMeasurement() { loop.RemoveAll(); }
 
-    // Binds both plates (options --bind and --accept) and runs the first frame. Prints the failure
-    // and returns false when a plate cannot be received.
+    // The options Open reads, besides the ports.
+    static inline const std::vector<std::string> kLinkOptions = {"bind", "accept", "left-sender", "right-sender"};
+
+    // Binds both plates (options --bind, --accept, --left-sender, --right-sender) and runs the
+    // first frame. Prints the failure and returns false when a plate cannot be received.
     bool Open(const std::string& command, int leftPort, int rightPort, const Options& options) {
         left.port = leftPort;
         right.port = rightPort;
+        left.expectedSender = options.ValueOr("left-sender", "");
+        right.expectedSender = options.ValueOr("right-sender", "");
         for (fs::WeighingScale* l : {&left, &right}) {
             l->bindAddress = options.ValueOr("bind", "0.0.0.0");
             if (auto nets = options.Value("accept")) l->acceptedSenders = SplitCommas(*nets);

@@ -1,0 +1,22 @@
+#pragma once
+// Reading a whole file that must be a regular file. A named pipe, a device or a folder is refused
+// at once, without blocking: opening a pipe for reading would wait for a writer, and reading a
+// device may never end. On POSIX the file is opened without blocking and checked (fstat) before
+// anything is read, so a name swapped for a pipe between a check and the open cannot block either.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace fs {
+
+// Reads the regular file at `path` into the storage that `allocate(size)` returns (room for at
+// least `size` bytes), refusing files of more than `maxBytes`. Returns the error text ("cannot
+// read <path>: <reason>"; the size in bytes for a file too large), empty on success, and the
+// bytes read in `size`.
+std::string ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                            const std::function<char*(std::size_t size)>& allocate, std::size_t& size);
+
+}  // namespace fs
