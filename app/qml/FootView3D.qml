@@ -158,13 +158,14 @@ Item {
         centerPose: centerPose
         linePose: linePose
     }
-    // Both views draw inline with the rest of the screen, over whatever lies under them (the
-    // enlarged one over its backdrop): drawing into a texture first (and multisampling it), or
-    // under a backdrop of its own, cost up to four times the processor time per frame where the
-    // screen is drawn in software (bench/qt/view3d_bench.cpp).
+    // Both views draw into a texture of their own (Quick 3D's offscreen mode), so that an item grab
+    // (the animated-JPG capture) reads what the screen shows also on the scaled canvas: drawn
+    // inline, the 3D content of a grab lands off its place. No multisampling: where the screen is
+    // drawn in software it doubles the processor time (bench/qt/view3d_bench.cpp).
     SceneEnvironment {
         id: environment
-        backgroundMode: SceneEnvironment.Transparent
+        backgroundMode: SceneEnvironment.Color
+        clearColor: Theme.inset
     }
 
     // The view with its hold areas and controls; Set3DActive shows and hides it.
@@ -175,7 +176,6 @@ Item {
         View3D {
             id: view3d
             anchors.fill: parent
-            renderMode: View3D.Inline
             importScene: scene
             camera: view.eased ? scene.easedCameraNode : scene.orbitCameraNode
             environment: environment
@@ -281,8 +281,7 @@ Item {
             View3D {
                 id: enlargedView3d
                 anchors.fill: parent
-                renderMode: View3D.Inline
-                importScene: scene
+                    importScene: scene
                 camera: scene.orbitCameraNode
                 environment: environment
             }

@@ -75,6 +75,8 @@ private:
         return o;
     }
     QQuickWindow* Window() { return station_->Window(); }
+    // The view's units per window pixel (the scene scales the view as the station's canvas is).
+    double Units() { return 1.0 / footView_->mapRectToScene(QRectF(0, 0, 1, 1)).width(); }
     QPoint Centre() { return QPoint(Window()->width() / 2, Window()->height() / 2); }
     // Where a 3D node's local point is in the scene (Quick 3D's axes).
     static QVector3D ToScene(QObject* node, QVector3D local) {
@@ -308,11 +310,12 @@ void AppView3DTest::twoFingersSpreadZoomIn() {
     Frame(2);
     QVERIFY(!cameraMove_->isMove());
     // Towards the point of the plate between the fingers (the view's centre): three steps of 20
-    // pixels × 0.02 s × zoom rate 2 × 0.1 = 0.08 each.
+    // pixels (in the view's units) × 0.02 s × zoom rate 2 × 0.1 = 0.08 each.
     const glm::vec3 target = Pose("zoomTargetPose").transform().Position();
     QVERIFY2(std::fabs(target.z) < 1e-3f, Show(Pose("zoomTargetPose").worldPosition()));
     const glm::vec3 moved = camera.transform().Position() - start;
-    QVERIFY2(std::fabs(glm::length(moved) - 0.24f) < 1e-4f, QByteArray::number(glm::length(moved)));
+    const float expected = static_cast<float>(3 * 20 * Units() * 0.02 * 2 * 0.1);
+    QVERIFY2(std::fabs(glm::length(moved) - expected) < 1e-4f, QByteArray::number(glm::length(moved)));
     QVERIFY(glm::dot(glm::normalize(moved), glm::normalize(target - start)) > 0.9999f);
 }
 
@@ -337,15 +340,16 @@ void AppView3DTest::easedViewMovesOnlyItsOwnCamera() {
     Frame(15);  // held still: the tilt eases on towards its target
     QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, Centre() - QPoint(0, 40));
     Frame();
-    // Each frame 10 pixels (one axis unit) × ySpeed 250 × −0.02: −5° of tilt.
-    QCOMPARE(smooth_->targetY(), -20.0);
+    // Each frame 10 pixels (one axis unit of 10 of the view's units) × ySpeed 250 × −0.02: −5° of tilt.
+    QCOMPARE(smooth_->targetY(), -20.0 * Units());
     QVERIFY2(smooth_->y() < -5.0 && smooth_->y() > -20.0, QByteArray::number(smooth_->y()));
     QVERIFY(!Near(eased.nodePosition(), QVector3D(0, 0, 1)));
     QVERIFY(Near(easedNode->property("position").value<QVector3D>(), eased.nodePosition()));
     QCOMPARE(orbit.nodePosition(), orbitStart);
     QCOMPARE(cameraMove_->rotV(), 0.0);
 
-    // The secondary button drags only with a Control key held: 10 pixels sideways, +5° of spin.
+    // The secondary button drags only with a Control key held: 10 pixels sideways, +5° of spin
+    // (in the view's units).
     for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
         const double before = smooth_->targetX();
         QTest::mousePress(Window(), Qt::RightButton, keys, Centre());
@@ -354,7 +358,7 @@ void AppView3DTest::easedViewMovesOnlyItsOwnCamera() {
         QTest::mouseRelease(Window(), Qt::RightButton, keys, Centre() + QPoint(10, 0));
         QTest::mouseMove(Window(), Centre());
         Frame();
-        QCOMPARE(smooth_->targetX() - before, keys == Qt::ControlModifier ? 5.0 : 0.0);
+        QCOMPARE(smooth_->targetX() - before, keys == Qt::ControlModifier ? 5.0 * Units() : 0.0);
     }
 }
 
@@ -372,7 +376,7 @@ void AppView3DTest::enlargedViewHoldsTurnsAndZoomsOnItsOwnArea() {
     QVERIFY(!view3d_->isVisible());
     // The enlarged view fills the window (the review page when it says so), with a margin.
     QCOMPARE(panel->size(), QSizeF(Window()->size()));
-    QVERIFY(big->width() > footView_->width() - 60);
+    QVERIFY(big->width() > Window()->width() - 60);
 
     // Its hold area is its own: a drag with the secondary button turns the model.
     fsqt::SceneTransform& model = Pose("modelPose");
