@@ -130,16 +130,21 @@ void MemoryLogSink::Clear() {
 }
 
 std::vector<RepeatSummary::Line> RepeatSummary::Occur(std::string_view key, LogLevel level, std::string_view message,
-                                                      std::int64_t nowNs) {
+                                                      std::int64_t nowNs, int linesPerInterval) {
     std::vector<Line> out;
     auto it = kinds_.find(key);
     if (it == kinds_.end()) {
-        kinds_.emplace(std::string(key), Kind{nowNs, 0, level, {}});
+        kinds_.emplace(std::string(key), Kind{nowNs, 0, 1, level, {}});
         out.push_back({level, std::string(message)});
         return out;
     }
     Kind& kind = it->second;
     if (nowNs - kind.since < intervalNs_) {
+        if (kind.count == 0 && kind.written < linesPerInterval) {
+            ++kind.written;
+            out.push_back({level, std::string(message)});
+            return out;
+        }
         if (kind.count++ == 0) ++counting_;
         kind.level = level;
         kind.last.assign(message);
@@ -155,6 +160,7 @@ std::vector<RepeatSummary::Line> RepeatSummary::Occur(std::string_view key, LogL
         return out;
     }
     kind.since = nowNs;
+    kind.written = 1;
     out.push_back({level, std::string(message)});
     return out;
 }
@@ -164,7 +170,9 @@ RepeatSummary::Line RepeatSummary::Summary(Kind& kind, std::int64_t nowNs) {
     std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(nowNs - kind.since) * 1e-9);
     Line line{kind.level, kind.last + " (and " + std::to_string(kind.count - 1) + " more like this in " + seconds + " s)"};
     if (kind.count == 1) line.text = kind.last;
+    // The summary is the first line of the next interval.
     kind.since = nowNs;
+    kind.written = 1;
     kind.count = 0;
     kind.last.clear();
     return line;
@@ -188,12 +196,12 @@ void Log::Write(LogLevel level, std::string_view message) {
     WriteLocked(s, level, line);
 }
 
-void Log::Repeated(LogLevel level, std::string_view key, std::string_view message) {
+void Log::Repeated(LogLevel level, std::string_view key, std::string_view message, int linesPerSecond) {
     LogState& s = State();
     const std::int64_t now = SteadyNowNs();
     std::lock_guard lock(s.mutex);
     const bool wasCounting = s.repeats.Counting();
-    for (const RepeatSummary::Line& l : s.repeats.Occur(key, level, message, now)) {
+    for (const RepeatSummary::Line& l : s.repeats.Occur(key, level, message, now, linesPerSecond)) {
         WriteLocked(s, l.level, OneLine(l.text));
     }
     if (wasCounting) WriteDueLocked(s, now, false);

@@ -3,8 +3,10 @@
 // thread (the link threads log their failures); sinks are called under one lock, so lines never mix.
 //
 // Lines that may come in floods (a bad sender's every datagram) go through Log::Repeated with a
-// key naming their kind: the first is written, the rest of that kind are counted, and at most one
-// summary line a second says how many there were ("… (and 49 more like this in 1.0 s)").
+// key naming their kind: the first is written (or the first few, as many as the caller allows a
+// second), the rest of that kind are counted, and at most one summary line a second says how many
+// there were ("… (and 49 more like this in 1.0 s)"). So a kind writes at most its allowance of
+// lines a second, summary included, and no line goes uncounted.
 
 #include <cstdint>
 #include <cstdio>
@@ -64,15 +66,19 @@ public:
         std::string text;
     };
     // One line of kind `key`: returns what to write now (the line itself, a summary, or nothing).
-    std::vector<Line> Occur(std::string_view key, LogLevel level, std::string_view message, std::int64_t nowNs);
+    // Up to `linesPerInterval` lines of a kind are written in each interval, the summary that
+    // opens one included; the rest are held back and counted.
+    std::vector<Line> Occur(std::string_view key, LogLevel level, std::string_view message, std::int64_t nowNs,
+                            int linesPerInterval = 1);
     // Summaries of the kinds whose interval has passed with lines counted (`all`: every counted kind).
     std::vector<Line> Due(std::int64_t nowNs, bool all = false);
     bool Counting() const { return counting_ > 0; }
 
 private:
     struct Kind {
-        std::int64_t since = 0;  // when the last line of this kind was written
+        std::int64_t since = 0;   // when the present interval of this kind began
         std::uint64_t count = 0;  // lines held back since then
+        int written = 0;          // lines written since then
         LogLevel level = LogLevel::Info;
         std::string last;  // the last line held back
     };
@@ -109,8 +115,9 @@ public:
     // Line breaks inside a message become blanks, so every message is one line.
     static void Write(LogLevel level, std::string_view message);
     // A line of a kind that may repeat many times a second (see above). `key` names the kind, e.g.
-    // "short datagram, left plate"; `message` is the line itself.
-    static void Repeated(LogLevel level, std::string_view key, std::string_view message);
+    // "short datagram, left plate"; `message` is the line itself; `linesPerSecond` how many lines
+    // of the kind are written a second before the rest are only counted.
+    static void Repeated(LogLevel level, std::string_view key, std::string_view message, int linesPerSecond = 1);
     // Writes the summaries of every kind with lines held back (at shutdown).
     static void FlushRepeats();
 

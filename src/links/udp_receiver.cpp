@@ -148,34 +148,19 @@ void UdpReceiver::Stop() {
 }
 
 UdpReceiver::FailureHandler LogLinkFailures(std::string what, const UdpReceiver& receiver) {
-    // At most kLinesPerSecond failure lines a second: a flood of bad datagrams must not become a
-    // flood of log lines (each costs far more than the datagram, and fills the disk). Every
-    // failure is still counted; a summary line says how many went unlogged.
+    // A flood of bad datagrams must not become a flood of log lines (each costs far more than the
+    // datagram, and fills the disk): a link writes at most kLinesPerSecond failure lines a second,
+    // and the log's summary line counts the rest (as Failed() counts every one).
     constexpr int kLinesPerSecond = 20;
-    struct Budget {
-        std::chrono::steady_clock::time_point second{};
-        int lines = 0;
-        std::uint64_t unlogged = 0;
-    };
-    return [what = std::move(what), &receiver, budget = Budget{}](const LinkError& e) mutable {
-        const std::string where = what + " on port " + std::to_string(receiver.BoundPort()) + ": ";
+    return [what = std::move(what), &receiver, where = std::string(), line = std::string()](const LinkError& e) mutable {
+        // The port is bound before the first failure and never changes.
+        if (where.empty()) where = what + " on port " + std::to_string(receiver.BoundPort()) + ": ";
         if (e.code == LinkFailure::Closed) {
             Log::Info(where + e.message);
             return;
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (now - budget.second >= std::chrono::seconds(1)) {
-            if (budget.unlogged > 0)
-                Log::Warning(where + std::to_string(budget.unlogged) +
-                             " more failures in the last second were counted but not logged");
-            budget = {now, 0, 0};
-        }
-        if (budget.lines >= kLinesPerSecond) {
-            ++budget.unlogged;
-            return;
-        }
-        ++budget.lines;
-        Log::Error(where + e.message);
+        line.assign(where).append(e.message);  // a flood reuses one buffer
+        Log::Repeated(LogLevel::Error, where, line, kLinesPerSecond);
     };
 }
 

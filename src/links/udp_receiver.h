@@ -138,7 +138,8 @@ private:
 };
 
 // A failure handler that logs each failure as "<what> on port N: <message>": the closed socket
-// (the normal end) as information, everything else as an error.
+// (the normal end) as information, everything else as an error, at most 20 lines a second a link
+// (Log::Repeated: its summary line counts the rest).
 UdpReceiver::FailureHandler LogLinkFailures(std::string what, const UdpReceiver& receiver);
 
 }  // namespace fs

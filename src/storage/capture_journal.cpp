@@ -148,6 +148,9 @@ JournalContents ReadCaptureJournal(const std::filesystem::path& path) {
 namespace {
 
 #ifdef _WIN32
+// Others may read the journal but neither write, rename nor delete it (no FILE_SHARE_DELETE): while
+// a capture runs, its journal and the data folder holding it cannot be removed from under it (the
+// system says the file is in use), so the samples stay recoverable until the data file is written.
 int OpenExclusive(const std::filesystem::path& path, int& error) {
     int fd = -1;
     error = _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,

@@ -71,6 +71,32 @@ TEST(Log, RepeatedLinesOfOneKindAreCountedAndSummarisedOnceASecond) {
     EXPECT_EQ(occur("short", "short datagram 53", 4000), Lines{"short datagram 53"});
 }
 
+TEST(Log, AKindAllowedSeveralLinesASecondWritesThemAndCountsTheRest) {
+    constexpr std::int64_t ms = 1'000'000;
+    RepeatSummary repeats;  // one-second interval
+    std::vector<std::string> written;
+    auto occur = [&](int i, std::int64_t at) {
+        for (const auto& l : repeats.Occur("link", LogLevel::Error, "failure " + std::to_string(i), at * ms, 3))
+            written.push_back(l.text);
+    };
+    using Lines = std::vector<std::string>;
+    for (int i = 1; i <= 10; ++i) occur(i, i * 10);  // three written, seven held back
+    EXPECT_EQ(written, (Lines{"failure 1", "failure 2", "failure 3"}));
+    // The next interval opens with the summary (it counts as one of its three lines).
+    for (int i = 11; i <= 14; ++i) occur(i, 1000 + i);
+    EXPECT_EQ(written, (Lines{"failure 1", "failure 2", "failure 3", "failure 11 (and 7 more like this in 1.0 s)",
+                              "failure 12", "failure 13"}));
+    const auto due = repeats.Due(2100 * ms);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].text, "failure 14");  // one held back: written as it is
+    // That line opened an interval too: two more are written in it, then lines are held again.
+    const std::size_t before = written.size();
+    for (int i = 15; i <= 17; ++i) occur(i, 2100 + i);
+    EXPECT_EQ(Lines(written.begin() + static_cast<std::ptrdiff_t>(before), written.end()),
+              (Lines{"failure 15", "failure 16"}));
+    EXPECT_TRUE(repeats.Counting());
+}
+
 TEST(Log, RepeatedGoesThroughTheSinksAndFlushWritesTheCounts) {
     ScopedLogCapture capture;
     for (int i = 0; i < 200; ++i) Log::Repeated(LogLevel::Warning, "test flood", "flood line " + std::to_string(i));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "core/frame_loop.h"
 #include "core/log.h"
@@ -101,15 +103,31 @@ TEST_F(LinkFixture, DisableEndsAWaitingReceivePromptlyAndTheLinkStaysClosed) {
     EXPECT_NO_THROW(again.Bind(kLoopbackAddress, link.BoundPort()));
 }
 
-// A flood of bad datagrams is counted in full but logged only up to a budget a second.
+// A flood of bad datagrams is counted in full but logged only up to a budget a second; the
+// summary lines count the rest, so the log still accounts for every failure.
 TEST_F(LinkFixture, FailuresAreAllCountedButOnlyTheFirstOfASecondLogged) {
     ScopedLogCapture log;
     for (int i = 0; i < 300; ++i) Send("short");
     ASSERT_TRUE(WaitFor([&] { return link.FailedCount() + link.KernelDroppedCount() == 300; }));
+    const std::string where = "plate link on port " + std::to_string(link.BoundPort()) + ": ";
+    auto lines = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : log.sink().Entries())
+            if (e.line.rfind(where, 0) == 0 && e.line.find("shorter than 28") != std::string::npos) out.push_back(e.line);
+        return out;
+    };
     // 20 a second: the 300 arrive within one second, or at worst straddle two.
-    const std::size_t logged = log.sink().CountContaining("shorter than 28");
-    EXPECT_GE(logged, 20u);
-    EXPECT_LE(logged, 40u);
+    EXPECT_GE(lines().size(), 20u);
+    EXPECT_LE(lines().size(), 40u);
+
+    Log::FlushRepeats();  // as at shutdown: the count of what was held back
+    std::uint64_t accounted = 0;
+    for (const std::string& l : lines()) {
+        const auto more = l.find(" (and ");
+        accounted += more == std::string::npos ? 1 : 1 + std::stoull(l.substr(more + 6));
+    }
+    EXPECT_EQ(accounted, link.FailedCount());
+    EXPECT_LE(lines().size(), 41u);
 }
 
 TEST(WeighingScale, TakenPortSetsTheErrorAndRunsNoThread) {

@@ -54,11 +54,12 @@ TEST_F(RecorderFixture, AFailedSaveKeepsItsSamplesAndItsNameUntilARetryWritesThe
     StorageLayout::SetPlatformFolders({});  // nowhere else to go
     const std::string first = StartRecording();
     driver.RunFrames(5);
-    ui.recorder.WaitIdle();  // its journal is made: the folder is not written meanwhile
-    stdfs::remove_all(StorageLayout::DataFolder());
+    ui.recorder.WaitIdle();  // its journal is made
+    StorageLayout::SetDataRootSetting(storage.dir.path() / "unplugged");  // a data root that is not there
     StopRecording();
     ASSERT_EQ(ui.recorderState, RecorderState::Failed);
-    stdfs::create_directories(StorageLayout::DataFolder());
+    StorageLayout::SetDataRootSetting(storage.Root());
+    EXPECT_TRUE(stdfs::exists(CaptureJournalPath(first)));
 
     // A stop without a capture while the name is still the failed recording's: nothing written.
     StopRecording();
@@ -79,6 +80,7 @@ TEST_F(RecorderFixture, AFailedSaveKeepsItsSamplesAndItsNameUntilARetryWritesThe
     EXPECT_EQ(ui.recorderState, RecorderState::Saved);
     EXPECT_EQ(SamplesIn(first), 5u);
     EXPECT_FALSE(stdfs::exists(StorageLayout::DataFolder() / (first + "-2.txt")));
+    EXPECT_FALSE(stdfs::exists(CaptureJournalPath(first)));
 }
 
 TEST_F(RecorderFixture, ACaptureWhoseStopWasMissedEndsAtTheNextStart) {

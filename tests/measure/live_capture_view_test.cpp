@@ -222,23 +222,30 @@ TEST_F(LiveViewFixture, AFileThatCannotBeWrittenEndsTheCaptureAndWaitsForARetry)
     StorageLayout::SetPlatformFolders({});  // no persistent data folder to fall back on
     const std::string base = StartRecording();
     driver.RunFrames(5);
-    ui.recorder.WaitIdle();  // its journal is made: the folder is not written meanwhile
-    stdfs::remove_all(storage.Root() / "yalidian");
+    ui.recorder.WaitIdle();  // its journal is made
+    const stdfs::path journal = CaptureJournalPath(base);
+    // The data root turns into a folder that is not there (a drive unplugged) before the stop.
+    // The data folder itself cannot go: on Windows the open journal keeps it, as it should.
+    const stdfs::path gone = storage.dir.path() / "unplugged";
+    StorageLayout::SetDataRootSetting(gone);
     StopRecording();
 
     EXPECT_FALSE(ui.isJilu);
     EXPECT_EQ(ui.recorderState, RecorderState::Failed);
-    EXPECT_NE(ui.lastError.find((storage.Root() / "yalidian").string()), std::string::npos) << ui.lastError;
+    EXPECT_NE(ui.lastError.find((gone / "yalidian").string()), std::string::npos) << ui.lastError;
     EXPECT_TRUE(log.sink().Contains("not saved"));
+    EXPECT_TRUE(stdfs::exists(journal));  // the samples stay on disk too, for a crash meanwhile
     driver.RunFrames(3);  // the capture has ended: no more samples
     EXPECT_TRUE(ui.zuojiaoWeighingScaleList.empty());
 
-    stdfs::create_directories(storage.Root() / "yalidian");
+    StorageLayout::SetDataRootSetting(storage.Root());  // the drive is back
     ui.RetryDataFile();
     WaitForSave();
     EXPECT_EQ(ui.recorderState, RecorderState::Saved);
     EXPECT_TRUE(ui.lastError.empty());
     EXPECT_EQ(ReadDataFile(DataFile(base)).youList->size(), 5u);
+    EXPECT_FALSE(stdfs::exists(journal));
+    EXPECT_FALSE(stdfs::exists(gone));  // a missing data root is not made up
 }
 
 }  // namespace

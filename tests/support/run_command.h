@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -61,6 +62,20 @@ inline CommandResult RunCommand(const std::string& command) {
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
     result.exitCode = ClosePipe(pipe);
     return result;
+}
+
+// The lines of a program's output without their ends: LF, or CR LF, which a console program's
+// text-mode standard output writes on Windows. Text after the last line end is a line too.
+inline std::vector<std::string> OutputLines(const std::string& output) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < output.size();) {
+        const std::size_t end = output.find('\n', start);
+        std::string line = output.substr(start, end - start);
+        if (end != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end == std::string::npos ? output.size() : end + 1;
+    }
+    return lines;
 }
 
 // One argument quoted for the shell that popen runs: single quotes for a POSIX shell; double

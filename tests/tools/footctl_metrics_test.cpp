@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "review/balance_measures.h"
 #include "review/review_fixture.h"
@@ -67,7 +69,8 @@ TEST(FootctlMetrics, PrintsTheMeasuresOfASpan) {
     EXPECT_NE(two.output.find("\"ellipseArea95Cm2\":null"), std::string::npos) << two.output;
     const test::CommandResult text = RunCommand(cmd + " --from 1 --to 1.04");
     ASSERT_EQ(text.exitCode, 0) << text.output;
-    EXPECT_NE(text.output.find("  span     1.00 s to 1.04 s: 2 samples from index 50\n"), std::string::npos) << text.output;
+    const std::vector<std::string> lines = test::OutputLines(text.output);
+    EXPECT_NE(std::ranges::find(lines, "  span     1.00 s to 1.04 s: 2 samples from index 50"), lines.end()) << text.output;
     EXPECT_NE(text.output.find("95% ellipse area (cm\u00B2)"), std::string::npos) << text.output;
 
     struct Failure {

@@ -87,13 +87,8 @@ TEST(FootctlRecord, RecordsWhatTheEngineMakesOfTheDatagramsAndInspectReadsItBack
 
     // The path printed is the data file in the data folder, named as a video recording's.
     std::string path;
-    for (std::size_t start = 0; start < output.size();) {
-        const auto end = output.find('\n', start);
-        std::string l = output.substr(start, end - start);
-        if (!l.empty() && l.back() == '\r') l.pop_back();  // a Windows program's line ends in CR LF
+    for (const std::string& l : test::OutputLines(output))
         if (l.rfind(root.path().string(), 0) == 0) path = l;
-        start = end == std::string::npos ? output.size() : end + 1;
-    }
     ASSERT_FALSE(path.empty()) << output;
     const std::filesystem::path file(path);
     EXPECT_EQ(file.parent_path(), root.path() / "yalidian");

@@ -174,22 +174,35 @@ TEST(FootctlRecover, ARecordingKilledAtRandomMomentsIsRecoveredToTheSecondBefore
         EXPECT_FALSE(stdfs::exists(journals[0]));
 
         // Every sample up to at most a second before the kill, each what an undisturbed capture
-        // of these datagrams takes (zeros only before the first datagram arrived), in the data
-        // file's exact bytes.
+        // of these datagrams takes (zeros for a foot only before its first datagram arrived: on
+        // a busy machine one plate's may come a step after the other's), in the data file's
+        // exact bytes.
         const RecordingRead read = ReadDataFile(file);
         const auto& zuo = read.zuoList.value();
-        ASSERT_EQ(zuo.size(), read.youList->size());
+        const auto& you = read.youList.value();
+        ASSERT_EQ(zuo.size(), you.size());
         EXPECT_GE(static_cast<double>(zuo.size()), (ran - 1.0) * 50.0);
         EXPECT_LE(static_cast<double>(zuo.size()), ran * 50.0 + 2.0);
         Pressure1 undisturbed;
-        bool seen = false;
+        bool seenLeft = false, seenRight = false;
         for (std::size_t i = 0; i < zuo.size(); ++i) {
-            seen = seen || zuo[i] != WeighingScaleCapture{};
-            undisturbed.zuoList.push_back(seen ? wantLeft : WeighingScaleCapture{});
-            undisturbed.youList.push_back(seen ? wantRight : WeighingScaleCapture{});
+            seenLeft = seenLeft || zuo[i] != WeighingScaleCapture{};
+            seenRight = seenRight || you[i] != WeighingScaleCapture{};
+            undisturbed.zuoList.push_back(seenLeft ? wantLeft : WeighingScaleCapture{});
+            undisturbed.youList.push_back(seenRight ? wantRight : WeighingScaleCapture{});
         }
-        EXPECT_TRUE(seen);
+        // The worker writes the journal every half second, so a kill before its first pass
+        // leaves a journal without samples (an empty recording: still within the second lost).
+        // Half a second of samples without a foot's load, though, would be datagrams gone missing.
+        EXPECT_TRUE((seenLeft && seenRight) || zuo.size() < 25) << zuo.size() << " samples";
         EXPECT_TRUE(test::ReadFile(file) == WriteDataFileText(undisturbed));
+        for (std::size_t i = 0; i < zuo.size(); ++i)
+            if (zuo[i] != undisturbed.zuoList[i] || you[i] != undisturbed.youList[i]) {
+                ADD_FAILURE() << "sample " << i << " of " << zuo.size() << " differs: load " << zuo[i].sum << " / "
+                              << you[i].sum << ", undisturbed " << undisturbed.zuoList[i].sum << " / "
+                              << undisturbed.youList[i].sum;
+                break;
+            }
         const test::CommandResult inspect = test::RunCommand(test::ShellQuote(kFootctl) + " inspect " +
                                                              test::ShellQuote(file.string()));
         EXPECT_EQ(inspect.exitCode, 0) << inspect.output;
