@@ -16,6 +16,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "no fuzz targets were built" >&2
   exit 1
 fi
+# The targets run side by side, each for the whole time, so the stage takes one target's time.
+pids=()
+names=()
 for t in "${targets[@]}"; do
   name=$(basename "$t")
   corpus="build-fuzz/corpus/$name"
@@ -36,10 +39,18 @@ for t in "${targets[@]}"; do
     *) max_len=65536 ;;  # the longest UDP datagram
   esac
   echo "fuzzing $name for ${seconds}s (inputs up to $max_len bytes)"
-  "$t" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=0 "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 || {
-    tail -50 "build-fuzz/$name.log"
-    echo "fuzz target $name failed" >&2
-    exit 1
-  }
+  "$t" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=0 "$corpus" "${seeds[@]}" \
+    >"build-fuzz/$name.log" 2>&1 &
+  pids+=($!)
+  names+=("$name")
 done
+failed=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    tail -50 "build-fuzz/${names[$i]}.log"
+    echo "fuzz target ${names[$i]} failed" >&2
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] || exit 1
 echo "fuzz: ${#targets[@]} targets ran without a crash"

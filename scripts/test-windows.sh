@@ -67,7 +67,10 @@ echo "== windows: build (mingw-w64)"
 native_build=$root/${NATIVE_BUILD_DIR:-build}
 # The tests read the shared recordings from where the native build was told they are.
 shared_data=$(sed -n 's/^FOOTSTATION_SHARED_DATA_DIR:[A-Z]*=//p' "$native_build/CMakeCache.txt" 2>/dev/null || true)
+# -O1 without debug information: the cross build is only run here, and compiles in about half the
+# time of -O2 -g.
 cmake --preset windows-mingw-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   ${shared_data:+-DFOOTSTATION_SHARED_DATA_DIR="$shared_data"} "$@" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "${JOBS:-$(nproc)}"

@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 echo "== build"
-BUILD_DIR=build bash scripts/build.sh -DFOOTSTATION_WERROR=ON
+# Optimised as the station runs, but without debug information: on two cores that makes the
+# build about a quarter faster (configure build/ by hand with -g for a debugger).
+BUILD_DIR=build bash scripts/build.sh -DFOOTSTATION_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 
 echo "== tests"
 # The GUI tests need a display: run the whole suite under one virtual X server.
