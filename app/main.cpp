@@ -16,6 +16,7 @@
 #include "platform/stop_signals.h"
 #include "qt/command_line.h"
 #include "qt/frame_driver.h"
+#include "qt/my_capture_object.h"
 #include "qt/process_usage.h"
 #include "qt/qt_log_sink.h"
 #include "qt/station.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         else
             window.show();
 
+        if (options.record) fsqt::RecordWhenReady(station);
         fsqt::WindowFrameDriver driver(station, window);
         double firstFrameMs = -1.0;
         QObject::connect(&driver, &fsqt::WindowFrameDriver::firstFramePresented, &app,
@@ -144,7 +146,9 @@ int main(int argc, char** argv) {
         });
         stopSignals.start(100);
         exitCode = QApplication::exec();
-        // The window was closed, or a signal asked to stop: what is being recorded is kept.
+        // The window was closed, or a signal asked to stop: what is being recorded is kept (the
+        // video completed first, which ends its capture too).
+        fsqt::FinishRecordingOnExit(station);
         if (const int saved = station.SaveRunningCaptures())
             qCInfo(lcStation).noquote() << "saved" << saved << "running capture(s) before exiting";
         driver.Stop();

@@ -32,6 +32,9 @@ if [ "$simulate" = 1 ]; then
   sim_pid=$!
 fi
 
+if ! ls /dev/video* >/dev/null 2>&1; then
+  echo "run.sh: no camera on this machine: the station films its test pattern, and Record works all the same." >&2
+fi
 if [ -x build/app/footstation ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   ./build/app/footstation "${app_args[@]}"
 else
@@ -40,6 +43,10 @@ else
   else
     echo "run.sh: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so the station's screen" >&2
     echo "cannot open. Showing the live measurement in this terminal instead (Ctrl-C stops)." >&2
+  fi
+  if [ "$simulate" = 1 ]; then
+    echo "run.sh: first a 5-second recording of video (the test pattern) and data, as the Record button makes one:" >&2
+    ./build/tools/footctl record --video --duration 5 --accept 127.0.0.0/8 2>/dev/null | while read -r f; do echo "  $f" >&2; done || true
   fi
   ./build/tools/footctl monitor --mat-port 1014
 fi

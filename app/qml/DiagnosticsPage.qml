@@ -91,4 +91,21 @@ Item {
             font.family: Theme.font; font.pixelSize: Theme.small
         }
     }
+    // The cameras the station finds; the live page films with the first unless told otherwise.
+    Card {
+        id: camerasCard
+        objectName: "camerasCard"
+        x: 24; y: 768; width: 1872; height: 150
+        title: "Cameras"
+        subtitle: "found on this machine; footstation --camera NAME picks one, --camera test-pattern the test pattern"
+        Text {
+            id: cameraNames
+            objectName: "cameraNames"
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: Cameras.names.length > 0 ? Cameras.names.join("   ·   ") : "No camera found: the live page films the test pattern"
+            color: Cameras.names.length > 0 ? Theme.text : Theme.textFaint
+            font.family: Theme.font; font.pixelSize: Theme.body; font.bold: Cameras.names.length > 0
+        }
+    }
 }

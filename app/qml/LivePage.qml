@@ -1,4 +1,5 @@
 import QtQuick
+import QtMultimedia
 import Footstation
 
 // The live screen: both feet with their centres of pressure and the combined centre, the load
@@ -209,12 +210,87 @@ Item {
         title: "Camera"
         subtitle: "video of the person"
 
-        Placeholder {
+        // The live picture; the video capture shows its webcam texture here.
+        Rectangle {
             id: cameraPlace
             objectName: "cameraPlace"
             x: 0; y: 0; width: 530; height: 298
-            label: "Camera picture"
-            detail: "The webcam picture appears here once video capture is set up."
+            radius: 10
+            color: "#000000"
+            clip: true
+            VideoOutput {
+                id: cameraOutput
+                objectName: "cameraOutput"
+                anchors.fill: parent
+                fillMode: VideoOutput.PreserveAspectFit
+            }
+            WebcamPicture {
+                id: cameraPicture
+                objectName: "cameraPicture"
+                videoSink: cameraOutput.videoSink
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: !cameraPicture.live
+                text: videoCapture.state === "no webcam" ? "Waiting for the camera…" : ""
+                color: Theme.textFaint
+                font.family: Theme.font; font.pixelSize: Theme.small
+            }
+            // Which camera films, and a note when the test pattern stands in.
+            Rectangle {
+                x: 10; y: parent.height - height - 10
+                width: cameraLabel.implicitWidth + 20; height: cameraLabel.implicitHeight + 8
+                radius: height / 2
+                color: "#B0000000"
+                visible: cameraLabel.text.length > 0
+                Text {
+                    id: cameraLabel
+                    objectName: "cameraLabel"
+                    anchors.centerIn: parent
+                    text: videoCapture.cameraNote.length > 0 ? videoCapture.cameraNote : videoCapture.cameraName
+                    color: videoCapture.testPattern ? Theme.warn : Theme.text
+                    font.family: Theme.font; font.pixelSize: Theme.small
+                }
+            }
+            // The recording indicator.
+            Rectangle {
+                id: recordingIndicator
+                objectName: "recordingIndicator"
+                x: 10; y: 10
+                visible: videoCapture.isJilu
+                width: recLabel.implicitWidth + 44; height: 34
+                radius: height / 2
+                color: "#C0000000"
+                Rectangle {
+                    id: recDot
+                    x: 10; anchors.verticalCenter: parent.verticalCenter
+                    width: 16; height: 16; radius: 8
+                    color: Theme.bad
+                    SequentialAnimation on opacity {
+                        running: recordingIndicator.visible
+                        loops: Animation.Infinite
+                        NumberAnimation { from: 1; to: 0.25; duration: 600 }
+                        NumberAnimation { from: 0.25; to: 1; duration: 600 }
+                    }
+                }
+                Text {
+                    id: recLabel
+                    x: 34; anchors.verticalCenter: parent.verticalCenter
+                    text: videoCapture.state === "finishing" ? "saving…" : "REC " + videoCapture.elapsed
+                    color: "#FFFFFF"
+                    font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                }
+            }
+        }
+        MyCapture {
+            id: videoCapture
+            objectName: "videoCapture"
+            jishi: timerText
+            rawImage: cameraPicture
+            // listPanel is left unlinked: the live capture refreshes the list when it has saved the
+            // recording's data file (after the video is complete), and the list fills itself at
+            // start-up; one more refresh as the camera comes up would move a list being scrolled.
+            camera: Installation.camera
         }
         Item {
             id: recordingControls
@@ -222,26 +298,56 @@ Item {
             x: 554; y: 0; width: parent.width - 554; height: 298
             Column {
                 width: parent.width
-                spacing: 18
+                spacing: 14
+                // Record only while idle, Stop only while a recording runs.
                 StationButton {
+                    id: recordButton
+                    objectName: "recordButton"
                     text: "● Record"
                     width: parent.width
-                    interactable: false
+                    visible: !videoCapture.canStop
+                    interactable: videoCapture.canRecord
                     tint: Theme.bad
+                    onClicked: videoCapture.startRecording()
+                }
+                StationButton {
+                    id: stopButton
+                    objectName: "stopButton"
+                    text: "■ Stop"
+                    width: parent.width
+                    visible: videoCapture.canStop
+                    interactable: videoCapture.canStop
+                    tint: Theme.accent
+                    onClicked: videoCapture.stopRecording()
                 }
                 Text {
+                    id: elapsedText
+                    objectName: "elapsedText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "00:00"
-                    color: Theme.textFaint
+                    text: videoCapture.elapsed
+                    color: videoCapture.isJilu ? Theme.text : Theme.textFaint
                     font.family: Theme.font; font.pixelSize: 48; font.bold: true
                 }
+                ReadoutText {
+                    id: timerText
+                    objectName: "timerText"
+                    width: parent.width
+                    pixelSize: Theme.small
+                    tint: Theme.textDim
+                }
                 Text {
+                    id: recordingStatus
+                    objectName: "recordingStatus"
                     width: parent.width
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Recording video and data comes with video capture."
-                    color: Theme.textFaint
+                    text: videoCapture.lastError.length > 0 ? videoCapture.lastError
+                          : videoCapture.state === "finishing" ? "Saving the video…"
+                          : videoCapture.isJilu ? videoCapture.framesRecorded + " frames"
+                          : videoCapture.lastVideoPath.length > 0 ? "Saved " + videoCapture.lastVideoPath.replace(/^.*[\\/]/, "")
+                          : ""
+                    color: videoCapture.lastError.length > 0 ? Theme.bad : Theme.textFaint
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
             }

@@ -76,6 +76,14 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
                                       QStringLiteral("Folder of the recordings and the log file (default %1).").arg(DefaultDataRoot()),
                                       QStringLiteral("folder"), DefaultDataRoot());
     p.addOption(dataRoot);
+    const QCommandLineOption camera(QStringLiteral("camera"),
+                                    QStringLiteral("The camera that films the person: its name as the diagnostics page lists it, or "
+                                                   "test-pattern (default: the first camera found; the test pattern when there is none)."),
+                                    QStringLiteral("name"));
+    p.addOption(camera);
+    const QCommandLineOption record(QStringLiteral("record"),
+                                    QStringLiteral("Start a recording as soon as the camera is ready (Stop, or closing the station, ends it)."));
+    p.addOption(record);
     const QCommandLineOption plateSize(QStringLiteral("plate-size"),
                                        QStringLiteral("A plate's load cells apart in cm, left to right x front to back (default 16x30)."),
                                        QStringLiteral("WxL"), QStringLiteral("16x30"));
@@ -171,6 +179,10 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     }
     s.dataRoot = p.value(dataRoot);
     if (s.dataRoot.isEmpty() && error.isEmpty()) error = QStringLiteral("--data-root takes a folder");
+    if (p.isSet(camera)) {
+        s.camera = p.value(camera).trimmed();
+        if (s.camera.isEmpty() && error.isEmpty()) error = QStringLiteral("--camera takes a camera's name or test-pattern");
+    }
     if (const auto plate = fs::ParsePlateSize(p.value(plateSize).toStdString())) {
         s.plateWidthCm = plate->widthCm;
         s.plateLengthCm = plate->lengthCm;
@@ -191,6 +203,7 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     if ((!okW || !okH || o.windowWidth < 320 || o.windowHeight < 180) && error.isEmpty())
         error = QStringLiteral("--size takes WIDTHxHEIGHT, at least 320x180, not \"%1\"").arg(p.value(size));
     o.fullScreen = p.isSet(fullScreen);
+    o.record = p.isSet(record);
 
     auto readSeconds = [&](const QCommandLineOption& opt, double& out) {
         bool ok = false;

@@ -20,6 +20,7 @@ struct RunOptions {
     QString screenshotFile;     // grab the window into this PNG ...
     double screenshotAfter = 3.0;  // ... this many seconds after start, then exit
     double benchSeconds = 0.0;  // > 0: measure frames, CPU and the first frame, print, exit
+    bool record = false;        // start a recording as soon as the camera is ready
 };
 
 struct CommandLineResult {

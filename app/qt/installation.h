@@ -39,6 +39,9 @@ struct InstallationSettings {
     QStringList acceptedSenders = DefaultAcceptedSenderNetworks();
     // Recordings and the log file.
     QString dataRoot;
+    // The camera that films the person: a camera's name, "test-pattern", or empty for the
+    // default camera (the test pattern when there is none).
+    QString camera;
     // Plate geometry in cm, for the balance measures: a plate's left to right and front to back
     // load cells, and the two plates' centres apart (the simulator's plates, the review's layout).
     double plateWidthCm = 16.0;
@@ -67,6 +70,7 @@ class Installation : public QObject {
     Q_PROPERTY(QString matSender READ matSender CONSTANT)
     Q_PROPERTY(QString mat2Sender READ mat2Sender CONSTANT)
     Q_PROPERTY(QString dataRoot READ dataRoot CONSTANT)
+    Q_PROPERTY(QString camera READ camera CONSTANT)
     Q_PROPERTY(double plateWidthCm READ plateWidthCm CONSTANT)
     Q_PROPERTY(double plateLengthCm READ plateLengthCm CONSTANT)
     Q_PROPERTY(double plateDistanceCm READ plateDistanceCm CONSTANT)
@@ -96,6 +100,7 @@ public:
     QString matSender() const { return s_.matSender; }
     QString mat2Sender() const { return s_.mat2Sender; }
     QString dataRoot() const { return s_.dataRoot; }
+    QString camera() const { return s_.camera; }
     double plateWidthCm() const { return s_.plateWidthCm; }
     double plateLengthCm() const { return s_.plateLengthCm; }
     double plateDistanceCm() const { return s_.plateDistanceCm; }

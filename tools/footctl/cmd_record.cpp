@@ -14,6 +14,7 @@
 #include "core/frame_loop.h"
 #include "footctl/command.h"
 #include "footctl/live_measurement.h"
+#include "footctl/video_recording.h"
 #include "platform/folders.h"
 #include "platform/stop_signals.h"
 #include "storage/journal_recovery.h"
@@ -28,6 +29,7 @@ namespace {
 const char* kUsage =
     "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
     "                      [--accept NETS] [--left-sender A] [--right-sender A] [--data-root DIR]\n"
+    "                      [--video [--camera test-pattern] [--camera-size WxH]]\n"
     "\n"
     "Receives the two foot plates and records one capture of SECONDS, one sample per foot and fixed\n"
     "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
@@ -50,6 +52,11 @@ const char* kUsage =
     "                      are taken, the system drops every other sender's\n"
     "  --data-root DIR     data root (default: the station's, $XDG_DATA_HOME/footstation or\n"
     "                      ~/.local/share/footstation on Linux)\n"
+    "  --video             record the video too, as the station does: the test-pattern camera into\n"
+    "                      <name> in the video folder (H.264 MP4), the data from its first frame to\n"
+    "                      its last; prints the video's path, then the data file's\n"
+    "  --camera NAME       the camera to film with; only test-pattern here\n"
+    "  --camera-size WxH   the picture size asked of the camera (default 900x460)\n"
     "\n"
     "Exit status: 0 when the data file was written at its own path, 1 when it had to go elsewhere\n"
     "(its path is printed all the same) or could not be written, 2 for a usage error.";
@@ -60,8 +67,8 @@ const CommandRegistration registration(MakeCommand());
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("record");
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
-    valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "data-root"});
-    Options o(args, valueOptions, {});
+    valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "data-root", "camera", "camera-size"});
+    Options o(args, valueOptions, {"video"});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     const int leftPort = o.Port("left-port", 1010);
@@ -69,6 +76,8 @@ int Run(const std::vector<std::string>& args) {
     const double duration = o.Number("duration", -1.0);
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Has("duration") || !(duration > 0)) return UsageError(self, "--duration takes a number of seconds above 0");
+    VideoOptions video;
+    if (const auto error = ReadVideoOptions(o, video)) return UsageError(self, *error);
 
     if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
     const std::filesystem::path dataFolder = fs::StorageLayout::DataFolder();
@@ -91,6 +100,10 @@ int Run(const std::vector<std::string>& args) {
     if (!live.Open("record", leftPort, rightPort, o)) return 1;
     fs::FrameLoop& loop = live.loop;
     fs::WeighingScaleCaptureUI& ui = live.ui;
+    if (video.enabled) {
+        fs::InstallStopSignals();
+        return RecordWithVideo(live, duration, video);
+    }
 
     // Named as the video capture names a video recording; the data file takes this base name.
     fs::Utility::GetPath(".mp4");

@@ -7,6 +7,7 @@
 #include "footctl/command.h"
 #include "footctl/recording_report.h"
 #include "footctl/review_report.h"
+#include "footctl/video_report.h"
 #include "platform/folders.h"
 #include "storage/data_file.h"
 
@@ -22,7 +23,8 @@ const char* kUsage =
     "the left/right split of the mean loads in whole percent, as the live screen shows a split, and\n"
     "each foot's opening angle as the review shows it (degrees between the foot's axis, from its\n"
     "rearmost to its foremost centre of pressure, and straight ahead; positive when the front leans\n"
-    "towards +posX, which counts outwards on both feet).\n"
+    "towards +posX, which counts outwards on both feet). When the video folder beside the data\n"
+    "folder holds the recording's video, also its duration, frames, size and codec.\n"
     "\n"
     "  --at INDEX  print instead what the review shows at sample INDEX (0 … last index), in the\n"
     "              application's review layout: the loads, their percentages of the first sample's\n"
@@ -72,10 +74,14 @@ int Run(const std::vector<std::string>& args) {
         return 0;
     }
     const RecordingReport report = MakeRecordingReport(file, read);
+    const std::optional<VideoReport> video = FindVideoReport(file);
     if (o.Has("json")) {
-        std::printf("%s\n", ReportJson(report).c_str());
+        std::string json = ReportJson(report);
+        if (video && !json.empty() && json.back() == '}') json.insert(json.size() - 1, ",\"video\":" + VideoReportJson(*video));
+        std::printf("%s\n", json.c_str());
     } else {
         std::fputs(ReportText(report).c_str(), stdout);
+        if (video) std::fputs(VideoReportText(*video).c_str(), stdout);
     }
     return 0;
 }

@@ -1,0 +1,131 @@
+#include "qt/my_capture_object.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQuickWindow>
+#include <QThread>
+
+#include "core/log.h"
+#include "qt/station.h"
+
+#ifdef FOOTSTATION_HAVE_MEDIA
+#include "media/mp4_writer.h"
+#endif
+
+namespace fsqt {
+
+MyCaptureObject::MyCaptureObject(QObject* parent) : ComponentObject(parent) {
+#ifdef FOOTSTATION_HAVE_MEDIA
+    media_ = std::make_unique<fs::Mp4VideoRecorder>();
+#endif
+    capture_.webcam = &webcam_;
+    capture_.mediaRecorder = media_.get();
+}
+
+void MyCaptureObject::setJishi(TextElement* t) {
+    jishi_ = t;
+    capture_.jishi = t;
+    emit linksChanged();
+}
+
+void MyCaptureObject::setRawImage(WebcamPicture* p) {
+    picture_ = p;
+    capture_.rawImage = p;
+    emit linksChanged();
+}
+
+void MyCaptureObject::setListPanel(VideoListPanelObject* l) {
+    if (list_ == l) return;
+    if (list_) disconnect(list_, nullptr, this, nullptr);
+    list_ = l;
+    capture_.listPanel = l ? &l->panel() : nullptr;
+    if (l) connect(l, &QObject::destroyed, this, [this] { capture_.listPanel = nullptr; });
+    emit linksChanged();
+}
+
+void MyCaptureObject::setCamera(const QString& name) {
+    if (webcam_.deviceName == name) return;
+    webcam_.deviceName = name;
+    emit linksChanged();
+}
+
+void MyCaptureObject::setWebCamWidth(int v) {
+    capture_.webCamWidth = v;
+    emit linksChanged();
+}
+
+void MyCaptureObject::setWebCamHeigh(int v) {
+    capture_.webCamHeigh = v;
+    emit linksChanged();
+}
+
+QString MyCaptureObject::elapsed() const {
+    const long long s = static_cast<long long>(capture_.ElapsedSeconds());
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString MyCaptureObject::cameraName() const {
+    return capture_.webCamTexture ? QString::fromStdString(capture_.webCamTexture->DeviceName()) : QString();
+}
+
+int MyCaptureObject::framesRecorded() const {
+    return capture_.recorder ? static_cast<int>(capture_.recorder->FramesCommitted()) : 0;
+}
+
+int MyCaptureObject::framesDropped() const {
+    return capture_.recorder ? static_cast<int>(capture_.recorder->FramesDropped()) : 0;
+}
+
+void MyCaptureObject::Publish() {
+    if (picture_) picture_->Refresh();
+    const Shown now{capture_.state,
+                    static_cast<long long>(capture_.ElapsedSeconds()),
+                    capture_.lastError,
+                    capture_.lastVideoPath,
+                    capture_.recorder ? capture_.recorder->FramesCommitted() : 0,
+                    capture_.recorder ? capture_.recorder->FramesDropped() : 0,
+                    webcam_.testPattern};
+    if (now == shown_) return;
+    shown_ = now;
+    emit stateChanged();
+}
+
+namespace {
+
+MyCaptureObject* CaptureOf(Station& station) {
+    return station.Window() ? station.Window()->findChild<MyCaptureObject*>() : nullptr;
+}
+
+}  // namespace
+
+void RecordWhenReady(Station& station) {
+    MyCaptureObject* capture = CaptureOf(station);
+    if (!capture) return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(capture, &MyCaptureObject::stateChanged, capture, [capture, once] {
+        if (!capture->canRecord()) return;
+        QObject::disconnect(*once);
+        capture->startRecording();
+    });
+}
+
+void FinishRecordingOnExit(Station& station, int timeoutMs) {
+    MyCaptureObject* capture = CaptureOf(station);
+    if (!capture || capture->capture().state == fs::MyCaptureState::Idle ||
+        capture->capture().state == fs::MyCaptureState::NoWebcam)
+        return;
+    fs::Log::Info("the station closes while recording: the recording is stopped and saved first");
+    if (capture->canStop()) capture->stopRecording();
+    QElapsedTimer t;
+    t.start();
+    while (capture->capture().state == fs::MyCaptureState::Finishing && t.elapsed() < timeoutMs) {
+        station.Tick();
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+}  // namespace fsqt

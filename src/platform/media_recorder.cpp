@@ -1,0 +1,83 @@
+#include "platform/media_recorder.h"
+
+#include "core/frame_loop.h"
+#include "storage/utility.h"
+
+namespace fs {
+
+const char* VideoErrorKindName(VideoErrorKind kind) {
+    switch (kind) {
+        case VideoErrorKind::FolderMissing: return "folder missing";
+        case VideoErrorKind::DiskFull: return "disk full";
+        case VideoErrorKind::EncoderMissing: return "encoder missing";
+        case VideoErrorKind::BadSize: return "bad size";
+        case VideoErrorKind::WriteFailed: return "write failed";
+    }
+    return "unknown";
+}
+
+void WebCamTextureInput::LateUpdate() {
+    if (disposed_) return;
+    std::shared_ptr<const VideoImage> image = texture_.LatestImage();
+    if (!image || image->sequence == lastSequence_) return;
+    lastSequence_ = image->sequence;
+    const std::int64_t now = clock_.TimestampNs();
+    writer_.CommitFrame(std::move(image), now);
+    if (fed_ == 0) firstNs_ = now;
+    lastNs_ = now;
+    ++fed_;
+    if (fed_ == 1 && onFirstFrame) onFirstFrame();
+}
+
+namespace {
+
+class HeadlessVideoWriter final : public VideoWriter {
+public:
+    HeadlessVideoWriter(std::shared_ptr<HeadlessVideoRecorder::Record> record, std::optional<VideoError> failFinish,
+                        std::optional<VideoError> failCreate)
+        : record_(std::move(record)), failFinish_(std::move(failFinish)), error_(std::move(failCreate)) {}
+
+    const std::string& Path() const override { return record_->path; }
+    bool CommitFrame(std::shared_ptr<const VideoImage> image, std::int64_t timestampNs) override {
+        if (finishing_ || error_ || !image) {
+            ++dropped_;
+            return false;
+        }
+        record_->frames.push_back({timestampNs, image->width, image->height, image->sequence});
+        return true;
+    }
+    AsyncResult<VideoFinish> FinishWriting(FrameLoop& loop) override {
+        ++record_->finishCalls;
+        if (finishing_) return result_;
+        finishing_ = true;
+        VideoFinish finish;
+        finish.path = record_->path;
+        finish.error = error_ ? error_ : failFinish_;
+        AsyncResult<VideoFinish> result = result_;
+        loop.Post([result, finish] { result.Complete(finish); });
+        return result_;
+    }
+    std::optional<VideoError> Error() const override { return error_; }
+    std::uint64_t FramesCommitted() const override { return record_->frames.size(); }
+    std::uint64_t FramesDropped() const override { return dropped_; }
+
+private:
+    std::shared_ptr<HeadlessVideoRecorder::Record> record_;
+    std::optional<VideoError> failFinish_;
+    std::optional<VideoError> error_;
+    AsyncResult<VideoFinish> result_;
+    bool finishing_ = false;
+    std::uint64_t dropped_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<VideoWriter> HeadlessVideoRecorder::MakeMp4Writer(const VideoWriterSettings& settings) {
+    auto record = std::make_shared<Record>();
+    record->settings = settings;
+    record->path = Utility::GetPath(".mp4");
+    writers.push_back(record);
+    return std::make_unique<HeadlessVideoWriter>(record, failWith, failCreateWith);
+}
+
+}  // namespace fs

@@ -1,0 +1,35 @@
+#include "platform/webcam.h"
+
+namespace fs {
+
+std::shared_ptr<VideoImage> VideoImage::Make(int width, int height, PixelFormat format) {
+    auto image = std::make_shared<VideoImage>();
+    image->width = width;
+    image->height = height;
+    image->format = format;
+    image->stride = width * BytesPerPixel(format);
+    image->pixels.resize(static_cast<std::size_t>(image->stride) * static_cast<std::size_t>(height));
+    return image;
+}
+
+int WebCamTexture::width() const {
+    std::lock_guard lock(mutex_);
+    return latest_ ? latest_->width : kUnknownSize;
+}
+
+int WebCamTexture::height() const {
+    std::lock_guard lock(mutex_);
+    return latest_ ? latest_->height : kUnknownSize;
+}
+
+std::shared_ptr<const VideoImage> WebCamTexture::LatestImage() const {
+    std::lock_guard lock(mutex_);
+    return latest_;
+}
+
+void WebCamTexture::Publish(std::shared_ptr<const VideoImage> image) {
+    std::lock_guard lock(mutex_);
+    latest_ = std::move(image);
+}
+
+}  // namespace fs

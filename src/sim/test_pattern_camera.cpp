@@ -1,0 +1,103 @@
+#include "sim/test_pattern_camera.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "sim/time_code.h"
+#include "storage/capture_progress.h"
+
+namespace fs {
+
+void PaintTestPattern(VideoImage& image, std::uint64_t frameNumber, std::uint32_t timeCode) {
+    const int w = image.width, h = image.height;
+    const int f = static_cast<int>(frameNumber % 100000);
+    // A disc that moves back and forth, like a person swaying in front of the camera.
+    const int period = 180;
+    const int phase = f % period;
+    const int cx = w / 6 + (phase < period / 2 ? phase : period - phase) * (2 * w / 3) / (period / 2);
+    const int cy = h / 2 + (h / 6) * ((f / 45) % 2 == 0 ? 1 : -1) * (f % 45) / 45;
+    const int radius = std::max(4, h / 5);
+    // Sensor grain: a cheap pseudo-random sequence, different in every frame.
+    std::uint32_t noise = 0x9E3779B9u ^ static_cast<std::uint32_t>(frameNumber * 2654435761u);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = image.pixels.data() + static_cast<std::ptrdiff_t>(y) * image.stride;
+        const int dy = y - cy;
+        for (int x = 0; x < w; ++x, p += 4) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const int grain = static_cast<int>(noise & 15u) - 8;
+            // Diagonal colour bands drifting to the right.
+            int b = ((x + 2 * f) & 255);
+            int g = ((y * 2 + x / 3 + f) & 255);
+            int r = (((x + y) / 2 + 3 * f) & 255);
+            const int dx = x - cx;
+            if (dx * dx + dy * dy < radius * radius) {
+                b = 40 + (x & 31);
+                g = 90;
+                r = 200 - (y & 63);
+            }
+            p[0] = static_cast<std::uint8_t>(std::clamp(b + grain, 0, 255));
+            p[1] = static_cast<std::uint8_t>(std::clamp(g + grain, 0, 255));
+            p[2] = static_cast<std::uint8_t>(std::clamp(r + grain, 0, 255));
+            p[3] = 255;
+        }
+    }
+    TimeCode::Write(image.pixels.data(), image.stride, w, h, timeCode);
+}
+
+TestPatternTexture::TestPatternTexture(int width, int height, int framesPerSecond, bool ownThread)
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      framesPerSecond_(std::max(1, framesPerSecond)),
+      ownThread_(ownThread) {}
+
+TestPatternTexture::~TestPatternTexture() {
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        wake_.notify_all();
+        thread_.join();
+    }
+}
+
+void TestPatternTexture::Play() {
+    playing_ = true;
+    if (ownThread_ && !thread_.joinable()) thread_ = std::jthread([this](std::stop_token st) { Run(st); });
+}
+
+void TestPatternTexture::Stop() { playing_ = false; }
+
+void TestPatternTexture::MakeFrame() {
+    std::lock_guard lock(makeMutex_);
+    // The sample count at the moment the frame is made: the capture stores it on the frame loop.
+    const std::uint32_t samples = CaptureProgress::samplesTaken.load(std::memory_order_relaxed);
+    auto image = VideoImage::Make(width_, height_, PixelFormat::Bgra);
+    const std::uint64_t n = made_.load() + 1;
+    image->sequence = n;
+    PaintTestPattern(*image, n, samples);
+    made_.store(n);
+    Publish(std::move(image));
+}
+
+void TestPatternTexture::Run(std::stop_token stop) {
+    using namespace std::chrono;
+    const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / framesPerSecond_));
+    auto due = steady_clock::now();
+    while (!stop.stop_requested()) {
+        if (playing_) MakeFrame();
+        due += period;
+        const auto now = steady_clock::now();
+        if (due < now) due = now;  // fell behind (a stalled machine): no burst of frames
+        std::unique_lock lock(waitMutex_);
+        wake_.wait_until(lock, stop, due, [] { return false; });
+    }
+}
+
+std::unique_ptr<WebCamTexture> TestPatternWebcam::MakeTexture(int requestedWidth, int requestedHeight,
+                                                              int framesPerSecond) {
+    auto t = std::make_unique<TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, ownThread);
+    lastTexture = t.get();
+    return t;
+}
+
+}  // namespace fs

@@ -1,0 +1,183 @@
+// Recording from the screen: the real scene in a real window with the test-pattern camera, the
+// frame loop on a test clock. Record, film, Stop: the video and the data file exist under one
+// base name, the timer ran, the picture showed the camera and the controls followed the state.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest/QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/frame_loop.h"
+#include "media/mp4_reader.h"
+#include "qt/command_line.h"
+#include "qt/my_capture_object.h"
+#include "qt/station.h"
+#include "qt/widget_items.h"
+#include "support/test_support.h"
+
+Q_IMPORT_QML_PLUGIN(FootstationPlugin)
+
+namespace {
+
+QPointF SceneCentre(const QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+
+}  // namespace
+
+class AppVideoTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLineNamesTheCamera();
+    void initTestCase();
+    void recordAndStopWriteBothFilesUnderOneBaseName();
+    void cleanupTestCase();
+
+private:
+    // Frames of 1/60 s of test time, while the camera's own thread films in real time: each frame
+    // also lets the window draw.
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock_.Advance(1.0 / 60.0);
+            station_->Tick();
+            QTest::qWait(2);
+        }
+    }
+    // Runs frames until `done` holds; false after the delivery timeout.
+    template <class F>
+    bool FramesUntil(F&& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > fs::test::kDeliveryTimeout.count()) return false;
+            Frame();
+        }
+        return true;
+    }
+    template <class T>
+    T* Object(const char* name) {
+        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
+        if (!o) qFatal("no %s in the scene", name);
+        return o;
+    }
+    void Click(QQuickItem* item) {
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
+        QCoreApplication::processEvents();
+    }
+
+    fs::TestClock clock_;
+    std::unique_ptr<fs::FrameLoop> loop_;
+    std::unique_ptr<fsqt::Station> station_;
+    fs::test::TempDir dataRoot_;
+    fsqt::MyCaptureObject* capture_ = nullptr;
+};
+
+void AppVideoTest::commandLineNamesTheCamera() {
+    const auto plain = fsqt::ParseCommandLine({QStringLiteral("footstation")});
+    QVERIFY(plain.options);
+    QVERIFY(plain.options->installation.camera.isEmpty());  // the first camera found
+    QVERIFY(!plain.options->record);
+    const auto named = fsqt::ParseCommandLine(
+        {QStringLiteral("footstation"), QStringLiteral("--camera"), QStringLiteral("test-pattern"), QStringLiteral("--record")});
+    QVERIFY(named.options);
+    QCOMPARE(named.options->installation.camera, QStringLiteral("test-pattern"));
+    QVERIFY(named.options->record);
+    const auto empty = fsqt::ParseCommandLine({QStringLiteral("footstation"), QStringLiteral("--camera"), QStringLiteral(" ")});
+    QVERIFY(!empty.options);
+    QCOMPARE(empty.exitCode, 2);
+}
+
+void AppVideoTest::initTestCase() {
+    fsqt::InstallationSettings s;
+    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;
+    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
+    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
+    s.camera = QStringLiteral("test-pattern");
+    loop_ = std::make_unique<fs::FrameLoop>(clock_);
+    station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+    QQuickWindow* window = station_->Window();
+    window->resize(1600, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    capture_ = Object<fsqt::MyCaptureObject>("videoCapture");
+    QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
+    QVERIFY(capture_->testPattern());
+    QCOMPARE(capture_->cameraName(), QStringLiteral("test pattern"));
+    // The diagnostics page lists the cameras found (none on a machine without one).
+    const QString listed = Object<QQuickItem>("cameraNames")->property("text").toString();
+    const QStringList found = fsqt::CameraNames();
+    if (found.isEmpty())
+        QVERIFY2(listed.startsWith(QStringLiteral("No camera found")), qPrintable(listed));
+    else
+        for (const QString& name : found) QVERIFY2(listed.contains(name), qPrintable(listed));
+}
+
+void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
+    auto* record = Object<QQuickItem>("recordButton");
+    auto* stop = Object<QQuickItem>("stopButton");
+    auto* timer = Object<fsqt::TextElement>("timerText");
+    auto* picture = Object<fsqt::WebcamPicture>("cameraPicture");
+    QVERIFY(record->isVisible());
+    QVERIFY(!stop->isVisible());
+    QVERIFY(timer->text().endsWith(QStringLiteral("-00:00:00")));
+    QVERIFY(FramesUntil([&] { return picture->framesShown() > 3; }));
+
+    Click(record);
+    QVERIFY(FramesUntil([&] { return capture_->isJilu(); }));
+    QVERIFY(!record->isVisible());
+    QVERIFY(stop->isVisible());
+    QVERIFY(Object<QQuickItem>("recordingIndicator")->isVisible());
+    // Film until more than two seconds of test time and a few dozen frames have passed.
+    QVERIFY(FramesUntil([&] { return capture_->timer() > 2.2 && capture_->framesRecorded() >= 30; }));
+    // The timer text and the big elapsed time both show the recording's seconds.
+    QVERIFY(capture_->elapsed() != QStringLiteral("00:00:00"));
+    QVERIFY2(timer->text().endsWith(QLatin1Char('-') + capture_->elapsed()), qPrintable(timer->text()));
+    QCOMPARE(Object<QQuickItem>("elapsedText")->property("text").toString(), capture_->elapsed());
+
+    Click(stop);
+    QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
+    QVERIFY2(capture_->lastError().isEmpty(), qPrintable(capture_->lastError()));
+    QVERIFY(record->isVisible());
+    QVERIFY(!capture_->isJilu());
+    Frame(2);  // the timer text follows at the next fixed step
+    QVERIFY2(timer->text().endsWith(QStringLiteral("-00:00:00")), qPrintable(timer->text()));
+
+    namespace stdfs = std::filesystem;
+    const stdfs::path video = capture_->lastVideoPath().toStdString();
+    QCOMPARE(QString::fromStdString(video.parent_path().string()), QString::fromStdString((dataRoot_.path() / "video").string()));
+    const stdfs::path data = dataRoot_.path() / "yalidian" / (video.filename().string() + ".txt");
+    QVERIFY2(stdfs::is_regular_file(data), data.string().c_str());
+    std::string error;
+    const auto info = fs::ReadVideoFileInfo(video.string(), error);
+    QVERIFY2(info.has_value(), error.c_str());
+    QCOMPARE(info->codec, std::string("h264"));
+    QCOMPARE(info->width, 900);
+    QCOMPARE(info->height, 460);
+    QVERIFY(info->frames >= 30);
+    QVERIFY(fs::test::ReadFile(data).rfind("{\"zuoList\":[{", 0) == 0);
+    QVERIFY(Object<QQuickItem>("recordingStatus")->property("text").toString().contains(QString::fromStdString(video.filename().string())));
+
+    // The picture shows the camera (not a black panel), time-code strip and all.
+    const QImage grab = station_->Window()->grabWindow();
+    auto* place = Object<QQuickItem>("cameraPlace");
+    const QPointF centre = SceneCentre(place) * (grab.width() / station_->Window()->width());
+    const QColor middle = grab.pixelColor(centre.toPoint());
+    QVERIFY2(middle != QColor(Qt::black), qPrintable(middle.name()));
+    QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void AppVideoTest::cleanupTestCase() {
+    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
+    station_.reset();
+    loop_->RemoveAll();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(AppVideoTest)
+#include "app_video_test.moc"
