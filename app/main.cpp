@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QQuickWindow>
+#include <QSurfaceFormat>
 #include <QTimer>
+#include <QtQuick3D/qquick3d.h>
 #include <QtQml/QQmlExtensionPlugin>
 #include <atomic>
 #include <cstdio>
@@ -59,6 +61,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("footstation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
+    // The 3D views draw inline with the screen: the window needs the depth and stencil buffers
+    // Quick 3D asks for.
+    QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
     const fsqt::RunOptions& options = *parsed.options;
     const QString logFile = fsqt::AttachStationLog(options.installation.dataRoot);
     if (logFile.isEmpty())

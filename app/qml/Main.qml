@@ -116,6 +116,7 @@ Window {
         mediaPlayer: reviewPage.player
         chart: reviewPage.chartAdapter
         lineDrawing: reviewPage.trailLayer
+        smoothUi3DCamera: reviewPage.footView.cameraMove
     }
     // Opens a recording by its video's file name: the review page replaces the live page, whose
     // line between the markers is hidden meanwhile.

@@ -9,8 +9,9 @@ import Footstation
 // their centres of pressure and trails, and the figures of the present sample. The station writes
 // every widget named after a field of the review (objectName); this file only lays them out.
 //
-// Places are kept for the 3D foot view (view3DPlace), the measures panel (measuresPlace) and the
-// animated-JPG control (jpgPlace).
+// The 3D foot view (in view3DPlace, its eased camera driven by the review through
+// `footView.cameraMove`), the measures panel (measuresPlace) and the animated-JPG control
+// (jpgPlace) have their places beside the chart.
 Item {
     id: page
     property var review              // the DataPanel
@@ -21,6 +22,7 @@ Item {
     readonly property alias chartAdapter: chartAdapter
     readonly property alias trailLayer: trailLayer
     readonly property alias view3DPlace: view3DPlace
+    readonly property alias footView: footView
     readonly property alias measuresPlace: measuresPlace
     readonly property alias jpgPlace: jpgPlace
 
@@ -451,7 +453,11 @@ Item {
             id: view3DPlace
             objectName: "view3DPlace"
             anchors.fill: parent
-            Placeholder { anchors.fill: parent; label: "3D foot view"; detail: "The feet in 3D, turned and zoomed by touch and mouse." }
+            FootView3D {
+                id: footView
+                anchors.fill: parent
+                magnifyParent: page
+            }
         }
     }
     // The balance measures of the open recording, over the page while asked for (the panel reads
@@ -498,7 +504,7 @@ Item {
             JpgCaptureControl {
                 id: jpgControl
                 anchors.horizontalCenter: parent.horizontalCenter
-                target: view3DPlace
+                target: footView
                 videoListPanel: page.videoListPanel
                 scale: Math.min(1, 210 / Math.max(1, width))
             }

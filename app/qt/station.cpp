@@ -103,9 +103,9 @@ Station* Station::Of(QQmlEngine* engine) {
     return it == Registry().end() ? nullptr : it->second;
 }
 
-bool Station::Load() {
+bool Station::Load(const QUrl& scene) {
     loading_ = true;
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Footstation/qml/Main.qml")));
+    engine_->load(scene);
     loading_ = false;
     // The scene's components join in their join order; within one order, in the scene's order
     // (QML completes the objects of a file last to first).

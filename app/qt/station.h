@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,8 +34,9 @@ public:
     Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* parent = nullptr);
     ~Station() override;
 
-    // Loads the scene. False when it failed to load (the errors are in QmlWarnings()).
-    bool Load();
+    // Loads the scene (the station's own, or another whose root is a window: GUI tests load
+    // scenes of single components). False when it failed to load (the errors are in QmlWarnings()).
+    bool Load(const QUrl& scene = QUrl(QStringLiteral("qrc:/qt/qml/Footstation/qml/Main.qml")));
     QQuickWindow* Window() const;
     QQmlApplicationEngine& Engine() { return *engine_; }
     Installation& installation() { return *installation_; }

@@ -69,6 +69,11 @@ void HeadlessInput::SetAxis(const std::string& name, float value) {
     axes_[name] = value;
 }
 
+void HeadlessInput::AddAxis(const std::string& name, float delta) {
+    PrepareWrite();
+    axes_[name] += delta;
+}
+
 void HeadlessInput::SetKey(KeyCode key, bool held) { keys_[static_cast<std::size_t>(key)] = held; }
 
 int HeadlessInput::TouchCount() const {

@@ -42,10 +42,10 @@ public:
     virtual bool GetKey(KeyCode key) const = 0;
 };
 
-// Input scripted by a test or a tool, frame by frame on a frame loop. What is set between two
-// frames is what the next frame sees; in the frame after that, touches that began or moved are
-// stationary with no movement, ended touches are gone and the motion axes read 0 unless set anew.
-// Buttons, keys and the mouse position stay until changed.
+// Input scripted by a test or a tool, or fed by a host's pointer events, frame by frame on a frame
+// loop. What is set between two frames is what the next frame sees; in the frame after that,
+// touches that began or moved are stationary with no movement, ended touches are gone and the
+// motion axes read 0 unless set anew. Buttons, keys and the mouse position stay until changed.
 class HeadlessInput final : public Input {
 public:
     explicit HeadlessInput(const FrameLoop& loop) : loop_(loop) {}
@@ -60,6 +60,8 @@ public:
     void SetMouseButton(int button, bool held);
     void SetMousePosition(glm::vec2 position);
     void SetAxis(const std::string& name, float value);
+    // Adds to what the next frame reads (several pointer events before one frame add up).
+    void AddAxis(const std::string& name, float delta);
     void SetKey(KeyCode key, bool held);
 
     int TouchCount() const override;

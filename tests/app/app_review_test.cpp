@@ -190,6 +190,7 @@ void AppReviewTest::openingShowsTheReviewPageWithItsChartAndVideo() {
     QVERIFY2(review_->loadError().isEmpty(), qPrintable(review_->loadError()));
     QVERIFY(review_->hasRecording());
     QVERIFY(reviewPage->isVisible() && !livePage->isVisible());
+    QVERIFY(review_->panel().smoothUi3DCamera);  // the 3D view's camera follows the review
     // The live page's line between its markers is hidden while reviewing.
     QVERIFY(!Object<fsqt::LineLayer>("lineLayer")->line(QStringLiteral("PointLine"))->isVisible());
 

@@ -37,7 +37,8 @@ TEST(HeadlessInput, TouchesAgeFrameByFrame) {
 TEST(HeadlessInput, AxesLastOneFrameButtonsAndKeysStay) {
     TestFrameDriver driver;
     HeadlessInput input(driver.loop);
-    input.SetAxis("Mouse X", 2.5f);
+    input.SetAxis("Mouse X", 2.0f);
+    input.AddAxis("Mouse X", 0.5f);  // pointer events before one frame add up
     input.SetMouseButton(1, true);
     input.SetKey(KeyCode::LeftControl, true);
     input.SetMousePosition({3, 4});
@@ -46,6 +47,9 @@ TEST(HeadlessInput, AxesLastOneFrameButtonsAndKeysStay) {
     EXPECT_EQ(input.GetAxis("Mouse Y"), 0.0f);
     driver.RunFrames(1);
     EXPECT_EQ(input.GetAxis("Mouse X"), 0.0f);
+    input.AddAxis("Mouse X", 1.0f);  // a new frame's motion starts from 0
+    driver.RunFrames(1);
+    EXPECT_EQ(input.GetAxis("Mouse X"), 1.0f);
     EXPECT_TRUE(input.GetMouseButton(1));
     EXPECT_FALSE(input.GetMouseButton(0));
     EXPECT_FALSE(input.GetMouseButton(9));
