@@ -42,6 +42,13 @@ Item {
     }
     Component.onCompleted: list.refresh()
 
+    // A recording appears as soon as its data file is saved (after its video is complete); the
+    // list stays scrolled where the operator left it.
+    readonly property string recorderState: liveCapture ? liveCapture.recorderState : ""
+    onRecorderStateChanged: {
+        if (recorderState === "saved" || recorderState === "saved elsewhere") keepingPlace(() => list.refresh());
+    }
+
     // Runs `action` (a deletion, which rebuilds the rows) and keeps the list scrolled where it was.
     function keepingPlace(action) {
         const y = view.contentY;

@@ -140,6 +140,7 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY2(timer->text().endsWith(QLatin1Char('-') + capture_->elapsed()), qPrintable(timer->text()));
     QCOMPARE(Object<QQuickItem>("elapsedText")->property("text").toString(), capture_->elapsed());
 
+    const int listedBefore = Object<QObject>("recordingsList")->property("count").toInt();
     Click(stop);
     QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
     QVERIFY2(capture_->lastError().isEmpty(), qPrintable(capture_->lastError()));
@@ -162,6 +163,9 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY(info->frames >= 30);
     QVERIFY(fs::test::ReadFile(data).rfind("{\"zuoList\":[{", 0) == 0);
     QVERIFY(Object<QQuickItem>("recordingStatus")->property("text").toString().contains(QString::fromStdString(video.filename().string())));
+    // The new recording is listed once its data file is saved, without a restart.
+    auto* list = Object<QObject>("recordingsList");
+    QVERIFY(FramesUntil([&] { return list->property("count").toInt() == listedBefore + 1; }));
 
     // The picture shows the camera (not a black panel), time-code strip and all.
     const QImage grab = station_->Window()->grabWindow();
