@@ -9,12 +9,14 @@
 #include <QTimer>
 #include <QtQuick3D/qquick3d.h>
 #include <QtQml/QQmlExtensionPlugin>
+#include <atomic>
 #include <cstdio>
 
 #include "core/clock.h"
 #include "core/frame_loop.h"
 #include "platform/stop_signals.h"
 #include "qt/command_line.h"
+#include "qt/data_panel_object.h"
 #include "qt/frame_driver.h"
 #include "qt/my_capture_object.h"
 #include "qt/process_usage.h"
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
 
+    // The review's video: Qt Multimedia's FFmpeg backend reports exact durations and lands paused
+    // seeks; it must be chosen before the application object exists.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // SIGTERM, SIGINT and SIGHUP end the run like closing the window: a running capture is saved.
     fs::InstallStopSignals();
     QApplication app(argc, argv);
@@ -87,6 +92,29 @@ int main(int argc, char** argv) {
         QObject::connect(&driver, &fsqt::WindowFrameDriver::firstFramePresented, &app,
                          [&] { firstFrameMs = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-6; });
         driver.Start();
+        // The first frame has started the components: the review can open a recording.
+        // When the review has its data and its chart is on the screen, in ms since start (bench).
+        const double openedMs = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-6;
+        double loadedMs = -1.0, chartDrawnMs = -1.0;
+        std::atomic<std::int64_t> presentedAtLoad{-1};
+        if (!options.openRecording.isEmpty()) {
+            QMetaObject::invokeMethod(&window, "openRecording", Q_ARG(QVariant, QVariant(options.openRecording)));
+            auto* review = window.findChild<fsqt::DataPanelObject*>(QStringLiteral("review"));
+            if (review && options.playFrom >= 0) review->playFrom(options.playFrom);
+            if (review)
+                QObject::connect(review, &fsqt::DataPanelObject::stateChanged, &app, [&, review] {
+                    if (loadedMs >= 0 || review->loading() || !review->hasRecording()) return;
+                    loadedMs = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-6;
+                    presentedAtLoad = driver.FramesPresented();
+                });
+            QObject::connect(
+                &window, &QQuickWindow::frameSwapped, &app,
+                [&] {
+                    if (chartDrawnMs < 0 && presentedAtLoad >= 0 && driver.FramesPresented() > presentedAtLoad)
+                        chartDrawnMs = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-6;
+                },
+                Qt::QueuedConnection);
+        }
 
         if (!options.screenshotFile.isEmpty()) {
             QTimer::singleShot(static_cast<int>(options.screenshotAfter * 1000.0), &app, [&] {
@@ -105,13 +133,15 @@ int main(int argc, char** argv) {
             // Measured after a settling second, so that loading the scene is not counted as running.
             struct Mark {
                 double wall = 0, cpu = 0, guiCpu = 0;
-                std::int64_t frames = 0, ticks = 0;
+                std::int64_t frames = 0, ticks = 0, tickNs = 0;
                 std::vector<std::pair<QString, std::uint64_t>> links;
             };
             auto mark = std::make_shared<Mark>();
             QTimer::singleShot(1000, &app, [&, mark] {
                 *mark = {static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9, fsqt::ProcessCpuSeconds(),
-                         fsqt::ThreadCpuSeconds(), driver.FramesPresented(), driver.Ticks(), station.LinkDeliveries()};
+                         fsqt::ThreadCpuSeconds(), driver.FramesPresented(), driver.Ticks(), driver.TickNs(),
+                         station.LinkDeliveries()};
+                driver.ResetLongestTick();
             });
             QTimer::singleShot(static_cast<int>((1.0 + options.benchSeconds) * 1000.0), &app, [&, mark] {
                 const double wall = static_cast<double>(sinceStart.nsecsElapsed()) * 1e-9 - mark->wall;
@@ -134,6 +164,16 @@ int main(int argc, char** argv) {
                     rates << QStringLiteral("%1 %2 Hz").arg(links[k].first).arg(
                         static_cast<double>(links[k].second - mark->links[k].second) / wall, 0, 'f', 1);
                 Print(stdout, QStringLiteral("bench: links delivered %1").arg(rates.join(QStringLiteral(", "))));
+                const double ticks = static_cast<double>(std::max<std::int64_t>(1, driver.Ticks() - mark->ticks));
+                Print(stdout, QStringLiteral("bench: GUI thread %1 ms CPU per loop frame; a loop frame takes %2 ms on average, %3 ms at most")
+                                  .arg(1000.0 * guiCpu / ticks, 0, 'f', 2)
+                                  .arg(static_cast<double>(driver.TickNs() - mark->tickNs) * 1e-6 / ticks, 0, 'f', 2)
+                                  .arg(static_cast<double>(driver.LongestTickNs()) * 1e-6, 0, 'f', 2));
+                if (!options.openRecording.isEmpty())
+                    Print(stdout, QStringLiteral("bench: review opened %1 ms after start, data loaded %2 ms and chart drawn %3 ms after opening")
+                                      .arg(openedMs, 0, 'f', 0)
+                                      .arg(loadedMs < 0 ? -1.0 : loadedMs - openedMs, 0, 'f', 0)
+                                      .arg(chartDrawnMs < 0 ? -1.0 : chartDrawnMs - openedMs, 0, 'f', 0));
                 PrintWarnings(station.QmlWarnings());
                 QApplication::exit(station.QmlWarnings().isEmpty() ? 0 : 3);
             });

@@ -108,6 +108,27 @@ Window {
         ttttt: diagnostics.messageText
     }
 
+    // The review: opened from the recordings list (openRecording) or the command line.
+    DataPanel {
+        id: review
+        objectName: "review"
+        root: reviewPage
+        mediaPlayer: reviewPage.player
+        chart: reviewPage.chartAdapter
+        lineDrawing: reviewPage.trailLayer
+        smoothUi3DCamera: reviewPage.footView.cameraMove
+    }
+    // Opens a recording by its video's file name: the review page replaces the live page, whose
+    // line between the markers is hidden meanwhile.
+    function openRecording(name) {
+        review.open(name)
+        capture.hideLine()
+    }
+    function closeReview() {
+        review.close()
+        capture.showLine()
+    }
+
     readonly property var links: [
         { name: "Left plate", link: leftPlate },
         { name: "Right plate", link: rightPlate },
@@ -132,7 +153,7 @@ Window {
             id: livePage
             objectName: "livePage"
             y: 88; width: 1920; height: 992
-            visible: topBar.page === 0
+            visible: topBar.page === 0 && !reviewPage.visible
             liveCapture: capture
             leftPlateLink: leftPlate
             rightPlateLink: rightPlate
@@ -140,15 +161,37 @@ Window {
             rightMatLink: mat2
             matGradient: pressureGradient
             links: window.links
+            // A row opens its recording through the review's open(), which also follows the
+            // load; the list shows the review page and hides the live line itself.
+            reviewPage: reviewPage
+            onRecordingOpened: (name) => review.open(name)
         }
         DiagnosticsPage {
             id: diagnostics
             objectName: "diagnosticsPage"
             y: 88; width: 1920; height: 992
-            visible: topBar.page === 1
+            visible: topBar.page === 1 && !reviewPage.visible
             links: window.links
             byteCounter: server
             messageReceiver: server1
+        }
+        // Shown by the review when a recording opens; a tab or the back button closes it.
+        ReviewPage {
+            id: reviewPage
+            objectName: "reviewPage"
+            y: 88; width: 1920; height: 992
+            visible: false
+            review: review
+            videoListPanel: livePage.recordings.list
+            onBackRequested: window.closeReview()
+        }
+        Connections {
+            target: topBar
+            function onPageChanged() { if (reviewPage.visible) window.closeReview() }
+        }
+        Connections {
+            target: topBar.liveTab
+            function onClicked() { if (reviewPage.visible) window.closeReview() }
         }
     }
 }

@@ -108,6 +108,14 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
                                    QStringLiteral("Run this many seconds, then print frames per second, CPU share and time to the first frame, and exit."),
                                    QStringLiteral("seconds"));
     p.addOption(bench);
+    const QCommandLineOption open(QStringLiteral("open"),
+                                  QStringLiteral("Open this recording (its video's file name, as the recordings list shows it) for review at start-up."),
+                                  QStringLiteral("name"));
+    p.addOption(open);
+    const QCommandLineOption playFrom(QStringLiteral("play-from"),
+                                      QStringLiteral("Play the recording --open opens from this second on (for screenshots and benchmarks)."),
+                                      QStringLiteral("seconds"));
+    p.addOption(playFrom);
 
     CommandLineResult r;
     // Parsed before the application object exists, so the parser does not know the program's name.
@@ -221,6 +229,22 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
         error = QStringLiteral("--after goes with --screenshot");
     }
     if (p.isSet(bench)) readSeconds(bench, o.benchSeconds);
+    if (p.isSet(open)) {
+        o.openRecording = p.value(open);
+        // A bare file name: the recording is looked up in the data root's folders, never elsewhere.
+        if ((o.openRecording.isEmpty() || o.openRecording.contains(QLatin1Char('/')) ||
+             o.openRecording.contains(QLatin1Char('\\')) || o.openRecording == QStringLiteral(".") ||
+             o.openRecording == QStringLiteral("..")) &&
+            error.isEmpty())
+            error = QStringLiteral("--open takes a recording's file name, not a path: \"%1\"").arg(o.openRecording);
+    }
+    if (p.isSet(playFrom)) {
+        bool ok = false;
+        o.playFrom = p.value(playFrom).toDouble(&ok);
+        if ((!ok || !(o.playFrom >= 0) || o.playFrom > 86400) && error.isEmpty())
+            error = QStringLiteral("--play-from takes a number of seconds, not \"%1\"").arg(p.value(playFrom));
+        if (o.openRecording.isEmpty() && error.isEmpty()) error = QStringLiteral("--play-from goes with --open");
+    }
     if (!o.screenshotFile.isEmpty() && o.benchSeconds > 0 && error.isEmpty())
         error = QStringLiteral("--screenshot and --bench exclude each other");
     if (!error.isEmpty()) return fail(error);

@@ -1,6 +1,7 @@
 #include "qt/frame_driver.h"
 
 #include <QQuickWindow>
+#include <QEvent>
 #include <QScreen>
 #include <algorithm>
 
@@ -24,6 +25,18 @@ WindowFrameDriver::WindowFrameDriver(Station& station, QQuickWindow& window, QOb
         },
         Qt::DirectConnection);
     UpdatePeriod();
+    window_.installEventFilter(this);
+}
+
+bool WindowFrameDriver::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && event->type() == QEvent::UpdateRequest && timer_.isActive()) {
+        if (!updateAllowed_) {
+            updateDeferred_ = true;
+            return true;  // shown with the next loop frame
+        }
+        updateAllowed_ = false;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void WindowFrameDriver::UpdatePeriod() {
@@ -46,6 +59,15 @@ void WindowFrameDriver::OnTimer() {
     if (now >= nextNs_) {
         ++ticks_;
         station_.Tick();
+        const std::int64_t took = clock_.nsecsElapsed() - now;
+        tickNs_ += took;
+        longestTickNs_ = std::max(longestTickNs_, took);
+        // A new frame period: one presentation again, the held-back one first.
+        updateAllowed_ = true;
+        if (updateDeferred_) {
+            updateDeferred_ = false;
+            window_.requestUpdate();
+        }
         nextNs_ += periodNs_;
         // Fell behind by more than a frame (a stall): start counting afresh rather than catching
         // up in a burst; the loop's fixed steps catch up on their own.

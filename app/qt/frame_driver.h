@@ -13,6 +13,12 @@
 // the sampling rate. Between frames the timer also wakes when a fixed step falls due and runs it
 // (FrameLoop::RunDueFixedSteps): 60 frames a second against 50 steps leaves every sixth frame
 // without a step, and plate data would otherwise wait up to two frames instead of one step.
+//
+// At most one frame per refresh is presented: what a fixed step between frames changes on the
+// screen is shown with the next frame, not in a frame of its own. The driver holds back the
+// window's update requests beyond the first in each frame period and asks for one update at the
+// next loop frame (where the swap does not wait for the display, Qt Quick would otherwise present
+// every change at once: 72–77 frames a second against the loop's 60).
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -37,12 +43,19 @@ public:
 
     double PeriodSeconds() const { return periodNs_ * 1e-9; }
     std::int64_t Ticks() const { return ticks_; }
+    // Wall time spent in the loop's frames (Station::Tick), in total and the longest, in ns.
+    std::int64_t TickNs() const { return tickNs_; }
+    std::int64_t LongestTickNs() const { return longestTickNs_; }
+    void ResetLongestTick() { longestTickNs_ = 0; }
     // Frames the window presented (counted on the render thread).
     std::int64_t FramesPresented() const { return framesPresented_.load(); }
 
 signals:
     // The window presented its first frame.
     void firstFramePresented();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnTimer();
@@ -57,6 +70,9 @@ private:
     std::int64_t nextNs_ = 0;      // next frame, on clock_
     std::int64_t loopOffsetNs_ = 0;  // loop clock minus clock_
     std::int64_t ticks_ = 0;
+    std::int64_t tickNs_ = 0, longestTickNs_ = 0;
+    bool updateAllowed_ = true;   // no frame presented yet in this frame period
+    bool updateDeferred_ = false;  // an update was held back until the next loop frame
     std::atomic<std::int64_t> framesPresented_{0};
 };
 

@@ -170,7 +170,10 @@ void AppRecordingsTest::openingARowShowsTheReviewAndHidesTheLiveLine() {
     QCOMPARE(opened.first().first().toString(), Names().at(1));
     QVERIFY(!capture->ui().pointLine->ScreenObject()->Visible());
     QCOMPARE(list_->count(), 3);  // the list stays as it was
-    capture->showLine();
+    // The review page replaced the live page: back to it (which shows the line again).
+    QVERIFY(Object<QQuickItem>("reviewPage")->isVisible() && !livePage->isVisible());
+    QMetaObject::invokeMethod(station_->Window(), "closeReview");
+    QVERIFY(livePage->isVisible() && capture->ui().pointLine->ScreenObject()->Visible());
 }
 
 void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {

@@ -33,9 +33,11 @@ private slots:
              QStringLiteral("192.168.1.5"), QStringLiteral("--mat2-port=3016"), QStringLiteral("--diag-address"),
              QStringLiteral("10.0.0.2"), QStringLiteral("--accept"), QStringLiteral("10.0.0.0/8, 127.0.0.1"),
              QStringLiteral("--data-root"), QStringLiteral("var/station"), QStringLiteral("--screenshot"),
-             QStringLiteral("shot.png"), QStringLiteral("--after"), QStringLiteral("1.5"), QStringLiteral("--plate-size"),
-             QStringLiteral("20x40"), QStringLiteral("--plate-distance"), QStringLiteral("25.5"), QStringLiteral("--left-sender"),
-             QStringLiteral("192.168.1.20"), QStringLiteral("--mat-sender"), QStringLiteral("192.168.1.30:4001")});
+             QStringLiteral("shot.png"), QStringLiteral("--after"), QStringLiteral("1.5"), QStringLiteral("--open"),
+             QStringLiteral("recording_2024_03_07_10_11_12_123.mp4"), QStringLiteral("--play-from"), QStringLiteral("12.5"),
+             QStringLiteral("--plate-size"), QStringLiteral("20x40"), QStringLiteral("--plate-distance"), QStringLiteral("25.5"),
+             QStringLiteral("--left-sender"), QStringLiteral("192.168.1.20"), QStringLiteral("--mat-sender"),
+             QStringLiteral("192.168.1.30:4001")});
         QVERIFY2(r.options, qPrintable(r.message));
         const fsqt::InstallationSettings& s = r.options->installation;
         QCOMPARE(s.leftPlatePort, 2010);
@@ -46,6 +48,8 @@ private slots:
         QCOMPARE(s.dataRoot, QStringLiteral("var/station"));
         QCOMPARE(r.options->screenshotFile, QStringLiteral("shot.png"));
         QCOMPARE(r.options->screenshotAfter, 1.5);
+        QCOMPARE(r.options->openRecording, QStringLiteral("recording_2024_03_07_10_11_12_123.mp4"));
+        QCOMPARE(r.options->playFrom, 12.5);
         QCOMPARE(s.plateWidthCm, 20.0);
         QCOMPARE(s.plateLengthCm, 40.0);
         QCOMPARE(s.plateDistanceCm, 25.5);
@@ -65,6 +69,10 @@ private slots:
                                         << QStringLiteral("--left-bind takes an IPv4 address");
         QTest::newRow("not a network") << QStringList{QStringLiteral("--accept"), QStringLiteral("10.0.0.0/40")} << 2
                                        << QStringLiteral("--accept");
+        QTest::newRow("open a path") << QStringList{QStringLiteral("--open"), QStringLiteral("../secret.mp4")} << 2
+                                     << QStringLiteral("--open takes a recording's file name, not a path");
+        QTest::newRow("play without open") << QStringList{QStringLiteral("--play-from"), QStringLiteral("3")} << 2
+                                           << QStringLiteral("--play-from goes with --open");
         QTest::newRow("not a sender") << QStringList{QStringLiteral("--right-sender"), QStringLiteral("192.168.1.20:x")} << 2
                                       << QStringLiteral("--right-sender takes ADDRESS or ADDRESS:PORT");
         QTest::newRow("after alone") << QStringList{QStringLiteral("--after"), QStringLiteral("2")} << 2

@@ -1,0 +1,258 @@
+#include "qt/line_chart_adapter.h"
+
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QValueAxis>
+#include <QtCharts/QXYSeries>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace fsqt {
+
+QList<QPointF> DecimateMinMax(const std::vector<QPointF>& points, std::size_t first, std::size_t last, int columns) {
+    QList<QPointF> out;
+    last = std::min(last, points.size());
+    if (first >= last) return out;
+    const std::size_t count = last - first;
+    if (columns < 1 || count <= 2 * static_cast<std::size_t>(columns)) {
+        out.reserve(static_cast<qsizetype>(count));
+        for (std::size_t i = first; i < last; ++i) out.append(points[i]);
+        return out;
+    }
+    out.reserve(2 * columns + 2);
+    const double x0 = points[first].x(), x1 = points[last - 1].x();
+    const double span = x1 > x0 ? x1 - x0 : 1.0;
+    std::size_t i = first;
+    for (int c = 0; c < columns && i < last; ++c) {
+        // The slice's end: the first point of the next column (the last column takes the rest).
+        const double end = x0 + span * (c + 1) / columns;
+        std::size_t lo = i, hi = i;
+        for (; i < last && (points[i].x() < end || c + 1 == columns); ++i) {
+            if (points[i].y() < points[lo].y()) lo = i;
+            if (points[i].y() > points[hi].y()) hi = i;
+        }
+        if (lo == hi) {
+            out.append(points[lo]);
+        } else {
+            out.append(points[std::min(lo, hi)]);
+            out.append(points[std::max(lo, hi)]);
+        }
+    }
+    return out;
+}
+
+class LineChartAdapter::Serie final : public fs::ChartSerie {
+public:
+    Serie(LineChartAdapter& chart, QXYSeries* s) : chart_(chart), series(s), name_(s ? s->name().toStdString() : std::string()) {}
+    const std::string& Name() const override { return name_; }
+    void ClearData() override {
+        points.clear();
+        largestY = -std::numeric_limits<double>::infinity();
+        chart_.MarkDirty();
+    }
+    void AddData(double x, double y) override {
+        points.emplace_back(x, y);
+        if (y > largestY) largestY = y;
+        chart_.MarkDirty();
+    }
+    std::size_t DataCount() const override { return points.size(); }
+
+    LineChartAdapter& chart_;
+    QPointer<QXYSeries> series;
+    std::vector<QPointF> points;
+    double largestY = -std::numeric_limits<double>::infinity();
+    int shown = 0;
+
+private:
+    std::string name_;
+};
+
+class LineChartAdapter::XAxis final : public fs::ChartAxis {
+public:
+    explicit XAxis(LineChartAdapter& chart) : chart_(chart) {}
+    void AddLabel(std::string label) override {
+        labels.push_back(std::move(label));
+        chart_.MarkDirty();
+    }
+    void ClearLabels() override {
+        labels.clear();
+        chart_.MarkDirty();
+    }
+    std::size_t LabelCount() const override { return labels.size(); }
+    double MaxValue() const override { return static_cast<double>(labels.size()); }
+
+    LineChartAdapter& chart_;
+    QPointer<QCategoryAxis> axis;
+    std::vector<std::string> labels;
+};
+
+class LineChartAdapter::YAxis final : public fs::ChartAxis {
+public:
+    explicit YAxis(LineChartAdapter& chart) : chart_(chart) {}
+    void AddLabel(std::string) override {}
+    void ClearLabels() override {}
+    std::size_t LabelCount() const override { return 0; }
+    // What the axis shows once the chart has the data: the nice maximum of the largest value.
+    double MaxValue() const override { return fs::NiceAxisMaximum(chart_.LargestY()); }
+
+    LineChartAdapter& chart_;
+    QPointer<QValueAxis> axis;
+};
+
+LineChartAdapter::LineChartAdapter(QObject* parent)
+    : QObject(parent), xAxis_(std::make_unique<XAxis>(*this)), yAxis_(std::make_unique<YAxis>(*this)) {}
+
+LineChartAdapter::~LineChartAdapter() = default;
+
+void LineChartAdapter::setChartView(QQuickItem* view) {
+    disconnect(plotAreaConnection_);
+    view_ = view;
+    if (view) {
+        view->setAcceptHoverEvents(false);
+        // A new plot width changes the decimation.
+        plotAreaConnection_ = connect(view, &QQuickItem::widthChanged, this, [this] { Flush(); }, Qt::QueuedConnection);
+    }
+    emit linksChanged();
+}
+
+void LineChartAdapter::setSeries(const QList<QObject*>& list) {
+    seriesObjects_ = list;
+    series_.clear();
+    for (QObject* o : list) series_.push_back(std::make_unique<Serie>(*this, qobject_cast<QXYSeries*>(o)));
+    dirty_ = true;
+    emit linksChanged();
+}
+
+QObject* LineChartAdapter::xAxis() const { return xAxis_->axis; }
+void LineChartAdapter::setXAxis(QObject* axis) {
+    xAxis_->axis = qobject_cast<QCategoryAxis*>(axis);
+    dirty_ = true;
+    emit linksChanged();
+}
+
+QObject* LineChartAdapter::yAxis() const { return yAxis_->axis; }
+void LineChartAdapter::setYAxis(QObject* axis) {
+    yAxis_->axis = qobject_cast<QValueAxis*>(axis);
+    dirty_ = true;
+    emit linksChanged();
+}
+
+void LineChartAdapter::setXLabelCount(int n) {
+    xLabelCount_ = std::max(2, n);
+    dirty_ = true;
+    emit linksChanged();
+}
+
+int LineChartAdapter::dataCount() const {
+    std::size_t n = 0;
+    for (const auto& s : series_) n = std::max(n, s->points.size());
+    return static_cast<int>(n);
+}
+
+double LineChartAdapter::yMax() const { return yAxis_->MaxValue(); }
+
+int LineChartAdapter::shownCount(int serie) const {
+    return serie >= 0 && static_cast<std::size_t>(serie) < series_.size() ? series_[static_cast<std::size_t>(serie)]->shown : 0;
+}
+
+QString LineChartAdapter::label(int i) const {
+    return i >= 0 && static_cast<std::size_t>(i) < xAxis_->labels.size()
+               ? QString::fromStdString(xAxis_->labels[static_cast<std::size_t>(i)])
+               : QString();
+}
+
+fs::ChartAxis* LineChartAdapter::FirstXAxis() { return xAxis_.get(); }
+fs::ChartAxis* LineChartAdapter::FirstYAxis() { return yAxis_.get(); }
+
+fs::ChartSerie* LineChartAdapter::GetSerie(std::string_view name) {
+    for (const auto& s : series_)
+        if (s->Name() == name) return s.get();
+    return nullptr;
+}
+
+void LineChartAdapter::ClearData() {
+    for (const auto& s : series_) s->ClearData();
+}
+
+void LineChartAdapter::OnDataZoomRangeChanged(fs::DataZoom& zoom) {
+    zoomStart_ = std::clamp(zoom.start, 0.0f, 100.0f);
+    zoomEnd_ = std::clamp(zoom.end, zoomStart_, 100.0f);
+    dirty_ = true;
+}
+
+double LineChartAdapter::LargestY() const {
+    double m = -std::numeric_limits<double>::infinity();
+    for (const auto& s : series_) m = std::max(m, s->largestY);
+    return m;
+}
+
+int LineChartAdapter::PlotColumns() const {
+    if (!view_) return 1000;
+    const QRectF plot = view_->property("plotArea").toRectF();
+    const double w = plot.width() > 0 ? plot.width() : view_->width();
+    return std::max(16, static_cast<int>(std::ceil(w)));
+}
+
+void LineChartAdapter::Flush(bool force) {
+    const int columns = PlotColumns();
+    if (!dirty_ && !force && columns == shownColumns_) return;
+    dirty_ = false;
+    shownColumns_ = columns;
+
+    const std::size_t n = static_cast<std::size_t>(dataCount());
+    const double lastIndex = n > 0 ? static_cast<double>(n - 1) : 0.0;
+    visibleFirst_ = std::floor(lastIndex * zoomStart_ / 100.0);
+    visibleLast_ = std::ceil(lastIndex * zoomEnd_ / 100.0);
+    if (visibleLast_ <= visibleFirst_) visibleLast_ = visibleFirst_ + 1.0;
+
+    for (const auto& s : series_) {
+        if (!s->series) continue;
+        // The series' x values are its indexes: the visible slice is an index range.
+        const auto first = static_cast<std::size_t>(visibleFirst_);
+        const auto last = static_cast<std::size_t>(visibleLast_) + 1;
+        const QList<QPointF> shown = DecimateMinMax(s->points, first, last, columns);
+        s->shown = static_cast<int>(shown.size());
+        s->series->replace(shown);
+    }
+    if (QValueAxis* y = yAxis_->axis) {
+        // Ticks at the nice interval the maximum was found with (five or fewer up to it).
+        const double max = fs::NiceAxisMaximum(LargestY());
+        const double raw = max / 5.0;
+        const double power = std::pow(10.0, std::floor(std::log10(raw)));
+        double interval = power * 10.0;
+        for (const double m : {1.0, 2.0, 5.0})
+            if (power * m >= raw * (1.0 - 1e-9)) {
+                interval = power * m;
+                break;
+            }
+        y->setRange(0.0, max);
+        y->setTickType(QValueAxis::TicksDynamic);
+        y->setTickAnchor(0.0);
+        y->setTickInterval(interval);
+    }
+    if (QCategoryAxis* x = xAxis_->axis) {
+        // A few labels at a nice step (1, 2 or 5 times a power of ten samples) across the range.
+        for (const QString& l : x->categoriesLabels()) x->remove(l);
+        x->setRange(visibleFirst_, visibleLast_);
+        x->setStartValue(visibleFirst_);
+        const double span = visibleLast_ - visibleFirst_;
+        const double raw = std::max(1.0, span / xLabelCount_);
+        const double power = std::pow(10.0, std::floor(std::log10(raw)));
+        double step = power * 10.0;
+        for (const double m : {1.0, 2.0, 5.0, 10.0})
+            if (power * m >= raw) {
+                step = power * m;
+                break;
+            }
+        const std::vector<std::string>& labels = xAxis_->labels;
+        for (double v = std::ceil(visibleFirst_ / step) * step; v <= visibleLast_; v += step) {
+            const auto i = static_cast<std::size_t>(v);
+            if (i >= labels.size()) break;
+            if (v <= visibleFirst_) continue;  // the start value has no label of its own
+            x->append(QString::fromStdString(labels[i]), v);
+        }
+    }
+    emit dataChanged();
+}
+
+}  // namespace fsqt

@@ -1,0 +1,114 @@
+#pragma once
+// The review chart on Qt Charts: the station's line chart (fs::LineChart) over a QML ChartView
+// with line series and a category x axis and a value y axis, handed over by the scene.
+//
+// The adapter keeps every data point itself and gives the chart only what its plot area can show:
+// for each pixel column of the visible range the lowest and the highest point (min/max
+// decimation), so a one-hour recording (180 000 samples a series) draws as about 2 × 1600 points
+// a series. The visible range is the data zoom's window (percent of the data). The x axis shows a
+// few of the sample labels at nice steps across the visible range; the y axis runs from 0 to
+// NiceAxisMaximum of the largest value, in five intervals, as the headless chart computes it.
+// Hover events are switched off on the chart: with the pointer over it, the chart would hit-test
+// every line each frame.
+//
+// Data added in a frame reaches the chart at the next Flush() (the scene's component object calls
+// it after each frame) or when the plot area changes size.
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/line_chart.h"
+
+class QXYSeries;
+class QValueAxis;
+class QCategoryAxis;
+
+namespace fsqt {
+
+// Min/max decimation of points [first, last) whose x values rise: at most two points for each of
+// `columns` equal slices of the x range, in their order; all points when they are few enough.
+QList<QPointF> DecimateMinMax(const std::vector<QPointF>& points, std::size_t first, std::size_t last, int columns);
+
+class LineChartAdapter : public QObject, public fs::LineChart {
+    Q_OBJECT
+    QML_ELEMENT
+    // The ChartView item (hover is switched off on it), its series and its two axes.
+    Q_PROPERTY(QQuickItem* chartView READ chartView WRITE setChartView NOTIFY linksChanged)
+    Q_PROPERTY(QList<QObject*> series READ series WRITE setSeries NOTIFY linksChanged)
+    Q_PROPERTY(QObject* xAxis READ xAxis WRITE setXAxis NOTIFY linksChanged)
+    Q_PROPERTY(QObject* yAxis READ yAxis WRITE setYAxis NOTIFY linksChanged)
+    // Labels the x axis shows across its width at most.
+    Q_PROPERTY(int xLabelCount READ xLabelCount WRITE setXLabelCount NOTIFY linksChanged)
+    // Points of the largest series (what the chart holds, not what it was given).
+    Q_PROPERTY(int dataCount READ dataCount NOTIFY dataChanged)
+    Q_PROPERTY(double yMax READ yMax NOTIFY dataChanged)
+
+public:
+    explicit LineChartAdapter(QObject* parent = nullptr);
+    ~LineChartAdapter() override;
+
+    QQuickItem* chartView() const { return view_; }
+    void setChartView(QQuickItem* view);
+    QList<QObject*> series() const { return seriesObjects_; }
+    void setSeries(const QList<QObject*>& series);
+    QObject* xAxis() const;
+    void setXAxis(QObject* axis);
+    QObject* yAxis() const;
+    void setYAxis(QObject* axis);
+    int xLabelCount() const { return xLabelCount_; }
+    void setXLabelCount(int n);
+    int dataCount() const;
+    double yMax() const;
+
+    // fs::LineChart
+    fs::ChartAxis* FirstXAxis() override;
+    fs::ChartAxis* FirstYAxis() override;
+    fs::ChartSerie* GetSerie(std::string_view name) override;
+    void ClearData() override;
+    void OnDataZoomRangeChanged(fs::DataZoom& zoom) override;
+    void RefreshChart() override { Flush(true); }
+
+    // Hands what changed to the chart (decimated to the plot's width); `force` redraws anyway.
+    void Flush(bool force = false);
+    // The visible range, in sample indexes (first, last inclusive), and the points the chart was
+    // last given per series (tests).
+    Q_INVOKABLE double visibleFirst() const { return visibleFirst_; }
+    Q_INVOKABLE double visibleLast() const { return visibleLast_; }
+    Q_INVOKABLE int shownCount(int serie) const;
+    // The label at sample index `i`, or empty.
+    Q_INVOKABLE QString label(int i) const;
+
+    class Serie;
+    class XAxis;
+    class YAxis;
+
+signals:
+    void linksChanged();
+    void dataChanged();
+
+private:
+    void MarkDirty() { dirty_ = true; }
+    double LargestY() const;
+    int PlotColumns() const;
+
+    QPointer<QQuickItem> view_;
+    QList<QObject*> seriesObjects_;
+    std::vector<std::unique_ptr<Serie>> series_;
+    std::unique_ptr<XAxis> xAxis_;
+    std::unique_ptr<YAxis> yAxis_;
+    int xLabelCount_ = 10;
+    float zoomStart_ = 0.0f, zoomEnd_ = 100.0f;  // percent of the data
+    double visibleFirst_ = 0.0, visibleLast_ = 0.0;
+    bool dirty_ = true;
+    int shownColumns_ = -1;
+    QMetaObject::Connection plotAreaConnection_;
+};
+
+}  // namespace fsqt

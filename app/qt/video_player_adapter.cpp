@@ -1,0 +1,143 @@
+#include "qt/video_player_adapter.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+
+#include "platform/folders.h"
+
+namespace fsqt {
+
+VideoPlayerAdapter::VideoPlayerAdapter(QObject* parent) : QObject(parent) {
+    connect(&player_, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerAdapter::OnMediaStatus);
+    connect(&player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        emit playingChanged();
+        if (state == QMediaPlayer::PlayingState) Raise(fs::MediaPlayerEvent::Started, 0);
+    });
+    connect(&player_, &QMediaPlayer::durationChanged, this, &VideoPlayerAdapter::statusChanged);
+    connect(&player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
+        if (error == QMediaPlayer::NoError) return;
+        failed_ = true;
+        SetStatus(QStringLiteral("error"), QStringLiteral("The video cannot be played: %1").arg(text));
+        Raise(fs::MediaPlayerEvent::Error, static_cast<int>(error));
+    });
+}
+
+VideoPlayerAdapter::~VideoPlayerAdapter() {
+    // No event may reach a component while the player goes.
+    events = nullptr;
+    player_.disconnect(this);
+}
+
+void VideoPlayerAdapter::setVideoOutput(QObject* output) {
+    output_ = output;
+    player_.setVideoOutput(output);
+    emit videoOutputChanged();
+}
+
+void VideoPlayerAdapter::SetStatus(const QString& status, const QString& error) {
+    if (status == status_ && error == errorText_) return;
+    status_ = status;
+    errorText_ = error;
+    emit statusChanged();
+}
+
+void VideoPlayerAdapter::OnMediaStatus(QMediaPlayer::MediaStatus status) {
+    // A source that failed stays failed (the FFmpeg backend may still report it buffered).
+    if (failed_) return;
+    switch (status) {
+    case QMediaPlayer::LoadingMedia:
+        SetStatus(QStringLiteral("loading"), {});
+        break;
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+        SetStatus(QStringLiteral("ready"), {});
+        break;
+    case QMediaPlayer::EndOfMedia:
+        Raise(fs::MediaPlayerEvent::FinishedPlaying, 0);
+        break;
+    case QMediaPlayer::InvalidMedia:
+        failed_ = true;
+        SetStatus(QStringLiteral("error"), QStringLiteral("The video cannot be played: %1").arg(player_.errorString()));
+        break;
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::StalledMedia:
+        break;
+    }
+}
+
+void VideoPlayerAdapter::Raise(fs::MediaPlayerEvent event, int errorCode) {
+    if (!events) return;
+    ++raising_;
+    events(*this, event, errorCode);
+    --raising_;
+    if (raising_ == 0 && pendingSeekMs_ >= 0.0f) {
+        // After the notification has returned to the player, not from within it.
+        QTimer::singleShot(0, this, [this] {
+            const float ms = pendingSeekMs_;
+            pendingSeekMs_ = -1.0f;
+            if (ms >= 0.0f) Seek(ms);
+        });
+    }
+}
+
+bool VideoPlayerAdapter::OpenMedia(const std::filesystem::path& path) {
+    SetMediaPath(path);
+    pendingSeekMs_ = -1.0f;
+    failed_ = false;
+    const QString file = QString::fromStdString(fs::PathToUtf8(path));
+    if (!QFileInfo(file).isFile()) {
+        player_.stop();
+        player_.setSource(QUrl());
+        SetStatus(QStringLiteral("missing"), QStringLiteral("The video file is missing: %1").arg(file));
+        return false;
+    }
+    SetStatus(QStringLiteral("loading"), {});
+    player_.setSource(QUrl::fromLocalFile(file));
+    // Paused: the first picture shows, nothing plays.
+    player_.pause();
+    return true;
+}
+
+void VideoPlayerAdapter::Play() {
+    if (!player_.source().isEmpty()) player_.play();
+}
+
+void VideoPlayerAdapter::Pause() {
+    if (!player_.source().isEmpty()) player_.pause();
+}
+
+bool VideoPlayerAdapter::IsPlaying() const { return player_.playbackState() == QMediaPlayer::PlayingState; }
+
+void VideoPlayerAdapter::Seek(float timeMs) {
+    if (!std::isfinite(timeMs)) return;
+    if (timeMs < 0.0f) timeMs = 0.0f;
+    if (raising_ > 0) {
+        pendingSeekMs_ = timeMs;
+        return;
+    }
+    // A stopped player (at the end of the video) takes the position once paused there.
+    if (player_.playbackState() == QMediaPlayer::StoppedState && !player_.source().isEmpty()) player_.pause();
+    player_.setPosition(static_cast<qint64>(std::llround(timeMs)));
+}
+
+float VideoPlayerAdapter::CurrentTimeMs() const { return static_cast<float>(player_.position()); }
+
+float VideoPlayerAdapter::DurationMs() const { return static_cast<float>(player_.duration()); }
+
+bool VideoPlayerAdapter::HasMediaInfo() const {
+    if (failed_) return false;
+    switch (player_.mediaStatus()) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::EndOfMedia:
+        return player_.duration() > 0;
+    default:
+        return false;
+    }
+}
+
+}  // namespace fsqt

@@ -1,0 +1,77 @@
+#pragma once
+// The review's video player on Qt Multimedia (fs::VideoPlayer over a QMediaPlayer), showing its
+// picture in the VideoOutput the scene hands over. The application selects the FFmpeg backend
+// before it makes its QApplication: that backend reports exact durations for fragmented MP4 files
+// (also for one cut short by a crash) and lands paused seeks where asked.
+//
+// A file opens paused at its start. The started event comes when playback starts, the finish
+// when the end of the video is reached, an error event when the file cannot be played. A seek or
+// rewind asked for inside an event handler is made after the handler returns: re-seeking within
+// the end-of-media notification ends playback again. Events are raised on the GUI thread (the
+// frame loop's).
+
+#include <QMediaPlayer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "platform/video_player.h"
+
+namespace fsqt {
+
+class VideoPlayerAdapter : public QObject, public fs::VideoPlayer {
+    Q_OBJECT
+    QML_ELEMENT
+    // The VideoOutput item that shows the picture.
+    Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
+    // "none" (nothing opened), "loading", "ready", "missing" (no such file), "error".
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    // Why the video cannot be shown, for the operator; empty when it can.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(double durationMs READ durationMs NOTIFY statusChanged)
+
+public:
+    explicit VideoPlayerAdapter(QObject* parent = nullptr);
+    ~VideoPlayerAdapter() override;
+
+    QObject* videoOutput() const { return output_; }
+    void setVideoOutput(QObject* output);
+    QString status() const { return status_; }
+    QString errorText() const { return errorText_; }
+    bool playing() const { return IsPlaying(); }
+    double durationMs() const { return DurationMs(); }
+    QMediaPlayer& player() { return player_; }
+
+    // fs::VideoPlayer
+    bool OpenMedia(const std::filesystem::path& path) override;
+    void Play() override;
+    void Pause() override;
+    bool IsPlaying() const override;
+    void Seek(float timeMs) override;
+    void Rewind() override { Seek(0.0f); }
+    float CurrentTimeMs() const override;
+    float DurationMs() const override;
+    bool HasMediaInfo() const override;
+
+signals:
+    void videoOutputChanged();
+    void statusChanged();
+    void playingChanged();
+
+private:
+    void Raise(fs::MediaPlayerEvent event, int errorCode);
+    void SetStatus(const QString& status, const QString& error);
+    void OnMediaStatus(QMediaPlayer::MediaStatus status);
+
+    QMediaPlayer player_;
+    QPointer<QObject> output_;
+    QString status_ = QStringLiteral("none");
+    QString errorText_;
+    bool failed_ = false;  // the present source could not be played (Qt keeps no such flag per source)
+    int raising_ = 0;  // > 0 while an event handler runs
+    float pendingSeekMs_ = -1.0f;  // asked for inside a handler; made after it
+};
+
+}  // namespace fsqt

@@ -1,0 +1,540 @@
+// The review screen as an operator uses it: recordings (a data file written by the station's
+// writer and a real MP4 made by the ffmpeg command line) in a temporary data root, the real scene
+// in a real window, the frame loop driven by a test clock. Opening a recording shows the review
+// page and hides the live line; the figures read what `footctl inspect --at I --json` prints for
+// the same sample; the step buttons move by one sample; playing moves the index; the trails grow
+// and shrink without being redrawn whole; a recording that cannot be read says so; back on the
+// live page the line shows again; and the scene raised no QML warning.
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest/QtTest>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/clock.h"
+#include "core/frame_loop.h"
+#include "core/log.h"
+#include "qt/capture_ui_object.h"
+#include "qt/data_panel_object.h"
+#include "qt/frame_driver.h"
+#include "qt/line_chart_adapter.h"
+#include "qt/screen_line_item.h"
+#include "qt/station.h"
+#include "qt/video_player_adapter.h"
+#include "qt/widget_items.h"
+#include "storage/data_file.h"
+#include "support/run_command.h"
+#include "support/test_support.h"
+
+Q_IMPORT_QML_PLUGIN(FootstationPlugin)
+
+namespace {
+
+constexpr int kSamples = 500;  // 10 s at 50 samples a second, as long as the video
+const std::string kName = "recording_2026_01_02_03_04_05_006.mp4";
+const std::string kDataOnly = "recording_2026_01_02_03_04_05_007.mp4";  // data file, no video
+const std::string kBroken = "recording_2026_01_02_03_04_05_008.mp4";    // video, no data file
+const std::string kBadVideo = "recording_2026_01_02_03_04_05_009.mp4";  // data file, a video that is none
+const std::string kNotData = "recording_2026_01_02_03_04_05_010.mp4";   // a data file that is not one
+
+// A person swaying on the plates: loads and centres of pressure that change every sample.
+fs::Pressure1 Swaying() {
+    fs::Pressure1 p;
+    for (int i = 0; i < kSamples; ++i) {
+        const float t = static_cast<float>(i) * 0.02f;
+        fs::WeighingScaleCapture l, r;
+        l.sum = 32.0f + 9.0f * std::sin(1.3f * t);
+        r.sum = 30.0f - 8.0f * std::sin(1.3f * t + 0.4f);
+        l.posX = 180.0f * std::sin(0.9f * t);
+        l.posY = -500.0f + 2.0f * static_cast<float>(i);
+        r.posX = 150.0f * std::cos(0.7f * t);
+        r.posY = 600.0f * std::sin(0.5f * t);
+        p.zuoList.push_back(l);
+        p.youList.push_back(r);
+    }
+    return p;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+QPointF SceneCentre(const QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+
+}  // namespace
+
+class AppReviewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void openingShowsTheReviewPageWithItsChartAndVideo();
+    void figuresReadWhatFootctlInspectPrints();
+    void stepButtonsMoveByOneSampleAndStopAtTheEnds();
+    void trailsGrowAndShrinkWithoutRedrawingWhole();
+    void playingMovesTheIndexAndPauseHoldsIt();
+    void draggingTheSeekBarPausesMovesTheDataAndResumes();
+    void theFinishRewindsAndTheIndexFollows();
+    void measuresOpenOverThePageForTheRecording();
+    void recordingsThatCannotBeReadSaySo();
+    void backToLiveShowsTheLineAgain();
+    void decimationKeepsEachColumnsExtremesInOrder();
+    void openOnTheCommandLineGrabsTheReviewPage();
+    void theWindowPresentsAtMostOneFramePerLoopFrame();
+    void cleanupTestCase();
+
+private:
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock_.Advance(0.02);
+            station_->Tick();
+        }
+        QCoreApplication::processEvents();
+    }
+    // Runs frames until `done` holds, for at most `seconds` of real time (the video plays in real
+    // time, the data file is read on a thread).
+    bool FramesUntil(const std::function<bool()>& done, double seconds = 10.0) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > seconds * 1000) return false;
+            Frame();
+            QTest::qWait(5);
+        }
+        return true;
+    }
+    template <class T>
+    T* Object(const char* name) {
+        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
+        if (!o) qFatal("no %s in the scene", name);
+        return o;
+    }
+    void Click(const char* name) {
+        QQuickItem* item = Object<QQuickItem>(name);
+        QVERIFY2(item->isVisible(), name);
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
+        QCoreApplication::processEvents();
+    }
+    void Open(const std::string& name) {
+        QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QString::fromStdString(name))));
+        QVERIFY(FramesUntil([&] { return !review_->loading(); }));
+    }
+    // Puts the paused review at sample i through its seek slider, as a drag would.
+    void ShowSample(int i) {
+        Object<fsqt::SliderElement>("videoSeekSlider")->setValue(static_cast<double>(i) / (kSamples - 1));
+        Frame();
+        QCOMPARE(review_->currentConfigIndex(), i);
+    }
+    QString Text(const char* name) { return Object<fsqt::TextElement>(name)->text(); }
+    fsqt::ScreenLineItem* Line(const char* name) {
+        return qobject_cast<fsqt::ScreenLineItem*>(Object<fsqt::LineLayer>("reviewLineLayer")->line(QString::fromLatin1(name)));
+    }
+
+    fs::TestClock clock_;
+    std::unique_ptr<fs::FrameLoop> loop_;
+    std::unique_ptr<fsqt::Station> station_;
+    fs::test::TempDir dataRoot_;
+    fsqt::DataPanelObject* review_ = nullptr;
+    fsqt::VideoPlayerAdapter* player_ = nullptr;
+};
+
+void AppReviewTest::initTestCase() {
+    const std::filesystem::path root = dataRoot_.path();
+    WriteFile(root / "yalidian" / (kName + ".txt"), fs::WriteDataFileText(Swaying()));
+    WriteFile(root / "yalidian" / (kDataOnly + ".txt"), fs::WriteDataFileText(Swaying()));
+    WriteFile(root / "yalidian" / (kBadVideo + ".txt"), fs::WriteDataFileText(Swaying()));
+    WriteFile(root / "video" / kBadVideo, std::string(4096, 'x'));
+    WriteFile(root / "yalidian" / (kNotData + ".txt"), "{\"zuoList\":[{\"sum\":");
+    // Ten seconds of test picture, fragmented as the station's capture writes it.
+    std::filesystem::create_directories(root / "video");
+    for (const std::string& name : {kName, kBroken}) {
+        const auto made = fs::test::RunCommand(
+            "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=30:duration=10 -c:v libx264 -pix_fmt yuv420p "
+            "-g 90 -bf 0 -movflags frag_keyframe+empty_moov+default_base_moof " +
+            fs::test::ShellQuote((root / "video" / name).string()) + " 2>&1");
+        QVERIFY2(made.exitCode == 0, made.output.c_str());
+    }
+
+    fsqt::InstallationSettings s;
+    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;
+    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
+    s.dataRoot = QString::fromStdString(root.string());
+    loop_ = std::make_unique<fs::FrameLoop>(clock_);
+    station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+    QQuickWindow* window = station_->Window();
+    window->resize(1600, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();  // the keyboard's shortcuts go to the active window
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    Frame();
+    review_ = Object<fsqt::DataPanelObject>("review");
+    player_ = Object<fsqt::VideoPlayerAdapter>("reviewPlayer");
+}
+
+void AppReviewTest::openingShowsTheReviewPageWithItsChartAndVideo() {
+    auto* livePage = Object<QQuickItem>("livePage");
+    auto* reviewPage = Object<QQuickItem>("reviewPage");
+    QVERIFY(livePage->isVisible() && !reviewPage->isVisible());
+    Open(kName);
+    QVERIFY2(review_->loadError().isEmpty(), qPrintable(review_->loadError()));
+    QVERIFY(review_->hasRecording());
+    QVERIFY(reviewPage->isVisible() && !livePage->isVisible());
+    QVERIFY(review_->panel().smoothUi3DCamera);  // the 3D view's camera follows the review
+    // The live page's line between its markers is hidden while reviewing.
+    QVERIFY(!Object<fsqt::LineLayer>("lineLayer")->line(QStringLiteral("PointLine"))->isVisible());
+
+    // The video opens paused, with its duration.
+    QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
+    Frame();  // the timer is written in the frame after the one that loaded the data
+    QVERIFY(std::abs(player_->DurationMs() - 10000.0f) < 50.0f);
+    QVERIFY(!player_->IsPlaying());
+    QCOMPARE(Text("timer"), QStringLiteral("0/%1").arg(kSamples - 1));
+
+    // The chart holds every sample, shows at most two points a pixel column, and labels its
+    // samples 1 … N; the y axis ends at the nice maximum of the largest combined load.
+    auto* chart = Object<fsqt::LineChartAdapter>("reviewChart");
+    QCOMPARE(chart->dataCount(), kSamples);
+    QCOMPARE(chart->label(0), QStringLiteral("1"));
+    QCOMPARE(chart->label(kSamples - 1), QString::number(kSamples));
+    auto* view = Object<QQuickItem>("reviewChartView");
+    const double plotWidth = view->property("plotArea").toRectF().width();
+    QVERIFY(plotWidth > 100);
+    for (int s = 0; s < 3; ++s) QVERIFY(chart->shownCount(s) > 0 && chart->shownCount(s) <= 2 * std::ceil(plotWidth) + 2);
+    QCOMPARE(chart->yMax(), 80.0);  // combined loads up to about 71
+    QVERIFY(!view->acceptHoverEvents());
+    // The data zoom is the visible range (percent of the data), limited to 0 … 100.
+    fs::DataZoom zoom;
+    review_->panel().UpdateDataZoomRange(zoom, 50.0f, 120.0f);
+    chart->Flush();
+    QCOMPARE(chart->visibleFirst(), std::floor((kSamples - 1) * 0.5));
+    QCOMPARE(chart->visibleLast(), double(kSamples - 1));
+    review_->panel().UpdateDataZoomRange(zoom, 0.0f, 100.0f);
+    chart->Flush();
+    QCOMPARE(chart->visibleFirst(), 0.0);
+}
+
+void AppReviewTest::figuresReadWhatFootctlInspectPrints() {
+    QVERIFY2(!fs::test::kFootctl.empty(), "the tests need footctl");
+    const std::string file = (dataRoot_.path() / "yalidian" / (kName + ".txt")).string();
+    for (const int i : {0, 137, kSamples - 1}) {
+        ShowSample(i);
+        const auto printed = fs::test::RunCommand(fs::test::ShellQuote(fs::test::kFootctl) + " inspect " +
+                                                  fs::test::ShellQuote(file) + " --at " + std::to_string(i) + " --json");
+        QCOMPARE(printed.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(printed.output)).object();
+        QVERIFY2(!o.isEmpty(), printed.output.c_str());
+        const char* sides[] = {"left", "right", "both"};
+        const char* loads[] = {"zuoData1Text", "youData1Text", "heData1Text"};
+        const char* percents[] = {"zuoData2Text", "youData2Text", "heData2Text"};
+        const char* tips[] = {"zuoToolTipText", "youToolTipText", "heToolTipText"};
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(Text(loads[k]), o["loads"][sides[k]].toString());
+            QCOMPARE(Text(percents[k]), o["percents"][sides[k]].toString());
+            QCOMPARE(Text(tips[k]), o["tooltips"][sides[k]].toString());
+        }
+        QCOMPARE(Text("zuojiaoSliderText"), o["shareTexts"]["left"].toString());
+        QCOMPARE(Text("youjiaoSliderText"), o["shareTexts"]["right"].toString());
+        QCOMPARE(Text("yalixianText"), o["pressureLine"].toString());
+        QCOMPARE(Text("zhanweikuanText"), o["stanceWidth"].toString());
+        QCOMPARE(Text("zuokaifangText"), o["opening"]["left"].toString());
+        QCOMPARE(Text("youkaifangText"), o["opening"]["right"].toString());
+        QCOMPARE(Text("timer"), QStringLiteral("%1/%2").arg(i).arg(o["lastIndex"].toString()));
+        QVERIFY(std::abs(Object<fsqt::SliderElement>("zuojiaoSlider")->value() - o["shares"]["left"].toDouble()) < 1e-6);
+    }
+}
+
+void AppReviewTest::stepButtonsMoveByOneSampleAndStopAtTheEnds() {
+    ShowSample(200);
+    Click("nextFrameButton");
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 201);
+    Click("prevFrameButton");
+    Frame();
+    Click("prevFrameButton");
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 199);
+    // The arrow keys step too.
+    QTest::keyClick(station_->Window(), Qt::Key_Right);
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 200);
+    QTest::keyClick(station_->Window(), Qt::Key_Left);
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 199);
+    // A step pauses: the play button shows, the pause button hides.
+    QVERIFY(Object<QQuickItem>("playBtn")->isVisible() && !Object<QQuickItem>("PauseBtn")->isVisible());
+    ShowSample(kSamples - 1);
+    Click("nextFrameButton");
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), kSamples - 1);
+    ShowSample(0);
+    Click("prevFrameButton");
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 0);
+}
+
+void AppReviewTest::trailsGrowAndShrinkWithoutRedrawingWhole() {
+    fsqt::ScreenLineItem* lines[] = {Line("zuopointLine"), Line("youpointLine"), Line("hepointLine")};
+    for (auto* l : lines) QVERIFY(l && l->isVisible());
+    // What a line draws: segments in the order of its points, each into a pixel no segment
+    // before it reached, the last ending exactly at its last point.
+    QQuickItem* canvas = Object<QQuickItem>("canvas");
+    auto checkDrawn = [canvas](fsqt::ScreenLineItem* l) {
+        const auto& drawn = l->DrawnPoints();
+        const auto& to = l->DrawnSources();
+        QVERIFY(!to.empty() && drawn.size() == 2 * to.size() && to.back() == l->Points().size() - 1);
+        QVERIFY(to.size() <= l->Points().size());
+        std::set<std::pair<int, int>> reached;
+        for (std::size_t k = 0; k < to.size(); ++k) {
+            if (k > 0) QVERIFY(to[k - 1] < to[k]);
+            if (k + 1 < to.size())
+                QVERIFY(reached.insert({static_cast<int>(std::floor(drawn[2 * k + 1].x())),
+                                        static_cast<int>(std::floor(drawn[2 * k + 1].y()))})
+                            .second);
+        }
+        // World positions are the canvas's, y up.
+        const glm::vec2 last = l->Points().back();
+        const QPointF expected = l->mapFromItem(canvas, QPointF(last.x, canvas->height() - last.y));
+        QVERIFY(QLineF(drawn.back(), expected).length() < 1e-3);
+    };
+    ShowSample(300);
+    QTRY_VERIFY(lines[0]->LastRebuiltSegments() > 0);  // rendered once
+    for (auto* l : lines) {
+        QCOMPARE(l->Points().size(), std::size_t{302});  // rest point + samples 0 … 300
+        checkDrawn(l);
+    }
+    const std::vector<QPointF> before = lines[0]->DrawnPoints();
+    // One sample forward: one new point is mapped; what was drawn before stays.
+    Click("nextFrameButton");
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 301);
+    for (auto* l : lines) {
+        QCOMPARE(l->Points().size(), std::size_t{303});
+        QCOMPARE(l->LastMappedCount(), std::size_t{1});
+        checkDrawn(l);
+    }
+    QVERIFY(std::equal(before.begin(), before.end() - 2, lines[0]->DrawnPoints().begin()));
+    // Back to 250: the line is cut, nothing is mapped again, and it draws what a line drawn
+    // afresh up to 250 draws.
+    ShowSample(250);
+    for (auto* l : lines) {
+        QCOMPARE(l->Points().size(), std::size_t{252});
+        QCOMPARE(l->LastMappedCount(), std::size_t{0});
+        checkDrawn(l);
+    }
+    const std::vector<QPointF> cut = lines[0]->DrawnPoints();
+    const std::vector<glm::vec2> points = lines[0]->Points();
+    lines[0]->SetPoints({});
+    lines[0]->Draw();
+    QVERIFY(lines[0]->DrawnPoints().empty());
+    lines[0]->SetPoints(points);
+    lines[0]->Draw();
+    QCOMPARE(lines[0]->DrawnPoints(), cut);
+    // The green line joins the two markers.
+    fsqt::ScreenLineItem* pointLine = Line("CapturePointLine");
+    QVERIFY(pointLine && pointLine->isVisible());
+    const QPointF a = pointLine->mapToScene(pointLine->DrawnPoints()[0]);
+    QVERIFY(QLineF(a, SceneCentre(Object<QQuickItem>("zuoPoint"))).length() < 0.01);
+}
+
+void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
+    ShowSample(0);
+    Click("playBtn");
+    QVERIFY(review_->isPlayVideo());
+    QVERIFY(Object<QQuickItem>("PauseBtn")->isVisible() && Object<QQuickItem>("zanting")->isVisible());
+    QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() >= 25; }));  // half a second in
+    QTest::keyClick(station_->Window(), Qt::Key_Space);  // as the pause button
+    QVERIFY(!review_->isPlayVideo());
+    QVERIFY(Object<QQuickItem>("playBtn")->isVisible() && !Object<QQuickItem>("PauseBtn")->isVisible());
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+    Frame(3);
+    const int held = review_->currentConfigIndex();
+    Frame(10);
+    QCOMPARE(review_->currentConfigIndex(), held);
+    // The index follows the video by proportion.
+    const double expected = player_->CurrentTimeMs() / player_->DurationMs() * (kSamples - 1);
+    QVERIFY2(std::abs(held - expected) <= 1.0, qPrintable(QStringLiteral("%1 against %2").arg(held).arg(expected)));
+}
+
+void AppReviewTest::draggingTheSeekBarPausesMovesTheDataAndResumes() {
+    auto* bar = Object<QQuickItem>("videoSeekSlider");
+    auto at = [&](double fraction) {
+        return bar->mapToScene(QPointF(bar->width() * fraction, bar->height() / 2)).toPoint();
+    };
+    ShowSample(0);
+    Click("playBtn");
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
+    // Held on a playing video: it pauses and the data go where the bar is.
+    QTest::mousePress(station_->Window(), Qt::LeftButton, Qt::NoModifier, at(0.5));
+    Frame();
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+    QVERIFY(std::abs(review_->currentConfigIndex() - 250) <= 2);
+    QTest::mouseMove(station_->Window(), at(0.75));
+    Frame();
+    QVERIFY(std::abs(review_->currentConfigIndex() - 374) <= 2);
+    QVERIFY(FramesUntil([&] { return std::abs(player_->CurrentTimeMs() - 7500.0f) < 200.0f; }));  // the video follows
+    // Released: it plays on from there.
+    QTest::mouseRelease(station_->Window(), Qt::LeftButton, Qt::NoModifier, at(0.75));
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
+    QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() > 380; }));
+    Click("PauseBtn");
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+    // Held on a paused video, released: it stays paused.
+    QTest::mousePress(station_->Window(), Qt::LeftButton, Qt::NoModifier, at(0.2));
+    QTest::mouseRelease(station_->Window(), Qt::LeftButton, Qt::NoModifier, at(0.2));
+    Frame(5);
+    QVERIFY(!player_->IsPlaying());
+    QVERIFY(std::abs(review_->currentConfigIndex() - 100) <= 2);
+}
+
+void AppReviewTest::theFinishRewindsAndTheIndexFollows() {
+    fs::ScopedLogCapture log;
+    Object<fsqt::SliderElement>("videoSeekSlider")->setValue(0.97);
+    Frame();
+    Click("playBtn");
+    // At the end the video is rewound (after the finish notification, not inside it) and, in play
+    // mode, the data follow it back to the start.
+    QVERIFY(FramesUntil([&] { return log.sink().Contains("finishedEvent"); }));
+    QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() == 0 && player_->CurrentTimeMs() < 100.0f; }));
+    QVERIFY(review_->isPlayVideo());
+    Click("PauseBtn");
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+}
+
+void AppReviewTest::measuresOpenOverThePageForTheRecording() {
+    auto* overlay = Object<QQuickItem>("measuresOverlay");
+    QVERIFY(!overlay->isVisible());
+    Click("measuresButton");
+    QVERIFY(overlay->isVisible());
+    auto* measures = Object<QObject>("reviewMeasures")->property("measures").value<QObject*>();
+    QVERIFY(measures);
+    QVERIFY(FramesUntil([&] { return measures->property("loaded").toBool(); }));
+    QCOMPARE(measures->property("samples").toInt(), kSamples);
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_REVIEW_PNG).replace(QStringLiteral(".png"), QStringLiteral("_measures.png"))));
+    Click("measuresCloseButton");
+    QVERIFY(!overlay->isVisible());
+}
+
+void AppReviewTest::recordingsThatCannotBeReadSaySo() {
+    Open(kDataOnly);
+    QVERIFY(review_->loadError().isEmpty());
+    QCOMPARE(player_->status(), QStringLiteral("missing"));
+    QVERIFY(Object<QQuickItem>("videoErrorText")->isVisible());
+
+    Open(kBadVideo);
+    QVERIFY(review_->loadError().isEmpty());
+    QVERIFY(FramesUntil([&] { return player_->status() == QStringLiteral("error"); }));
+    QVERIFY(Object<QQuickItem>("videoErrorText")->isVisible());
+    QVERIFY(!player_->HasMediaInfo());
+
+    Open(kBroken);
+    QVERIFY(review_->loadError().contains(QString::fromStdString(kBroken)));
+    QVERIFY(Object<QQuickItem>("loadErrorText")->isVisible());
+    QVERIFY(!Object<QQuickItem>("videoErrorText")->isVisible());
+
+    Open(kNotData);
+    QVERIFY2(!review_->loadError().isEmpty(), "a data file that is not a recording");
+    QVERIFY(Object<QQuickItem>("loadErrorText")->isVisible());
+
+    Open(kName);  // a good one clears both
+    QVERIFY(review_->loadError().isEmpty());
+    QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
+    QCOMPARE(player_->status(), QStringLiteral("ready"));
+    QVERIFY(!Object<QQuickItem>("videoErrorText")->isVisible());
+    QVERIFY(!Object<QQuickItem>("loadErrorText")->isVisible());
+}
+
+void AppReviewTest::backToLiveShowsTheLineAgain() {
+    const QImage image = station_->Window()->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(QStringLiteral(APP_REVIEW_PNG), "PNG"));
+    Click("backButton");
+    Frame();
+    QVERIFY(!Object<QQuickItem>("reviewPage")->isVisible());
+    QVERIFY(Object<QQuickItem>("livePage")->isVisible());
+    QVERIFY(Object<fsqt::LineLayer>("lineLayer")->line(QStringLiteral("PointLine"))->isVisible());
+    // Closed, the review is switched off: its chart and trails are empty.
+    QCOMPARE(Object<fsqt::LineChartAdapter>("reviewChart")->dataCount(), 0);
+    QVERIFY(Line("zuopointLine")->Points().empty());
+    QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void AppReviewTest::decimationKeepsEachColumnsExtremesInOrder() {
+    std::vector<QPointF> points;
+    for (int i = 0; i < 1000; ++i) points.emplace_back(i, i % 10 == 3 ? 1000.0 + i : i % 10 == 7 ? -1000.0 - i : 0.5);
+    // Ten columns of 100 points: each keeps its highest and its lowest point, in their order.
+    const QList<QPointF> shown = fsqt::DecimateMinMax(points, 0, points.size(), 10);
+    QCOMPARE(shown.size(), 20);
+    for (int c = 0; c < 10; ++c) {
+        QCOMPARE(shown[2 * c], points[static_cast<std::size_t>(100 * c + 93)]);      // the highest
+        QCOMPARE(shown[2 * c + 1], points[static_cast<std::size_t>(100 * c + 97)]);  // the lowest
+    }
+    // A slice, and few enough points to show them all.
+    const QList<QPointF> few = fsqt::DecimateMinMax(points, 500, 520, 10);
+    QCOMPARE(few.size(), 20);
+    QCOMPARE(few.front(), points[500]);
+    QVERIFY(fsqt::DecimateMinMax(points, 10, 10, 10).isEmpty());
+}
+
+void AppReviewTest::openOnTheCommandLineGrabsTheReviewPage() {
+    const std::filesystem::path shot = dataRoot_.path() / "review.png";
+    const auto run = fs::test::RunCommand(
+        fs::test::ShellQuote(FOOTSTATION_PATH) + " --size 960x540 --left-port 0 --right-port 0 --mat-port 0 --mat2-port 0 " +
+        "--diag-port 0 --diag1-port 0 --data-root " + fs::test::ShellQuote(dataRoot_.path().string()) + " --open " + kName +
+        " --screenshot " + fs::test::ShellQuote(shot.string()) + " --after 2 2>&1");
+    QVERIFY2(run.exitCode == 0, run.output.c_str());  // 0: grabbed, and no QML warning
+    // The review page, not the live one: the chart's white combined series is drawn.
+    QImage image(QString::fromStdString(shot.string()));
+    QCOMPARE(image.size(), QSize(960, 540));
+    QVERIFY(run.output.find("review page has no") == std::string::npos);
+    int white = 0;
+    for (int y = image.height() / 2; y < image.height(); ++y)
+        for (int x = 0; x < image.width() * 2 / 3; ++x) white += image.pixel(x, y) == qRgb(255, 255, 255);
+    QVERIFY2(white > 100, qPrintable(QString::number(white)));
+}
+
+void AppReviewTest::theWindowPresentsAtMostOneFramePerLoopFrame() {
+    // Asked for a frame every 4 ms (faster than the display's refresh), the window presents no
+    // more frames than the loop runs, one a refresh.
+    QQuickWindow* window = station_->Window();
+    fsqt::WindowFrameDriver driver(*station_, *window);
+    driver.Start();
+    const std::int64_t frames0 = driver.FramesPresented(), ticks0 = driver.Ticks();
+    for (int i = 0; i < 75; ++i) {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window, &request);
+        QTest::qWait(4);
+    }
+    QTest::qWait(50);
+    driver.Stop();
+    const std::int64_t frames = driver.FramesPresented() - frames0, ticks = driver.Ticks() - ticks0;
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY2(frames <= ticks + 1, qPrintable(QStringLiteral("%1 frames in %2 loop frames").arg(frames).arg(ticks)));
+}
+
+void AppReviewTest::cleanupTestCase() {
+    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
+    station_.reset();
+    loop_->RemoveAll();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+int main(int argc, char** argv) {
+    // As the application does: the FFmpeg backend of Qt Multimedia, chosen before the application.
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QApplication app(argc, argv);
+    AppReviewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "app_review_test.moc"
