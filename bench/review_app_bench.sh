@@ -7,13 +7,13 @@
 #      the GUI thread's time per frame;
 #   3. the same playing near its end (the trails then hold 180 000 points each).
 # Arguments: seconds to measure per run (default 10); WINDOW=WxH (default 1600x900). The recording
-# is made once into ${REVIEW_BENCH_CACHE:-/tmp/footstation-review-bench}.
+# is made once into $REVIEW_BENCH_CACHE (default: review-bench-recording in the build folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 window=${WINDOW:-1600x900}
 build=${BUILD_DIR:-build}
-cache=${REVIEW_BENCH_CACHE:-/tmp/footstation-review-bench}
+cache=${REVIEW_BENCH_CACHE:-$BUILD_DIR/review-bench-recording}
 name=recording_2000_01_01_00_00_00_000.mp4
 [ -x "$build/app/footstation" ] && [ -x "$build/tools/footctl" ] || {
   echo "review_app_bench: build first (scripts/build.sh)" >&2
