@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 window=${WINDOW:-1600x900}
 build=${BUILD_DIR:-build}
-cache=${REVIEW_BENCH_CACHE:-$BUILD_DIR/review-bench-recording}
+cache=${REVIEW_BENCH_CACHE:-$build/review-bench-recording}
 name=recording_2000_01_01_00_00_00_000.mp4
 [ -x "$build/app/footstation" ] && [ -x "$build/tools/footctl" ] || {
   echo "review_app_bench: build first (scripts/build.sh)" >&2
