@@ -25,6 +25,9 @@ Item {
     readonly property alias footView: footView
     readonly property alias measuresPlace: measuresPlace
     readonly property alias jpgPlace: jpgPlace
+    readonly property alias measures: measuresPanel.measures
+    readonly property bool hasRecording: review !== null && review !== undefined && review.hasRecording
+    onReviewChanged: zoomSlider.show()
 
     VideoPlayerAdapter {
         id: player
@@ -383,6 +386,7 @@ Item {
             objectName: "reviewChartView"
             anchors.fill: parent
             anchors.topMargin: -8
+            anchors.bottomMargin: 44
             antialiasing: false
             backgroundColor: "transparent"
             plotAreaColor: Theme.inset
@@ -442,6 +446,87 @@ Item {
                     TipMarker { objectName: "ToolTipHePoint"; tint: Theme.combined }
                 }
             }
+            // The mouse wheel zooms about the pointer: a notch in narrows the window by a fifth.
+            MouseArea {
+                objectName: "chartWheelArea"
+                anchors.fill: parent
+                acceptedButtons: Qt.NoButton
+                enabled: page.hasRecording
+                onWheel: (wheel) => {
+                    if (wheel.angleDelta.y !== 0)
+                        page.review.zoomAbout(wheel.x / width, Math.pow(0.8, wheel.angleDelta.y / 120))
+                }
+            }
+        }
+        // The zoom window under the chart, in percent of the recording; the balance measures
+        // measure what it shows.
+        Item {
+            anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+            height: 36
+            RangeSlider {
+                id: zoomSlider
+                objectName: "zoomSlider"
+                anchors.left: parent.left; anchors.right: zoomText.left; anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                height: 36
+                from: 0; to: 100
+                enabled: page.hasRecording
+                // Both ends at once: one after the other, the first could be held back by the
+                // second's old value.
+                function show() { if (page.review) setValues(page.review.zoomStart, page.review.zoomEnd) }
+                Connections { target: page.review; function onZoomChanged() { zoomSlider.show() } }
+                Component.onCompleted: show()
+                first.onMoved: page.review.setZoom(first.value, second.value)
+                second.onMoved: page.review.setZoom(first.value, second.value)
+                background: Rectangle {
+                    x: zoomSlider.leftPadding; y: (zoomSlider.height - height) / 2
+                    width: zoomSlider.availableWidth; height: 10; radius: 5
+                    color: Theme.inset
+                    border.color: Theme.cardBorder; border.width: 1
+                    Rectangle {
+                        x: zoomSlider.first.visualPosition * parent.width
+                        width: (zoomSlider.second.visualPosition - zoomSlider.first.visualPosition) * parent.width
+                        height: parent.height; radius: 5
+                        color: Theme.accent
+                        opacity: zoomSlider.enabled ? 1 : 0.4
+                    }
+                }
+                component ZoomHandle: Rectangle {
+                    width: 22; height: 22; radius: 11
+                    color: Theme.text
+                    border.color: Theme.accent; border.width: 4
+                }
+                first.handle: ZoomHandle {
+                    x: zoomSlider.leftPadding + zoomSlider.first.visualPosition * zoomSlider.availableWidth - width / 2
+                    y: (zoomSlider.height - height) / 2
+                }
+                second.handle: ZoomHandle {
+                    x: zoomSlider.leftPadding + zoomSlider.second.visualPosition * zoomSlider.availableWidth - width / 2
+                    y: (zoomSlider.height - height) / 2
+                }
+            }
+            Text {
+                id: zoomText
+                objectName: "zoomText"
+                anchors.right: zoomReset.left; anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                width: 250; horizontalAlignment: Text.AlignRight
+                text: page.measures.loaded
+                      ? "%1 s – %2 s".arg(page.measures.spanFromSeconds.toFixed(2)).arg(page.measures.spanToSeconds.toFixed(2))
+                      : ""
+                color: Theme.textDim
+                font.family: Theme.font; font.pixelSize: Theme.small
+            }
+            StationButton {
+                id: zoomReset
+                objectName: "zoomResetButton"
+                anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
+                width: 220; height: 36
+                text: "Whole recording"
+                primary: false
+                interactable: page.hasRecording && page.review && (page.review.zoomStart > 0 || page.review.zoomEnd < 100)
+                onClicked: page.review.resetZoom()
+            }
         }
     }
 
@@ -460,8 +545,8 @@ Item {
             }
         }
     }
-    // The balance measures of the open recording, over the page while asked for (the panel reads
-    // the data file itself, so only while it is shown).
+    // The balance measures of the chart's zoom window: its centre of pressure in short, and the
+    // whole panel over the upper half of the page, where the chart stays in reach below it.
     Item {
         id: measuresPlace
         objectName: "measuresPlace"
@@ -469,19 +554,24 @@ Item {
         Rectangle { anchors.fill: parent; radius: Theme.radius; color: Theme.card; border.color: Theme.cardBorder; border.width: 2 }
         Column {
             anchors.centerIn: parent
-            spacing: 8
+            spacing: 6
             Text {
+                objectName: "measuresSummary"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Measures"
+                horizontalAlignment: Text.AlignHCenter
+                text: page.measures.loaded
+                      ? "ellipse " + measuresPanel.number(page.measures.combined, "ellipseArea95Cm2", 2) + " cm²\n"
+                        + measuresPanel.number(page.measures.combined, "meanVelocityCmPerS", 2) + " cm/s"
+                      : "Measures"
                 color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                font.family: Theme.font; font.pixelSize: 15; font.bold: true
             }
             StationButton {
                 objectName: "measuresButton"
-                width: 200
+                width: 200; height: 44
                 text: "Balance…"
                 primary: false
-                interactable: page.review !== null && page.review !== undefined && page.review.hasRecording
+                interactable: page.hasRecording
                 onClicked: measuresOverlay.visible = true
             }
         }
@@ -514,24 +604,23 @@ Item {
     Rectangle {
         id: measuresOverlay
         objectName: "measuresOverlay"
-        anchors.fill: parent
+        anchors.left: parent.left; anchors.right: parent.right; anchors.top: parent.top
+        height: chartCard.y - 8
         visible: false
-        color: "#C00D141C"
+        color: "#E00D141C"
         z: 10
         MouseArea { anchors.fill: parent }  // the page below takes no clicks meanwhile
         MeasuresPanel {
             id: measuresPanel
             objectName: "reviewMeasures"
-            anchors.centerIn: parent
-            recording: measuresOverlay.visible && page.review ? page.review.recordingName : ""
-            spanStart: 0
-            spanEnd: 100
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 4; height: parent.height - 8
         }
         StationButton {
             objectName: "measuresCloseButton"
-            anchors.top: measuresPanel.bottom; anchors.topMargin: 16
-            anchors.right: measuresPanel.right
-            width: 200
+            anchors.top: measuresPanel.top
+            anchors.left: measuresPanel.right; anchors.leftMargin: 16
+            width: 160
             text: "Close"
             primary: false
             onClicked: measuresOverlay.visible = false

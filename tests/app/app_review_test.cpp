@@ -85,6 +85,7 @@ private slots:
     void draggingTheSeekBarPausesMovesTheDataAndResumes();
     void theFinishRewindsAndTheIndexFollows();
     void measuresOpenOverThePageForTheRecording();
+    void theZoomWindowNarrowsTheChartAndTheMeasuresFollow();
     void recordingsThatCannotBeReadSaySo();
     void backToLiveShowsTheLineAgain();
     void decimationKeepsEachColumnsExtremesInOrder();
@@ -423,6 +424,72 @@ void AppReviewTest::measuresOpenOverThePageForTheRecording() {
     QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_REVIEW_PNG).replace(QStringLiteral(".png"), QStringLiteral("_measures.png"))));
     Click("measuresCloseButton");
     QVERIFY(!overlay->isVisible());
+}
+
+void AppReviewTest::theZoomWindowNarrowsTheChartAndTheMeasuresFollow() {
+    Open(kName);
+    auto* chart = Object<fsqt::LineChartAdapter>("reviewChart");
+    auto* measures = Object<QObject>("reviewMeasures")->property("measures").value<QObject*>();
+    auto* slider = Object<QQuickItem>("zoomSlider");
+    auto* first = slider->property("first").value<QObject*>();
+    auto* second = slider->property("second").value<QObject*>();
+    const double last = kSamples - 1;
+    // The chart, the slider and the measures all show the window the review holds.
+    auto expectWindow = [&](double start, double end) {
+        Frame();
+        QCOMPARE(review_->zoomStart(), start);
+        QCOMPARE(review_->zoomEnd(), end);
+        QCOMPARE(first->property("value").toDouble(), start);
+        QCOMPARE(second->property("value").toDouble(), end);
+        QVERIFY(std::abs(chart->visibleFirst() - last * start / 100) <= 1.0);
+        QVERIFY(std::abs(chart->visibleLast() - last * end / 100) <= 1.0);
+        const int count = measures->property("spanCount").toInt();
+        QVERIFY2(std::abs(count - (last * (end - start) / 100 + 1)) < 2.0, qPrintable(QStringLiteral("%1 samples in %2 … %3 %").arg(count).arg(start).arg(end)));
+        QCOMPARE(measures->property("left").toMap().value(QStringLiteral("samples")).toInt(), count);
+    };
+    expectWindow(0, 100);  // the recording opened unzoomed
+    QVERIFY(measures->property("loaded").toBool());  // handed over by the review, no file read
+
+    // Windows as given and as clamped: outside 0 … 100, reversed.
+    const struct {
+        double start, end, wantStart, wantEnd;
+    } cases[] = {{20, 70, 20, 70}, {-5, 30, 0, 30}, {60, 120, 60, 100}, {60, 40, 60, 60}};
+    for (const auto& c : cases) {
+        review_->setZoom(c.start, c.end);
+        expectWindow(c.wantStart, c.wantEnd);
+        if (QTest::currentTestFailed()) return;
+    }
+
+    // The wheel over the plot zooms about the pointer, also with the measures shown over the page.
+    review_->setZoom(20, 70);
+    Click("measuresButton");
+    auto* wheelArea = Object<QQuickItem>("chartWheelArea");
+    const QPointF at = wheelArea->mapToScene(QPointF(wheelArea->width() * 0.25, wheelArea->height() / 2));
+    QWheelEvent in(at, at, {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(station_->Window(), &in);
+    Frame();
+    const double under = 20 + 0.25 * 50;  // the percent under the pointer stays there
+    QVERIFY(std::abs(review_->zoomEnd() - review_->zoomStart() - 40) < 1e-3);
+    QVERIFY(std::abs(review_->zoomStart() + 0.25 * 40 - under) < 1e-3);
+    expectWindow(review_->zoomStart(), review_->zoomEnd());
+    if (QTest::currentTestFailed()) return;
+    // Zooming in stops at ten samples; zooming out at the whole recording.
+    for (int i = 0; i < 40; ++i) review_->zoomAbout(0.5, 0.5);
+    QVERIFY(std::abs((review_->zoomEnd() - review_->zoomStart()) / 100 * last - 10) < 1e-3);
+    for (int i = 0; i < 40; ++i) review_->zoomAbout(0.9, 2.0);
+    expectWindow(0, 100);
+
+    // The reset button and a newly opened recording show the whole recording.
+    review_->setZoom(20, 70);
+    Click("measuresCloseButton");
+    Frame();
+    Click("zoomResetButton");
+    expectWindow(0, 100);
+    QCOMPARE(measures->property("spanCount").toInt(), kSamples);
+    review_->setZoom(30, 40);
+    Open(kName);
+    QVERIFY(FramesUntil([&] { return review_->hasRecording(); }));
+    expectWindow(0, 100);
 }
 
 void AppReviewTest::recordingsThatCannotBeReadSaySo() {
