@@ -354,12 +354,24 @@ Item {
         id: chartCard
         x: 24; y: 576; width: 1360; height: 392
         title: "Load"
-        subtitle: "total units over the sample number"
+        subtitle: page.measures.loaded
+                  ? "total units · %1 s – %2 s shown".arg(page.measures.spanFromSeconds.toFixed(2))
+                                                     .arg(page.measures.spanToSeconds.toFixed(2))
+                  : "total units over the sample number"
 
-        // The loads at the present sample, beside their series' colours.
+        // The zoom's reset, and the loads at the present sample beside their series' colours.
         header: Row {
             spacing: 26
             height: 56
+            StationButton {
+                objectName: "zoomResetButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 210; height: 44
+                text: "Whole recording"
+                primary: false
+                interactable: page.hasRecording && (page.review.zoomStart > 0 || page.review.zoomEnd < 100)
+                onClicked: page.review.resetZoom()
+            }
             TipText { objectName: "zuoToolTipText"; label: "left"; tint: Theme.left }
             TipText { objectName: "youToolTipText"; label: "right"; tint: Theme.right }
             TipText { objectName: "heToolTipText"; label: "both"; tint: Theme.combined }
@@ -415,18 +427,24 @@ Item {
             LineSeries { id: youSeries; name: "右脚"; axisX: xAxis; axisY: yAxis; color: Theme.right; width: 2 }
             LineSeries { id: heSeries; name: "双脚"; axisX: xAxis; axisY: yAxis; color: Theme.combined; width: 2 }
         }
-        // The tooltip line over the plot area: 1570 × 350 units across the plot, the line at the
-        // present sample, a marker per load on it.
+        // The tooltip line over the plot area: 1570 × 350 units across the whole recording, the
+        // line at the present sample, a marker per load on it. Zoomed, the units of the visible
+        // range are stretched across the plot.
         Item {
             id: tooltipArea
             x: chart.x + chart.plotArea.x; y: chart.y + chart.plotArea.y
             width: chart.plotArea.width; height: chart.plotArea.height
             clip: true
-            readonly property real sx: width / 1570
+            readonly property real lastIndex: Math.max(1, chartAdapter.dataCount - 1)
+            readonly property real shownSamples: Math.max(1e-3, chartAdapter.visibleTo - chartAdapter.visibleFrom)
+            readonly property real sx: chartAdapter.dataCount > 1 ? width / 1570 * lastIndex / shownSamples : width / 1570
             readonly property real sy: height / 350
             Item {
                 width: 1570; height: 350
-                transform: Scale { xScale: tooltipArea.sx; yScale: tooltipArea.sy }
+                transform: [
+                    Scale { xScale: tooltipArea.sx; yScale: tooltipArea.sy },
+                    Translate { x: chartAdapter.dataCount > 1 ? -chartAdapter.visibleFrom * 1570 / tooltipArea.lastIndex * tooltipArea.sx : 0 }
+                ]
                 component TipMarker: ScreenElement {
                     property color tint
                     anchorX: 0.5; anchorY: 0
@@ -458,15 +476,17 @@ Item {
                 }
             }
         }
-        // The zoom window under the chart, in percent of the recording; the balance measures
-        // measure what it shows.
+        // The zoom window under the plot and as wide as it, in percent of the recording; the
+        // balance measures measure what it shows.
         Item {
             anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
             height: 36
             RangeSlider {
                 id: zoomSlider
                 objectName: "zoomSlider"
-                anchors.left: parent.left; anchors.right: zoomText.left; anchors.rightMargin: 16
+                x: chart.x + chart.plotArea.x - leftPadding
+                width: chart.plotArea.width + leftPadding + rightPadding
+                padding: 0; leftPadding: 11; rightPadding: 11
                 anchors.verticalCenter: parent.verticalCenter
                 height: 36
                 from: 0; to: 100
@@ -505,28 +525,6 @@ Item {
                     y: (zoomSlider.height - height) / 2
                 }
             }
-            Text {
-                id: zoomText
-                objectName: "zoomText"
-                anchors.right: zoomReset.left; anchors.rightMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                width: 250; horizontalAlignment: Text.AlignRight
-                text: page.measures.loaded
-                      ? "%1 s – %2 s".arg(page.measures.spanFromSeconds.toFixed(2)).arg(page.measures.spanToSeconds.toFixed(2))
-                      : ""
-                color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: Theme.small
-            }
-            StationButton {
-                id: zoomReset
-                objectName: "zoomResetButton"
-                anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
-                width: 220; height: 36
-                text: "Whole recording"
-                primary: false
-                interactable: page.hasRecording && page.review && (page.review.zoomStart > 0 || page.review.zoomEnd < 100)
-                onClicked: page.review.resetZoom()
-            }
         }
     }
 
@@ -560,8 +558,8 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
                 text: page.measures.loaded
-                      ? "ellipse " + measuresPanel.number(page.measures.combined, "ellipseArea95Cm2", 2) + " cm²\n"
-                        + measuresPanel.number(page.measures.combined, "meanVelocityCmPerS", 2) + " cm/s"
+                      ? "95% ellipse " + measuresPanel.number(page.measures.combined, "ellipseArea95Cm2", 2) + " cm²\n"
+                        + "velocity " + measuresPanel.number(page.measures.combined, "meanVelocityCmPerS", 2) + " cm/s"
                       : "Measures"
                 color: Theme.textDim
                 font.family: Theme.font; font.pixelSize: 15; font.bold: true

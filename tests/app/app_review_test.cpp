@@ -460,8 +460,19 @@ void AppReviewTest::theZoomWindowNarrowsTheChartAndTheMeasuresFollow() {
         if (QTest::currentTestFailed()) return;
     }
 
-    // The wheel over the plot zooms about the pointer, also with the measures shown over the page.
+    // The tooltip line stays on its sample in the zoomed plot.
     review_->setZoom(20, 70);
+    ShowSample(250);
+    Frame();
+    {
+        auto* plot = Object<QQuickItem>("chartWheelArea");
+        const double at = (250 - chart->visibleFirst()) / (chart->visibleLast() - chart->visibleFirst());
+        const double wantX = plot->mapToScene(QPointF(at * plot->width(), 0)).x();
+        const double lineX = SceneCentre(Object<QQuickItem>("ToolTipLine")).x();
+        QVERIFY2(std::abs(lineX - wantX) < 2.0, qPrintable(QStringLiteral("line at %1, sample at %2").arg(lineX).arg(wantX)));
+    }
+
+    // The wheel over the plot zooms about the pointer, also with the measures shown over the page.
     Click("measuresButton");
     auto* wheelArea = Object<QQuickItem>("chartWheelArea");
     const QPointF at = wheelArea->mapToScene(QPointF(wheelArea->width() * 0.25, wheelArea->height() / 2));
@@ -473,6 +484,7 @@ void AppReviewTest::theZoomWindowNarrowsTheChartAndTheMeasuresFollow() {
     QVERIFY(std::abs(review_->zoomStart() + 0.25 * 40 - under) < 1e-3);
     expectWindow(review_->zoomStart(), review_->zoomEnd());
     if (QTest::currentTestFailed()) return;
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_REVIEW_PNG).replace(QStringLiteral(".png"), QStringLiteral("_zoom.png"))));
     // Zooming in stops at ten samples; zooming out at the whole recording.
     for (int i = 0; i < 40; ++i) review_->zoomAbout(0.5, 0.5);
     QVERIFY(std::abs((review_->zoomEnd() - review_->zoomStart()) / 100 * last - 10) < 1e-3);
