@@ -212,9 +212,13 @@ void DataPanelObject::zoomAbout(double at, double factor) {
 }
 
 void DataPanelObject::HandRecordingToMeasures() {
-    if (!measures_ || !panel_.pressure1 || measuredGeneration_ == panel_.RecordingGeneration()) return;
+    if (!measures_ || measuredGeneration_ == panel_.RecordingGeneration()) return;
     measuredGeneration_ = panel_.RecordingGeneration();
-    measures_->setRecordingData(*panel_.pressure1, name_);
+    // A data file that held no recording leaves none to measure, not the one before.
+    if (panel_.pressure1)
+        measures_->setRecordingData(*panel_.pressure1, name_);
+    else
+        measures_->setRecording({});
 }
 
 void DataPanelObject::open(const QString& name) {
