@@ -44,6 +44,7 @@ const std::string kDataOnly = "recording_2026_01_02_03_04_05_007.mp4";  // data 
 const std::string kBroken = "recording_2026_01_02_03_04_05_008.mp4";    // video, no data file
 const std::string kBadVideo = "recording_2026_01_02_03_04_05_009.mp4";  // data file, a video that is none
 const std::string kNotData = "recording_2026_01_02_03_04_05_010.mp4";   // a data file that is not one
+const std::string kNoRecording = "recording_2026_01_02_03_04_05_011.mp4";  // a data file that holds null
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 fs::Pressure1 Swaying() {
@@ -155,6 +156,7 @@ void AppReviewTest::initTestCase() {
     WriteFile(root / "yalidian" / (kBadVideo + ".txt"), fs::WriteDataFileText(Swaying()));
     WriteFile(root / "video" / kBadVideo, std::string(4096, 'x'));
     WriteFile(root / "yalidian" / (kNotData + ".txt"), "{\"zuoList\":[{\"sum\":");
+    WriteFile(root / "yalidian" / (kNoRecording + ".txt"), "null\n");
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
     for (const std::string& name : {kName, kBroken}) {
@@ -502,6 +504,13 @@ void AppReviewTest::theZoomWindowNarrowsTheChartAndTheMeasuresFollow() {
     Open(kName);
     QVERIFY(FramesUntil([&] { return review_->hasRecording(); }));
     expectWindow(0, 100);
+
+    // A data file without a recording leaves nothing to measure, not the recording before.
+    Open(kNoRecording);
+    Frame();
+    QVERIFY(!review_->hasRecording());
+    QVERIFY(!measures->property("loaded").toBool());
+    QCOMPARE(measures->property("samples").toInt(), 0);
 }
 
 void AppReviewTest::recordingsThatCannotBeReadSaySo() {
