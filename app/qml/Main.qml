@@ -117,6 +117,7 @@ Window {
         chart: reviewPage.chartAdapter
         lineDrawing: reviewPage.trailLayer
         smoothUi3DCamera: reviewPage.footView.cameraMove
+        measures: reviewPage.measures
     }
     // Opens a recording by its video's file name: the review page replaces the live page, whose
     // line between the markers is hidden meanwhile.

@@ -7,7 +7,8 @@ import Footstation
 //
 //   MeasuresPanel { recording: review.recordingName; spanStart: zoom.start; spanEnd: zoom.end }
 //
-// (or hand it the loaded recording from C++: panel.measures.setRecordingData(…)).
+// or link its `measures` to the review (DataPanel.measures), which hands over the loaded recording
+// and the zoom window.
 Card {
     id: panel
     property alias recording: measures.recording
@@ -124,7 +125,7 @@ Card {
     Rectangle {
         id: plot
         anchors.right: parent.right; anchors.top: parent.top; anchors.topMargin: 8
-        width: 460; height: 392
+        width: 460; height: Math.min(392, panel.height - 218)
         color: Theme.inset
         radius: 8
         border.color: Theme.cardBorder

@@ -25,6 +25,9 @@ Item {
     readonly property alias footView: footView
     readonly property alias measuresPlace: measuresPlace
     readonly property alias jpgPlace: jpgPlace
+    readonly property alias measures: measuresPanel.measures
+    readonly property bool hasRecording: review !== null && review !== undefined && review.hasRecording
+    onReviewChanged: zoomSlider.show()
 
     VideoPlayerAdapter {
         id: player
@@ -351,12 +354,24 @@ Item {
         id: chartCard
         x: 24; y: 576; width: 1360; height: 392
         title: "Load"
-        subtitle: "total units over the sample number"
+        subtitle: page.measures.loaded
+                  ? "total units · %1 s – %2 s shown".arg(page.measures.spanFromSeconds.toFixed(2))
+                                                     .arg(page.measures.spanToSeconds.toFixed(2))
+                  : "total units over the sample number"
 
-        // The loads at the present sample, beside their series' colours.
+        // The zoom's reset, and the loads at the present sample beside their series' colours.
         header: Row {
             spacing: 26
             height: 56
+            StationButton {
+                objectName: "zoomResetButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 210; height: 44
+                text: "Whole recording"
+                primary: false
+                interactable: page.hasRecording && (page.review.zoomStart > 0 || page.review.zoomEnd < 100)
+                onClicked: page.review.resetZoom()
+            }
             TipText { objectName: "zuoToolTipText"; label: "left"; tint: Theme.left }
             TipText { objectName: "youToolTipText"; label: "right"; tint: Theme.right }
             TipText { objectName: "heToolTipText"; label: "both"; tint: Theme.combined }
@@ -383,6 +398,7 @@ Item {
             objectName: "reviewChartView"
             anchors.fill: parent
             anchors.topMargin: -8
+            anchors.bottomMargin: 44
             antialiasing: false
             backgroundColor: "transparent"
             plotAreaColor: Theme.inset
@@ -411,18 +427,24 @@ Item {
             LineSeries { id: youSeries; name: "右脚"; axisX: xAxis; axisY: yAxis; color: Theme.right; width: 2 }
             LineSeries { id: heSeries; name: "双脚"; axisX: xAxis; axisY: yAxis; color: Theme.combined; width: 2 }
         }
-        // The tooltip line over the plot area: 1570 × 350 units across the plot, the line at the
-        // present sample, a marker per load on it.
+        // The tooltip line over the plot area: 1570 × 350 units across the whole recording, the
+        // line at the present sample, a marker per load on it. Zoomed, the units of the visible
+        // range are stretched across the plot.
         Item {
             id: tooltipArea
             x: chart.x + chart.plotArea.x; y: chart.y + chart.plotArea.y
             width: chart.plotArea.width; height: chart.plotArea.height
             clip: true
-            readonly property real sx: width / 1570
+            readonly property real lastIndex: Math.max(1, chartAdapter.dataCount - 1)
+            readonly property real shownSamples: Math.max(1e-3, chartAdapter.visibleTo - chartAdapter.visibleFrom)
+            readonly property real sx: chartAdapter.dataCount > 1 ? width / 1570 * lastIndex / shownSamples : width / 1570
             readonly property real sy: height / 350
             Item {
                 width: 1570; height: 350
-                transform: Scale { xScale: tooltipArea.sx; yScale: tooltipArea.sy }
+                transform: [
+                    Scale { xScale: tooltipArea.sx; yScale: tooltipArea.sy },
+                    Translate { x: chartAdapter.dataCount > 1 ? -chartAdapter.visibleFrom * 1570 / tooltipArea.lastIndex * tooltipArea.sx : 0 }
+                ]
                 component TipMarker: ScreenElement {
                     property color tint
                     anchorX: 0.5; anchorY: 0
@@ -440,6 +462,67 @@ Item {
                     TipMarker { objectName: "ToolTipZuoPoint"; tint: Theme.left }
                     TipMarker { objectName: "ToolTipYouPoint"; tint: Theme.right }
                     TipMarker { objectName: "ToolTipHePoint"; tint: Theme.combined }
+                }
+            }
+            // The mouse wheel zooms about the pointer: a notch in narrows the window by a fifth.
+            MouseArea {
+                objectName: "chartWheelArea"
+                anchors.fill: parent
+                acceptedButtons: Qt.NoButton
+                enabled: page.hasRecording
+                onWheel: (wheel) => {
+                    if (wheel.angleDelta.y !== 0)
+                        page.review.zoomAbout(wheel.x / width, Math.pow(0.8, wheel.angleDelta.y / 120))
+                }
+            }
+        }
+        // The zoom window under the plot and as wide as it, in percent of the recording; the
+        // balance measures measure what it shows.
+        Item {
+            anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+            height: 36
+            RangeSlider {
+                id: zoomSlider
+                objectName: "zoomSlider"
+                x: chart.x + chart.plotArea.x - leftPadding
+                width: chart.plotArea.width + leftPadding + rightPadding
+                padding: 0; leftPadding: 11; rightPadding: 11
+                anchors.verticalCenter: parent.verticalCenter
+                height: 36
+                from: 0; to: 100
+                enabled: page.hasRecording
+                // Both ends at once: one after the other, the first could be held back by the
+                // second's old value.
+                function show() { if (page.review) setValues(page.review.zoomStart, page.review.zoomEnd) }
+                Connections { target: page.review; function onZoomChanged() { zoomSlider.show() } }
+                Component.onCompleted: show()
+                first.onMoved: page.review.setZoom(first.value, second.value)
+                second.onMoved: page.review.setZoom(first.value, second.value)
+                background: Rectangle {
+                    x: zoomSlider.leftPadding; y: (zoomSlider.height - height) / 2
+                    width: zoomSlider.availableWidth; height: 10; radius: 5
+                    color: Theme.inset
+                    border.color: Theme.cardBorder; border.width: 1
+                    Rectangle {
+                        x: zoomSlider.first.visualPosition * parent.width
+                        width: (zoomSlider.second.visualPosition - zoomSlider.first.visualPosition) * parent.width
+                        height: parent.height; radius: 5
+                        color: Theme.accent
+                        opacity: zoomSlider.enabled ? 1 : 0.4
+                    }
+                }
+                component ZoomHandle: Rectangle {
+                    width: 22; height: 22; radius: 11
+                    color: Theme.text
+                    border.color: Theme.accent; border.width: 4
+                }
+                first.handle: ZoomHandle {
+                    x: zoomSlider.leftPadding + zoomSlider.first.visualPosition * zoomSlider.availableWidth - width / 2
+                    y: (zoomSlider.height - height) / 2
+                }
+                second.handle: ZoomHandle {
+                    x: zoomSlider.leftPadding + zoomSlider.second.visualPosition * zoomSlider.availableWidth - width / 2
+                    y: (zoomSlider.height - height) / 2
                 }
             }
         }
@@ -460,8 +543,8 @@ Item {
             }
         }
     }
-    // The balance measures of the open recording, over the page while asked for (the panel reads
-    // the data file itself, so only while it is shown).
+    // The balance measures of the chart's zoom window: its centre of pressure in short, and the
+    // whole panel over the upper half of the page, where the chart stays in reach below it.
     Item {
         id: measuresPlace
         objectName: "measuresPlace"
@@ -469,19 +552,24 @@ Item {
         Rectangle { anchors.fill: parent; radius: Theme.radius; color: Theme.card; border.color: Theme.cardBorder; border.width: 2 }
         Column {
             anchors.centerIn: parent
-            spacing: 8
+            spacing: 6
             Text {
+                objectName: "measuresSummary"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Measures"
+                horizontalAlignment: Text.AlignHCenter
+                text: page.measures.loaded
+                      ? "95% ellipse " + measuresPanel.number(page.measures.combined, "ellipseArea95Cm2", 2) + " cm²\n"
+                        + "velocity " + measuresPanel.number(page.measures.combined, "meanVelocityCmPerS", 2) + " cm/s"
+                      : "Measures"
                 color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                font.family: Theme.font; font.pixelSize: 15; font.bold: true
             }
             StationButton {
                 objectName: "measuresButton"
-                width: 200
+                width: 200; height: 44
                 text: "Balance…"
                 primary: false
-                interactable: page.review !== null && page.review !== undefined && page.review.hasRecording
+                interactable: page.hasRecording
                 onClicked: measuresOverlay.visible = true
             }
         }
@@ -514,24 +602,23 @@ Item {
     Rectangle {
         id: measuresOverlay
         objectName: "measuresOverlay"
-        anchors.fill: parent
+        anchors.left: parent.left; anchors.right: parent.right; anchors.top: parent.top
+        height: chartCard.y - 8
         visible: false
-        color: "#C00D141C"
+        color: "#E00D141C"
         z: 10
         MouseArea { anchors.fill: parent }  // the page below takes no clicks meanwhile
         MeasuresPanel {
             id: measuresPanel
             objectName: "reviewMeasures"
-            anchors.centerIn: parent
-            recording: measuresOverlay.visible && page.review ? page.review.recordingName : ""
-            spanStart: 0
-            spanEnd: 100
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 4; height: parent.height - 8
         }
         StationButton {
             objectName: "measuresCloseButton"
-            anchors.top: measuresPanel.bottom; anchors.topMargin: 16
-            anchors.right: measuresPanel.right
-            width: 200
+            anchors.top: measuresPanel.top
+            anchors.left: measuresPanel.right; anchors.leftMargin: 16
+            width: 160
             text: "Close"
             primary: false
             onClicked: measuresOverlay.visible = false

@@ -3,6 +3,7 @@
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlInfo>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/frame_loop.h"
@@ -174,6 +175,52 @@ void DataPanelObject::setSmoothUi3DCamera(QObject* c) {
     emit linksChanged();
 }
 
+void DataPanelObject::setMeasures(BalanceMeasuresObject* m) {
+    measures_ = m;
+    measuredGeneration_ = 0;
+    if (m) {
+        m->setSpanStart(zoomStart());
+        m->setSpanEnd(zoomEnd());
+    }
+    HandRecordingToMeasures();
+    emit linksChanged();
+}
+
+void DataPanelObject::setZoom(double start, double end) {
+    if (!std::isfinite(start) || !std::isfinite(end)) return;
+    const double oldStart = dataZoom_.start, oldEnd = dataZoom_.end;
+    panel_.UpdateDataZoomRange(dataZoom_, static_cast<float>(start), static_cast<float>(end));
+    if (dataZoom_.start == oldStart && dataZoom_.end == oldEnd) return;
+    if (measures_) {
+        measures_->setSpanStart(zoomStart());
+        measures_->setSpanEnd(zoomEnd());
+    }
+    emit zoomChanged();
+}
+
+void DataPanelObject::zoomAbout(double at, double factor) {
+    if (!std::isfinite(at) || !std::isfinite(factor) || factor <= 0.0) return;
+    const double samples = panel_.pressure1 && panel_.pressure1->zuoList ? static_cast<double>(panel_.pressure1->zuoList->size()) : 0.0;
+    const double minWidth = samples > 1.0 ? std::min(100.0, 100.0 * kMinZoomSamples / (samples - 1.0)) : 100.0;
+    const double start = zoomStart(), width = zoomEnd() - zoomStart();
+    const double newWidth = std::clamp(width * factor, minWidth, 100.0);
+    // The point under the pointer stays where it is; a window pushed past an end slides back.
+    const double pivot = start + std::clamp(at, 0.0, 1.0) * width;
+    double newStart = pivot - std::clamp(at, 0.0, 1.0) * newWidth;
+    newStart = std::clamp(newStart, 0.0, 100.0 - newWidth);
+    setZoom(newStart, newStart + newWidth);
+}
+
+void DataPanelObject::HandRecordingToMeasures() {
+    if (!measures_ || measuredGeneration_ == panel_.RecordingGeneration()) return;
+    measuredGeneration_ = panel_.RecordingGeneration();
+    // A data file that held no recording leaves none to measure, not the one before.
+    if (panel_.pressure1)
+        measures_->setRecordingData(*panel_.pressure1, name_);
+    else
+        measures_->setRecording({});
+}
+
 void DataPanelObject::open(const QString& name) {
     if (!panel_.IsStarted()) {
         // Opened before the first frame (from the command line): once the review has started.
@@ -196,6 +243,7 @@ void DataPanelObject::Open(const QString& name) {
         fs::Log::AddSink(loadLog_);
     }
     loadLog_->Clear();
+    resetZoom();  // a recording opens unzoomed
     panel_.Init(name.toStdString());
     emit stateChanged();
 }
@@ -254,6 +302,7 @@ void DataPanelObject::Publish() {
         else if (panel_.RecordingGeneration() != loadGeneration_)
             FinishLoad({});
     }
+    HandRecordingToMeasures();
     if (chart_) chart_->Flush();
     const Shown now{panel_.currentConfigIndex, panel_.currentConfigScalMax, panel_.isPlayVideo, panel_.pressure1.has_value()};
     if (now == shown_) return;

@@ -9,6 +9,10 @@
 // review is switched on, shows its page and loads. close() hides the page and switches the review
 // off, which empties the chart and the trails. While a load runs `loading` is true; a load that
 // fails leaves its reason in `loadError`.
+//
+// The chart's zoom window: setZoom(start, end) in percent of the x axis (clamped to 0 … 100),
+// published as `zoomStart`/`zoomEnd`; each recording opens unzoomed. The balance measures linked as
+// `measures` get each loaded recording (so its file is read once) and measure the zoom window.
 
 #include <QPointer>
 #include <QQuickItem>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "platform/file_fetch.h"
+#include "qt/balance_measures_object.h"
 #include "qt/component_object.h"
 #include "qt/line_chart_adapter.h"
 #include "qt/screen_line_item.h"
@@ -40,6 +45,11 @@ class DataPanelObject : public ComponentObject {
     // The 3D view's eased camera (a component object whose component is a CameraMove); may stay
     // null: the review runs without a 3D view.
     Q_PROPERTY(QObject* smoothUi3DCamera READ smoothUi3DCamera WRITE setSmoothUi3DCamera NOTIFY linksChanged)
+    // The balance measures of the zoom window; may stay null.
+    Q_PROPERTY(fsqt::BalanceMeasuresObject* measures READ measures WRITE setMeasures NOTIFY linksChanged)
+    // The chart's zoom window, in percent of the x axis.
+    Q_PROPERTY(double zoomStart READ zoomStart NOTIFY zoomChanged)
+    Q_PROPERTY(double zoomEnd READ zoomEnd NOTIFY zoomChanged)
     // State, published after every frame.
     Q_PROPERTY(QString recordingName READ recordingName NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
@@ -68,6 +78,10 @@ public:
     void setLineDrawing(LineLayer* l);
     QObject* smoothUi3DCamera() const { return camera_; }
     void setSmoothUi3DCamera(QObject* c);
+    BalanceMeasuresObject* measures() const { return measures_; }
+    void setMeasures(BalanceMeasuresObject* m);
+    double zoomStart() const { return dataZoom_.start; }
+    double zoomEnd() const { return dataZoom_.end; }
 
     QString recordingName() const { return name_; }
     bool loading() const { return loading_; }
@@ -91,16 +105,25 @@ public:
     Q_INVOKABLE void onPrevFrame() { panel_.OnPrevFrame(); }
     Q_INVOKABLE void onVideoSliderDown() { panel_.OnVideoSliderDown(); }
     Q_INVOKABLE void onVideoSliderUp() { panel_.OnVideoSliderUp(); }
+    // The chart's zoom: a window in percent; the whole recording; the window scaled by `factor`
+    // (below 1 zooms in) about the point `at` (0 … 1 across the window), as the mouse wheel does,
+    // never narrower than kMinZoomSamples samples.
+    Q_INVOKABLE void setZoom(double start, double end);
+    Q_INVOKABLE void resetZoom() { setZoom(0.0, 100.0); }
+    Q_INVOKABLE void zoomAbout(double at, double factor);
+    static constexpr double kMinZoomSamples = 10.0;
 
 signals:
     void linksChanged();
     void stateChanged();
+    void zoomChanged();
 
 private:
     class ItemObject;
     void FindWidgets();
     void Open(const QString& name);
     void FinishLoad(const QString& error);
+    void HandRecordingToMeasures();
 
     fs::DataPanel panel_;
     std::unique_ptr<fs::ThreadFileFetcher> fetcher_;
@@ -109,6 +132,9 @@ private:
     QPointer<LineChartAdapter> chart_;
     QPointer<LineLayer> lineLayer_;
     QPointer<QObject> camera_;
+    QPointer<BalanceMeasuresObject> measures_;
+    fs::DataZoom dataZoom_;
+    std::uint64_t measuredGeneration_ = 0;  // the recording generation the measures hold
     std::vector<std::unique_ptr<ItemObject>> sceneObjects_;  // root and the indicators
 
     QString name_;

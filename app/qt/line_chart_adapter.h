@@ -49,6 +49,9 @@ class LineChartAdapter : public QObject, public fs::LineChart {
     // Points of the largest series (what the chart holds, not what it was given).
     Q_PROPERTY(int dataCount READ dataCount NOTIFY dataChanged)
     Q_PROPERTY(double yMax READ yMax NOTIFY dataChanged)
+    // The visible range in sample indexes, as the x axis shows it (first, last inclusive).
+    Q_PROPERTY(double visibleFrom READ visibleFirst NOTIFY dataChanged)
+    Q_PROPERTY(double visibleTo READ visibleLast NOTIFY dataChanged)
 
 public:
     explicit LineChartAdapter(QObject* parent = nullptr);

@@ -44,6 +44,7 @@ const std::string kDataOnly = "recording_2026_01_02_03_04_05_007.mp4";  // data 
 const std::string kBroken = "recording_2026_01_02_03_04_05_008.mp4";    // video, no data file
 const std::string kBadVideo = "recording_2026_01_02_03_04_05_009.mp4";  // data file, a video that is none
 const std::string kNotData = "recording_2026_01_02_03_04_05_010.mp4";   // a data file that is not one
+const std::string kNoRecording = "recording_2026_01_02_03_04_05_011.mp4";  // a data file that holds null
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 fs::Pressure1 Swaying() {
@@ -85,6 +86,7 @@ private slots:
     void draggingTheSeekBarPausesMovesTheDataAndResumes();
     void theFinishRewindsAndTheIndexFollows();
     void measuresOpenOverThePageForTheRecording();
+    void theZoomWindowNarrowsTheChartAndTheMeasuresFollow();
     void recordingsThatCannotBeReadSaySo();
     void backToLiveShowsTheLineAgain();
     void decimationKeepsEachColumnsExtremesInOrder();
@@ -154,6 +156,7 @@ void AppReviewTest::initTestCase() {
     WriteFile(root / "yalidian" / (kBadVideo + ".txt"), fs::WriteDataFileText(Swaying()));
     WriteFile(root / "video" / kBadVideo, std::string(4096, 'x'));
     WriteFile(root / "yalidian" / (kNotData + ".txt"), "{\"zuoList\":[{\"sum\":");
+    WriteFile(root / "yalidian" / (kNoRecording + ".txt"), "null\n");
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
     for (const std::string& name : {kName, kBroken}) {
@@ -423,6 +426,91 @@ void AppReviewTest::measuresOpenOverThePageForTheRecording() {
     QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_REVIEW_PNG).replace(QStringLiteral(".png"), QStringLiteral("_measures.png"))));
     Click("measuresCloseButton");
     QVERIFY(!overlay->isVisible());
+}
+
+void AppReviewTest::theZoomWindowNarrowsTheChartAndTheMeasuresFollow() {
+    Open(kName);
+    auto* chart = Object<fsqt::LineChartAdapter>("reviewChart");
+    auto* measures = Object<QObject>("reviewMeasures")->property("measures").value<QObject*>();
+    auto* slider = Object<QQuickItem>("zoomSlider");
+    auto* first = slider->property("first").value<QObject*>();
+    auto* second = slider->property("second").value<QObject*>();
+    const double last = kSamples - 1;
+    // The chart, the slider and the measures all show the window the review holds.
+    auto expectWindow = [&](double start, double end) {
+        Frame();
+        QCOMPARE(review_->zoomStart(), start);
+        QCOMPARE(review_->zoomEnd(), end);
+        QCOMPARE(first->property("value").toDouble(), start);
+        QCOMPARE(second->property("value").toDouble(), end);
+        QVERIFY(std::abs(chart->visibleFirst() - last * start / 100) <= 1.0);
+        QVERIFY(std::abs(chart->visibleLast() - last * end / 100) <= 1.0);
+        const int count = measures->property("spanCount").toInt();
+        QVERIFY2(std::abs(count - (last * (end - start) / 100 + 1)) < 2.0, qPrintable(QStringLiteral("%1 samples in %2 … %3 %").arg(count).arg(start).arg(end)));
+        QCOMPARE(measures->property("left").toMap().value(QStringLiteral("samples")).toInt(), count);
+    };
+    expectWindow(0, 100);  // the recording opened unzoomed
+    QVERIFY(measures->property("loaded").toBool());  // handed over by the review, no file read
+
+    // Windows as given and as clamped: outside 0 … 100, reversed.
+    const struct {
+        double start, end, wantStart, wantEnd;
+    } cases[] = {{20, 70, 20, 70}, {-5, 30, 0, 30}, {60, 120, 60, 100}, {60, 40, 60, 60}};
+    for (const auto& c : cases) {
+        review_->setZoom(c.start, c.end);
+        expectWindow(c.wantStart, c.wantEnd);
+        if (QTest::currentTestFailed()) return;
+    }
+
+    // The tooltip line stays on its sample in the zoomed plot.
+    review_->setZoom(20, 70);
+    ShowSample(250);
+    Frame();
+    {
+        auto* plot = Object<QQuickItem>("chartWheelArea");
+        const double at = (250 - chart->visibleFirst()) / (chart->visibleLast() - chart->visibleFirst());
+        const double wantX = plot->mapToScene(QPointF(at * plot->width(), 0)).x();
+        const double lineX = SceneCentre(Object<QQuickItem>("ToolTipLine")).x();
+        QVERIFY2(std::abs(lineX - wantX) < 2.0, qPrintable(QStringLiteral("line at %1, sample at %2").arg(lineX).arg(wantX)));
+    }
+
+    // The wheel over the plot zooms about the pointer, also with the measures shown over the page.
+    Click("measuresButton");
+    auto* wheelArea = Object<QQuickItem>("chartWheelArea");
+    const QPointF at = wheelArea->mapToScene(QPointF(wheelArea->width() * 0.25, wheelArea->height() / 2));
+    QWheelEvent in(at, at, {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(station_->Window(), &in);
+    Frame();
+    const double under = 20 + 0.25 * 50;  // the percent under the pointer stays there
+    QVERIFY(std::abs(review_->zoomEnd() - review_->zoomStart() - 40) < 1e-3);
+    QVERIFY(std::abs(review_->zoomStart() + 0.25 * 40 - under) < 1e-3);
+    expectWindow(review_->zoomStart(), review_->zoomEnd());
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_REVIEW_PNG).replace(QStringLiteral(".png"), QStringLiteral("_zoom.png"))));
+    // Zooming in stops at ten samples; zooming out at the whole recording.
+    for (int i = 0; i < 40; ++i) review_->zoomAbout(0.5, 0.5);
+    QVERIFY(std::abs((review_->zoomEnd() - review_->zoomStart()) / 100 * last - 10) < 1e-3);
+    for (int i = 0; i < 40; ++i) review_->zoomAbout(0.9, 2.0);
+    expectWindow(0, 100);
+
+    // The reset button and a newly opened recording show the whole recording.
+    review_->setZoom(20, 70);
+    Click("measuresCloseButton");
+    Frame();
+    Click("zoomResetButton");
+    expectWindow(0, 100);
+    QCOMPARE(measures->property("spanCount").toInt(), kSamples);
+    review_->setZoom(30, 40);
+    Open(kName);
+    QVERIFY(FramesUntil([&] { return review_->hasRecording(); }));
+    expectWindow(0, 100);
+
+    // A data file without a recording leaves nothing to measure, not the recording before.
+    Open(kNoRecording);
+    Frame();
+    QVERIFY(!review_->hasRecording());
+    QVERIFY(!measures->property("loaded").toBool());
+    QCOMPARE(measures->property("samples").toInt(), 0);
 }
 
 void AppReviewTest::recordingsThatCannotBeReadSaySo() {
