@@ -15,6 +15,7 @@
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick3D/qquick3d.h>
+#include <turbojpeg.h>
 #include <QtTest/QtTest>
 #include <cmath>
 #include <fstream>
@@ -65,6 +66,25 @@ Window {
     JpgCaptureControl { objectName: "control"; x: 680; y: 40; target: view; videoListPanel: recordings }
 }
 )";
+
+// A JPEG file decoded by TurboJPEG (not by Qt's image reader); null when it is none.
+QImage DecodeJpeg(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto size = static_cast<unsigned long>(data.size());
+    tjhandle decoder = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    QImage image;
+    if (tjDecompressHeader3(decoder, bytes, size, &width, &height, &subsampling, &colourspace) == 0) {
+        image = QImage(width, height, QImage::Format_RGB32);
+        if (tjDecompress2(decoder, bytes, size, image.bits(), width, static_cast<int>(image.bytesPerLine()), height, TJPF_BGRX, 0) != 0)
+            image = QImage();
+    }
+    tjDestroy(decoder);
+    return image;
+}
 
 }  // namespace
 
@@ -317,6 +337,7 @@ void AppJpgReviewTest::capturingTheReviewsViewWritesItsImagesOpensAndListsThem()
     QVERIFY(!jpg_->isPhoto());
     QTRY_VERIFY_WITH_TIMEOUT((station_->Tick(), !opener_.opened.empty()), 5000);
 
+    QCOMPARE(opener_.opened.size(), std::size_t{1});
     const QString folder = QString::fromStdString(opener_.opened.front());
     QVERIFY(folder.startsWith(QString::fromStdString((dataRoot_.path() / "video").generic_string())));
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}));
@@ -344,7 +365,7 @@ void AppJpgReviewTest::capturingTheReviewsViewWritesItsImagesOpensAndListsThem()
     const QRect buttons(w * 3 / 4, 4, w / 4 - 8, h / 5);       // where "Enlarge" is drawn over the view
     const QRect plate(w / 4, h * 3 / 10, w / 2, h / 2);         // the plate with its markers
     for (const QString& file : {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}) {
-        const QImage image = QImage(folder + QLatin1Char('/') + file).convertToFormat(QImage::Format_RGB32);
+        const QImage image = DecodeJpeg(folder + QLatin1Char('/') + file);
         QVERIFY2(!image.isNull(), qPrintable(file));
         QCOMPARE(image.size(), QSize(640, 480));
         for (const QPoint band : {QPoint(320, fitted.top() / 2), QPoint(320, 480 - fitted.top() / 2)})
@@ -359,7 +380,7 @@ void AppJpgReviewTest::capturingTheReviewsViewWritesItsImagesOpensAndListsThem()
     }
     // The buttons are there in the window, and the last image is the view the window showed, its
     // markers included (JPEG and scaling aside).
-    const QImage last = QImage(folder + QStringLiteral("/2.jpg")).convertToFormat(QImage::Format_RGB32);
+    const QImage last = DecodeJpeg(folder + QStringLiteral("/2.jpg"));
     QVERIFY(meanDifference(last, buttons) > 10.0);
     QVERIFY2(meanDifference(last, plate) < 6.0, qPrintable(QString::number(meanDifference(last, plate))));
     QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
