@@ -574,7 +574,8 @@ Item {
             }
         }
     }
-    // The animated-JPG control records what the 3D view's place shows.
+    // The animated-JPG control records the 3D view alone, without the buttons drawn over it: the
+    // enlarged one while it is open (the small one is not drawn behind it).
     Item {
         id: jpgPlace
         objectName: "jpgPlace"
@@ -592,7 +593,7 @@ Item {
             JpgCaptureControl {
                 id: jpgControl
                 anchors.horizontalCenter: parent.horizontalCenter
-                target: footView
+                target: footView.enlarged3D ? footView.enlargedView3D : footView.view3D
                 videoListPanel: page.videoListPanel
                 scale: Math.min(1, 210 / Math.max(1, width))
             }

@@ -2,7 +2,9 @@
 // background) recorded by the capture control for 82 frames of the test clock writes two JPEG
 // images of that view, of the set size, and hands their folder to the URL opener; a view of
 // another shape keeps its proportions; the recordings list shows the folder as one row; the
-// desktop opener hands on a local file URL.
+// desktop opener hands on a local file URL. In the station's own scene, a recording opened for
+// review and its 3D view captured from the review page's control gives the same: numbered images
+// of that view (not of its buttons), the folder opened, and one more row in the recordings list.
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,8 +15,13 @@
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick3D/qquick3d.h>
+#include <turbojpeg.h>
 #include <QtTest/QtTest>
+#include <cmath>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "core/clock.h"
 #include "core/frame_loop.h"
@@ -24,6 +31,8 @@
 #include "qt/jpg_object.h"
 #include "qt/qt_url_opener.h"
 #include "qt/station.h"
+#include "storage/data_file.h"
+#include "support/run_command.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
@@ -58,9 +67,55 @@ Window {
 }
 )";
 
+// A JPEG file decoded by TurboJPEG (not by Qt's image reader); null when it is none.
+QImage DecodeJpeg(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto size = static_cast<unsigned long>(data.size());
+    tjhandle decoder = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    QImage image;
+    if (tjDecompressHeader3(decoder, bytes, size, &width, &height, &subsampling, &colourspace) == 0) {
+        image = QImage(width, height, QImage::Format_RGB32);
+        if (tjDecompress2(decoder, bytes, size, image.bits(), width, static_cast<int>(image.bytesPerLine()), height, TJPF_BGRX, 0) != 0)
+            image = QImage();
+    }
+    tjDestroy(decoder);
+    return image;
+}
+
 }  // namespace
 
-class AppJpgTest : public QObject {
+// What both scenes share: the station on a test clock, its data root, and the capture with an
+// opener that only records what it is asked to open.
+class CaptureStation : public QObject {
+    Q_OBJECT
+
+protected:
+    // One frame of the loop at 60 frames a second; then the window renders and the grab asked
+    // for arrives.
+    void Frame() {
+        clock_.Advance(1.0 / 60.0);
+        station_->Tick();
+        QTRY_VERIFY_WITH_TIMEOUT(camera_->PendingGrabs() == 0, 5000);
+    }
+    void Close() {
+        station_.reset();
+        loop_.reset();
+    }
+
+    fs::TestClock clock_;
+    std::unique_ptr<fs::FrameLoop> loop_;
+    std::unique_ptr<fsqt::Station> station_;
+    fs::test::TempDir dataRoot_;
+    fs::HeadlessUrlOpener opener_;
+    fsqt::JpgObject* jpg_ = nullptr;
+    fsqt::ItemCamera* camera_ = nullptr;
+};
+
+class AppJpgTest : public CaptureStation {
     Q_OBJECT
 
 private slots:
@@ -71,27 +126,13 @@ private slots:
     void cleanupTestCase();
 
 private:
-    // One frame of the loop at 60 frames a second; then the window renders and the grab asked
-    // for arrives.
-    void Frame() {
-        clock_.Advance(1.0 / 60.0);
-        station_->Tick();
-        QTRY_VERIFY_WITH_TIMEOUT(camera_->PendingGrabs() == 0, 5000);
-    }
     void Click(QQuickItem* item) {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         QCoreApplication::processEvents();
     }
 
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
-    std::unique_ptr<fsqt::Station> station_;
-    fs::test::TempDir dataRoot_;
-    fs::HeadlessUrlOpener opener_;
     QQuickWindow* window_ = nullptr;
-    fsqt::JpgObject* jpg_ = nullptr;
-    fsqt::ItemCamera* camera_ = nullptr;
 };
 
 void AppJpgTest::initTestCase() {
@@ -201,16 +242,159 @@ void AppJpgTest::theDesktopOpenerGetsALocalFileUrl() {
     QCOMPARE(catcher.urls[1].toLocalFile(), QStringLiteral("/data/video/recording_2024_03_07_10_11_12_123"));
 }
 
-void AppJpgTest::cleanupTestCase() {
-    station_.reset();
-    loop_.reset();
+void AppJpgTest::cleanupTestCase() { Close(); }
+
+// The station's own scene: the capture control on the review page records the review's 3D view.
+class AppJpgReviewTest : public CaptureStation {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void capturingTheReviewsViewWritesItsImagesOpensAndListsThem();
+    void cleanupTestCase();
+
+private:
+    template <class T>
+    T* Object(const char* name) {
+        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
+        if (!o) qFatal("no %s in the scene", name);
+        return o;
+    }
+
+    const std::string name_ = "recording_2026_01_02_03_04_05_006.mp4";
+};
+
+void AppJpgReviewTest::initTestCase() {
+    // One recording: two seconds of swaying on the plates and of test picture.
+    const std::filesystem::path root = dataRoot_.path();
+    fs::Pressure1 p;
+    for (int i = 0; i < 100; ++i) {
+        const float t = static_cast<float>(i) * 0.02f;
+        fs::WeighingScaleCapture l, r;
+        l.sum = 32.0f + 9.0f * std::sin(1.3f * t);
+        r.sum = 30.0f - 8.0f * std::sin(1.3f * t);
+        l.posX = 180.0f * std::sin(0.9f * t);
+        r.posY = 300.0f * std::cos(0.5f * t);
+        p.zuoList.push_back(l);
+        p.youList.push_back(r);
+    }
+    std::filesystem::create_directories(root / "yalidian");
+    std::filesystem::create_directories(root / "video");
+    std::ofstream(root / "yalidian" / (name_ + ".txt"), std::ios::binary) << fs::WriteDataFileText(p);
+    const auto made = fs::test::RunCommand(
+        "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=30:duration=2 -c:v libx264 -pix_fmt yuv420p "
+        "-movflags frag_keyframe+empty_moov+default_base_moof " +
+        fs::test::ShellQuote((root / "video" / name_).string()) + " 2>&1");
+    QVERIFY2(made.exitCode == 0, made.output.c_str());
+
+    fsqt::InstallationSettings s;
+    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;
+    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
+    s.dataRoot = QString::fromStdString(root.string());
+    loop_ = std::make_unique<fs::FrameLoop>(clock_);
+    station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+    station_->Window()->resize(1600, 900);
+    station_->Window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(station_->Window()));
+    station_->Tick();
+    jpg_ = Object<fsqt::JpgObject>("jpgCapture");
+    const auto cameras = station_->Window()->findChildren<fsqt::ItemCamera*>();
+    QCOMPARE(cameras.size(), 1);
+    camera_ = cameras.first();
+    QVERIFY(jpg_->available());
+    jpg_->SetUrlOpener(&opener_);  // the desktop's viewer is not started by a test
 }
+
+void AppJpgReviewTest::capturingTheReviewsViewWritesItsImagesOpensAndListsThem() {
+    auto* list = Object<QObject>("recordingsList");
+    QCOMPARE(list->property("count").toInt(), 1);
+    QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QString::fromStdString(name_))));
+    auto* review = Object<QObject>("review");
+    QTRY_VERIFY_WITH_TIMEOUT((Frame(), !review->property("loading").toBool()), 10000);
+    QVERIFY(Object<QQuickItem>("reviewPage")->isVisible());
+    for (int i = 0; i < 30; ++i) Frame();  // the review's camera settles on the plate
+
+    // The capture records the 3D view alone: not the foot view with its buttons over it.
+    auto* footView = Object<QQuickItem>("footView3D");
+    auto* view = footView->property("view3D").value<QQuickItem*>();
+    QVERIFY(view && view->isVisible());
+    QCOMPARE(camera_->item(), view);
+
+    auto* button = Object<QQuickItem>("jpgCaptureButton");
+    QVERIFY(button->isVisible());
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QCoreApplication::processEvents();
+    QVERIFY(jpg_->isPhoto());
+    for (int i = 0; i < 82; ++i) Frame();  // 1 image, then one every 41 frames
+    QCOMPARE(jpg_->imagesTaken(), 2);
+    // What the window shows of the view now, to compare with the last image.
+    const QRect shown = view->mapRectToScene(QRectF(0, 0, view->width(), view->height())).toAlignedRect();
+    const QImage screen = station_->Window()->grabWindow().copy(shown).convertToFormat(QImage::Format_RGB32);
+    QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QCoreApplication::processEvents();
+    QVERIFY(!jpg_->isPhoto());
+    QTRY_VERIFY_WITH_TIMEOUT((station_->Tick(), !opener_.opened.empty()), 5000);
+
+    QCOMPARE(opener_.opened.size(), std::size_t{1});
+    const QString folder = QString::fromStdString(opener_.opened.front());
+    QVERIFY(folder.startsWith(QString::fromStdString((dataRoot_.path() / "video").generic_string())));
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}));
+    QCOMPARE(list->property("count").toInt(), 2);  // the recording and the folder
+
+    // The images are the view, fitted into 640 × 480 with its proportions kept.
+    const double scale = std::min(640.0 / shown.width(), 480.0 / shown.height());
+    const QRect fitted(QPoint(static_cast<int>(std::lround((640 - shown.width() * scale) / 2)),
+                              static_cast<int>(std::lround((480 - shown.height() * scale) / 2))),
+                       QSize(static_cast<int>(std::lround(shown.width() * scale)), static_cast<int>(std::lround(shown.height() * scale))));
+    QVERIFY(fitted.top() > 40);  // the view is wider than 4:3: bands above and below
+    const QImage expected = screen.scaled(fitted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The mean difference of the image from the window's view over part of the view, per channel.
+    const auto meanDifference = [&](const QImage& image, const QRect& part) {
+        double sum = 0;
+        for (int y = part.top(); y <= part.bottom(); y += 2)
+            for (int x = part.left(); x <= part.right(); x += 2) {
+                const QRgb a = image.pixel(fitted.x() + x, fitted.y() + y);
+                const QRgb b = expected.pixel(x, y);
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        return sum / (3.0 * ((part.height() + 1) / 2) * ((part.width() + 1) / 2));
+    };
+    const int w = fitted.width(), h = fitted.height();
+    const QRect buttons(w * 3 / 4, 4, w / 4 - 8, h / 5);       // where "Enlarge" is drawn over the view
+    const QRect plate(w / 4, h * 3 / 10, w / 2, h / 2);         // the plate with its markers
+    for (const QString& file : {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}) {
+        const QImage image = DecodeJpeg(folder + QLatin1Char('/') + file);
+        QVERIFY2(!image.isNull(), qPrintable(file));
+        QCOMPARE(image.size(), QSize(640, 480));
+        for (const QPoint band : {QPoint(320, fitted.top() / 2), QPoint(320, 480 - fitted.top() / 2)})
+            QVERIFY2(qGray(image.pixel(band)) < 12, qPrintable(file));
+        // No button: that corner of the image is the view's even background.
+        const QRgb background = image.pixel(fitted.x() + w - 4, fitted.y() + 4);
+        for (int y = buttons.top(); y <= buttons.bottom(); y += 3)
+            for (int x = buttons.left(); x <= buttons.right(); x += 3)
+                QVERIFY2(std::abs(qGray(image.pixel(fitted.x() + x, fitted.y() + y)) - qGray(background)) < 12, qPrintable(file));
+        // Not a blank image: the plate stands out from the background.
+        QVERIFY2(qGray(image.pixel(fitted.x() + w * 9 / 20, fitted.y() + h * 11 / 20)) > qGray(background) + 16, qPrintable(file));
+    }
+    // The buttons are there in the window, and the last image is the view the window showed, its
+    // markers included (JPEG and scaling aside).
+    const QImage last = DecodeJpeg(folder + QStringLiteral("/2.jpg"));
+    QVERIFY(meanDifference(last, buttons) > 10.0);
+    QVERIFY2(meanDifference(last, plate) < 6.0, qPrintable(QString::number(meanDifference(last, plate))));
+    QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void AppJpgReviewTest::cleanupTestCase() { Close(); }
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
     AppJpgTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int failed = QTest::qExec(&test, argc, argv);
+    AppJpgReviewTest review;
+    return failed + QTest::qExec(&review, argc, argv);
 }
 
 #include "app_jpg_test.moc"
