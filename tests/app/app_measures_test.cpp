@@ -23,11 +23,14 @@
 #include "qt/station.h"
 #include "review/recording_csv.h"
 #include "storage/data_file.h"
+#include "gui_test_support.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace {
+
+using fs::test::SceneCentre;
 
 const char* kName = "recording_2024_03_07_10_11_12_123.mp4";
 
@@ -50,11 +53,9 @@ fs::Pressure1 Recording() {
     return p;
 }
 
-QPointF SceneCentre(const QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
-
 }  // namespace
 
-class AppMeasuresTest : public QObject {
+class AppMeasuresTest : public QObject, fs::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -96,10 +97,6 @@ private:
         return fs::RecordingMeasures(recording_, plates_).Measure(span);
     }
 
-    fs::test::TempDir dataRoot_;
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
-    std::unique_ptr<fsqt::Station> station_;
     std::unique_ptr<QObject> root_;
     QQuickWindow* window_ = nullptr;
     fsqt::BalanceMeasuresObject* measures_ = nullptr;
@@ -114,10 +111,9 @@ void AppMeasuresTest::initTestCase() {
         << fs::WriteDataFileText(recording_);
 
     fsqt::InstallationSettings s;
-    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
+    s.dataRoot = DataRootSetting();
     s.plateDistanceCm = 25.0;
-    loop_ = std::make_unique<fs::FrameLoop>(clock_);
-    station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    MakeStation(s);
     // Where the module's own QML files are (the scene finds them beside itself).
     station_->Engine().addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&station_->Engine());
@@ -265,9 +261,7 @@ void AppMeasuresTest::screenGrabsAndRaisedNoQmlWarning() {
 
 void AppMeasuresTest::cleanupTestCase() {
     root_.reset();
-    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
-    station_.reset();
-    loop_->RemoveAll();
+    const QStringList warnings = CloseStation();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 

@@ -23,15 +23,16 @@
 #include "qt/station.h"
 #include "storage/data_file.h"
 #include "storage/storage_layout.h"
+#include "gui_test_support.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace {
 
-namespace fsys = std::filesystem;
+using fs::test::SceneCentre;
 
-QPointF SceneCentre(const QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+namespace fsys = std::filesystem;
 
 // An item by name in the visual tree (a view's delegates have no object parent to search).
 QQuickItem* FindItem(QQuickItem* root, const QString& name) {
@@ -46,7 +47,7 @@ void WriteFile(const fsys::path& file, const std::string& bytes) { std::ofstream
 
 }  // namespace
 
-class AppRecordingsTest : public QObject {
+class AppRecordingsTest : public QObject, fs::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -59,24 +60,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            clock_.Advance(0.02);
-            station_->Tick();
-        }
-        QCoreApplication::processEvents();
-    }
-    template <class T>
-    T* Object(const char* name) {
-        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
-        if (!o) qFatal("no %s in the scene", name);
-        return o;
-    }
-    void Click(QQuickItem* item) {
-        QVERIFY(item);
-        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
-        Frame();
-    }
     QQuickItem* Row(int i) {
         QQuickItem* row = FindItem(station_->Window()->contentItem(), QStringLiteral("recordingRow%1").arg(i));
         if (!row) qFatal("no row %d on the screen", i);
@@ -106,10 +89,6 @@ private:
         return names;
     }
 
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
-    std::unique_ptr<fsqt::Station> station_;
-    fs::test::TempDir dataRoot_;
     fsys::path video_ = dataRoot_.path() / "video";
     fsys::path data_ = dataRoot_.path() / "yalidian";
     fsqt::VideoListPanelObject* list_ = nullptr;
@@ -125,17 +104,9 @@ void AppRecordingsTest::initTestCase() {
     Record("recording_2024_03_07_10_12_00_456.mp4", 80);
     Record("recording_2024_03_07_10_13_30_789.mp4", 20);
 
-    fsqt::InstallationSettings s;
-    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;  // free ports
-    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
-    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
-    loop_ = std::make_unique<fs::FrameLoop>(clock_);
-    station_ = std::make_unique<fsqt::Station>(s, *loop_);
-    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
-    QQuickWindow* window = station_->Window();
-    window->resize(1600, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    fsqt::InstallationSettings s = LoopbackSettings();
+    MakeStation(s);
+    QVERIFY2(LoadAndShow(QSize(1600, 900)), qPrintable(Warnings()));
     Frame();
 
     list_ = Object<fsqt::VideoListPanelObject>("recordingsList");
@@ -165,7 +136,7 @@ void AppRecordingsTest::openingARowShowsTheReviewAndHidesTheLiveLine() {
     auto* livePage = Object<QQuickItem>("livePage");
     QVERIFY(capture->ui().pointLine && capture->ui().pointLine->ScreenObject()->Visible());
     QSignalSpy opened(livePage, SIGNAL(recordingOpened(QString)));
-    Click(In(Row(1), "openButton"));
+    ClickAndFrame(In(Row(1), "openButton"));
     QCOMPARE(opened.count(), 1);
     QCOMPARE(opened.first().first().toString(), Names().at(1));
     QVERIFY(!capture->ui().pointLine->ScreenObject()->Visible());
@@ -179,18 +150,18 @@ void AppRecordingsTest::openingARowShowsTheReviewAndHidesTheLiveLine() {
 void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {
     const std::string name = Names().at(0).toStdString();
     // Cancel leaves everything in place.
-    Click(In(Row(0), "deleteButton"));
+    ClickAndFrame(In(Row(0), "deleteButton"));
     QVERIFY(deleteDialog_->isVisible());
-    Click(In(deleteDialog_, "cancelButton"));
+    ClickAndFrame(In(deleteDialog_, "cancelButton"));
     QVERIFY(!deleteDialog_->isVisible());
     QCOMPARE(list_->count(), 3);
     QVERIFY(fsys::exists(video_ / name));
 
-    Click(In(Row(0), "deleteButton"));
+    ClickAndFrame(In(Row(0), "deleteButton"));
     QVERIFY(deleteDialog_->isVisible());
     // The dialog as the operator sees it (kept beside the test for a look).
     QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_RECORDINGS_PNG)));
-    Click(In(deleteDialog_, "confirmButton"));
+    ClickAndFrame(In(deleteDialog_, "confirmButton"));
     QVERIFY(!deleteDialog_->isVisible());
     QVERIFY(!fsys::exists(video_ / name));
     QVERIFY(!fsys::exists(data_ / (name + ".txt")));
@@ -204,14 +175,14 @@ void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {
 
 void AppRecordingsTest::deletingAllAsksFirstThenEmptiesTheList() {
     auto* button = Object<QQuickItem>("deleteAllButton");
-    Click(button);
+    ClickAndFrame(button);
     QVERIFY(allDeleteDialog_->isVisible());
-    Click(In(allDeleteDialog_, "cancelButton"));
+    ClickAndFrame(In(allDeleteDialog_, "cancelButton"));
     QVERIFY(!allDeleteDialog_->isVisible());
     QCOMPARE(list_->count(), 2);
 
-    Click(button);
-    Click(In(allDeleteDialog_, "confirmButton"));
+    ClickAndFrame(button);
+    ClickAndFrame(In(allDeleteDialog_, "confirmButton"));
     QVERIFY(!allDeleteDialog_->isVisible());
     QCOMPARE(list_->count(), 0);
     QCOMPARE(rows_->count(), 0);
@@ -248,17 +219,15 @@ void AppRecordingsTest::tenThousandRecordingsMakeItemsOnlyForTheRowsInSight() {
             row = child;
     QVERIFY(row);
     const QString name = row->property("flieName").toString();
-    Click(In(row, "deleteButton"));
-    Click(In(deleteDialog_, "confirmButton"));
+    ClickAndFrame(In(row, "deleteButton"));
+    ClickAndFrame(In(deleteDialog_, "confirmButton"));
     QCOMPARE(rows_->count(), 9'999);
     QVERIFY(!Names().contains(name));
     QCOMPARE(view->property("contentY").toReal(), 400'000.0);
 }
 
 void AppRecordingsTest::cleanupTestCase() {
-    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
-    station_.reset();
-    loop_->RemoveAll();
+    const QStringList warnings = CloseStation();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 

@@ -25,6 +25,7 @@
 #include "qt/screen_line_item.h"
 #include "qt/station.h"
 #include "qt/widget_items.h"
+#include "gui_test_support.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
@@ -32,6 +33,7 @@ Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 namespace {
 
 using fs::test::PlateDatagram;
+using fs::test::SceneCentre;
 using fs::test::WaitFor;
 
 // A mat datagram: one leading byte, then rows 0..31 of 0x5A, the row index and 32 cell values,
@@ -47,11 +49,9 @@ std::string MatDatagram(int (*value)(int row, int column)) {
     return d;
 }
 
-QPointF SceneCentre(const QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
-
 }  // namespace
 
-class AppSmokeTest : public QObject {
+class AppSmokeTest : public QObject, fs::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -65,14 +65,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    // One frame of the station, 20 ms of test time (one fixed step).
-    void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            clock_.Advance(0.02);
-            station_->Tick();
-        }
-        QCoreApplication::processEvents();
-    }
     // Sends a datagram to each plate, waits until both are queued, runs one frame.
     void Plates(const std::string& left, const std::string& right) {
         sender_->Send(leftPlate_->link().BoundPort(), left);
@@ -82,23 +74,9 @@ private:
         }));
         Frame();
     }
-    template <class T>
-    T* Object(const char* name) {
-        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
-        if (!o) qFatal("no %s in the scene", name);
-        return o;
-    }
-    void Click(QQuickItem* item) {
-        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
-        QCoreApplication::processEvents();
-    }
 
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
-    std::unique_ptr<fsqt::Station> station_;
     std::unique_ptr<fs::test::LoopbackSender> sender_;
     std::unique_ptr<fs::UdpSocket> takenPort_;
-    fs::test::TempDir dataRoot_;
     fsqt::PlateLinkObject* leftPlate_ = nullptr;
     fsqt::PlateLinkObject* rightPlate_ = nullptr;
     fsqt::CaptureUIObject* capture_ = nullptr;
@@ -109,20 +87,11 @@ void AppSmokeTest::initTestCase() {
     takenPort_ = std::make_unique<fs::UdpSocket>();
     takenPort_->Bind(fs::kLoopbackAddress, 0);
 
-    fsqt::InstallationSettings s;
-    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diag1Port = 0;  // free ports
-    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = QStringLiteral("127.0.0.1");
-    s.diagAddress = QStringLiteral("127.0.0.1");
+    fsqt::InstallationSettings s = LoopbackSettings();
     s.diagPort = takenPort_->LocalPort();
-    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
-    loop_ = std::make_unique<fs::FrameLoop>(clock_);
-    station_ = std::make_unique<fsqt::Station>(s, *loop_);
-    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
-    QQuickWindow* window = station_->Window();
+    MakeStation(s);
     // Smaller than the scene's reference size: the scene is scaled down as a whole.
-    window->resize(1280, 720);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY2(LoadAndShow(QSize(1280, 720)), qPrintable(Warnings()));
     Frame();  // start-up: the links bind their ports
 
     leftPlate_ = Object<fsqt::PlateLinkObject>("leftPlate");
@@ -262,9 +231,7 @@ void AppSmokeTest::screenGrabsAndRaisedNoQmlWarning() {
 }
 
 void AppSmokeTest::cleanupTestCase() {
-    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
-    station_.reset();
-    loop_->RemoveAll();
+    const QStringList warnings = CloseStation();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 

@@ -19,17 +19,18 @@
 #include "qt/my_capture_object.h"
 #include "qt/station.h"
 #include "qt/widget_items.h"
+#include "gui_test_support.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace {
 
-QPointF SceneCentre(const QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+using fs::test::SceneCentre;
 
 }  // namespace
 
-class AppVideoTest : public QObject {
+class AppVideoTest : public QObject, fs::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -59,21 +60,7 @@ private:
         }
         return true;
     }
-    template <class T>
-    T* Object(const char* name) {
-        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
-        if (!o) qFatal("no %s in the scene", name);
-        return o;
-    }
-    void Click(QQuickItem* item) {
-        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
-        QCoreApplication::processEvents();
-    }
 
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
-    std::unique_ptr<fsqt::Station> station_;
-    fs::test::TempDir dataRoot_;
     fsqt::MyCaptureObject* capture_ = nullptr;
 };
 
@@ -93,18 +80,10 @@ void AppVideoTest::commandLineNamesTheCamera() {
 }
 
 void AppVideoTest::initTestCase() {
-    fsqt::InstallationSettings s;
-    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;
-    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
-    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
+    fsqt::InstallationSettings s = LoopbackSettings();
     s.camera = QStringLiteral("test-pattern");
-    loop_ = std::make_unique<fs::FrameLoop>(clock_);
-    station_ = std::make_unique<fsqt::Station>(s, *loop_);
-    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
-    QQuickWindow* window = station_->Window();
-    window->resize(1600, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    MakeStation(s);
+    QVERIFY2(LoadAndShow(QSize(1600, 900)), qPrintable(Warnings()));
     capture_ = Object<fsqt::MyCaptureObject>("videoCapture");
     QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
     QVERIFY(capture_->testPattern());
@@ -177,9 +156,7 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
 }
 
 void AppVideoTest::cleanupTestCase() {
-    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
-    station_.reset();
-    loop_->RemoveAll();
+    const QStringList warnings = CloseStation();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 

@@ -24,6 +24,7 @@
 #include "core/frame_loop.h"
 #include "qt/foot_view_object.h"
 #include "qt/station.h"
+#include "gui_test_support.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
@@ -44,7 +45,7 @@ char Dominant(QRgb c) {
 
 }  // namespace
 
-class AppView3DTest : public QObject {
+class AppView3DTest : public QObject, fs::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -61,19 +62,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            clock_.Advance(0.02);
-            station_->Tick();
-        }
-        QCoreApplication::processEvents();
-    }
-    template <class T>
-    T* Object(const char* name) {
-        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
-        if (!o) qFatal("no %s in the scene", name);
-        return o;
-    }
     QQuickWindow* Window() { return station_->Window(); }
     // The view's units per window pixel (the scene scales the view as the station's canvas is).
     double Units() { return 1.0 / footView_->mapRectToScene(QRectF(0, 0, 1, 1)).width(); }
@@ -97,10 +85,6 @@ private:
     }
     fsqt::SceneTransform& Pose(const char* name) { return *Object<fsqt::SceneTransform>(name); }
 
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
-    std::unique_ptr<fsqt::Station> station_;
-    fs::test::TempDir dataRoot_;
     QQuickItem* footView_ = nullptr;
     QQuickItem* view3d_ = nullptr;
     fsqt::CameraMoveObject* cameraMove_ = nullptr;
@@ -110,9 +94,8 @@ private:
 
 void AppView3DTest::initTestCase() {
     fsqt::InstallationSettings s;
-    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
-    loop_ = std::make_unique<fs::FrameLoop>(clock_);
-    station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    s.dataRoot = DataRootSetting();
+    MakeStation(s);
     // The scene file lies outside the module: it finds the module's QML types where Qt 6.4 does not
     // look by itself.
     station_->Engine().addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -464,9 +447,7 @@ void AppView3DTest::screenGrabsAndRaisedNoQmlWarning() {
 }
 
 void AppView3DTest::cleanupTestCase() {
-    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
-    station_.reset();
-    loop_->RemoveAll();
+    const QStringList warnings = CloseStation();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 

@@ -15,11 +15,12 @@
 #include "qt/capture_ui_object.h"
 #include "qt/plate_link_object.h"
 #include "qt/station.h"
+#include "gui_test_support.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
-class LiveStaleTest : public QObject {
+class LiveStaleTest : public QObject, fs::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -29,22 +30,9 @@ private slots:
     void cleanupTestCase();
 
 private:
-    void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            clock_.Advance(0.02);
-            station_->Tick();
-        }
-        QCoreApplication::processEvents();
-    }
     void Send(fsqt::PlateLinkObject* plate, const std::string& datagram) {
         sender_->Send(plate->link().BoundPort(), datagram);
         QVERIFY(fs::test::WaitFor([&] { return plate->link().ReceivedCount() > 0 && plate->link().weighingScaleQueue.Count() > 0; }));
-    }
-    template <class T = QQuickItem>
-    T* Object(const char* name) {
-        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
-        if (!o) qFatal("no %s in the scene", name);
-        return o;
     }
     // The text a ReadoutText draws.
     QString Drawn(const char* name) {
@@ -53,26 +41,15 @@ private:
         return {};
     }
 
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
-    std::unique_ptr<fsqt::Station> station_;
     std::unique_ptr<fs::test::LoopbackSender> sender_;
-    fs::test::TempDir dataRoot_;
     fsqt::PlateLinkObject* left_ = nullptr;
     fsqt::PlateLinkObject* right_ = nullptr;
 };
 
 void LiveStaleTest::initTestCase() {
-    fsqt::InstallationSettings s;
-    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;
-    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
-    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
-    loop_ = std::make_unique<fs::FrameLoop>(clock_);
-    station_ = std::make_unique<fsqt::Station>(s, *loop_);
-    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
-    station_->Window()->resize(1280, 720);
-    station_->Window()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(station_->Window()));
+    fsqt::InstallationSettings s = LoopbackSettings();
+    MakeStation(s);
+    QVERIFY2(LoadAndShow(QSize(1280, 720)), qPrintable(Warnings()));
     Frame();
     left_ = Object<fsqt::PlateLinkObject>("leftPlate");
     right_ = Object<fsqt::PlateLinkObject>("rightPlate");
@@ -139,9 +116,7 @@ void LiveStaleTest::aRunningCaptureIsSavedWhenTheStationEnds() {
 }
 
 void LiveStaleTest::cleanupTestCase() {
-    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
-    station_.reset();
-    loop_->RemoveAll();
+    const QStringList warnings = CloseStation();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 

@@ -23,13 +23,14 @@
 #include "storage/my_capture.h"
 #include "storage/storage_layout.h"
 #include "storage/utility.h"
+#include "gui_test_support.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace stdfs = std::filesystem;
 
-class RecorderScreenTest : public QObject {
+class RecorderScreenTest : public QObject, fs::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -39,32 +40,15 @@ private slots:
     void cleanupTestCase();
 
 private:
-    void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            clock_.Advance(0.02);
-            station_->Tick();
-        }
-        QCoreApplication::processEvents();
-    }
     void WaitForSave() {
         QVERIFY(fs::test::WaitFor([&] {
             Frame();
             return capture_->recorderState() != QStringLiteral("saving");
         }));
     }
-    template <class T>
-    T* Object(const char* name) {
-        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
-        if (!o) qFatal("no %s in the scene", name);
-        return o;
-    }
 
     const std::string crashed_ = "recording_2024_03_07_10_11_12_123.mp4";
     fs::Pressure1 crashedSamples_;
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
-    std::unique_ptr<fsqt::Station> station_;
-    fs::test::TempDir dataRoot_;
     fsqt::CaptureUIObject* capture_ = nullptr;
 };
 
@@ -91,16 +75,9 @@ void RecorderScreenTest::initTestCase() {
         std::ofstream(dataRoot_.path() / "video" / crashed_) << "fragmented video";
     }
 
-    fsqt::InstallationSettings s;
-    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diag1Port = s.diagPort = 0;
-    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
-    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
-    loop_ = std::make_unique<fs::FrameLoop>(clock_);
-    station_ = std::make_unique<fsqt::Station>(s, *loop_);
-    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
-    station_->Window()->resize(1280, 720);
-    station_->Window()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(station_->Window()));
+    fsqt::InstallationSettings s = LoopbackSettings();
+    MakeStation(s);
+    QVERIFY2(LoadAndShow(QSize(1280, 720)), qPrintable(Warnings()));
     Frame();
     capture_ = Object<fsqt::CaptureUIObject>("capture");
 }
@@ -150,9 +127,7 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
 }
 
 void RecorderScreenTest::cleanupTestCase() {
-    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
-    station_.reset();
-    loop_->RemoveAll();
+    const QStringList warnings = CloseStation();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 

@@ -1,0 +1,94 @@
+// What every GUI test of the station needs: a test clock driving the frame loop, the station on a
+// temporary data root, and the small steps a test takes in its window (a frame, an object by name,
+// a click). A test class derives from it beside QObject.
+
+#pragma once
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSize>
+#include <QStringList>
+#include <QtTest/QtTest>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/frame_loop.h"
+#include "qt/station.h"
+#include "support/test_support.h"
+
+namespace fs::test {
+
+// An item's centre in scene coordinates (where a click on it lands).
+inline QPointF SceneCentre(const QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+class GuiStationFixture {
+protected:
+    // Settings with every link on a free port of 127.0.0.1 and the data root in the temporary folder.
+    fsqt::InstallationSettings LoopbackSettings() const {
+        fsqt::InstallationSettings s;
+        s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;
+        s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
+        s.dataRoot = DataRootSetting();
+        return s;
+    }
+    QString DataRootSetting() const { return QString::fromStdString(dataRoot_.path().string()); }
+    // The frame loop on the test clock and the station on it (its scene not loaded yet).
+    void MakeStation(const fsqt::InstallationSettings& s) {
+        loop_ = std::make_unique<fs::FrameLoop>(clock_);
+        station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    }
+    // Loads the station's scene and shows its window at `size`; false (with Warnings() to tell why)
+    // when the scene did not load or the window was not exposed. No frame is run.
+    bool LoadAndShow(QSize size) {
+        if (!station_->Load()) return false;
+        station_->Window()->resize(size);
+        station_->Window()->show();
+        return QTest::qWaitForWindowExposed(station_->Window());
+    }
+    QString Warnings() const { return station_->QmlWarnings().join(QLatin1Char('\n')); }
+    // Ends the station and its loop; the QML warnings raised until then.
+    QStringList CloseStation() {
+        const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
+        station_.reset();
+        loop_->RemoveAll();
+        return warnings;
+    }
+
+    // `n` frames of the station, 20 ms of test time each (one fixed step), then the events.
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock_.Advance(0.02);
+            station_->Tick();
+        }
+        QCoreApplication::processEvents();
+    }
+    // An object of the station's window by name; stops the test run when there is none.
+    template <class T = QQuickItem>
+    T* Object(const char* name) {
+        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
+        if (!o) qFatal("no %s in the scene", name);
+        return o;
+    }
+    // A left click at the item's centre in the station's window, then the events (no frame).
+    void Click(QQuickItem* item) {
+        QVERIFY(item);
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
+        QCoreApplication::processEvents();
+    }
+    // A left click at the item's centre, then one frame (what the click changed is drawn).
+    void ClickAndFrame(QQuickItem* item) {
+        QVERIFY(item);
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
+        Frame();
+    }
+
+    fs::TestClock clock_;
+    std::unique_ptr<fs::FrameLoop> loop_;
+    std::unique_ptr<fsqt::Station> station_;
+    fs::test::TempDir dataRoot_;
+};
+
+}  // namespace fs::test
