@@ -23,8 +23,6 @@
 #include <set>
 #include <string>
 
-#include "core/clock.h"
-#include "core/frame_loop.h"
 #include "core/log.h"
 #include "platform/url_opener.h"
 #include "qt/item_camera.h"
@@ -32,6 +30,7 @@
 #include "qt/qt_url_opener.h"
 #include "qt/station.h"
 #include "storage/data_file.h"
+#include "gui_test_support.h"
 #include "support/run_command.h"
 #include "support/test_support.h"
 
@@ -90,26 +89,18 @@ QImage DecodeJpeg(const QString& path) {
 
 // What both scenes share: the station on a test clock, its data root, and the capture with an
 // opener that only records what it is asked to open.
-class CaptureStation : public QObject {
+class CaptureStation : public QObject, public fs::test::GuiStationFixture {
     Q_OBJECT
 
 protected:
-    // One frame of the loop at 60 frames a second; then the window renders and the grab asked
-    // for arrives.
+    // One frame of the loop at 60 frames a second (not the fixture's 20 ms step); then the window
+    // renders and the grab asked for arrives.
     void Frame() {
         clock_.Advance(1.0 / 60.0);
         station_->Tick();
         QTRY_VERIFY_WITH_TIMEOUT(camera_->PendingGrabs() == 0, 5000);
     }
-    void Close() {
-        station_.reset();
-        loop_.reset();
-    }
 
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
-    std::unique_ptr<fsqt::Station> station_;
-    fs::test::TempDir dataRoot_;
     fs::HeadlessUrlOpener opener_;
     fsqt::JpgObject* jpg_ = nullptr;
     fsqt::ItemCamera* camera_ = nullptr;
@@ -126,6 +117,7 @@ private slots:
     void cleanupTestCase();
 
 private:
+    // A click in this test's own window (loaded from kScene, not the station's).
     void Click(QQuickItem* item) {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
@@ -137,13 +129,12 @@ private:
 
 void AppJpgTest::initTestCase() {
     fsqt::InstallationSettings s;
-    s.dataRoot = QString::fromStdString(dataRoot_.path().string());
-    loop_ = std::make_unique<fs::FrameLoop>(clock_);
-    station_ = std::make_unique<fsqt::Station>(s, *loop_);
+    s.dataRoot = DataRootSetting();
+    MakeStation(s);
     // The scene's own module, QML files included, as Main.qml finds it.
     station_->Engine().addImportPath(QStringLiteral("qrc:/qt/qml"));
     station_->Engine().loadData(kScene);
-    QVERIFY2(!station_->Engine().rootObjects().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+    QVERIFY2(!station_->Engine().rootObjects().isEmpty(), qPrintable(Warnings()));
     window_ = qobject_cast<QQuickWindow*>(station_->Engine().rootObjects().first());
     QVERIFY(window_);
     QVERIFY(QTest::qWaitForWindowExposed(window_));
@@ -242,7 +233,7 @@ void AppJpgTest::theDesktopOpenerGetsALocalFileUrl() {
     QCOMPARE(catcher.urls[1].toLocalFile(), QStringLiteral("/data/video/recording_2024_03_07_10_11_12_123"));
 }
 
-void AppJpgTest::cleanupTestCase() { Close(); }
+void AppJpgTest::cleanupTestCase() { CloseStation(); }
 
 // The station's own scene: the capture control on the review page records the review's 3D view.
 class AppJpgReviewTest : public CaptureStation {
@@ -254,13 +245,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    template <class T>
-    T* Object(const char* name) {
-        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
-        if (!o) qFatal("no %s in the scene", name);
-        return o;
-    }
-
     const std::string name_ = "recording_2026_01_02_03_04_05_006.mp4";
 };
 
@@ -281,22 +265,11 @@ void AppJpgReviewTest::initTestCase() {
     std::filesystem::create_directories(root / "yalidian");
     std::filesystem::create_directories(root / "video");
     std::ofstream(root / "yalidian" / (name_ + ".txt"), std::ios::binary) << fs::WriteDataFileText(p);
-    const auto made = fs::test::RunCommand(
-        "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=30:duration=2 -c:v libx264 -pix_fmt yuv420p "
-        "-movflags frag_keyframe+empty_moov+default_base_moof " +
-        fs::test::ShellQuote((root / "video" / name_).string()) + " 2>&1");
+    const auto made = fs::test::MakeTestVideo(root / "video" / name_, 2);
     QVERIFY2(made.exitCode == 0, made.output.c_str());
 
-    fsqt::InstallationSettings s;
-    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;
-    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
-    s.dataRoot = QString::fromStdString(root.string());
-    loop_ = std::make_unique<fs::FrameLoop>(clock_);
-    station_ = std::make_unique<fsqt::Station>(s, *loop_);
-    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
-    station_->Window()->resize(1600, 900);
-    station_->Window()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(station_->Window()));
+    MakeStation(LoopbackSettings());
+    QVERIFY2(LoadAndShow(QSize(1600, 900)), qPrintable(Warnings()));
     station_->Tick();
     jpg_ = Object<fsqt::JpgObject>("jpgCapture");
     const auto cameras = station_->Window()->findChildren<fsqt::ItemCamera*>();
@@ -323,17 +296,14 @@ void AppJpgReviewTest::capturingTheReviewsViewWritesItsImagesOpensAndListsThem()
 
     auto* button = Object<QQuickItem>("jpgCaptureButton");
     QVERIFY(button->isVisible());
-    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-    QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, centre);
-    QCoreApplication::processEvents();
+    Click(button);
     QVERIFY(jpg_->isPhoto());
     for (int i = 0; i < 82; ++i) Frame();  // 1 image, then one every 41 frames
     QCOMPARE(jpg_->imagesTaken(), 2);
     // What the window shows of the view now, to compare with the last image.
     const QRect shown = view->mapRectToScene(QRectF(0, 0, view->width(), view->height())).toAlignedRect();
     const QImage screen = station_->Window()->grabWindow().copy(shown).convertToFormat(QImage::Format_RGB32);
-    QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier, centre);
-    QCoreApplication::processEvents();
+    Click(button);
     QVERIFY(!jpg_->isPhoto());
     QTRY_VERIFY_WITH_TIMEOUT((station_->Tick(), !opener_.opened.empty()), 5000);
 
@@ -386,7 +356,7 @@ void AppJpgReviewTest::capturingTheReviewsViewWritesItsImagesOpensAndListsThem()
     QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
 }
 
-void AppJpgReviewTest::cleanupTestCase() { Close(); }
+void AppJpgReviewTest::cleanupTestCase() { CloseStation(); }
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -15,8 +15,6 @@
 #include <fstream>
 #include <memory>
 
-#include "core/clock.h"
-#include "core/frame_loop.h"
 #include "core/number_format.h"
 #include "qt/balance_measures_object.h"
 #include "qt/stabilogram_item.h"

@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/frame_loop.h"
 #include "qt/capture_ui_object.h"
 #include "qt/recordings_objects.h"
 #include "qt/station.h"

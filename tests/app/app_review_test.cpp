@@ -19,8 +19,6 @@
 #include <set>
 #include <string>
 
-#include "core/clock.h"
-#include "core/frame_loop.h"
 #include "core/log.h"
 #include "qt/capture_ui_object.h"
 #include "qt/data_panel_object.h"
@@ -32,6 +30,7 @@
 #include "qt/widget_items.h"
 #include "storage/data_file.h"
 #include "support/run_command.h"
+#include "gui_test_support.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
@@ -69,11 +68,11 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-QPointF SceneCentre(const QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
-
 }  // namespace
 
-class AppReviewTest : public QObject {
+using fs::test::SceneCentre;
+
+class AppReviewTest : public QObject, public fs::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -95,13 +94,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            clock_.Advance(0.02);
-            station_->Tick();
-        }
-        QCoreApplication::processEvents();
-    }
     // Runs frames until `done` holds, for at most `seconds` of real time (the video plays in real
     // time, the data file is read on a thread).
     bool FramesUntil(const std::function<bool()>& done, double seconds = 10.0) {
@@ -114,12 +106,7 @@ private:
         }
         return true;
     }
-    template <class T>
-    T* Object(const char* name) {
-        T* o = station_->Window()->findChild<T*>(QString::fromLatin1(name));
-        if (!o) qFatal("no %s in the scene", name);
-        return o;
-    }
+    // A click on a visible item by name (the fixture's Click takes the item and checks no visibility).
     void Click(const char* name) {
         QQuickItem* item = Object<QQuickItem>(name);
         QVERIFY2(item->isVisible(), name);
@@ -141,10 +128,6 @@ private:
         return qobject_cast<fsqt::ScreenLineItem*>(Object<fsqt::LineLayer>("reviewLineLayer")->line(QString::fromLatin1(name)));
     }
 
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
-    std::unique_ptr<fsqt::Station> station_;
-    fs::test::TempDir dataRoot_;
     fsqt::DataPanelObject* review_ = nullptr;
     fsqt::VideoPlayerAdapter* player_ = nullptr;
 };
@@ -160,24 +143,13 @@ void AppReviewTest::initTestCase() {
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
     for (const std::string& name : {kName, kBroken}) {
-        const auto made = fs::test::RunCommand(
-            "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=30:duration=10 -c:v libx264 -pix_fmt yuv420p "
-            "-g 90 -bf 0 -movflags frag_keyframe+empty_moov+default_base_moof " +
-            fs::test::ShellQuote((root / "video" / name).string()) + " 2>&1");
+        const auto made = fs::test::MakeTestVideo(root / "video" / name, 10, "-g 90 -bf 0");
         QVERIFY2(made.exitCode == 0, made.output.c_str());
     }
 
-    fsqt::InstallationSettings s;
-    s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;
-    s.leftPlateBind = s.rightPlateBind = s.matBind = s.mat2Bind = s.diagAddress = QStringLiteral("127.0.0.1");
-    s.dataRoot = QString::fromStdString(root.string());
-    loop_ = std::make_unique<fs::FrameLoop>(clock_);
-    station_ = std::make_unique<fsqt::Station>(s, *loop_);
-    QVERIFY2(station_->Load(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+    MakeStation(LoopbackSettings());
+    QVERIFY2(LoadAndShow(QSize(1600, 900)), qPrintable(Warnings()));
     QQuickWindow* window = station_->Window();
-    window->resize(1600, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     window->requestActivate();  // the keyboard's shortcuts go to the active window
     QVERIFY(QTest::qWaitForWindowActive(window));
     Frame();
@@ -611,9 +583,7 @@ void AppReviewTest::theWindowPresentsAtMostOneFramePerLoopFrame() {
 }
 
 void AppReviewTest::cleanupTestCase() {
-    const QStringList warnings = station_ ? station_->QmlWarnings() : QStringList();
-    station_.reset();
-    loop_->RemoveAll();
+    const QStringList warnings = CloseStation();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 

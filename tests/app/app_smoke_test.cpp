@@ -14,8 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "core/clock.h"
-#include "core/frame_loop.h"
 #include "qt/capture_ui_object.h"
 #include "qt/cell_grid_item.h"
 #include "qt/color_gradient_object.h"

@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/clock.h"
-#include "core/frame_loop.h"
 #include "media/mp4_reader.h"
 #include "qt/command_line.h"
 #include "qt/my_capture_object.h"

@@ -20,8 +20,6 @@
 #include <cmath>
 #include <memory>
 
-#include "core/clock.h"
-#include "core/frame_loop.h"
 #include "qt/foot_view_object.h"
 #include "qt/station.h"
 #include "gui_test_support.h"

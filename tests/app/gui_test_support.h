@@ -10,11 +10,14 @@
 #include <QSize>
 #include <QStringList>
 #include <QtTest/QtTest>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "core/clock.h"
 #include "core/frame_loop.h"
 #include "qt/station.h"
+#include "support/run_command.h"
 #include "support/test_support.h"
 
 namespace fs::test {
@@ -22,6 +25,15 @@ namespace fs::test {
 // An item's centre in scene coordinates (where a click on it lands).
 inline QPointF SceneCentre(const QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+// Writes `seconds` of ffmpeg's test picture (320 × 240 at 30 frames a second, H.264) to `path`,
+// fragmented as the station's capture writes it; `options` are further encoder settings. The
+// command's exit code and what it printed.
+inline CommandResult MakeTestVideo(const std::filesystem::path& path, int seconds, const std::string& options = {}) {
+    return RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=30:duration=" + std::to_string(seconds) +
+                      " -c:v libx264 -pix_fmt yuv420p " + options + " -movflags frag_keyframe+empty_moov+default_base_moof " +
+                      ShellQuote(path.string()) + " 2>&1");
 }
 
 class GuiStationFixture {

@@ -10,8 +10,6 @@
 #include <QtTest/QtTest>
 #include <memory>
 
-#include "core/clock.h"
-#include "core/frame_loop.h"
 #include "qt/capture_ui_object.h"
 #include "qt/plate_link_object.h"
 #include "qt/station.h"

@@ -12,8 +12,6 @@
 #include <fstream>
 #include <memory>
 
-#include "core/clock.h"
-#include "core/frame_loop.h"
 #include "qt/capture_ui_object.h"
 #include "qt/recordings_objects.h"
 #include "qt/screen_row_model.h"
