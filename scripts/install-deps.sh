@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config python3
   # station core
-  libsimdjson-dev libglm-dev
+  libsimdjson-dev libglm-dev libsqlite3-dev
   # tests, benchmarks, fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev
   # media
