@@ -214,19 +214,40 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
 
 }  // namespace
 
-StationCalibration LoadCalibration(const std::filesystem::path& dataRoot) {
-    if (dataRoot.empty()) return {};
+StationSettings LoadSettings(const std::filesystem::path& dataRoot) {
+    StationSettings settings;
+    if (dataRoot.empty()) return settings;
     const std::optional<std::string> text = ReadWhole(SettingsFilePath(dataRoot));
-    if (!text) return {};
-    return ParseCalibrationFile(*text);
+    if (!text) return settings;
+    settings.calibration = ParseCalibrationFile(*text);
+    try {
+        simdjson::ondemand::parser parser;
+        const simdjson::padded_string padded(*text);
+        simdjson::ondemand::document doc = parser.iterate(padded);
+        for (auto field : doc.get_object()) {
+            if (std::string_view(field.unescaped_key()) != "empty") continue;
+            for (auto plate : field.value().get_object()) {
+                const std::string_view key = plate.unescaped_key();
+                double units = 0;
+                if (plate.value().get_double().get(units) || !std::isfinite(units)) continue;
+                if (key == "left") settings.emptyLeft = units;
+                else if (key == "right") settings.emptyRight = units;
+            }
+        }
+    } catch (const simdjson::simdjson_error&) {
+    }
+    return settings;
 }
 
-std::string SaveCalibration(const std::filesystem::path& dataRoot, const StationCalibration& calibration) {
+std::string SaveSettings(const std::filesystem::path& dataRoot, const StationSettings& settings) {
     if (dataRoot.empty()) return "there is no data root";
     std::error_code ec;
     std::filesystem::create_directories(dataRoot, ec);
     const std::filesystem::path target = SettingsFilePath(dataRoot);
-    const std::string content = CalibrationFileText(calibration);
+    auto optional = [](const std::optional<double>& v) { return v ? Number(*v) : std::string("null"); };
+    const std::string content = "{\"calibration\":" + CalibrationJson(settings.calibration) +
+                                ",\"empty\":{\"left\":" + optional(settings.emptyLeft) +
+                                ",\"right\":" + optional(settings.emptyRight) + "}}\n";
     // A fresh name, then a rename over the old file: the file is always whole.
     const std::filesystem::path temporary = dataRoot / ".settings.json.new";
     std::filesystem::remove(temporary, ec);
@@ -238,6 +259,14 @@ std::string SaveCalibration(const std::filesystem::path& dataRoot, const Station
         return "cannot replace " + target.string() + ": " + ec.message();
     }
     return "";
+}
+
+StationCalibration LoadCalibration(const std::filesystem::path& dataRoot) { return LoadSettings(dataRoot).calibration; }
+
+std::string SaveCalibration(const std::filesystem::path& dataRoot, const StationCalibration& calibration) {
+    StationSettings settings = LoadSettings(dataRoot);
+    settings.calibration = calibration;
+    return SaveSettings(dataRoot, settings);
 }
 
 double PlateTotalSampler::Progress() const {

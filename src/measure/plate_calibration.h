@@ -100,8 +100,17 @@ std::optional<StationCalibration> ParseCalibrationJson(std::string_view json);
 std::string CalibrationFileText(const StationCalibration& calibration);
 StationCalibration ParseCalibrationFile(std::string_view text);
 
-// The settings file: <data root>/settings.json.
+// The settings file: <data root>/settings.json. Besides the calibration it keeps each plate's last
+// empty reading ("empty":{"left":12.3,"right":null}), so a calibration can be taken in two steps by
+// two commands.
 std::filesystem::path SettingsFilePath(const std::filesystem::path& dataRoot);
+struct StationSettings {
+    StationCalibration calibration;
+    std::optional<double> emptyLeft, emptyRight;  // total units
+    friend bool operator==(const StationSettings&, const StationSettings&) = default;
+};
+StationSettings LoadSettings(const std::filesystem::path& dataRoot);
+std::string SaveSettings(const std::filesystem::path& dataRoot, const StationSettings& settings);
 // The calibration stored there; empty when there is none or the file cannot be read.
 StationCalibration LoadCalibration(const std::filesystem::path& dataRoot);
 // Replaces the stored calibration (written whole under a temporary name and renamed over the

@@ -95,9 +95,9 @@ void TrialKeeper::BeginTrial() {
     trial.start = IsoDateTime(wallClock ? wallClock->Now() : SystemWallClock().Now());
     trial.calibration = calibration;
 
-    // The side file first: it is what the data file carries of the calibration.
+    // The side file first: it is what the data file carries of the calibration (none without one).
     const std::filesystem::path dataFolder = StorageLayout::DataFolder();
-    if (!dataFolder.empty()) {
+    if (!dataFolder.empty() && (calibration.left || calibration.right)) {
         std::filesystem::path dataFile = dataFolder / PathFromUtf8(recording);
         dataFile += ".txt";
         const NewFileResult side =

@@ -6,7 +6,7 @@
 //   {"calibration":{"left":{"kgPerUnit":0.1,"date":"2026-12-25T14:50:00"}|null,"right":…}}
 //
 // so the review, footctl metrics and the CSV export convert with the calibration the recording was
-// made with, from the data file alone. At the stop it completes the trial with its duration and
+// made with, from the data file alone (a recording made without a calibration has no side file). At the stop it completes the trial with its duration and
 // the spans in which a plate sent nothing. Neither the side file nor a log line carries anything
 // about the subject.
 //

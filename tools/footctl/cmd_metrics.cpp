@@ -8,7 +8,10 @@
 #include "footctl/command.h"
 #include "footctl/plate_options.h"
 #include "footctl/recording_report.h"
+#include "platform/folders.h"
+#include "recordings/trial_keeper.h"
 #include "review/balance_measures.h"
+#include "review/calibrated_load.h"
 
 namespace footctl {
 namespace {
@@ -21,14 +24,19 @@ const std::string kUsage = std::string(
                                "forwards) the mean, standard deviation and range of x and y, the mean and RMS distance\n"
                                "from the mean point, the path length, the mean velocity (also sideways and front-back),\n"
                                "the 95 % prediction ellipse's area, semi-axes and angle; and the load: the left share of\n"
-                               "the total in percent with its standard deviation, and the mean loads in total units.\n"
+                               "the total in percent with its standard deviation, and the mean loads in total units;\n"
+                               "with the calibration the recording was made with (its data file's side file\n"
+                               "<file>.meta, see footctl calibrate) also in kg.\n"
                                "Only samples in which a foot carries load count for it. A measure that the span cannot\n"
                                "give (too few samples, no load) reads \"-\" (null in JSON).\n"
                                "\n"
                                "  --from S, --to S     measure the samples from S up to (not including) S seconds\n") +
                            kPlateOptionsUsage +
                            "  --json               print one JSON object: {\"file\":…,\"span\":{…},\"plates\":{…},\n"
-                           "                       \"left\":{…},\"right\":{…},\"combined\":{…},\"load\":{…}}\n"
+                           "                       \"left\":{…},\"right\":{…},\"combined\":{…},\"load\":{…},\n"
+                           "                       \"calibration\":{\"leftKgPerUnit\",\"rightKgPerUnit\",\"date\"}|null};\n"
+                           "                       \"load\" also holds \"leftMeanKg\", \"rightMeanKg\", \"bothMeanKg\"\n"
+                           "                       (null without a calibration)\n"
                            "\n"
                            "Exit status: 0 when the measures were printed, 1 when the file cannot be read or is not a\n"
                            "data file, 2 for a usage error.";
@@ -84,7 +92,40 @@ std::string Json(const std::vector<fs::NamedMeasure>& measures, std::size_t samp
     return j + "}";
 }
 
-std::string Json(const std::string& file, const fs::BalanceMeasures& m, const fs::PlateGeometry& g) {
+// The loads in kg and the calibration they were converted with (null without one).
+struct KgLoads {
+    fs::StationCalibration calibration;
+    fs::CalibratedLoads loads;
+};
+
+std::string KgText(const KgLoads& kg) {
+    if (!kg.calibration.left && !kg.calibration.right) return "  load in kg: not calibrated\n";
+    std::string t = "  load in kg (calibrated " + (kg.calibration.left ? kg.calibration.left->date : std::string("-")) +
+                    " left, " + (kg.calibration.right ? kg.calibration.right->date : std::string("-")) + " right)\n";
+    for (const auto& [label, value] : {std::pair{"mean left load (kg)", kg.loads.leftMeanKg},
+                                       std::pair{"mean right load (kg)", kg.loads.rightMeanKg},
+                                       std::pair{"mean load of both (kg)", kg.loads.bothMeanKg}})
+        t += Padded(std::string("    ") + label, 36, false) + Padded(Cell(value, 2), 12, true) + "\n";
+    return t;
+}
+
+std::string KgJsonMembers(const KgLoads& kg) {
+    auto number = [](const std::optional<double>& v) { return v ? JsonNumber(*v) : std::string("null"); };
+    return ",\"leftMeanKg\":" + number(kg.loads.leftMeanKg) + ",\"rightMeanKg\":" + number(kg.loads.rightMeanKg) +
+           ",\"bothMeanKg\":" + number(kg.loads.bothMeanKg);
+}
+
+std::string CalibrationJsonMember(const fs::StationCalibration& c) {
+    if (!c.left && !c.right) return ",\"calibration\":null";
+    auto factor = [](const std::optional<fs::PlateCalibration>& p) { return p ? JsonNumber(p->kgPerUnit) : std::string("null"); };
+    // One date: the older plate's, which decides the calibration's age.
+    std::string date = c.left ? c.left->date : c.right->date;
+    if (c.left && c.right && c.right->date < date) date = c.right->date;
+    return ",\"calibration\":{\"leftKgPerUnit\":" + factor(c.left) + ",\"rightKgPerUnit\":" + factor(c.right) +
+           ",\"date\":" + JsonString(date) + "}";
+}
+
+std::string Json(const std::string& file, const fs::BalanceMeasures& m, const fs::PlateGeometry& g, const KgLoads& kg) {
     std::string j = "{\"file\":" + JsonString(file);
     j += ",\"span\":{\"first\":" + std::to_string(m.span.first) + ",\"samples\":" + std::to_string(m.span.count) +
          ",\"fromS\":" + JsonNumber(static_cast<double>(m.span.first) / m.rateHz) +
@@ -97,7 +138,9 @@ std::string Json(const std::string& file, const fs::BalanceMeasures& m, const fs
     j += ",\"combined\":" + Json(fs::NamedMeasures(m.combined), m.combined.samples);
     std::string load = Json(fs::NamedMeasures(m.load), m.load.samples);
     load.insert(load.size() - 1, ",\"loadedSamples\":" + std::to_string(m.load.loadedSamples));
+    load.insert(load.size() - 1, KgJsonMembers(kg));
     j += ",\"load\":" + load;
+    j += CalibrationJsonMember(kg.calibration);
     return j + "}";
 }
 
@@ -119,10 +162,14 @@ int Run(const std::vector<std::string>& args) {
     const fs::RecordingMeasures measures(in.read, in.geometry);
     const fs::BalanceMeasures m =
         measures.Measure(fs::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
+    // Converted with the calibration the recording was made with (its data file's side file).
+    KgLoads kg;
+    kg.calibration = fs::RecordingCalibration(fs::PathFromUtf8(in.file));
+    kg.loads = fs::MeasureLoadsKg(in.read, m.span, kg.calibration);
     if (o.Has("json"))
-        std::printf("%s\n", Json(in.file, m, in.geometry).c_str());
+        std::printf("%s\n", Json(in.file, m, in.geometry, kg).c_str());
     else
-        std::fputs(Text(in.file, m, in.geometry).c_str(), stdout);
+        std::fputs((Text(in.file, m, in.geometry) + KgText(kg)).c_str(), stdout);
     return 0;
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+// The trial options of footctl record (--subject, --vision, --surface, --stance, --note) and the
+// trial that goes with a recording: the catalogue in the data root and the calibration in effect.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "footctl/command.h"
+#include "footctl/live_measurement.h"
+#include "recordings/catalogue.h"
+#include "recordings/trial_keeper.h"
+#include "review/recording_csv.h"
+
+namespace footctl {
+
+inline const std::vector<std::string> kTrialOptions = {"subject", "vision", "surface", "stance", "note"};
+
+// Fills `condition`; the reason when a value is not one of those offered.
+std::optional<std::string> ReadTrialCondition(const Options& options, fs::TrialCondition& condition);
+
+// The catalogue of the present data root, or none (with the reason on standard error) when it
+// cannot be opened or this build has none.
+std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command);
+
+// What a CSV export says of a data file's trial: its catalogue row (the data root being the data
+// file's folder's parent) and the calibration of its side file. No comments when neither is known.
+fs::CsvTrial CsvTrialOf(const std::string& dataFile);
+
+// A trial keeper on the live measurement's loop for as long as it lives.
+struct TrialRecording {
+    TrialRecording(LiveMeasurement& live, std::string subjectId, fs::TrialCondition condition);
+    ~TrialRecording();
+    LiveMeasurement& live;
+    std::unique_ptr<fs::Catalogue> catalogue;
+    fs::TrialKeeper keeper;
+};
+
+}  // namespace footctl
