@@ -11,7 +11,7 @@
 #include "links/weighing_scale.h"
 #include "measure/weighing_scale_capture_ui.h"
 #include "platform/folders.h"
-#include "storage/my_capture.h"
+#include "recordings/my_capture.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
