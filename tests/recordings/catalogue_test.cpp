@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scene_object.h"
+#include "platform/widgets.h"
+#include "recordings/delete_panel.h"
 #include "recordings/sqlite_catalogue.h"
+#include "support/storage_scope.h"
 #include "support/test_support.h"
 
 namespace fs {
@@ -120,6 +124,31 @@ TEST_F(CatalogueTest, AFolderThatCannotHoldTheDatabaseIsReported) {
     EXPECT_NE(bad.error(), "");
     EXPECT_NE(bad.BeginTrial(MakeTrial("recording_1.mp4", "P-1")), "");
     EXPECT_TRUE(bad.Trials().empty());
+}
+
+TEST(CatalogueDeletion, DeletingARecordingDeletesItsTrialAndKeepsTheSubject) {
+    test::StorageScope storage;
+    SqliteCatalogue db(SqliteCatalogue::PathIn(storage.Root()));
+    ASSERT_TRUE(db.ok()) << db.error();
+    const std::string kept = "recording_2024_03_07_10_11_12_123.mp4", gone = "recording_2024_03_07_10_15_00_001.mp4";
+    for (const std::string& name : {kept, gone}) {
+        std::ofstream(StorageLayout::VideoFolder() / name) << "x";
+        std::ofstream(StorageLayout::DataFolder() / (name + ".txt")) << "x";
+        ASSERT_EQ(db.BeginTrial(CatalogueTest::MakeTrial(name, "P-1")), "");
+    }
+    HeadlessSceneObject dialog{false};
+    HeadlessText error;
+    DeletePanel panel;
+    panel.panel = &dialog;
+    panel.errorText = &error;
+    panel.catalogue = &db;
+    panel.Open(gone);
+    panel.OnDeleteBtn();
+    EXPECT_EQ(panel.lastError, "");
+    EXPECT_FALSE(std::filesystem::exists(StorageLayout::VideoFolder() / gone));
+    EXPECT_FALSE(db.FindTrial(gone));
+    EXPECT_TRUE(db.FindTrial(kept));
+    EXPECT_TRUE(db.FindSubject("P-1"));
 }
 
 }  // namespace
