@@ -29,6 +29,7 @@ Item {
     readonly property alias leftMatGrid: leftMat.grid
     readonly property alias rightMatGrid: rightMat.grid
     readonly property alias matRatio: matRatio
+    readonly property alias videoCapture: videoCapture
 
     // ---------------------------------------------------------------- the feet
     Card {

@@ -167,6 +167,21 @@ Window {
             reviewPage: reviewPage
             onRecordingOpened: (name) => review.open(name)
         }
+        // Trials: the catalogue, the calibration and the next trial; their bar in the top bar.
+        TrialKeeper {
+            id: trials
+            objectName: "trials"
+            liveCapture: capture
+            videoCapture: livePage.videoCapture
+        }
+        TrialBar {
+            objectName: "trialBar"
+            width: 1920
+            visible: livePage.visible
+            trials: trials
+            onCalibrateRequested: calibrationDialog.visible = true
+            onTrialRequested: trialDialog.visible = true
+        }
         DiagnosticsPage {
             id: diagnostics
             objectName: "diagnosticsPage"
@@ -185,6 +200,24 @@ Window {
             review: review
             videoListPanel: livePage.recordings.list
             onBackRequested: window.closeReview()
+        }
+        CalibrationDialog {
+            id: calibrationDialog
+            objectName: "calibrationDialog"
+            anchors.fill: parent
+            z: 20
+            visible: false
+            trials: trials
+            onClosed: visible = false
+        }
+        TrialDialog {
+            id: trialDialog
+            objectName: "trialDialog"
+            anchors.fill: parent
+            z: 20
+            visible: false
+            trials: trials
+            onClosed: visible = false
         }
         Connections {
             target: topBar
