@@ -70,9 +70,9 @@ Item {
             }
             Row {
                 spacing: 12
-                FormField { id: noteField; objectName: "noteField"; width: 520; label: "Note" }
-                FormField { id: lengthField; objectName: "lengthField"; width: 180; label: "Length s (empty: until Stop)" }
-                FormField { id: steadyField; objectName: "steadyField"; width: 220; label: "Start after standing s" }
+                FormField { id: noteField; objectName: "noteField"; width: 420; label: "Note" }
+                FormField { id: lengthField; objectName: "lengthField"; width: 240; label: "Length s (empty: until Stop)" }
+                FormField { id: steadyField; objectName: "steadyField"; width: 260; label: "Start after standing still s" }
             }
             ChoiceRow {
                 id: protocolRow

@@ -26,6 +26,7 @@ std::optional<double> Number(const QString& text) {
 }  // namespace
 
 TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
+    keeper_.sampler = &sampler_;
     const std::filesystem::path root = fs::StorageLayout::DataRoot();
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     if (!root.empty()) {
@@ -46,15 +47,7 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
     };
 }
 
-TrialObject::~TrialObject() {
-    if (sampler_.Loop()) sampler_.Loop()->Remove(sampler_);
-    Leave();
-}
-
-void TrialObject::componentComplete() {
-    ComponentObject::componentComplete();
-    if (Station* station = Station::Of(qmlEngine(this))) station->Loop().Add(sampler_);
-}
+TrialObject::~TrialObject() { Leave(); }
 
 void TrialObject::setLiveCapture(CaptureUIObject* c) {
     capture_ = c;

@@ -64,7 +64,6 @@ public:
     fs::Component& component() override { return keeper_; }
     int JoinOrder() const override { return 1; }  // after the live measurement
     void Publish() override;
-    void componentComplete() override;
 
     CaptureUIObject* liveCapture() const { return capture_; }
     void setLiveCapture(CaptureUIObject* c);
@@ -140,8 +139,17 @@ private:
     void FinishReading();
     std::optional<fs::Subject> NextSubject() const;
 
-    fs::TrialKeeper keeper_;
+    // The keeper, which also steps the calibration's sampler: both after the live measurement in
+    // each fixed step, so the sampler reads the total of the step's own datagram.
+    struct Keeper : fs::TrialKeeper {
+        fs::PlateTotalSampler* sampler = nullptr;
+        void FixedUpdate() override {
+            fs::TrialKeeper::FixedUpdate();
+            sampler->FixedUpdate();
+        }
+    };
     fs::PlateTotalSampler sampler_;
+    Keeper keeper_;
     std::unique_ptr<fs::Catalogue> catalogue_;
     fs::StationSettings settings_;
     QPointer<CaptureUIObject> capture_;

@@ -119,7 +119,9 @@ std::string SaveCalibration(const std::filesystem::path& dataRoot, const Station
 
 // Takes one steady reading of a plate's total on the frame loop: Begin() starts it, each fixed
 // step counts whether the plate brought a datagram (its received count moved) and takes the
-// total then, and after `settings.steadySeconds` `result` holds the evaluation.
+// total then, and after `settings.steadySeconds` `result` holds the evaluation. It must step after
+// the live measurement (join the loop after it), so that it reads the total of the step's own
+// datagram.
 class PlateTotalSampler : public Component {
 public:
     // Scene links.

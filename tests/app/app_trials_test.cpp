@@ -1,0 +1,167 @@
+// The trial and calibration dialogs in the real window, on real datagrams: the calibration walks
+// through both steps for each plate and refuses a silent plate; the trial dialog keeps the subject
+// and condition for the next recording, and a protocol says which trial is next.
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest/QtTest>
+#include <memory>
+
+#include "gui_test_support.h"
+#include "measure/plate_calibration.h"
+#include "qt/plate_link_object.h"
+#include "qt/station.h"
+#include "qt/trial_object.h"
+#include "support/test_support.h"
+
+Q_IMPORT_QML_PLUGIN(FootstationPlugin)
+
+class TrialsTest : public QObject, fs::test::GuiStationFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void theCalibrationDialogWalksEachPlateThroughBothSteps();
+    void theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording();
+    void cleanupTestCase();
+
+private:
+    // `frames` frames with the given datagrams (none for a silent plate).
+    void Feed(int frames, const std::string& left, const std::string& right) {
+        for (int i = 0; i < frames; ++i) {
+            if (!left.empty()) sender_->Send(left_->link().BoundPort(), left);
+            if (!right.empty()) sender_->Send(right_->link().BoundPort(), right);
+            QVERIFY(fs::test::WaitFor([&] {
+                return (left.empty() || left_->link().weighingScaleQueue.Count() > 0) &&
+                       (right.empty() || right_->link().weighingScaleQueue.Count() > 0);
+            }));
+            Frame();
+        }
+    }
+    // A choice button of a dialog: made by a Repeater, so found in the item tree, not among the
+    // window's QObject children.
+    QQuickItem* Choice(const QString& name, QQuickItem* in = nullptr) {
+        if (!in) in = station_->Window()->contentItem();
+        for (QQuickItem* child : in->childItems()) {
+            if (child->objectName() == "choice_" + name && child->isVisible()) return child;
+            if (QQuickItem* found = Choice(name, child)) return found;
+        }
+        return nullptr;
+    }
+    QString Text(const char* name) { return Object(name)->property("text").toString(); }
+    void Grab(const char* file) {
+        const QImage image = station_->Window()->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QString::fromLatin1(file)));
+    }
+
+    std::unique_ptr<fs::test::LoopbackSender> sender_;
+    fsqt::PlateLinkObject* left_ = nullptr;
+    fsqt::PlateLinkObject* right_ = nullptr;
+    fsqt::TrialObject* trials_ = nullptr;
+};
+
+void TrialsTest::initTestCase() {
+    MakeStation(LoopbackSettings());
+    QVERIFY2(LoadAndShow(QSize(1600, 900)), qPrintable(Warnings()));
+    Frame();
+    left_ = Object<fsqt::PlateLinkObject>("leftPlate");
+    right_ = Object<fsqt::PlateLinkObject>("rightPlate");
+    trials_ = Object<fsqt::TrialObject>("trials");
+    sender_ = std::make_unique<fs::test::LoopbackSender>();
+}
+
+void TrialsTest::theCalibrationDialogWalksEachPlateThroughBothSteps() {
+    const std::string empty = fs::test::PlateDatagram(10, 10, 10, 10);    // 4 units
+    const std::string loaded = fs::test::PlateDatagram(510, 510, 510, 510);  // 204 units
+    QCOMPARE(Text("calibrationFlag"), QStringLiteral("Plates not calibrated: loads in units"));
+    QVERIFY(Text("leftLoad").endsWith(QStringLiteral(" units")));
+    QVERIFY(!Object("calibrationDialog")->isVisible());
+    ClickAndFrame(Object("calibrateButton"));
+    QVERIFY(Object("calibrationDialog")->isVisible());
+    QVERIFY2(!Object("takeLoadedButton")->property("interactable").toBool(), "the empty reading comes first");
+
+    // Left plate: empty, then 20 kg on it.
+    ClickAndFrame(Object("takeEmptyButton"));
+    Feed(110, empty, empty);
+    QVERIFY2(Text("calibrationMessage").startsWith(QStringLiteral("Left plate empty: 4.0 units")),
+             qPrintable(Text("calibrationMessage")));
+    QVERIFY(Object("takeLoadedButton")->property("interactable").toBool());
+    Object("massField")->setProperty("text", QStringLiteral("20"));
+    ClickAndFrame(Object("takeLoadedButton"));
+    Feed(110, loaded, empty);
+    QCOMPARE(Text("calibrationMessage"), QStringLiteral("Left plate calibrated: 0.1 kg per unit."));
+    QVERIFY2(Text("calibrationFlag").startsWith(QStringLiteral("Plates not calibrated")), "one plate is not enough");
+
+    // Right plate: a silent plate is refused; then both steps with 10 kg.
+    ClickAndFrame(Choice(QStringLiteral("right")));
+    ClickAndFrame(Object("takeEmptyButton"));
+    Feed(110, empty, "");
+    QCOMPARE(Text("calibrationMessage"), QStringLiteral("Right plate: the plate sends nothing: check its cable and power."));
+    ClickAndFrame(Object("takeEmptyButton"));
+    Feed(110, empty, empty);
+    Object("massField")->setProperty("text", QStringLiteral("10"));
+    ClickAndFrame(Object("takeLoadedButton"));
+    Feed(110, empty, loaded);
+    QCOMPARE(Text("calibrationMessage"), QStringLiteral("Right plate calibrated: 0.05 kg per unit."));
+    QCOMPARE(Text("calibrationFlag"), QStringLiteral("Plates calibrated today"));
+    Feed(2, loaded, loaded);
+    QVERIFY2(Text("leftLoad").contains(QStringLiteral("20.4 kg · 200 N")), qPrintable(Text("leftLoad")));
+    QVERIFY2(Text("rightLoad").contains(QStringLiteral("10.2 kg · 100 N")), qPrintable(Text("rightLoad")));
+#ifdef APP_TRIALS_PNG_DIR
+    Grab(APP_TRIALS_PNG_DIR "/app_calibration.png");
+#endif
+    const fs::StationCalibration stored = fs::LoadCalibration(dataRoot_.path());
+    QVERIFY(stored.Complete());
+    QCOMPARE(stored.left->kgPerUnit, 0.1);
+    QCOMPARE(stored.right->kgPerUnit, 0.05);
+    ClickAndFrame(Object("closeCalibrationButton"));
+    QVERIFY(!Object("calibrationDialog")->isVisible());
+}
+
+void TrialsTest::theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording() {
+    ClickAndFrame(Object("trialButton"));
+    QVERIFY(Object("trialDialog")->isVisible());
+    Object("subjectIdField")->setProperty("text", QStringLiteral("P-42"));
+    Object("subjectNameField")->setProperty("text", QStringLiteral("Ada Example"));
+    Object("subjectMassField")->setProperty("text", QStringLiteral("40"));
+    ClickAndFrame(Choice(QStringLiteral("tandem")));
+    ClickAndFrame(Choice(QStringLiteral("closed")));
+    ClickAndFrame(Choice(QStringLiteral("foam")));
+    Object("lengthField")->setProperty("text", QStringLiteral("30"));
+#ifdef APP_TRIALS_PNG_DIR
+    Grab(APP_TRIALS_PNG_DIR "/app_trial.png");
+#endif
+    ClickAndFrame(Object("keepTrialButton"));
+    QVERIFY(!Object("trialDialog")->isVisible());
+    QCOMPARE(Text("nextTrial"), QStringLiteral("Subject P-42 · tandem, eyes closed, foam · 30 s"));
+    const fs::TrialKeeper& keeper = trials_->keeper();
+    QCOMPARE(keeper.subjectId, std::string("P-42"));
+    QCOMPARE(keeper.condition.vision, std::string("closed"));
+    QCOMPARE(keeper.trialSeconds, 30.0);
+    const std::optional<fs::Subject> subject = trials_->catalogue()->FindSubject("P-42");
+    QVERIFY(subject && subject->massKg == 40.0 && subject->name == "Ada Example");
+    // With the body mass known, the loads also read as a share of it.
+    Feed(2, fs::test::PlateDatagram(510, 510, 510, 510), fs::test::PlateDatagram(510, 510, 510, 510));
+    QVERIFY2(Text("leftLoad").endsWith(QStringLiteral("20.4 kg · 200 N · 51 %")), qPrintable(Text("leftLoad")));
+
+    // Opened again, the dialog shows the last choice; a protocol then hands out the conditions.
+    ClickAndFrame(Object("trialButton"));
+    QCOMPARE(Object("subjectIdField")->property("text").toString(), QStringLiteral("P-42"));
+    QCOMPARE(Object("subjectNameField")->property("text").toString(), QStringLiteral("Ada Example"));
+    QCOMPARE(Object("visionRow")->property("value").toString(), QStringLiteral("closed"));
+    ClickAndFrame(Choice(QStringLiteral("Romberg")));
+    ClickAndFrame(Object("keepTrialButton"));
+    QCOMPARE(Text("nextTrial"), QStringLiteral("Romberg: trial 1 of 6, feet together, eyes open, firm"));
+    QCOMPARE(keeper.trialSeconds, 30.0);
+}
+
+void TrialsTest::cleanupTestCase() {
+    const QStringList warnings = CloseStation();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TrialsTest)
+#include "app_trials_test.moc"
