@@ -15,6 +15,7 @@ Item {
     property var leftMatLink
     property var rightMatLink
     property var matGradient
+    property var trials
 
     readonly property alias zuojiaoTexture: leftFoot.image
     readonly property alias youjiaoTexture: rightFoot.image
@@ -437,6 +438,7 @@ Item {
             liveCapture: page.liveCapture
             reviewPanel: page.reviewPanel
             reviewPage: page.reviewPage
+            trials: page.trials
             onOpened: (name) => page.recordingOpened(name)
         }
     }

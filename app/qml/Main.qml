@@ -161,6 +161,7 @@ Window {
             leftMatLink: mat1
             rightMatLink: mat2
             matGradient: pressureGradient
+            trials: trials
             links: window.links
             // A row opens its recording through the review's open(), which also follows the
             // load; the list shows the review page and hides the live line itself.
@@ -173,6 +174,7 @@ Window {
             objectName: "trials"
             liveCapture: capture
             videoCapture: livePage.videoCapture
+            deletePanel: livePage.recordings.deletePanel
         }
         TrialBar {
             objectName: "trialBar"

@@ -10,6 +10,8 @@ Item {
     property var liveCapture      // its line is hidden while a recording is reviewed
     property var reviewPanel      // the review's component object (DataPanel)
     property Item reviewPage      // the review page, shown when a recording is opened
+    property var trials           // the catalogue: each row's subject and condition, the search
+    readonly property alias search: searchField.text
     readonly property alias list: list
     readonly property alias deletePanel: deletePanel
     readonly property alias allDeletePanel: allDeletePanel
@@ -67,11 +69,21 @@ Item {
         color: Theme.textDim
         font.family: Theme.font; font.pixelSize: Theme.body
     }
+    // Search by the subject's ID or name: rows of other subjects' recordings are hidden.
+    FormField {
+        id: searchField
+        objectName: "recordingsSearch"
+        width: parent.width
+        visible: root.trials !== undefined && root.trials !== null
+        height: visible ? implicitHeight : 0
+        label: "Subject"
+        placeholder: "ID or name"
+    }
     ListView {
         id: view
         objectName: "recordingsView"
         width: parent.width
-        anchors.top: parent.top
+        anchors.top: searchField.bottom; anchors.topMargin: searchField.visible ? 8 : 0
         anchors.bottom: deleteAllButton.top; anchors.bottomMargin: 12
         clip: true
         model: rows
@@ -84,10 +96,12 @@ Item {
             required property string flieName
             required property string name
             required property bool shown
+            // The row's trial (subject · condition), and whether the search lets it through.
+            readonly property bool matches: !root.trials || root.trials.trialMatches(flieName, root.search)
             objectName: "recordingRow" + index
-            visible: shown
+            visible: shown && matches
             width: view.width
-            height: shown ? 86 : 0
+            height: visible ? 86 : 0
             radius: 10
             color: Theme.inset
             Text {
@@ -108,6 +122,15 @@ Item {
                 elide: Text.ElideRight
                 color: Theme.text
                 font.family: Theme.font; font.pixelSize: 15
+            }
+            Text {
+                objectName: "rowTrial"
+                anchors.left: number.right; anchors.right: buttons.left; anchors.rightMargin: 6
+                anchors.bottom: parent.bottom; anchors.bottomMargin: 4
+                text: root.trials ? root.trials.trialOf(row.flieName) : ""
+                elide: Text.ElideRight
+                color: Theme.accent
+                font.family: Theme.font; font.pixelSize: 13
             }
             Column {
                 id: buttons

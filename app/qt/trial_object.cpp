@@ -47,7 +47,17 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
     };
 }
 
-TrialObject::~TrialObject() { Leave(); }
+TrialObject::~TrialObject() {
+    if (deletePanel_) deletePanel_->panel().catalogue = nullptr;
+    Leave();
+}
+
+void TrialObject::setDeletePanel(DeletePanelObject* panel) {
+    if (deletePanel_) deletePanel_->panel().catalogue = nullptr;
+    deletePanel_ = panel;
+    if (panel) panel->panel().catalogue = catalogue_.get();
+    emit linksChanged();
+}
 
 void TrialObject::setLiveCapture(CaptureUIObject* c) {
     capture_ = c;

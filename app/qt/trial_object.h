@@ -17,6 +17,7 @@
 #include "qt/capture_ui_object.h"
 #include "qt/component_object.h"
 #include "qt/my_capture_object.h"
+#include "qt/recordings_objects.h"
 #include "recordings/catalogue.h"
 #include "recordings/trial_keeper.h"
 
@@ -27,6 +28,8 @@ class TrialObject : public ComponentObject {
     QML_NAMED_ELEMENT(TrialKeeper)
     Q_PROPERTY(fsqt::CaptureUIObject* liveCapture READ liveCapture WRITE setLiveCapture NOTIFY linksChanged)
     Q_PROPERTY(fsqt::MyCaptureObject* videoCapture READ videoCapture WRITE setVideoCapture NOTIFY linksChanged)
+    // The recordings list's deletion: a recording's trial row goes with it.
+    Q_PROPERTY(fsqt::DeletePanelObject* deletePanel READ deletePanel WRITE setDeletePanel NOTIFY linksChanged)
     // The next trial (kept for the one after).
     Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY trialChanged)
     Q_PROPERTY(QString stance READ stance WRITE setStance NOTIFY trialChanged)
@@ -69,6 +72,8 @@ public:
     void setLiveCapture(CaptureUIObject* c);
     MyCaptureObject* videoCapture() const { return video_; }
     void setVideoCapture(MyCaptureObject* v);
+    DeletePanelObject* deletePanel() const { return deletePanel_; }
+    void setDeletePanel(DeletePanelObject* d);
 
     QString subjectId() const { return QString::fromStdString(keeper_.subjectId); }
     void setSubjectId(const QString& v);
@@ -154,6 +159,7 @@ private:
     fs::StationSettings settings_;
     QPointer<CaptureUIObject> capture_;
     QPointer<MyCaptureObject> video_;
+    QPointer<DeletePanelObject> deletePanel_;
     int maxCalibrationAgeDays_ = 30;
     bool samplerLeft_ = true;
     bool samplerLoaded_ = false;

@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest/QtTest>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "gui_test_support.h"
@@ -25,9 +27,18 @@ private slots:
     void initTestCase();
     void theCalibrationDialogWalksEachPlateThroughBothSteps();
     void theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording();
+    void rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial();
     void cleanupTestCase();
 
 private:
+    // An item of the item tree under `in` by name (rows and choices are made by views).
+    QQuickItem* Find(QQuickItem* in, const QString& name) {
+        for (QQuickItem* child : in->childItems()) {
+            if (child->objectName() == name) return child;
+            if (QQuickItem* found = Find(child, name)) return found;
+        }
+        return nullptr;
+    }
     // `frames` frames with the given datagrams (none for a silent plate).
     void Feed(int frames, const std::string& left, const std::string& right) {
         for (int i = 0; i < frames; ++i) {
@@ -156,6 +167,50 @@ void TrialsTest::theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording() 
     ClickAndFrame(Object("keepTrialButton"));
     QCOMPARE(Text("nextTrial"), QStringLiteral("Romberg: trial 1 of 6, feet together, eyes open, firm"));
     QCOMPARE(keeper.trialSeconds, 30.0);
+}
+
+void TrialsTest::rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial() {
+    fs::Catalogue& db = *trials_->catalogue();
+    QCOMPARE(db.SaveSubject({"Q-7", "Bo Sample", {}, "", {}, {}}), std::string());
+    const std::string names[] = {"recording_2024_03_07_10_00_00_000.mp4", "recording_2024_03_07_11_00_00_000.mp4"};
+    const std::string subjects[] = {"P-42", "Q-7"};
+    for (int i = 0; i < 2; ++i) {
+        std::ofstream(dataRoot_.path() / "video" / names[i]) << "v";
+        std::ofstream(dataRoot_.path() / "yalidian" / (names[i] + ".txt")) << "{}";
+        fs::Trial t;
+        t.recording = names[i];
+        t.subjectId = subjects[i];
+        t.condition = {"tandem", i ? "open" : "closed", "firm", ""};
+        QCOMPARE(db.BeginTrial(t), std::string());
+    }
+    QMetaObject::invokeMethod(Object<QObject>("recordingsList"), "refresh");
+    Frame();
+    QQuickItem* content = station_->Window()->contentItem();
+    auto rowOf = [&](const std::string& name) -> QQuickItem* {
+        for (int i = 0; i < 2; ++i) {
+            QQuickItem* row = Find(content, QStringLiteral("recordingRow%1").arg(i));
+            if (row && row->property("flieName").toString().toStdString() == name) return row;
+        }
+        return nullptr;
+    };
+    QVERIFY(rowOf(names[0]) && rowOf(names[1]));
+    QCOMPARE(Find(rowOf(names[0]), "rowTrial")->property("text").toString(), QStringLiteral("P-42 · tandem, eyes closed, firm"));
+    QCOMPARE(Find(rowOf(names[1]), "rowTrial")->property("text").toString(), QStringLiteral("Q-7 · tandem, eyes open, firm"));
+
+    Object("recordingsSearch")->setProperty("text", QStringLiteral("sample"));  // Bo Sample's
+    Frame();
+    QVERIFY(!rowOf(names[0])->isVisible());
+    QVERIFY(rowOf(names[1])->isVisible());
+    Object("recordingsSearch")->setProperty("text", QString());
+    Frame();
+    QVERIFY(rowOf(names[0])->isVisible());
+
+    ClickAndFrame(Find(rowOf(names[1]), "deleteButton"));
+    ClickAndFrame(Find(Object("deleteDialog"), "confirmButton"));
+    QVERIFY(!std::filesystem::exists(dataRoot_.path() / "video" / names[1]));
+    QVERIFY(!db.FindTrial(names[1]));
+    QVERIFY(db.FindTrial(names[0]));
+    QVERIFY(db.FindSubject("Q-7"));
 }
 
 void TrialsTest::cleanupTestCase() {
