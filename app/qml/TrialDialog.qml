@@ -91,6 +91,21 @@ Item {
             Row {
                 anchors.right: parent.right
                 spacing: 16
+                // A subject without trials can be deleted; one with trials keeps them listed.
+                StationButton {
+                    objectName: "deleteSubjectButton"
+                    text: "Delete subject"
+                    primary: false
+                    interactable: idField.text.trim().length > 0
+                    onClicked: {
+                        dialog.error = dialog.trials.deleteSubject(idField.text.trim())
+                        if (dialog.error.length === 0) {
+                            if (dialog.trials.subjectId === idField.text.trim()) dialog.trials.subjectId = ""
+                            idField.text = ""; nameField.text = ""; birthField.text = ""; sexField.text = ""
+                            heightField.text = ""; massField.text = ""
+                        }
+                    }
+                }
                 StationButton { objectName: "cancelTrialButton"; text: "Cancel"; primary: false; onClicked: dialog.closed() }
                 StationButton {
                     objectName: "keepTrialButton"

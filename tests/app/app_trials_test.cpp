@@ -211,6 +211,17 @@ void TrialsTest::rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial(
     QVERIFY(!db.FindTrial(names[1]));
     QVERIFY(db.FindTrial(names[0]));
     QVERIFY(db.FindSubject("Q-7"));
+
+    // A subject is deleted from the trial dialog once it has no trials, and not before.
+    ClickAndFrame(Object("trialButton"));
+    Object("subjectIdField")->setProperty("text", QStringLiteral("P-42"));
+    ClickAndFrame(Object("deleteSubjectButton"));
+    QCOMPARE(Text("trialDialogError"), QStringLiteral("the subject has 1 trial; delete its recordings first"));
+    Object("subjectIdField")->setProperty("text", QStringLiteral("Q-7"));
+    ClickAndFrame(Object("deleteSubjectButton"));
+    QCOMPARE(Text("trialDialogError"), QString());
+    QVERIFY(!db.FindSubject("Q-7"));
+    ClickAndFrame(Object("cancelTrialButton"));
 }
 
 void TrialsTest::cleanupTestCase() {
