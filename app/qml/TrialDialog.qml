@@ -71,7 +71,7 @@ Item {
             Row {
                 spacing: 12
                 FormField { id: noteField; objectName: "noteField"; width: 420; label: "Note" }
-                FormField { id: lengthField; objectName: "lengthField"; width: 240; label: "Length s (empty: until Stop)" }
+                FormField { id: lengthField; objectName: "lengthField"; width: 240; label: "Length s (empty: no limit)" }
                 FormField { id: steadyField; objectName: "steadyField"; width: 260; label: "Start after standing still s" }
             }
             ChoiceRow {

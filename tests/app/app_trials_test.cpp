@@ -63,6 +63,7 @@ private:
     }
     QString Text(const char* name) { return Object(name)->property("text").toString(); }
     void Grab(const char* file) {
+        QTest::qWait(300);  // the buttons' colour animations run on real time: the picture only
         const QImage image = station_->Window()->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(QString::fromLatin1(file)));
