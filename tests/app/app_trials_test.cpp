@@ -13,6 +13,10 @@
 
 #include "gui_test_support.h"
 #include "measure/plate_calibration.h"
+#include "platform/folders.h"
+#include "qt/balance_measures_object.h"
+#include "recordings/trial_keeper.h"
+#include "storage/data_file.h"
 #include "qt/plate_link_object.h"
 #include "qt/station.h"
 #include "qt/trial_object.h"
@@ -28,6 +32,7 @@ private slots:
     void theCalibrationDialogWalksEachPlateThroughBothSteps();
     void theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording();
     void rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial();
+    void theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration();
     void cleanupTestCase();
 
 private:
@@ -223,6 +228,43 @@ void TrialsTest::rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial(
     QCOMPARE(Text("trialDialogError"), QString());
     QVERIFY(!db.FindSubject("Q-7"));
     ClickAndFrame(Object("cancelTrialButton"));
+}
+
+void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
+    // A recording made when the plates read 0.2 and 0.4 kg per unit (today's factors differ).
+    const std::string name = "recording_2024_03_07_12_00_00_000.mp4";
+    fs::Pressure1 recording;
+    for (int i = 0; i < 50; ++i) {
+        fs::WeighingScaleCapture l, r;
+        l.sum = 50.0f;
+        r.sum = i < 25 ? 25.0f : 0.0f;  // the right foot lifted half-way: its loaded samples count
+        recording.zuoList.push_back(l);
+        recording.youList.push_back(r);
+    }
+    const std::filesystem::path file = dataRoot_.path() / "yalidian" / (name + ".txt");
+    std::ofstream(file, std::ios::binary) << fs::WriteDataFileText(recording);
+    fs::StationCalibration then;
+    then.left = fs::PlateCalibration{0.2, "2024-03-01T08:00:00"};
+    then.right = fs::PlateCalibration{0.4, "2024-03-01T08:00:00"};
+    std::ofstream(fs::CalibrationSideFile(file), std::ios::binary) << fs::CalibrationFileText(then);
+
+    fsqt::BalanceMeasuresObject measures;
+    measures.setRecording(QString::fromStdString(name));
+    QVERIFY2(measures.loaded(), qPrintable(measures.status()));
+    const QVariantMap load = measures.load();
+    QCOMPARE(load.value("calibrated").toBool(), true);
+    QCOMPARE(load.value("leftMeanKg").toDouble(), 10.0);
+    QCOMPARE(load.value("rightMeanKg").toDouble(), 10.0);
+    QCOMPARE(load.value("bothMeanKg").toDouble(), 15.0);  // (20 + 10) for 25 samples, 10 for 25
+    QVERIFY(measures.exportCsv());
+    QVERIFY(fs::test::WaitFor([&] {
+        QCoreApplication::processEvents();
+        return !measures.exporting();
+    }));
+    const std::string csv = fs::test::ReadFile(fs::PathFromUtf8(measures.exportPath().toStdString()));
+    QVERIFY2(csv.rfind("# calibration: left 0.200000 kg per unit (2024-03-01T08:00:00), right 0.400000", 0) == 0,
+             csv.substr(0, 200).c_str());
+    QVERIFY(csv.find(",left_kg,right_kg\n") != std::string::npos);
 }
 
 void TrialsTest::cleanupTestCase() {

@@ -116,7 +116,9 @@ TEST(FootctlTrials, AKnownMassCalibratesEachPlateAndTheRecordingReportsKilograms
     ASSERT_EQ(metrics.exitCode, 0) << metrics.output;
     EXPECT_EQ(Member(metrics.output, "leftMeanKg"), "10");
     EXPECT_EQ(Member(metrics.output, "rightMeanKg"), "5");
-    EXPECT_EQ(Member(metrics.output, "bothMeanKg"), "15");
+    // Both feet's load: 15 kg once both plates send; a sample at the start that only one plate's
+    // datagram reached counts with that foot alone (exactly tested on a fixed recording elsewhere).
+    EXPECT_NEAR(std::stod(Member(metrics.output, "bothMeanKg")), 15.0, 1.0) << metrics.output;
     EXPECT_EQ(Member(metrics.output, "leftKgPerUnit"), "0.1");
     EXPECT_EQ(Member(metrics.output, "rightKgPerUnit"), "0.05");
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/number_format.h"
 #include "platform/folders.h"
 #include "storage/storage_layout.h"
 #ifdef FOOTSTATION_HAVE_CATALOGUE
@@ -33,41 +32,6 @@ std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command) {
     std::fprintf(stderr, "footctl %s: this build has no catalogue of subjects and trials\n", command.c_str());
 #endif
     return nullptr;
-}
-
-fs::CsvTrial CsvTrialOf(const std::string& dataFile) {
-    fs::CsvTrial csv;
-    const std::filesystem::path path = fs::PathFromUtf8(dataFile);
-    csv.calibration = fs::RecordingCalibration(path);
-    std::optional<fs::Trial> trial;
-#ifdef FOOTSTATION_HAVE_CATALOGUE
-    const std::filesystem::path database = fs::SqliteCatalogue::PathIn(path.parent_path().parent_path());
-    std::string name = fs::PathToUtf8(path.filename());
-    if (name.size() > 4 && name.ends_with(".txt")) name.resize(name.size() - 4);
-    std::error_code ec;
-    if (std::filesystem::exists(database, ec)) {  // never a new catalogue beside a stray file
-        fs::SqliteCatalogue catalogue(database);
-        if (catalogue.ok()) trial = catalogue.FindTrial(name);
-    }
-#endif
-    auto plate = [](const char* side, const std::optional<fs::PlateCalibration>& p) {
-        return std::string(side) + (p ? " " + fs::FormatFixed(p->kgPerUnit, 6) + " kg per unit (" + p->date + ")" : " none");
-    };
-    if (trial) {
-        std::string subject = trial->subjectId.empty() ? "-" : trial->subjectId;
-        if (!trial->subjectName.empty()) subject += " (" + trial->subjectName + ")";
-        const std::string condition = fs::ConditionText(trial->condition);
-        csv.comments.push_back("subject: " + subject);
-        csv.comments.push_back("condition: " + (condition.empty() ? std::string("-") : condition));
-        if (!trial->condition.note.empty()) csv.comments.push_back("note: " + trial->condition.note);
-        csv.comments.push_back("start: " + trial->start);
-    }
-    if (trial || csv.calibration.left || csv.calibration.right)
-        csv.comments.push_back(csv.calibration.Complete() || csv.calibration.left || csv.calibration.right
-                                   ? "calibration: " + plate("left", csv.calibration.left) + ", " +
-                                         plate("right", csv.calibration.right)
-                                   : std::string("calibration: not calibrated (loads in total units)"));
-    return csv;
 }
 
 TrialRecording::TrialRecording(LiveMeasurement& l, std::string subjectId, fs::TrialCondition condition) : live(l) {

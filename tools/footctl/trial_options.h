@@ -11,7 +11,6 @@
 #include "footctl/live_measurement.h"
 #include "recordings/catalogue.h"
 #include "recordings/trial_keeper.h"
-#include "review/recording_csv.h"
 
 namespace footctl {
 
@@ -23,10 +22,6 @@ std::optional<std::string> ReadTrialCondition(const Options& options, fs::TrialC
 // The catalogue of the present data root, or none (with the reason on standard error) when it
 // cannot be opened or this build has none.
 std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command);
-
-// What a CSV export says of a data file's trial: its catalogue row (the data root being the data
-// file's folder's parent) and the calibration of its side file. No comments when neither is known.
-fs::CsvTrial CsvTrialOf(const std::string& dataFile);
 
 // A trial keeper on the live measurement's loop for as long as it lives.
 struct TrialRecording {
