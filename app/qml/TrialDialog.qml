@@ -8,6 +8,7 @@ Item {
     id: dialog
     property var trials
     property string error
+    property var draftSteps: []   // the steps of a protocol being put together
     signal closed()
 
     // Filled from the catalogue when an ID that is known is entered.
@@ -80,6 +81,32 @@ Item {
                 width: parent.width
                 label: "Protocol (its conditions and length replace those above)"
                 choices: dialog.trials ? dialog.trials.protocols : []
+            }
+            // A protocol of the operator's own: the condition above, repeated, step after step.
+            Row {
+                spacing: 12
+                FormField { id: protocolName; objectName: "protocolNameField"; width: 300; label: "New protocol's name" }
+                FormField { id: repeatsField; objectName: "repeatsField"; width: 110; label: "Repeats"; text: "3" }
+                StationButton {
+                    objectName: "addStepButton"
+                    anchors.bottom: parent.bottom
+                    text: "Add the condition"
+                    primary: false
+                    onClicked: dialog.draftSteps = dialog.draftSteps.concat([{
+                        stance: stanceRow.value, vision: visionRow.value, surface: surfaceRow.value,
+                        note: noteField.text, repeats: Math.max(1, Number(repeatsField.text) || 1) }])
+                }
+                StationButton {
+                    objectName: "saveProtocolButton"
+                    anchors.bottom: parent.bottom
+                    text: "Save (" + dialog.draftSteps.length + ")"
+                    primary: false
+                    interactable: dialog.draftSteps.length > 0 && protocolName.text.trim().length > 0
+                    onClicked: {
+                        dialog.error = dialog.trials.saveProtocol(protocolName.text, dialog.draftSteps, Number(lengthField.text) || 0)
+                        if (dialog.error.length === 0) dialog.draftSteps = []
+                    }
+                }
             }
             Text {
                 objectName: "trialDialogError"

@@ -15,6 +15,7 @@
 #include "measure/plate_calibration.h"
 #include "platform/folders.h"
 #include "qt/balance_measures_object.h"
+#include "recordings/protocol.h"
 #include "recordings/trial_keeper.h"
 #include "storage/data_file.h"
 #include "qt/plate_link_object.h"
@@ -173,6 +174,25 @@ void TrialsTest::theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording() 
     ClickAndFrame(Object("keepTrialButton"));
     QCOMPARE(Text("nextTrial"), QStringLiteral("Romberg: trial 1 of 6, feet together, eyes open, firm"));
     QCOMPARE(keeper.trialSeconds, 30.0);
+
+    // The operator's own protocol: two conditions, saved, then offered beside Romberg.
+    ClickAndFrame(Object("trialButton"));
+    ClickAndFrame(Choice(QStringLiteral("Romberg")));  // picked again: no protocol
+    Object("protocolNameField")->setProperty("text", QStringLiteral("Foam pair"));
+    Object("repeatsField")->setProperty("text", QStringLiteral("2"));
+    ClickAndFrame(Object("addStepButton"));             // tandem, eyes closed, foam × 2
+    ClickAndFrame(Choice(QStringLiteral("open")));
+    Object("repeatsField")->setProperty("text", QStringLiteral("1"));
+    ClickAndFrame(Object("addStepButton"));             // tandem, eyes open, foam × 1
+    ClickAndFrame(Object("saveProtocolButton"));
+    QCOMPARE(Text("trialDialogError"), QString());
+    ClickAndFrame(Choice(QStringLiteral("Foam_pair")));
+    ClickAndFrame(Object("keepTrialButton"));
+    QCOMPARE(Text("nextTrial"), QStringLiteral("Foam pair: trial 1 of 3, tandem, eyes closed, foam"));
+    const std::vector<fs::Protocol> saved = fs::LoadProtocols(dataRoot_.path());
+    QCOMPARE(saved.size(), std::size_t{2});
+    QCOMPARE(saved[1].steps.size(), std::size_t{2});
+    QCOMPARE(saved[1].trialSeconds, 30.0);
 }
 
 void TrialsTest::rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial() {
