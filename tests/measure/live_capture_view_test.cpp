@@ -180,17 +180,17 @@ TEST_F(LiveViewFixture, TwoStopsInARow) {
 
     // Under a new name it writes a recording with two empty lists.
     storage.clock.AdvanceMs(1000);
-    Utility::GetPath(".mp4");
+    Utility::GetPath(session, ".mp4");
     StopRecording();
-    EXPECT_EQ(test::ReadFile(DataFile(Utility::flieName)), WriteDataFileText(Pressure1{}));
+    EXPECT_EQ(test::ReadFile(DataFile(session.baseName)), WriteDataFileText(Pressure1{}));
 }
 
 TEST_F(LiveViewFixture, TheDataFileTakesTheNameCurrentAtTheStart) {
     const std::string video = StartRecording();
     driver.RunFrames(2);
     storage.clock.AdvanceMs(500);
-    Utility::GetPath("");  // an animated-JPG recording is named meanwhile
-    const std::string animated = Utility::flieName;
+    Utility::GetPath(session, "");  // an animated-JPG recording is named meanwhile
+    const std::string animated = session.baseName;
     ASSERT_NE(animated, video);
     StopRecording();
     EXPECT_EQ(ReadDataFile(DataFile(video)).zuoList->size(), 2u);
