@@ -198,6 +198,29 @@ TEST_F(LiveViewFixture, TheDataFileTakesTheNameCurrentAtTheStart) {
     EXPECT_EQ(ui.captureBaseName, video);
 }
 
+TEST_F(LiveViewFixture, TwoStationsInOneProcessNameTheirDataFilesEachFromItsOwnSession) {
+    RecordingSession otherSession;
+    otherSession.clock = &storage.clock;
+    WeighingScaleCaptureUI other;
+    other.session = &otherSession;
+    driver.loop.Add(other);
+    Utility::GetPath(otherSession, ".mp4");
+    storage.clock.AdvanceMs(250);
+    const std::string video = StartRecording();  // both hear the start
+    ASSERT_NE(video, otherSession.baseName);
+    driver.RunFrames(3);
+    StopRecording();
+    ASSERT_TRUE(test::WaitFor([&] {
+        driver.loop.Tick();
+        return other.recorderState != RecorderState::Saving;
+    }));
+    EXPECT_EQ(ui.captureBaseName, video);
+    EXPECT_EQ(other.captureBaseName, otherSession.baseName);
+    EXPECT_EQ(ReadDataFile(DataFile(video)).zuoList->size(), 3u);
+    EXPECT_EQ(other.recorderState, RecorderState::Saved);
+    EXPECT_TRUE(stdfs::exists(DataFile(otherSession.baseName)));
+}
+
 TEST_F(LiveViewFixture, AnExistingDataFileIsKeptAndTheSamplesGoBesideIt) {
     ScopedLogCapture log;
     const std::string base = StartRecording();
