@@ -142,6 +142,8 @@ TEST(Mp4Writer, ReportsTypedErrors) {
         {"too wide", Settings(20000, 460), (dir.path() / "c.mp4").string(), VideoErrorKind::BadSize, true},
         {"folder missing", Settings(320, 180), (dir.path() / "gone" / "d.mp4").string(), VideoErrorKind::FolderMissing, true},
         {"disk full", Settings(320, 180), "/dev/full", VideoErrorKind::DiskFull, false},
+        // sysfs refuses new files even to root: a medium the process may not write on.
+        {"not writable", Settings(320, 180), "/sys/footstation.mp4", VideoErrorKind::NotWritable, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
