@@ -1,7 +1,8 @@
 #pragma once
 // What the scene's device links share (the plate links and the mat links): the status that the
 // screen shows for a link, with its error, whether datagrams arrive and at what rate, and its
-// counters; and the accepted-senders setting as a list of text.
+// counters; and the settings every link has: its port, its accepted and its expected senders, and
+// the address it binds (named as each link's type names it: bindAddress, ip).
 
 #include <QString>
 #include <QStringList>
@@ -31,9 +32,19 @@ class LinkObject : public ComponentObject {
     // datagram): what the screen shows of it is old. Checked every frame, so it clears with the
     // first frame after the next datagram.
     Q_PROPERTY(bool stale READ stale NOTIFY staleChanged)
+    Q_PROPERTY(int port READ port WRITE setPort NOTIFY settingsChanged)
+    Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
+    Q_PROPERTY(QString expectedSender READ expectedSender WRITE setExpectedSender NOTIFY settingsChanged)
 
 public:
     explicit LinkObject(QObject* parent = nullptr) : ComponentObject(parent) {}
+
+    int port() const { return *settings_.port; }
+    void setPort(int p);
+    QStringList acceptedSenders() const { return ToQt(*settings_.acceptedSenders); }
+    void setAcceptedSenders(const QStringList& nets);
+    QString expectedSender() const { return QString::fromStdString(*settings_.expectedSender); }
+    void setExpectedSender(const QString& a);
 
     void Publish() override;
 
@@ -63,8 +74,22 @@ public:
 signals:
     void statusChanged();
     void staleChanged();
+    void settingsChanged();
+
+protected:
+    // The link's own fields behind the settings; the derived object sets them in its constructor.
+    struct Settings {
+        int* port = nullptr;
+        std::vector<std::string>* acceptedSenders = nullptr;
+        std::string* expectedSender = nullptr;
+        std::string* bindAddress = nullptr;
+    };
+    void SetSettings(Settings s) { settings_ = s; }
+    QString BindAddress() const { return QString::fromStdString(*settings_.bindAddress); }
+    void SetBindAddress(const QString& a);
 
 private:
+    Settings settings_;
     LinkStatusProbe status_;
     bool stale_ = true;
     std::uint64_t lastCount_ = 0;
