@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "links/udp_receiver.h"
 #include "qt/component_object.h"
 #include "qt/link_status.h"
 
@@ -54,14 +55,14 @@ public:
     bool stale() const { return stale_; }
     double rate() const { return status_.rate(); }
     bool live() const { return status_.live(); }
-    virtual int boundPort() const = 0;
+    int boundPort() const { return settings_.receiver->BoundPort(); }
     // What the link delivered (datagrams or frames), and what it dropped, as running counts.
-    virtual std::uint64_t Received() const = 0;
-    virtual std::uint64_t Dropped() const = 0;
-    virtual std::uint64_t Rejected() const = 0;
-    virtual std::uint64_t Failed() const = 0;
-    virtual std::uint64_t KernelDropped() const = 0;
-    virtual const std::string& Error() const = 0;
+    std::uint64_t Received() const { return settings_.receiver->Delivered(); }
+    virtual std::uint64_t Dropped() const = 0;  // by the link's own queue
+    std::uint64_t Rejected() const { return settings_.receiver->RejectedSender(); }
+    std::uint64_t Failed() const { return settings_.receiver->Failed(); }
+    std::uint64_t KernelDropped() const { return settings_.receiver->KernelDropped(); }
+    const std::string& Error() const { return *settings_.error; }
     double receivedCount() const { return static_cast<double>(Received()); }
     double droppedCount() const { return static_cast<double>(Dropped()); }
     double rejectedSenderCount() const { return static_cast<double>(Rejected()); }
@@ -77,12 +78,15 @@ signals:
     void settingsChanged();
 
 protected:
-    // The link's own fields behind the settings; the derived object sets them in its constructor.
+    // The link's own fields behind the settings and the status; the derived object sets them in
+    // its constructor.
     struct Settings {
         int* port = nullptr;
         std::vector<std::string>* acceptedSenders = nullptr;
         std::string* expectedSender = nullptr;
         std::string* bindAddress = nullptr;
+        const fs::UdpReceiver* receiver = nullptr;  // the socket's counters
+        const std::string* error = nullptr;         // the link's set-up error
     };
     void SetSettings(Settings s) { settings_ = s; }
     QString BindAddress() const { return QString::fromStdString(*settings_.bindAddress); }

@@ -26,7 +26,7 @@ class MatLinkObject : public LinkObject {
 
 public:
     explicit MatLinkObject(QObject* parent = nullptr) : LinkObject(parent) {
-        SetSettings({&link_.port, &link_.acceptedSenders, &link_.expectedSender, &link_.ip});
+        SetSettings({&link_.port, &link_.acceptedSenders, &link_.expectedSender, &link_.ip, &link_.Receiver(), &link_.error});
     }
     ~MatLinkObject() override { Leave(); }
 
@@ -36,13 +36,7 @@ public:
     QString ip() const { return BindAddress(); }
     void setIp(const QString& a) { SetBindAddress(a); }
 
-    int boundPort() const override { return link_.BoundPort(); }
-    std::uint64_t Received() const override { return link_.FrameCount(); }
     std::uint64_t Dropped() const override { return link_.DroppedCount(); }
-    std::uint64_t Rejected() const override { return link_.RejectedSenderCount(); }
-    std::uint64_t Failed() const override { return link_.FailedCount(); }
-    std::uint64_t KernelDropped() const override { return link_.KernelDroppedCount(); }
-    const std::string& Error() const override { return link_.error; }
     double ignoredCount() const { return static_cast<double>(link_.IgnoredCount()); }
 
 private:

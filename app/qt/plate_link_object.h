@@ -18,7 +18,8 @@ class PlateLinkObject : public LinkObject {
 
 public:
     explicit PlateLinkObject(QObject* parent = nullptr) : LinkObject(parent) {
-        SetSettings({&link_.port, &link_.acceptedSenders, &link_.expectedSender, &link_.bindAddress});
+        SetSettings({&link_.port, &link_.acceptedSenders, &link_.expectedSender, &link_.bindAddress, &link_.Receiver(),
+                     &link_.error});
     }
     ~PlateLinkObject() override { Leave(); }
 
@@ -30,13 +31,7 @@ public:
     int queueCapacity() const { return static_cast<int>(link_.queueCapacity); }
     void setQueueCapacity(int n);
 
-    int boundPort() const override { return link_.BoundPort(); }
-    std::uint64_t Received() const override { return link_.ReceivedCount(); }
     std::uint64_t Dropped() const override { return link_.DroppedCount(); }
-    std::uint64_t Rejected() const override { return link_.RejectedSenderCount(); }
-    std::uint64_t Failed() const override { return link_.FailedCount(); }
-    std::uint64_t KernelDropped() const override { return link_.KernelDroppedCount(); }
-    const std::string& Error() const override { return link_.error; }
 
 private:
     fs::WeighingScale link_;
