@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "core/frame_loop.h"
+#include "core/json_text.h"
 #include "links/weighing_scale.h"
 #include "storage/new_file.h"
 
@@ -97,32 +98,9 @@ bool CalibrationIsOld(const StationCalibration& c, const LocalDateTime& now, int
 
 namespace {
 
-std::string Number(double v) {
-    char text[64];
-    const auto [p, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc() ? std::string(text, p) : std::string("null");
-}
-
-std::string Escaped(std::string_view s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char u[8];
-            std::snprintf(u, sizeof u, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            out += u;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string PlateJson(const std::optional<PlateCalibration>& p) {
     if (!p) return "null";
-    return "{\"kgPerUnit\":" + Number(p->kgPerUnit) + ",\"date\":" + Escaped(p->date) + "}";
+    return "{\"kgPerUnit\":" + JsonNumber(p->kgPerUnit) + ",\"date\":" + JsonString(p->date) + "}";
 }
 
 std::optional<PlateCalibration> ReadPlate(simdjson::ondemand::value value) {
@@ -244,21 +222,11 @@ std::string SaveSettings(const std::filesystem::path& dataRoot, const StationSet
     std::error_code ec;
     std::filesystem::create_directories(dataRoot, ec);
     const std::filesystem::path target = SettingsFilePath(dataRoot);
-    auto optional = [](const std::optional<double>& v) { return v ? Number(*v) : std::string("null"); };
+    auto optional = [](const std::optional<double>& v) { return v ? JsonNumber(*v) : std::string("null"); };
     const std::string content = "{\"calibration\":" + CalibrationJson(settings.calibration) +
                                 ",\"empty\":{\"left\":" + optional(settings.emptyLeft) +
                                 ",\"right\":" + optional(settings.emptyRight) + "}}\n";
-    // A fresh name, then a rename over the old file: the file is always whole.
-    const std::filesystem::path temporary = dataRoot / ".settings.json.new";
-    std::filesystem::remove(temporary, ec);
-    const NewFileResult written = CreateNewFile(temporary, content);
-    if (!written.ok()) return written.error;
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return "cannot replace " + target.string() + ": " + ec.message();
-    }
-    return "";
+    return ReplaceFile(target, content);
 }
 
 StationCalibration LoadCalibration(const std::filesystem::path& dataRoot) { return LoadSettings(dataRoot).calibration; }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/json_text.h"
 #include "storage/new_file.h"
 
 namespace fs {
@@ -31,29 +32,6 @@ std::vector<TrialCondition> ProtocolTrials(const Protocol& protocol) {
 
 namespace {
 
-std::string Quoted(std::string_view s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char u[8];
-            std::snprintf(u, sizeof u, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            out += u;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string Number(double v) {
-    char text[64];
-    const auto [p, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc() ? std::string(text, p) : std::string("0");
-}
-
 std::filesystem::path ProtocolsFile(const std::filesystem::path& dataRoot) { return dataRoot / "protocols.json"; }
 
 }  // namespace
@@ -63,12 +41,12 @@ std::string ProtocolsJson(const std::vector<Protocol>& protocols) {
     for (std::size_t i = 0; i < protocols.size(); ++i) {
         const Protocol& p = protocols[i];
         if (i) j += ",";
-        j += "{\"name\":" + Quoted(p.name) + ",\"trialSeconds\":" + Number(p.trialSeconds) + ",\"steps\":[";
+        j += "{\"name\":" + JsonString(p.name) + ",\"trialSeconds\":" + JsonNumber(p.trialSeconds) + ",\"steps\":[";
         for (std::size_t k = 0; k < p.steps.size(); ++k) {
             const ProtocolStep& s = p.steps[k];
             if (k) j += ",";
-            j += "{\"stance\":" + Quoted(s.condition.stance) + ",\"vision\":" + Quoted(s.condition.vision) +
-                 ",\"surface\":" + Quoted(s.condition.surface) + ",\"note\":" + Quoted(s.condition.note) +
+            j += "{\"stance\":" + JsonString(s.condition.stance) + ",\"vision\":" + JsonString(s.condition.vision) +
+                 ",\"surface\":" + JsonString(s.condition.surface) + ",\"note\":" + JsonString(s.condition.note) +
                  ",\"repeats\":" + std::to_string(s.repeats) + "}";
         }
         j += "]}";
@@ -152,18 +130,7 @@ std::string SaveProtocol(const std::filesystem::path& dataRoot, const Protocol& 
             replaced = true;
         }
     if (!replaced) saved.push_back(protocol);
-    std::error_code ec;
-    std::filesystem::create_directories(dataRoot, ec);
-    const std::filesystem::path temporary = dataRoot / ".protocols.json.new";
-    std::filesystem::remove(temporary, ec);
-    const NewFileResult written = CreateNewFile(temporary, ProtocolsJson(saved) + "\n");
-    if (!written.ok()) return written.error;
-    std::filesystem::rename(temporary, ProtocolsFile(dataRoot), ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return "cannot replace " + ProtocolsFile(dataRoot).string() + ": " + ec.message();
-    }
-    return "";
+    return ReplaceFile(ProtocolsFile(dataRoot), ProtocolsJson(saved) + "\n");
 }
 
 ProtocolRun::ProtocolRun(Protocol protocol) : protocol_(std::move(protocol)), trials_(ProtocolTrials(protocol_)) {}
