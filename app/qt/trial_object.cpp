@@ -31,8 +31,13 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     if (!root.empty()) {
         auto db = std::make_unique<fs::SqliteCatalogue>(fs::SqliteCatalogue::PathIn(root));
-        if (db->ok()) catalogue_ = std::move(db);
-        else keeper_.lastError = db->error();
+        if (db->ok()) {
+            catalogue_ = std::move(db);
+            // The station has recovered what a crash left: those recordings' trials get their length.
+            fs::CompleteCutOffTrials(*catalogue_, fs::StorageLayout::DataFolder());
+        } else {
+            keeper_.lastError = db->error();
+        }
     }
 #endif
     keeper_.catalogue = catalogue_.get();

@@ -226,7 +226,7 @@ std::string SaveSettings(const std::filesystem::path& dataRoot, const StationSet
     const std::string content = "{\"calibration\":" + CalibrationJson(settings.calibration) +
                                 ",\"empty\":{\"left\":" + optional(settings.emptyLeft) +
                                 ",\"right\":" + optional(settings.emptyRight) + "}}\n";
-    return ReplaceFile(target, content);
+    return ReplaceWholeFile(target, content);
 }
 
 StationCalibration LoadCalibration(const std::filesystem::path& dataRoot) { return LoadSettings(dataRoot).calibration; }

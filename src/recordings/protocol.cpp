@@ -75,7 +75,7 @@ std::optional<std::vector<Protocol>> ParseProtocolsJson(std::string_view json) {
                             const std::string_view k = f.unescaped_key();
                             if (k == "repeats") {
                                 const std::int64_t n = f.value().get_int64();
-                                step.repeats = static_cast<int>(std::clamp<std::int64_t>(n, 0, 1000));
+                                step.repeats = static_cast<int>(std::clamp<std::int64_t>(n, 1, 100));
                                 continue;
                             }
                             std::string* target = k == "stance"    ? &step.condition.stance
@@ -130,7 +130,7 @@ std::string SaveProtocol(const std::filesystem::path& dataRoot, const Protocol& 
             replaced = true;
         }
     if (!replaced) saved.push_back(protocol);
-    return ReplaceFile(ProtocolsFile(dataRoot), ProtocolsJson(saved) + "\n");
+    return ReplaceWholeFile(ProtocolsFile(dataRoot), ProtocolsJson(saved) + "\n");
 }
 
 ProtocolRun::ProtocolRun(Protocol protocol) : protocol_(std::move(protocol)), trials_(ProtocolTrials(protocol_)) {}

@@ -1,5 +1,6 @@
 #include "recordings/trial_keeper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "measure/weighing_scale_capture_ui.h"
 #include "platform/folders.h"
 #include "recordings/my_capture.h"
+#include "storage/data_file.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
@@ -29,6 +31,27 @@ StationCalibration RecordingCalibration(const std::filesystem::path& dataFile) {
     std::ostringstream text;
     text << in.rdbuf();
     return ParseCalibrationFile(text.str());
+}
+
+std::size_t CompleteCutOffTrials(Catalogue& catalogue, const std::filesystem::path& dataFolder) {
+    std::size_t completed = 0;
+    if (dataFolder.empty()) return completed;
+    for (const Trial& t : catalogue.Trials()) {
+        if (t.Complete()) continue;
+        std::filesystem::path file = dataFolder / PathFromUtf8(t.recording);
+        file += ".txt";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        try {
+            const RecordingRead read = ReadDataFile(file);
+            const std::size_t pairs = std::min(read.zuoList ? read.zuoList->size() : 0, read.youList ? read.youList->size() : 0);
+            // One sample per fixed step of 0.02 s, as every recording is taken.
+            if (catalogue.CompleteTrial(t.recording, static_cast<double>(pairs) * 0.02).empty()) ++completed;
+        } catch (const DataFileError& e) {
+            Log::Error("trial: the data file of " + t.recording + " cannot be read: " + e.what());
+        }
+    }
+    return completed;
 }
 
 TrialKeeper::~TrialKeeper() { OnDisable(); }

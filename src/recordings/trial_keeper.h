@@ -37,6 +37,12 @@ std::filesystem::path CalibrationSideFile(const std::filesystem::path& dataFile)
 // The calibration a recording was made with, from its data file's side file; empty when none.
 StationCalibration RecordingCalibration(const std::filesystem::path& dataFile);
 
+// Completes the trials that a crash cut off: each trial without a length whose data file is in
+// `dataFolder` (written by recovery from the recording's journal) takes the length of the samples
+// it holds. A trial whose data file is not there yet (a recording still running) is left as it is.
+// Returns how many were completed.
+std::size_t CompleteCutOffTrials(Catalogue& catalogue, const std::filesystem::path& dataFolder);
+
 class TrialKeeper : public Component {
 public:
     TrialKeeper() { name = "TrialKeeper"; }

@@ -197,7 +197,7 @@ std::size_t RemoveOrphanedTemporaryFiles(const std::filesystem::path& folder, st
     return removed;
 }
 
-std::string ReplaceFile(const std::filesystem::path& path, std::string_view content) {
+std::string ReplaceWholeFile(const std::filesystem::path& path, std::string_view content) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     std::filesystem::path temporary = path;

@@ -161,6 +161,8 @@ TEST(FootctlTrials, AKilledRecordingStaysListedBesideItsRecoveredDataFile) {
         kill(child.pid, SIGKILL);
         EXPECT_EQ(child.Wait(), 128 + SIGKILL);
     }
+    const std::string listBefore = test::RunCommand(ShellQuote(kFootctl) + " trials --json --data-root " + ShellQuote(root)).output;
+    EXPECT_EQ(Member(listBefore, "durationS"), "null") << "listed, not completed, before recovery";
     const test::CommandResult recovered = test::RunCommand(ShellQuote(kFootctl) + " recover --data-root " + ShellQuote(root));
     ASSERT_EQ(recovered.exitCode, 0) << recovered.output;
     const test::CommandResult trials =
@@ -168,7 +170,10 @@ TEST(FootctlTrials, AKilledRecordingStaysListedBesideItsRecoveredDataFile) {
     const std::string recording = Member(trials.output, "recording");
     ASSERT_GT(recording.size(), 2u) << trials.output;
     EXPECT_EQ(Member(trials.output, "subject"), "\"P-5\"");
-    EXPECT_EQ(Member(trials.output, "durationS"), "null") << "the stop never came";
+    // The stop never came: the trial takes the length of the samples recovered.
+    const double length = std::stod(Member(trials.output, "durationS"));
+    EXPECT_GT(length, 0.4);
+    EXPECT_LT(length, 1.6);
     const std::filesystem::path dataFile =
         dir.path() / "yalidian" / (recording.substr(1, recording.size() - 2) + ".txt");
     EXPECT_TRUE(std::filesystem::exists(dataFile)) << dataFile << "\n" << recovered.output;

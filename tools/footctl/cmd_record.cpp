@@ -107,6 +107,7 @@ int Run(const std::vector<std::string>& args) {
     if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(dataFolder, fs::ProcessStartFileTime()))
         std::fprintf(stderr, "removed %zu temporary files left by an interrupted write\n", n);
     fs::RecoverCaptureJournals();  // what an earlier crash left behind
+    CompleteCutOffTrials("record");
 
     LiveMeasurement live;
     if (!live.Open("record", leftPort, rightPort, o)) return 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "footctl/command.h"
+#include "footctl/trial_options.h"
 #include "platform/folders.h"
 #include "storage/journal_recovery.h"
 #include "storage/storage_layout.h"
@@ -53,6 +54,7 @@ int Run(const std::vector<std::string>& args) {
     }
     std::fprintf(stderr, "footctl recover: %d recording(s) recovered in %s\n", recovered,
                  fs::PathToUtf8(fs::StorageLayout::DataFolder()).c_str());
+    CompleteCutOffTrials("recover");  // their trials take the length of what was recovered
     return status;
 }
 

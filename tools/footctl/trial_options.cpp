@@ -1,6 +1,7 @@
 #include "footctl/trial_options.h"
 
 #include <cstdio>
+#include <system_error>
 
 #include "platform/folders.h"
 #include "storage/storage_layout.h"
@@ -32,6 +33,24 @@ std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command) {
     std::fprintf(stderr, "footctl %s: this build has no catalogue of subjects and trials\n", command.c_str());
 #endif
     return nullptr;
+}
+
+void CompleteCutOffTrials(const std::string& command) {
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    std::error_code ec;
+    if (root.empty() || !std::filesystem::exists(fs::SqliteCatalogue::PathIn(root), ec)) return;
+    fs::SqliteCatalogue catalogue(fs::SqliteCatalogue::PathIn(root));
+    if (!catalogue.ok()) {
+        std::fprintf(stderr, "footctl %s: %s\n", command.c_str(), catalogue.error().c_str());
+        return;
+    }
+    if (const std::size_t n = fs::CompleteCutOffTrials(catalogue, fs::StorageLayout::DataFolder()))
+        std::fprintf(stderr, "footctl %s: %zu trial(s) cut off by a crash completed from their data files\n",
+                     command.c_str(), n);
+#else
+    (void)command;
+#endif
 }
 
 TrialRecording::TrialRecording(LiveMeasurement& l, std::string subjectId, fs::TrialCondition condition) : live(l) {

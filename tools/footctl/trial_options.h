@@ -23,6 +23,10 @@ std::optional<std::string> ReadTrialCondition(const Options& options, fs::TrialC
 // cannot be opened or this build has none.
 std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command);
 
+// Completes the trials of the data root's catalogue (when there is one) that a crash cut off, now
+// that recovery has written their data files; says on standard error how many.
+void CompleteCutOffTrials(const std::string& command);
+
 // A trial keeper on the live measurement's loop for as long as it lives.
 struct TrialRecording {
     TrialRecording(LiveMeasurement& live, std::string subjectId, fs::TrialCondition condition);
