@@ -20,12 +20,21 @@ namespace {
 constexpr int kTrials = 10'000;
 constexpr int kSubjects = 200;
 
+// The benchmark's own data root, removed when the program ends.
+struct BenchRoot {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("footstation-catalogue-bench-" + std::to_string(std::random_device{}()));
+    ~BenchRoot() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 fs::SqliteCatalogue& Catalogue() {
+    static BenchRoot root;
     static std::unique_ptr<fs::SqliteCatalogue> db = [] {
-        const auto root = std::filesystem::temp_directory_path() /
-                          ("footstation-catalogue-bench-" + std::to_string(std::random_device{}()));
-        std::filesystem::remove_all(root);
-        auto c = std::make_unique<fs::SqliteCatalogue>(fs::SqliteCatalogue::PathIn(root));
+        std::filesystem::remove_all(root.path);
+        auto c = std::make_unique<fs::SqliteCatalogue>(fs::SqliteCatalogue::PathIn(root.path));
         for (int s = 0; s < kSubjects; ++s)
             c->SaveSubject({"P-" + std::to_string(1000 + s), "Subject " + std::to_string(s), 1970 + s % 40, "", 170.0, 70.0});
         for (int k = 0; k < kTrials; ++k) {
