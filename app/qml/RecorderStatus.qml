@@ -6,11 +6,13 @@ import Footstation
 Column {
     id: status
     property var liveCapture
+    // False once the saved recording was deleted: "Data file saved" would name a file that is gone.
+    property bool listed: true
     readonly property string state: liveCapture ? liveCapture.recorderState : "idle"
     readonly property bool failed: state === "failed"
 
     spacing: 6
-    visible: state !== "idle"
+    visible: state !== "idle" && stateText.text.length > 0
 
     Text {
         id: stateText
@@ -25,7 +27,7 @@ Column {
             switch (status.state) {
             case "capturing": return error ? "Recording data · " + error : "Recording data"
             case "saving": return "Saving the data file…"
-            case "saved": return "Data file saved"
+            case "saved": return status.listed ? "Data file saved" : ""
             case "saved elsewhere": return "Data file saved elsewhere · " + error
             case "failed": return "Data file not saved · " + error
             }

@@ -15,6 +15,7 @@
 #include "media/mp4_reader.h"
 #include "qt/command_line.h"
 #include "qt/my_capture_object.h"
+#include "qt/plate_link_object.h"
 #include "qt/station.h"
 #include "qt/widget_items.h"
 #include "gui_test_support.h"
@@ -104,6 +105,23 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY(!stop->isVisible());
     QVERIFY(timer->text().endsWith(QStringLiteral("-00:00:00")));
     QVERIFY(FramesUntil([&] { return picture->framesShown() > 3; }));
+
+    // Record is offered only while both plates send.
+    QVERIFY(!record->property("interactable").toBool());
+    QCOMPARE(Object<QQuickItem>("recordNote")->property("text").toString(),
+             QStringLiteral("Record needs both plates: no data from the plates"));
+    Click(record);
+    Frame();
+    QVERIFY(!capture_->isJilu() && capture_->canRecord());
+    fs::test::LoopbackSender sender;
+    for (const char* name : {"leftPlate", "rightPlate"}) {
+        auto* plate = Object<fsqt::PlateLinkObject>(name);
+        sender.Send(plate->link().BoundPort(), fs::test::PlateDatagram(100, 100, 100, 100));
+        QVERIFY(fs::test::WaitFor([&] { return plate->link().weighingScaleQueue.Count() > 0; }));
+    }
+    Frame();
+    QVERIFY(record->property("interactable").toBool());
+    QVERIFY(!Object<QQuickItem>("recordNote")->isVisible());
 
     Click(record);
     QVERIFY(FramesUntil([&] { return capture_->isJilu(); }));

@@ -81,7 +81,7 @@ struct ListScene : ::testing::Test {
     }
 };
 
-TEST_F(ListScene, RowsFollowTheFolderOrderNumberedFromOne) {
+TEST_F(ListScene, RowsAreInNameOrderNumberedFromOne) {
     Record("recording_2024_03_07_10_11_12_123.mp4");
     Record("recording_2024_03_07_10_15_00_001.mp4");
     Touch(video / "recording_2024_03_07_10_15_00_001.mp4.meta");  // side file: not listed
@@ -91,14 +91,9 @@ TEST_F(ListScene, RowsFollowTheFolderOrderNumberedFromOne) {
     Touch(video / "misc" / "1.jpg");
 
     list.Refresh();
-    // The order is the file system's: the listing's own order, filtered.
-    std::vector<std::string> expected;
-    for (const auto& e : fsys::directory_iterator(video)) {
-        const std::string n = e.path().filename().string();
-        if (n == "recording_2024_03_07_10_15_00_001.mp4.meta" || n == "misc") continue;
-        expected.push_back(n);
-    }
-    ASSERT_EQ(expected.size(), 4u);
+    // In name order, whatever the file system's: the names carry the time they were made.
+    const std::vector<std::string> expected{"UPPER.META", "recording_2024_03_07_10_11_12_123.mp4",
+                                            "recording_2024_03_07_10_15_00_001.mp4", "recording_2024_03_07_11_00_00_000"};
     EXPECT_EQ(list.fullNameList, expected);
     ASSERT_EQ(grid.ChildCount(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
