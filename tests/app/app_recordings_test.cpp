@@ -21,7 +21,7 @@
 #include "qt/station.h"
 #include "storage/data_file.h"
 #include "storage/storage_layout.h"
-#include "storage/utility.h"
+#include "recordings/utility.h"
 #include "gui_test_support.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "storage/recording_row.h"
+#include "recordings/recording_row.h"
 
 #include <algorithm>
 #include <cstdio>
