@@ -341,10 +341,10 @@ Item {
         Item {
             id: recordingControls
             objectName: "recordingControls"
-            x: 554; y: 0; width: parent.width - 554; height: 298
+            x: 554; y: 0; width: parent.width - 554; height: parent.height
             Column {
                 width: parent.width
-                spacing: 14
+                spacing: 8
                 // Record only while idle and both plates send, Stop only while a recording runs.
                 StationButton {
                     id: recordButton
@@ -374,11 +374,12 @@ Item {
                     visible: text.length > 0
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
-                    text: videoCapture.canStop ? (page.platesNote.length > 0 ? page.platesNote + ": its samples keep the last values" : "")
+                    readonly property bool recording: videoCapture.canStop || (page.liveCapture !== null && page.liveCapture !== undefined && page.liveCapture.capturing)
+                    text: recording ? (page.platesNote.length > 0 ? page.platesNote + ": its samples keep the last values" : "")
                           : videoCapture.canRecord && page.platesNote.length > 0 ? "Record needs both plates: " + page.platesNote.toLowerCase()
                           : ""
-                    color: videoCapture.canStop ? Theme.bad : Theme.warn
-                    font.family: Theme.font; font.pixelSize: Theme.small; font.bold: videoCapture.canStop
+                    color: recording ? Theme.bad : Theme.warn
+                    font.family: Theme.font; font.pixelSize: Theme.small; font.bold: recording
                 }
                 Text {
                     id: elapsedText
@@ -387,7 +388,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: videoCapture.elapsed
                     color: videoCapture.isJilu ? Theme.text : Theme.textFaint
-                    font.family: Theme.font; font.pixelSize: recordNote.visible ? 36 : 48; font.bold: true
+                    font.family: Theme.font; font.pixelSize: recordNote.visible ? 34 : 44; font.bold: true
                 }
                 ReadoutText {
                     id: timerText

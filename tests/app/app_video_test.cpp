@@ -16,6 +16,7 @@
 #include "qt/command_line.h"
 #include "qt/my_capture_object.h"
 #include "qt/plate_link_object.h"
+#include "qt/recordings_objects.h"
 #include "qt/station.h"
 #include "qt/widget_items.h"
 #include "gui_test_support.h"
@@ -159,8 +160,37 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY(fs::test::ReadFile(data).rfind("{\"zuoList\":[{", 0) == 0);
     QVERIFY(Object<QQuickItem>("recordingStatus")->property("text").toString().contains(QString::fromStdString(video.filename().string())));
     // The new recording is listed once its data file is saved, without a restart.
-    auto* list = Object<QObject>("recordingsList");
+    auto* list = Object<fsqt::VideoListPanelObject>("recordingsList");
     QVERIFY(FramesUntil([&] { return list->property("count").toInt() == listedBefore + 1; }));
+
+    // "Saved recording_….mp4" and "Data file saved" each stay within the controls, apart.
+    auto* saved = Object<QQuickItem>("recordingStatus");
+    auto* dataSaved = Object<QQuickItem>("recorderStateText");
+    QCOMPARE(dataSaved->property("text").toString(), QStringLiteral("Data file saved"));
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    auto* controls = Object<QQuickItem>("recordingControls");
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral("app_video_saved.png")));  // to look at
+    for (QQuickItem* text : {saved, dataSaved}) {
+        QVERIFY(text->isVisible());
+        QVERIFY(!text->property("truncated").toBool());
+        QVERIFY(text->property("contentWidth").toReal() <= text->width() + 0.5);
+        QVERIFY(sceneRect(controls).contains(sceneRect(text)));
+    }
+    QVERIFY(saved->property("lineCount").toInt() >= 2);  // the name breaks rather than runs off
+    QVERIFY(!sceneRect(saved).intersects(sceneRect(dataSaved)));
+    // The test pattern was asked for: the panel does not say that no camera was found.
+    QCOMPARE(Object<QQuickItem>("cameraLabel")->property("text").toString(), QStringLiteral("Test pattern"));
+
+    // Once that recording is deleted the saved texts no longer name it.
+    list->deleteRow(static_cast<int>(list->count()) - 1);
+    Frame();
+    QCOMPARE(Object<fsqt::DeletePanelObject>("deletePanel")->deletePath(), QString::fromStdString(video.filename().string()));
+    Object<fsqt::DeletePanelObject>("deletePanel")->confirm();
+    Frame();
+    QVERIFY(!stdfs::exists(video));
+    QVERIFY(!saved->isVisible());
+    QVERIFY(!dataSaved->isVisible());
+    QVERIFY(!Object<QQuickItem>("recorderStatus")->isVisible());
 
     // The picture shows the camera (not a black panel), time-code strip and all.
     const QImage grab = station_->Window()->grabWindow();
