@@ -47,6 +47,6 @@ Item {
         elide: Text.ElideRight
         text: root.name + (root.live ? " · " + Math.round(root.link.rate) + " Hz" : "")
         color: Theme.textDim
-        font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+        font.family: Theme.font; font.pixelSize: Theme.small
     }
 }
