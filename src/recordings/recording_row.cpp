@@ -1,7 +1,6 @@
 #include "recordings/recording_row.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -49,12 +48,9 @@ std::optional<std::size_t> DataFileSampleCount(std::string_view baseName) {
 
 std::string DurationText(std::size_t samples) {
     const std::size_t seconds = (samples + 25) / 50;
-    char text[32];
-    if (seconds >= 3600)
-        std::snprintf(text, sizeof text, "%zu:%02zu:%02zu", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    else
-        std::snprintf(text, sizeof text, "%zu:%02zu", seconds / 60, seconds % 60);
-    return text;
+    const auto two = [](std::size_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    if (seconds >= 3600) return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+    return std::to_string(seconds / 60) + ":" + two(seconds % 60);
 }
 
 }  // namespace fs
