@@ -298,6 +298,42 @@ Item {
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
             }
+            // What went wrong with the last recording, in full and wrapped, over the picture's top.
+            Rectangle {
+                id: errorBox
+                objectName: "errorBox"
+                x: 10; y: 10; width: parent.width - 20
+                height: errorColumn.implicitHeight + 16
+                radius: 8
+                color: "#E0200A0A"
+                border.color: Theme.bad; border.width: 2
+                visible: !videoCapture.canStop && (videoError.text.length > 0 || dataError.text.length > 0)
+                Column {
+                    id: errorColumn
+                    x: 10; y: 8; width: parent.width - 20
+                    spacing: 4
+                    Text {
+                        id: videoError
+                        objectName: "videoErrorText"
+                        width: parent.width
+                        visible: text.length > 0
+                        wrapMode: Text.Wrap
+                        text: videoCapture.lastError.length > 0 ? "Video: " + videoCapture.lastError : ""
+                        color: "#FFFFFF"
+                        font.family: Theme.font; font.pixelSize: Theme.small
+                    }
+                    Text {
+                        id: dataError
+                        objectName: "dataErrorText"
+                        width: parent.width
+                        visible: text.length > 0
+                        wrapMode: Text.Wrap
+                        text: recorderStatus.reason.length > 0 ? "Data file: " + recorderStatus.reason : ""
+                        color: "#FFFFFF"
+                        font.family: Theme.font; font.pixelSize: Theme.small
+                    }
+                }
+            }
             // The recording indicator.
             Rectangle {
                 id: recordingIndicator
@@ -344,7 +380,7 @@ Item {
             x: 554; y: 0; width: parent.width - 554; height: parent.height
             Column {
                 width: parent.width
-                spacing: 8
+                spacing: 6
                 // Record only while idle and both plates send, Stop only while a recording runs.
                 StationButton {
                     id: recordButton
@@ -387,6 +423,8 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: videoCapture.elapsed
+                    // Idle, its 00:00:00 gives way to a reason or a failed save.
+                    visible: videoCapture.canStop || !(recordNote.visible || recorderStatus.failed)
                     color: videoCapture.isJilu ? Theme.text : Theme.textFaint
                     font.family: Theme.font; font.pixelSize: recordNote.visible ? 34 : 44; font.bold: true
                 }
@@ -394,6 +432,7 @@ Item {
                     id: timerText
                     objectName: "timerText"
                     width: parent.width
+                    visible: videoCapture.canStop || !recorderStatus.failed
                     pixelSize: Theme.small
                     tint: Theme.textDim
                 }
@@ -407,7 +446,7 @@ Item {
                     maximumLineCount: 3
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
-                    text: videoCapture.lastError.length > 0 ? videoCapture.lastError
+                    text: videoCapture.lastError.length > 0 ? "Video not saved: see the picture"
                           : videoCapture.state === "finishing" ? "Saving the video…"
                           : videoCapture.isJilu ? videoCapture.framesRecorded + " frames"
                           : videoCapture.lastVideoPath.length > 0 && page.lastVideoListed ? "Saved " + videoCapture.lastVideoPath.replace(/^.*[\\/]/, "")

@@ -209,6 +209,17 @@ void AppSmokeTest::zeroButtonZeroesTheNextReading() {
     Plates(left, right);
     QVERIFY(capture_->zuojiaoSum() > 0);
 
+    // From the keyboard: Tab reaches the button, which shows it has the focus; Space presses it.
+    for (int i = 0; i < 40 && !zero->hasActiveFocus(); ++i) QTest::keyClick(station_->Window(), Qt::Key_Tab);
+    QVERIFY(zero->hasActiveFocus());
+    QVERIFY(Child(zero, "focusRing")->isVisible());
+    QTest::keyClick(station_->Window(), Qt::Key_Space);
+    Frame();
+    QVERIFY(dialog->isVisible());
+    QTest::keyClick(station_->Window(), Qt::Key_Escape);
+    Frame();
+    QVERIFY(!dialog->isVisible());
+
     // Confirmed, it zeroes the next reading and the page says when.
     Click(zero);
     Frame();
