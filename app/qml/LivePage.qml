@@ -314,7 +314,7 @@ Item {
                     spacing: 4
                     Text {
                         id: videoError
-                        objectName: "videoErrorText"
+                        objectName: "recordingVideoError"
                         width: parent.width
                         visible: text.length > 0
                         wrapMode: Text.Wrap
@@ -324,7 +324,7 @@ Item {
                     }
                     Text {
                         id: dataError
-                        objectName: "dataErrorText"
+                        objectName: "recordingDataError"
                         width: parent.width
                         visible: text.length > 0
                         wrapMode: Text.Wrap

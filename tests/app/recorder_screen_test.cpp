@@ -115,7 +115,7 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     QCOMPARE(text->property("text").toString(), QStringLiteral("Data file not saved"));
     // The reason is shown whole, wrapped, over the camera picture; the state and Retry stay
     // within the recording controls.
-    auto* reason = Object<QQuickItem>("dataErrorText");
+    auto* reason = Object<QQuickItem>("recordingDataError");
     QVERIFY(reason->isVisible());
     QCOMPARE(reason->property("text").toString(), "Data file: " + capture_->lastError());
     QVERIFY(!reason->property("truncated").toBool());
