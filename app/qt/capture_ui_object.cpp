@@ -1,5 +1,7 @@
 #include "qt/capture_ui_object.h"
 
+#include "qt/station.h"
+
 namespace fsqt {
 
 void CaptureUIObject::setWeighingScale1(PlateLinkObject* l) {
@@ -125,6 +127,8 @@ QString CaptureUIObject::lastZeroTime() const {
         .arg(t.minute, 2, 10, QLatin1Char('0'))
         .arg(t.second, 2, 10, QLatin1Char('0'));
 }
+
+void CaptureUIObject::Joining(Station& station) { ui_.session = &station.recordingSession(); }
 
 void CaptureUIObject::Publish() {
     const Shown now{ui_.zuojiaoSum,    ui_.youjiaoSum,   ui_.zuojiaoX,      ui_.zuojiaoY,   ui_.youjiaoX,

@@ -207,7 +207,7 @@ void AppRecordingsTest::deletionsLeaveTheRecordingInProgressAlone() {
     // A recording runs: its video is being written and its samples journalled.
     fs::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
     const std::string running = "recording_2024_03_07_11_00_00_000.mp4";
-    fs::Utility::flieName = running;
+    station_->recordingSession().baseName = running;
     WriteFile(video_ / running, "video being written");
     ui.On_Start_Capture();
     Frame(5);

@@ -127,7 +127,7 @@ void LiveStaleTest::aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview(
     const std::string name = "recording_2024_03_07_12_00_00_000.mp4";
     const auto made = fs::test::MakeTestVideo(dataRoot_.path() / "video" / name, 2);
     QVERIFY2(made.exitCode == 0, made.output.c_str());
-    fs::Utility::flieName = name;
+    station_->recordingSession().baseName = name;
     const std::string d = fs::test::PlateDatagram(200, 200, 200, 200);
     ui.On_Start_Capture();
     for (int i = 0; i < 20; ++i) {
