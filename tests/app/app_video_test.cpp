@@ -137,7 +137,11 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QCOMPARE(Object<QQuickItem>("elapsedText")->property("text").toString(), capture_->elapsed());
 
     const int listedBefore = Object<QObject>("recordingsList")->property("count").toInt();
-    Click(stop);
+    // The key shown on the button stops it as the button does.
+    QVERIFY(stop->property("text").toString().contains(QStringLiteral("(F5)")));
+    station_->Window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(station_->Window()));
+    QTest::keyClick(station_->Window(), Qt::Key_F5);
     QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
     QVERIFY2(capture_->lastError().isEmpty(), qPrintable(capture_->lastError()));
     QVERIFY(record->isVisible());
