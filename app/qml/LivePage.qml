@@ -537,6 +537,7 @@ Item {
             objectName: "recordings"
             anchors.fill: parent
             liveCapture: page.liveCapture
+            videoCapture: videoCapture
             reviewPanel: page.reviewPanel
             reviewPage: page.reviewPage
             onOpened: (name) => page.recordingOpened(name)

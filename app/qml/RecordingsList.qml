@@ -8,6 +8,7 @@ import Footstation
 Item {
     id: root
     property var liveCapture      // its line is hidden while a recording is reviewed
+    property var videoCapture     // its recording is not deleted while it is made
     property var reviewPanel      // the review's component object (DataPanel)
     property Item reviewPage      // the review page, shown when a recording is opened
     readonly property alias list: list
@@ -28,6 +29,7 @@ Item {
         dataPanel: root.reviewPanel ? root.reviewPanel : null
         jiaoPanel: root.reviewPage
         weighingScaleCaptureUI: root.liveCapture ? root.liveCapture : null
+        videoCapture: root.videoCapture ? root.videoCapture : null
         onOpened: (name) => root.opened(name)
     }
     DeletePanel {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "recordings/my_capture.h"
 #include "review/data_panel.h"
 #include "recordings/recording_row.h"
 #include "storage/storage_layout.h"
@@ -84,13 +85,26 @@ void VideoListPanelObject::setWeighingScaleCaptureUI(CaptureUIObject* c) {
     emit linksChanged();
 }
 
+void VideoListPanelObject::setVideoCapture(QObject* o) {
+    videoCapture_ = o;
+    auto* object = qobject_cast<ComponentObject*>(o);
+    panel_.videoCapture = object ? dynamic_cast<const fs::MyCapture*>(&object->component()) : nullptr;
+    emit linksChanged();
+}
+
 void VideoListPanelObject::SetVisible(bool visible) {
     shownReview_ = visible;
     if (jiaoPanel_) jiaoPanel_->setVisible(visible);
     if (visible) emit opened(opening_);
 }
 
+void VideoListPanelObject::DropGoneLinks() {
+    if (!videoCapture_) panel_.videoCapture = nullptr;
+    if (!capture_) panel_.WeighingScaleCaptureUI = nullptr;
+}
+
 void VideoListPanelObject::Publish() {
+    DropGoneLinks();
     if (rows_) rows_->Publish();
     const int n = count();
     if (n != shownCount_) {
@@ -185,6 +199,7 @@ void DeleteDialogObject::confirm() {
     // The list may be gone already when the scene is torn down.
     if (!listPanel_ && list_) *list_ = nullptr;
     const std::vector<std::string> before = listPanel_ ? listPanel_->panel().fullNameList : std::vector<std::string>();
+    if (listPanel_) listPanel_->DropGoneLinks();
     OnConfirm();
     if (listPanel_) {
         listPanel_->NoteDeleted(before);

@@ -56,6 +56,8 @@ class VideoListPanelObject : public ComponentObject, private fs::SceneObject {
     Q_PROPERTY(QObject* dataPanel READ dataPanel WRITE setDataPanel NOTIFY linksChanged)
     Q_PROPERTY(QQuickItem* jiaoPanel READ jiaoPanel WRITE setJiaoPanel NOTIFY linksChanged)
     Q_PROPERTY(fsqt::CaptureUIObject* weighingScaleCaptureUI READ weighingScaleCaptureUI WRITE setWeighingScaleCaptureUI NOTIFY linksChanged)
+    // The scene's video capture (MyCapture): the recording it makes is in use from its start.
+    Q_PROPERTY(QObject* videoCapture READ videoCapture WRITE setVideoCapture NOTIFY linksChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // The recording being made now (its files are left alone by the deletions); "" when none.
     Q_PROPERTY(QString runningRecording READ runningRecording NOTIFY runningChanged)
@@ -81,11 +83,15 @@ public:
     void setJiaoPanel(QQuickItem* item);
     CaptureUIObject* weighingScaleCaptureUI() const { return capture_; }
     void setWeighingScaleCaptureUI(CaptureUIObject* c);
+    QObject* videoCapture() const { return videoCapture_; }
+    void setVideoCapture(QObject* o);
     int count() const { return static_cast<int>(panel_.fullNameList.size()); }
     QString runningRecording() const { return running_; }
     int deletedCount() const { return static_cast<int>(deleted_.size()); }
     // Takes note of the recordings that a deletion removed from the list (`before`: the names listed before it).
     void NoteDeleted(const std::vector<std::string>& before);
+    // Unlinks the captures the scene has destroyed already.
+    void DropGoneLinks();
 
     // Public operations for the scene's controls.
     Q_INVOKABLE void refresh();
@@ -117,6 +123,7 @@ private:
     QPointer<QObject> dataPanel_;
     QPointer<QQuickItem> jiaoPanel_;
     QPointer<CaptureUIObject> capture_;
+    QPointer<QObject> videoCapture_;
     std::unique_ptr<fs::UrlOpener> urlOpener_;
     bool shownReview_ = false;
     QString opening_;  // the name being opened, for `opened`

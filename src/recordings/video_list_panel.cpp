@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "measure/weighing_scale_capture_ui.h"
+#include "recordings/my_capture.h"
 #include "recordings/recording_folders.h"
 #include "storage/storage_layout.h"
 
@@ -57,6 +58,10 @@ void VideoListPanel::GetDirectoryFile(const std::string& path) {
 }
 
 std::string VideoListPanel::RunningRecording() const {
+    // The video is named (and its file made) before its first picture starts the data capture.
+    if (videoCapture && videoCapture->session &&
+        (videoCapture->state == MyCaptureState::Starting || videoCapture->state == MyCaptureState::Recording))
+        return videoCapture->session->baseName;
     const ::fs::WeighingScaleCaptureUI* ui = WeighingScaleCaptureUI;
     if (!ui) return {};
     const bool running = ui->isJilu || ui->recorderState == RecorderState::Capturing || ui->recorderState == RecorderState::Saving;

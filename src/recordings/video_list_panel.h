@@ -23,6 +23,7 @@
 namespace fs {
 
 class DeletePanel;
+class MyCapture;
 class WeighingScaleCaptureUI;
 
 class VideoListPanel : public Component {
@@ -43,6 +44,7 @@ public:
     SceneObject* jiaoPanel = nullptr;         // the review panel, shown when a recording is opened
     ::fs::WeighingScaleCaptureUI* WeighingScaleCaptureUI = nullptr;  // whose line is hidden then
     UrlOpener* urlOpener = nullptr;           // opens animated-JPG folders
+    const MyCapture* videoCapture = nullptr;  // the video capture: its recording is in use from its start
 
     void OnDisable() override;
 
@@ -53,8 +55,9 @@ public:
     void GetDirectoryFile(const std::string& path);
     // Opens the recording `path` (a bare name in the video folder).
     void OnOpenFile(const std::string& path);
-    // The base name of the recording whose samples are being taken or written now (its video,
-    // journal and data file are in use and no deletion touches them); empty when none.
+    // The base name of the recording being made now: from the video capture's start to its data
+    // file written (its video, journal and data file are in use and no deletion touches them);
+    // empty when none.
     std::string RunningRecording() const;
 
     // The rows' components, in row order (a host reaches a row's controls through them).

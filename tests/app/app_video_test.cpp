@@ -125,6 +125,11 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY(!Object<QQuickItem>("recordNote")->isVisible());
 
     Click(record);
+    // From the start the recording is in use: no deletion touches it.
+    auto* recordings = Object<fsqt::VideoListPanelObject>("recordingsList");
+    Frame();
+    QVERIFY(!station_->recordingSession().baseName.empty());
+    QCOMPARE(recordings->runningRecording(), QString::fromStdString(station_->recordingSession().baseName));
     QVERIFY(FramesUntil([&] { return capture_->isJilu(); }));
     QVERIFY(!record->isVisible());
     QVERIFY(stop->isVisible());
