@@ -20,6 +20,7 @@ excluded=(
   "DataFile.APythonJsonReaderReadsTheSameValues runs python3, a Linux program here that cmd.exe under Wine cannot start (python's json module reads a file footctl.exe wrote in the data-file step below)"
   "FootctlRecord.RecordsWhatTheEngineMakesOfTheDatagramsAndInspectReadsItBack ends by running python3 (as above); footctl.exe record and inspect run end to end in the data-file step below"
   "FootctlExport.CsvReadsBackAsTheDataFile runs python3 (as above) to read the CSV that footctl.exe export writes"
+  "SwayMeasures.SameAsScipy runs python3 (as above) with scipy; the station's own figures are checked under Wine by the other sway tests"
   "UDPManager.SetUpFailuresLeaveTheErrorAndRunNoThread binds 192.0.2.1, an address of no interface, which Windows refuses (WSAEADDRNOTAVAIL) and Wine 8 grants"
   "DiagnosticReceivers.APortAnotherReceiverHoldsShowsTheStartError binds 192.0.2.1, as above"
 )

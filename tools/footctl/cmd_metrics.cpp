@@ -20,7 +20,11 @@ const std::string kUsage = std::string(
                                "left foot's, the right foot's and both feet's centre of pressure in cm (x sideways, y\n"
                                "forwards) the mean, standard deviation and range of x and y, the mean and RMS distance\n"
                                "from the mean point, the path length, the mean velocity (also sideways and front-back),\n"
-                               "the 95 % prediction ellipse's area, semi-axes and angle; and the load: the left share of\n"
+                               "the 95 % prediction ellipse's area, semi-axes and angle, the sway area per second and the\n"
+                               "mean frequency; of the sway's power spectrum (Welch's method, Hann segments of half the\n"
+                               "span overlapping by half, x and y added) the total power, the spectral mean, centroidal,\n"
+                               "median and 95 % power frequencies, the frequency dispersion, and the median frequency of\n"
+                               "x and of y alone; and the load: the left share of\n"
                                "the total in percent with its standard deviation, and the mean loads in total units.\n"
                                "Only samples in which a foot carries load count for it. A measure that the span cannot\n"
                                "give (too few samples, no load) reads \"-\" (null in JSON).\n"
@@ -65,7 +69,8 @@ std::string Text(const std::string& file, const fs::BalanceMeasures& m, const fs
          "\n";
     const auto left = fs::NamedMeasures(m.left), right = fs::NamedMeasures(m.right), both = fs::NamedMeasures(m.combined);
     for (std::size_t k = 0; k < left.size(); ++k) {
-        t += Padded(std::string("  ") + left[k].label + " (" + left[k].unit + ")", labelWidth, false);
+        t += Padded(std::string("  ") + left[k].label + (*left[k].unit ? std::string(" (") + left[k].unit + ")" : ""),
+                    labelWidth, false);
         for (const auto* row : {&left, &right, &both}) t += Padded(Cell((*row)[k].value, 3), cellWidth, true);
         t += "\n";
     }
