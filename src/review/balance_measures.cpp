@@ -223,6 +223,21 @@ bool IsFrequencyMeasure(const NamedMeasure& n) {
     return std::find(names.begin(), names.end(), std::string_view(n.name)) != names.end();
 }
 
+std::vector<NamedMeasure> MeasureRatios(const CopMeasures& a, const CopMeasures& b) {
+    std::vector<NamedMeasure> ratios = NamedMeasures(a);
+    const std::vector<NamedMeasure> over = NamedMeasures(b);
+    for (std::size_t k = 0; k < ratios.size(); ++k) {
+        const std::optional<double> base = ratios[k].value, value = over[k].value;
+        ratios[k].unit = "";
+        ratios[k].value.reset();
+        if (base && value && *base != 0.0) {
+            const double r = *value / *base;
+            if (std::isfinite(r)) ratios[k].value = r;
+        }
+    }
+    return ratios;
+}
+
 std::optional<SwaySpectrum> CopSpectrum(const CopPath& path, SampleSpan span, double rateHz) {
     span = Limited(span, path.size());
     const CountingPoints points = Gather(path, span.first, span.first + span.count);

@@ -102,6 +102,10 @@ std::vector<NamedMeasure> NamedMeasures(const CopMeasures& m);
 std::vector<NamedMeasure> NamedMeasures(const LoadMeasures& m);
 bool IsFrequencyMeasure(const NamedMeasure& n);
 
+// The ratio b / a of every measure of NamedMeasures() (as a Romberg quotient puts eyes closed over
+// eyes open), without a unit; absent where a's is absent or 0 or b's is absent.
+std::vector<NamedMeasure> MeasureRatios(const CopMeasures& a, const CopMeasures& b);
+
 // One sample's centre of pressure; absent for a sample that does not count (no load).
 using CopPath = std::vector<std::optional<CopCm>>;
 
