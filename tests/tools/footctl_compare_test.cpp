@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -71,10 +72,15 @@ TEST(FootctlCompare, PrintsBothRecordingsAndTheRatios) {
 
     const test::CommandResult text = RunCommand(cmd);
     ASSERT_EQ(text.exitCode, 0) << text.output;
-    EXPECT_EQ(text.output.rfind("A: " + fileA + "\n", 0), 0u) << text.output;
-    EXPECT_NE(text.output.find("\nB: " + fileB + "\n"), std::string::npos);
-    EXPECT_NE(text.output.find("\nratio B / A\n"), std::string::npos);
-    EXPECT_NE(text.output.find("\n  path length                              2.000"), std::string::npos) << text.output;
+    const std::vector<std::string> lines = test::OutputLines(text.output);  // without CR on Windows
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "A: " + fileA);
+    for (const std::string& line : {"B: " + fileB, std::string("ratio B / A")})
+        EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line;
+    // The ratio table's row comes last.
+    const auto path = std::ranges::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return l.starts_with("  path length "); });
+    ASSERT_NE(path, lines.rend());
+    EXPECT_EQ(path->substr(36, 12), "       2.000") << *path;
 
     for (const std::string& args : {ShellQuote(fileA), ShellQuote(fileA) + " " + ShellQuote(fileB) + " " + ShellQuote(fileB)}) {
         const test::CommandResult r = RunCommand(ShellQuote(kFootctl) + " compare " + args + " 2>&1");
