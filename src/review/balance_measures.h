@@ -127,6 +127,9 @@ public:
     const CopPath& LeftPath() const { return left_; }
     const CopPath& RightPath() const { return right_; }
     const CopPath& CombinedPath() const { return combined_; }
+    // Each sample's load, total units (one that is not a number as 0).
+    const std::vector<float>& LeftLoads() const { return leftLoad_; }
+    const std::vector<float>& RightLoads() const { return rightLoad_; }
 
     // The measures of `span` (limited to the recording).
     BalanceMeasures Measure(SampleSpan span) const;

@@ -30,16 +30,19 @@ int ReadRecordingInputs(const Command& command, const Options& options, std::siz
     const std::optional<fs::PlateGeometry> geometry = PlateGeometryFrom(options, error);
     if (!geometry) return UsageError(command, error);
     inputs.clear();
-    for (const std::string& file : options.Positional()) {
-        RecordingInput& input = inputs.emplace_back();
-        input.geometry = *geometry;
-        input.file = file;
-        try {
-            input.read = fs::ReadDataFile(fs::PathFromUtf8(input.file));
-        } catch (const fs::DataFileError& e) {
-            std::fprintf(stderr, "footctl %s: %s: %s\n", command.name.c_str(), input.file.c_str(), e.what());
-            return 1;
-        }
+    for (const std::string& file : options.Positional())
+        if (const int code = ReadRecordingFile(command, file, *geometry, inputs.emplace_back())) return code;
+    return 0;
+}
+
+int ReadRecordingFile(const Command& command, const std::string& file, const fs::PlateGeometry& geometry, RecordingInput& input) {
+    input.geometry = geometry;
+    input.file = file;
+    try {
+        input.read = fs::ReadDataFile(fs::PathFromUtf8(input.file));
+    } catch (const fs::DataFileError& e) {
+        std::fprintf(stderr, "footctl %s: %s: %s\n", command.name.c_str(), input.file.c_str(), e.what());
+        return 1;
     }
     return 0;
 }

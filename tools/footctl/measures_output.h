@@ -24,6 +24,9 @@ int SpanFromOptions(const Command& command, Options& options, std::optional<doub
 // else the exit code as ReadRecordingInput gives it.
 int ReadRecordingInputs(const Command& command, const Options& options, std::size_t files, std::vector<RecordingInput>& inputs);
 
+// Reads one data file: 0 when done, 1 (with the reason on standard error) when it cannot be read.
+int ReadRecordingFile(const Command& command, const std::string& file, const fs::PlateGeometry& geometry, RecordingInput& input);
+
 // A recording's measures over the span the options gave.
 struct Measured {
     RecordingInput input;
