@@ -27,6 +27,9 @@ struct CountingPoints {
 
 CountingPoints Gather(const CopPath& path, std::size_t begin, std::size_t end) {
     CountingPoints c;
+    c.x.reserve(end - begin);
+    c.y.reserve(end - begin);
+    c.joined.reserve(end - begin);
     bool previous = false;
     for (std::size_t i = begin; i < end; ++i) {
         const std::optional<CopCm>& p = path[i];

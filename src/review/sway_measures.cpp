@@ -52,14 +52,40 @@ private:
     std::unique_ptr<std::remove_pointer_t<fftw_plan>, PlanDestroy> plan_;
 };
 
-// The trapezoidal integral of f^j · p(f) over bins `binHz` apart from 0 Hz.
-double Moment(std::span<const double> p, double binHz, int j) {
-    double sum = 0.0;
+// The trapezoidal integrals μ0, μ1, μ2 of f^j · p(f) over bins `binHz` apart from 0 Hz.
+struct Moments {
+    double m0 = 0.0, m1 = 0.0, m2 = 0.0;
+};
+Moments TrapezoidalMoments(std::span<const double> p, double binHz) {
+    Moments m;
     for (std::size_t k = 1; k < p.size(); ++k) {
         const double f0 = static_cast<double>(k - 1) * binHz, f1 = static_cast<double>(k) * binHz;
-        sum += 0.5 * (std::pow(f0, j) * p[k - 1] + std::pow(f1, j) * p[k]) * binHz;
+        m.m0 += 0.5 * (p[k - 1] + p[k]) * binHz;
+        m.m1 += 0.5 * (f0 * p[k - 1] + f1 * p[k]) * binHz;
+        m.m2 += 0.5 * (f0 * f0 * p[k - 1] + f1 * f1 * p[k]) * binHz;
     }
-    return sum;
+    return m;
+}
+
+// The periodic Hann window of `length` points, kept for the next spectrum of that length (a
+// moving zoom window asks for the same length again and again), with its transform.
+struct Segment {
+    std::vector<double> window;
+    double windowPower = 0.0;
+    std::unique_ptr<RealFft> fft;
+};
+Segment& SegmentOfLength(std::size_t length) {
+    thread_local Segment s;
+    if (s.window.size() != length) {
+        s.window.resize(length);
+        s.windowPower = 0.0;
+        for (std::size_t i = 0; i < length; ++i) {
+            s.window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
+            s.windowPower += s.window[i] * s.window[i];
+        }
+        s.fft = std::make_unique<RealFft>(length);
+    }
+    return s;
 }
 
 }  // namespace
@@ -76,13 +102,9 @@ std::optional<SwaySpectrum> WelchSpectrum(std::span<const double> xs, std::span<
     s.x.assign(bins, 0.0);
     s.y.assign(bins, 0.0);
 
-    std::vector<double> window(length);
-    double windowPower = 0.0;
-    for (std::size_t i = 0; i < length; ++i) {
-        window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
-        windowPower += window[i] * window[i];
-    }
-    RealFft fft(length);
+    Segment& segment = SegmentOfLength(length);
+    const std::vector<double>& window = segment.window;
+    RealFft& fft = *segment.fft;
     for (const auto& [axis, sums] : {std::pair{xs, &s.x}, std::pair{ys, &s.y}}) {
         for (std::size_t seg = 0; seg < s.segments; ++seg) {
             const std::span<const double> part = axis.subspan(seg * hop, length);
@@ -93,7 +115,7 @@ std::optional<SwaySpectrum> WelchSpectrum(std::span<const double> xs, std::span<
             fft.AddPowers(*sums);
         }
     }
-    const double scale = 1.0 / (rateHz * windowPower * static_cast<double>(s.segments));
+    const double scale = 1.0 / (rateHz * segment.windowPower * static_cast<double>(s.segments));
     for (std::vector<double>* density : {&s.x, &s.y})
         for (std::size_t k = 0; k < bins; ++k) {
             const bool single = k == 0 || (length % 2 == 0 && k == bins - 1);
@@ -103,7 +125,8 @@ std::optional<SwaySpectrum> WelchSpectrum(std::span<const double> xs, std::span<
 }
 
 std::optional<double> PowerFrequencyHz(std::span<const double> density, double binHz, double fraction) {
-    const double whole = Moment(density, binHz, 0);
+    double whole = 0.0;
+    for (std::size_t k = 1; k < density.size(); ++k) whole += 0.5 * (density[k - 1] + density[k]) * binHz;
     if (!(whole > 0.0) || !std::isfinite(whole)) return std::nullopt;
     const double target = fraction * whole;
     double cumulative = 0.0;
@@ -123,13 +146,14 @@ SpectrumMeasures MeasureSpectrum(const SwaySpectrum& spectrum) {
     SpectrumMeasures m;
     std::vector<double> total(spectrum.Bins());
     for (std::size_t k = 0; k < total.size(); ++k) total[k] = spectrum.Total(k);
-    const double mu0 = Moment(total, spectrum.binHz, 0);
+    const Moments mu = TrapezoidalMoments(total, spectrum.binHz);
+    const double mu0 = mu.m0;
     if (!std::isfinite(mu0)) return m;
     m.totalPowerCm2 = mu0;
     m.medianFrequencyXHz = PowerFrequencyHz(spectrum.x, spectrum.binHz, 0.5);
     m.medianFrequencyYHz = PowerFrequencyHz(spectrum.y, spectrum.binHz, 0.5);
     if (!(mu0 > 0.0)) return m;
-    const double mu1 = Moment(total, spectrum.binHz, 1), mu2 = Moment(total, spectrum.binHz, 2);
+    const double mu1 = mu.m1, mu2 = mu.m2;
     m.spectralMeanFrequencyHz = mu1 / mu0;
     m.centroidalFrequencyHz = std::sqrt(mu2 / mu0);
     if (mu2 > 0.0) m.frequencyDispersion = std::sqrt(std::max(0.0, 1.0 - mu1 * mu1 / (mu0 * mu2)));
