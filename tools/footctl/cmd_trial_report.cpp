@@ -58,23 +58,21 @@ int Run(const std::vector<std::string>& args) {
         if (const int code = ReadRecordingFile(self, *second, in.front().geometry, in.emplace_back())) return code;
     }
 
-    std::vector<Measured> measured;
-    for (RecordingInput& input : in) measured.push_back(MeasureRecording(std::move(input), from, to));
     std::vector<fs::RecordingMeasures> prepared;
-    prepared.reserve(measured.size());
+    prepared.reserve(in.size());
     std::vector<fs::ReportRecording> recordings;
-    for (std::size_t k = 0; k < measured.size(); ++k) {
-        const Measured& m = measured[k];
-        prepared.emplace_back(m.input.read, m.input.geometry);
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        const fs::RecordingMeasures& measures = prepared.emplace_back(in[k].read, in[k].geometry);
         fs::ReportRecording& r = recordings.emplace_back();
-        r.name = fs::PathFromUtf8(m.input.file).filename().string();
+        r.name = fs::PathFromUtf8(in[k].file).filename().string();
         r.date = fs::DateFromRecordingName(r.name);
         r.subject = o.Value(k == 0 ? "subject" : "compare-subject");
         r.condition = o.Value(k == 0 ? "condition" : "compare-condition");
         r.calibration = o.Value("calibration");
-        r.geometry = m.input.geometry;
-        r.prepared = &prepared.back();
-        r.measures = m.measures;
+        r.geometry = in[k].geometry;
+        r.prepared = &measures;
+        // The span as footctl metrics takes it (MeasureRecording), on the recording prepared once.
+        r.measures = measures.Measure(fs::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
     }
     fs::TrialReportFiles files;
     files.pdf = fs::PathFromUtf8(*out);
