@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/number_format.h"
+#include "platform/folders.h"
 #include "storage/new_file.h"
 
 namespace fs {
@@ -442,8 +443,14 @@ double MeasuresTable(Painter& p, double x, double y, const BalanceMeasures& m) {
     return y;
 }
 
-Trace TraceOf(const CopPath& path, const CopMeasures& m, SampleSpan span, const struct Colour& c) {
-    return {PathPoints(path, span), EllipsePoints(m), c};
+// A foot's or both feet's trace. The left foot's x counts outwards (to the person's left): drawn
+// mirrored, as the review's stabilogram draws it, x counts to the person's right in every plot.
+Trace TraceOf(const CopPath& path, const CopMeasures& m, SampleSpan span, const struct Colour& c, bool mirrored = false) {
+    Trace t{PathPoints(path, span), EllipsePoints(m), c};
+    if (mirrored)
+        for (std::vector<CopCm>* points : {&t.path, &t.ellipse})
+            for (CopCm& p : *points) p.x = -p.x;
+    return t;
 }
 
 void FirstPage(Painter& p, const ReportRecording& r) {
@@ -454,11 +461,11 @@ void FirstPage(Painter& p, const ReportRecording& r) {
     const RecordingMeasures& rec = *r.prepared;
     const double sx = 400, big = 150, small = 70, feetY = y + 14 + big + 40;
     Stabilogram(p, sx, y + 14, big, "Both feet", {TraceOf(rec.CombinedPath(), m.combined, m.span, kCombined)});
-    Stabilogram(p, sx, feetY, small, "Left foot", {TraceOf(rec.LeftPath(), m.left, m.span, kLeft)});
+    Stabilogram(p, sx, feetY, small, "Left foot", {TraceOf(rec.LeftPath(), m.left, m.span, kLeft, true)});
     Stabilogram(p, sx + small + 20, feetY, small, "Right foot", {TraceOf(rec.RightPath(), m.right, m.span, kRight)});
     p.Font(6.5);
     p.Colour(kMuted);
-    p.Text(sx, feetY + small + 24, "x sideways, y forwards; lines: 95 % ellipses");
+    p.Text(sx, feetY + small + 24, "x to the right, y forwards; lines: 95 % ellipses");
     // The two charts share what is left of the page, each with its title above and axis labels below.
     below = std::max(below, feetY + small + 24) + 30;
     const double chart = (kPageHeight - kMargin - below - 2 * 22 - 14) / 2;
@@ -529,6 +536,43 @@ struct ContextDestroy {
     void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 
+// The PDF's bytes, or empty with `error` set.
+std::string RenderPdf(const ReportRecording& trial, const ReportRecording* compare, std::string& error) {
+    std::string pdf;
+    const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
+        cairo_pdf_surface_create_for_stream(Append, &pdf, kPageWidth, kPageHeight));
+    const std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, ValidUtf8("Trial report " + trial.name).c_str());
+    DrawPages(cr.get(), trial, compare, false);
+    cairo_show_page(cr.get());
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+        error = "cannot draw the report: " + std::string(cairo_status_to_string(cairo_status(cr.get())));
+        return {};
+    }
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        error = "cannot draw the report: " + std::string(cairo_status_to_string(cairo_surface_status(surface.get())));
+        return {};
+    }
+    return pdf;
+}
+
+std::string RenderPng(const ReportRecording& trial, std::string& error) {
+    std::string png;
+    const double scale = kPngDpi / 72.0;
+    const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(kPageWidth * scale)), static_cast<int>(std::lround(kPageHeight * scale))));
+    const std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    DrawPages(cr.get(), trial, nullptr, true);
+    cairo_surface_flush(surface.get());
+    if (cairo_surface_write_to_png_stream(surface.get(), Append, &png) != CAIRO_STATUS_SUCCESS) {
+        error = "cannot draw the report's first page as PNG";
+        return {};
+    }
+    return png;
+}
+
 }  // namespace
 
 std::string DateFromRecordingName(const std::string& name) {
@@ -557,32 +601,11 @@ std::optional<bool> EyesClosed(const std::optional<std::string>& condition) {
 }
 
 std::string WriteTrialReport(const ReportRecording& trial, const ReportRecording* compare, const TrialReportFiles& files) {
-    std::string pdf;
-    {
-        const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-            cairo_pdf_surface_create_for_stream(Append, &pdf, kPageWidth, kPageHeight));
-        const std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
-        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, ValidUtf8("Trial report " + trial.name).c_str());
-        DrawPages(cr.get(), trial, compare, false);
-        cairo_show_page(cr.get());
-        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
-            return "cannot draw the report: " + std::string(cairo_status_to_string(cairo_status(cr.get())));
-        cairo_surface_finish(surface.get());
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-            return "cannot draw the report: " + std::string(cairo_status_to_string(cairo_surface_status(surface.get())));
-    }
-    std::string png;
-    if (files.png) {
-        const double scale = kPngDpi / 72.0;
-        const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(cairo_image_surface_create(
-            CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(kPageWidth * scale)), static_cast<int>(std::lround(kPageHeight * scale))));
-        const std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
-        cairo_scale(cr.get(), scale, scale);
-        DrawPages(cr.get(), trial, compare, true);
-        cairo_surface_flush(surface.get());
-        if (cairo_surface_write_to_png_stream(surface.get(), Append, &png) != CAIRO_STATUS_SUCCESS)
-            return "cannot draw the report's first page as PNG";
-    }
+    std::string error;
+    const std::string pdf = RenderPdf(trial, compare, error);
+    if (!error.empty()) return error;
+    const std::string png = files.png ? RenderPng(trial, error) : std::string();
+    if (!error.empty()) return error;
     // Both files are checked before either is written, so a taken PNG name leaves no PDF behind.
     for (const std::filesystem::path* path : {&files.pdf, files.png ? &*files.png : nullptr})
         if (path && std::filesystem::symlink_status(*path).type() != std::filesystem::file_type::not_found)
@@ -591,6 +614,30 @@ std::string WriteTrialReport(const ReportRecording& trial, const ReportRecording
     if (files.png)
         if (const NewFileResult r = CreateNewFile(*files.png, png); !r.ok()) return r.error;
     return {};
+}
+
+TrialReportExport ExportTrialReport(const ReportRecording& trial, const ReportRecording* compare,
+                                    const std::filesystem::path& folder, const std::string& baseName) {
+    TrialReportExport e;
+    if (folder.empty()) {
+        e.error = "there is no folder to write the report into (no data root)";
+        return e;
+    }
+    const std::string pdf = RenderPdf(trial, compare, e.error);
+    if (!e.error.empty()) return e;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (int n = 1; n <= 1000; ++n) {
+        e.pdf = folder / PathFromUtf8(n == 1 ? baseName + ".pdf" : baseName + "-" + std::to_string(n) + ".pdf");
+        const NewFileResult r = CreateNewFile(e.pdf, pdf);
+        if (r.ok()) return e;
+        if (r.status != NewFileStatus::Exists) {
+            e.error = r.error;
+            return e;
+        }
+    }
+    e.error = "no free name for the report in " + folder.string();
+    return e;
 }
 
 }  // namespace fs

@@ -49,4 +49,13 @@ struct TrialReportFiles {
 // Returns the error (with the path) or an empty string.
 std::string WriteTrialReport(const ReportRecording& trial, const ReportRecording* compare, const TrialReportFiles& files);
 
+// The report as a new file `folder`/`baseName`.pdf (the folder made when missing); when the name
+// is taken, `baseName`-2.pdf, -3.pdf, …: never replacing a file. The error is empty when written.
+struct TrialReportExport {
+    std::string error;
+    std::filesystem::path pdf;
+};
+TrialReportExport ExportTrialReport(const ReportRecording& trial, const ReportRecording* compare,
+                                    const std::filesystem::path& folder, const std::string& baseName);
+
 }  // namespace fs
