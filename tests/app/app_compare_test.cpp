@@ -66,13 +66,7 @@ private slots:
     void cleanupTestCase();
 
 private:
-    static QQuickItem* Item(QQuickItem* in, const QString& name) {
-        for (QQuickItem* child : in->childItems()) {
-            if (child->objectName() == name) return child;
-            if (QQuickItem* found = Item(child, name)) return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem* Item(QQuickItem* in, const QString& name) { return fs::test::FindItem(in, name); }
     QString Text(const QString& name) {
         QQuickItem* t = Item(window_->contentItem(), name);
         return t ? t->property("text").toString() : QStringLiteral("(no %1)").arg(name);
