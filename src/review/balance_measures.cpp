@@ -25,11 +25,12 @@ struct CountingPoints {
     std::vector<bool> joined;
 };
 
-CountingPoints Gather(const CopPath& path, std::size_t begin, std::size_t end) {
-    CountingPoints c;
-    c.x.reserve(end - begin);
-    c.y.reserve(end - begin);
-    c.joined.reserve(end - begin);
+// Filled into buffers kept for the next span (a moving zoom window measures again and again).
+const CountingPoints& Gather(const CopPath& path, std::size_t begin, std::size_t end) {
+    thread_local CountingPoints c;
+    c.x.clear();
+    c.y.clear();
+    c.joined.clear();
     bool previous = false;
     for (std::size_t i = begin; i < end; ++i) {
         const std::optional<CopCm>& p = path[i];
@@ -138,7 +139,7 @@ CopMeasures MeasureCopPath(const CopPath& path, SampleSpan span, double rateHz) 
     if (n < 2) return m;
 
     {
-        const CountingPoints points = Gather(path, begin, end);
+        const CountingPoints& points = Gather(path, begin, end);
         m.swayAreaCm2PerS = SwayAreaCm2PerS(points.x, points.y, points.joined, mx, my, rateHz);
         if (const std::optional<SwaySpectrum> spectrum = WelchSpectrum(points.x, points.y, rateHz)) {
             const SpectrumMeasures s = MeasureSpectrum(*spectrum);
@@ -243,7 +244,7 @@ std::vector<NamedMeasure> MeasureRatios(const CopMeasures& a, const CopMeasures&
 
 std::optional<SwaySpectrum> CopSpectrum(const CopPath& path, SampleSpan span, double rateHz) {
     span = Limited(span, path.size());
-    const CountingPoints points = Gather(path, span.first, span.first + span.count);
+    const CountingPoints& points = Gather(path, span.first, span.first + span.count);
     return WelchSpectrum(points.x, points.y, rateHz);
 }
 
