@@ -25,7 +25,8 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(1800, parent.width - 40); height: Math.min(880, parent.height - 40)
         title: "Compare recordings"
-        subtitle: comparison.chosen.length < 2 ? "choose two or more recordings"
+        subtitle: comparison.loading ? "reading the recordings …"
+                  : comparison.chosen.length < 2 ? "choose two or more recordings"
                                                : comparison.chosen.length + " recordings, each over its whole length"
 
         RecordingComparison { id: comparison }

@@ -1,6 +1,8 @@
 #include "qt/recording_comparison_object.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPainterPath>
 #include <QtQml/qqmlengine.h>
 #include <algorithm>
@@ -62,9 +64,14 @@ void RecordingComparisonObject::refresh() {
         }
     // Newest first: the names begin with their time.
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a > b; });
-    if (names == available_) return;
-    available_ = names;
-    emit availableChanged();
+    // What is read again: the recordings may have changed meanwhile.
+    read_.clear();
+    errors_.clear();
+    if (names != available_) {
+        available_ = names;
+        emit availableChanged();
+    }
+    Load();
 }
 
 void RecordingComparisonObject::setChosen(const QStringList& names) {
@@ -93,28 +100,46 @@ void RecordingComparisonObject::setFoot(int foot) {
 }
 
 void RecordingComparisonObject::Load() {
-    // Keep what is loaded already; read only the newly chosen.
-    std::vector<Compared> loaded;
-    QStringList failed;
     for (const QString& name : chosen_) {
-        const auto known = std::find_if(compared_.begin(), compared_.end(), [&](const Compared& c) { return c.name == name; });
-        if (known != compared_.end()) {
-            loaded.push_back(*known);
-            continue;
-        }
+        if (read_.contains(name) || pending_.contains(name)) continue;
+        pending_.insert(name);
         // The bare file name only: a name never leads out of the data folder.
         const std::string base = fs::PathToUtf8(fs::PathFromUtf8(name.toStdString()).filename());
-        const std::filesystem::path file = fs::StorageLayout::DataFilePath(base);
-        try {
-            if (file.empty()) throw fs::DataFileError("there is no data root");
-            auto prepared = std::make_shared<const fs::RecordingMeasures>(fs::RecordingSamples(fs::ReadDataFile(file)), geometry_);
-            loaded.push_back({name, prepared, prepared->MeasureAll()});
-        } catch (const fs::DataFileError& e) {
-            failed << QStringLiteral("%1: %2").arg(name, QString::fromUtf8(e.what()));
-            fs::Log::Error("comparison: " + base + ": " + e.what());
-        }
+        // The task's result: the recording read, or why not.
+        using Read = std::pair<Compared, std::string>;
+        auto* watcher = new QFutureWatcher<Read>(this);
+        connect(watcher, &QFutureWatcher<Read>::finished, this, [this, watcher, name, base] {
+            const Read r = watcher->result();
+            watcher->deleteLater();
+            pending_.remove(name);
+            if (r.second.empty()) {
+                read_.insert(name, r.first);
+            } else {
+                errors_.insert(name, QString::fromStdString(r.second));
+                fs::Log::Error("comparison: " + base + ": " + r.second);
+            }
+            Gather();
+        });
+        watcher->setFuture(QtConcurrent::run([name, file = fs::StorageLayout::DataFilePath(base), geometry = geometry_]() -> Read {
+            if (file.empty()) return {{}, "there is no data root"};
+            try {
+                auto prepared = std::make_shared<const fs::RecordingMeasures>(fs::RecordingSamples(fs::ReadDataFile(file)), geometry);
+                return {Compared{name, prepared, prepared->MeasureAll()}, {}};
+            } catch (const fs::DataFileError& e) {
+                return {{}, e.what()};
+            }
+        }));
     }
-    compared_ = std::move(loaded);
+    Gather();
+}
+
+void RecordingComparisonObject::Gather() {
+    compared_.clear();
+    QStringList failed;
+    for (const QString& name : chosen_) {
+        if (const auto it = read_.constFind(name); it != read_.constEnd()) compared_.push_back(*it);
+        if (const auto it = errors_.constFind(name); it != errors_.constEnd()) failed << QStringLiteral("%1: %2").arg(name, *it);
+    }
     status_ = failed.join(QLatin1Char('\n'));
     Compare();
 }

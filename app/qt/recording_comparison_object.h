@@ -7,7 +7,8 @@
 // headed "Romberg quotient (closed / open)".
 //
 // `available` lists the data folder's recordings (the bare names of their videos), newest first;
-// `chosen` the ones compared, in order. `rows` holds one entry per measure:
+// `chosen` the ones compared, in order; each is read on a worker thread (`loading` meanwhile)
+// and kept until the list is refreshed. `rows` holds one entry per measure:
 //   {key: "meanVelocityCmPerS", label: "mean velocity", unit: "cm/s", values: ["1.214", …],
 //    ratios: ["", "2.305", …]}
 // values as footctl metrics prints them (three decimals, "–" when absent); ratios[0] is empty.
@@ -16,6 +17,8 @@
 // one scale, each in its colour.
 
 #include <QColor>
+#include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QStringList>
@@ -41,6 +44,7 @@ class RecordingComparisonObject : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY comparisonChanged)
     Q_PROPERTY(QString ratioHeading READ ratioHeading NOTIFY comparisonChanged)
     Q_PROPERTY(QString status READ status NOTIFY comparisonChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY comparisonChanged)
 
 public:
     explicit RecordingComparisonObject(QObject* parent = nullptr);
@@ -58,6 +62,7 @@ public:
     QVariantList rows() const { return rows_; }
     QString ratioHeading() const { return ratioHeading_; }
     QString status() const { return status_; }
+    bool loading() const { return !pending_.isEmpty(); }
 
     // Lists the data folder again.
     Q_INVOKABLE void refresh();
@@ -77,7 +82,8 @@ signals:
     void comparisonChanged();
 
 private:
-    void Load();     // the chosen recordings' data files
+    void Load();     // starts reading the chosen recordings not read yet, each on a worker thread
+    void Gather();   // the chosen recordings read so far, in order, and the errors
     void Compare();  // the rows, for the foot
 
     fs::PlateGeometry geometry_;
@@ -85,6 +91,9 @@ private:
     QVariantMap conditions_;
     int foot_ = 2;
     std::vector<Compared> compared_;
+    QHash<QString, Compared> read_;     // every recording read, by name
+    QHash<QString, QString> errors_;    // why a recording could not be read
+    QSet<QString> pending_;             // being read
     QVariantList rows_;
     QString ratioHeading_, status_;
 };

@@ -150,6 +150,7 @@ void AppCompareTest::compareShowsMeasuresAndRatios() {
     Click(Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kOpen))));
     Click(Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kClosed))));
     QCOMPARE(comparison_->chosen(), (QStringList{QString::fromLatin1(kOpen), QString::fromLatin1(kClosed)}));
+    QTRY_VERIFY(!comparison_->loading());
 
     const fs::BalanceMeasures a = fs::RecordingMeasures(open_, plates_).MeasureAll();
     const fs::BalanceMeasures b = fs::RecordingMeasures(closed_, plates_).MeasureAll();
@@ -174,6 +175,9 @@ void AppCompareTest::compareShowsMeasuresAndRatios() {
 
     // A recording that cannot be read says why, and is left out.
     comparison_->setChosen({QString::fromLatin1(kOpen), QStringLiteral("recording_gone.mp4")});
+    QVERIFY(comparison_->loading());  // read on a worker thread: the screen keeps running
+    QCOMPARE(comparison_->compared().size(), std::size_t{1});  // the first, read already
+    QTRY_VERIFY(!comparison_->loading());
     QVERIFY2(comparison_->status().contains(QStringLiteral("recording_gone.mp4")), qPrintable(comparison_->status()));
     QCOMPARE(comparison_->compared().size(), std::size_t{1});
     comparison_->setChosen({QString::fromLatin1(kOpen), QString::fromLatin1(kClosed)});
