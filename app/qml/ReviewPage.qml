@@ -169,6 +169,14 @@ Item {
             onPressedOnBar: page.review.onVideoSliderDown()
             onReleasedOnBar: page.review.onVideoSliderUp()
         }
+        // Where a plate sent nothing during the recording.
+        SilentSpanMarks {
+            objectName: "silentSpanMarks"
+            x: videoSeekSlider.x; y: videoSeekSlider.y + videoSeekSlider.height - 6
+            width: videoSeekSlider.width
+            recording: page.openName
+            sampleCount: chartAdapter.dataCount
+        }
         Row {
             y: 326
             spacing: 14
