@@ -139,7 +139,7 @@ Item {
             }
             Text {
                 objectName: "rowTrial"
-                x: 12
+                anchors.left: parent.left; anchors.leftMargin: 12
                 anchors.right: buttons.left; anchors.rightMargin: 8
                 anchors.bottom: parent.bottom; anchors.bottomMargin: 4
                 visible: row.trial.length > 0
