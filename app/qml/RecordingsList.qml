@@ -88,6 +88,12 @@ Item {
         label: "Subject"
         placeholder: "ID or name"
     }
+    TrialRowFilter {
+        id: filtered
+        sourceModel: rows
+        trials: root.trials ? root.trials : null
+        search: searchField.text
+    }
     ListView {
         id: view
         objectName: "recordingsView"
@@ -95,7 +101,7 @@ Item {
         anchors.top: searchField.bottom; anchors.topMargin: searchField.visible ? 8 : 0
         anchors.bottom: deleteAllButton.top; anchors.bottomMargin: 12
         clip: true
-        model: rows
+        model: root.trials ? filtered : rows
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         spacing: 6
@@ -107,11 +113,11 @@ Item {
             required property bool shown
             // Date and time from the name, duration from the data file, and the kind.
             readonly property var info: list.rowInfo(flieName)
-            // The row's trial (subject · condition), and whether the search lets it through.
+            // The row's trial (subject · condition).
             readonly property string trial: root.trials ? root.trials.trialOf(flieName) : ""
-            readonly property bool matches: !root.trials || root.trials.trialMatches(flieName, root.search)
+            readonly property int listRow: root.trials ? filtered.sourceRow(index) : index  // in the list's own rows
             objectName: "recordingRow" + index
-            visible: shown && matches
+            visible: shown
             width: view.width
             height: visible ? (trial.length > 0 ? 76 : 56) : 0
             radius: 10
@@ -157,7 +163,7 @@ Item {
                     objectName: "openButton"
                     width: 48; height: 46
                     text: "▶"
-                    onClicked: list.openRow(row.index)
+                    onClicked: list.openRow(row.listRow)
                 }
                 // The recording being made cannot be deleted until it is saved.
                 StationButton {
@@ -166,7 +172,7 @@ Item {
                     text: "✕"
                     primary: false
                     interactable: row.flieName !== list.runningRecording
-                    onClicked: list.deleteRow(row.index)
+                    onClicked: list.deleteRow(row.listRow)
                 }
             }
         }

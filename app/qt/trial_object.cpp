@@ -195,15 +195,6 @@ QString TrialObject::trialOf(const QString& recording) const {
     return QString::fromStdString(text);
 }
 
-bool TrialObject::trialMatches(const QString& recording, const QString& search) const {
-    if (search.trimmed().isEmpty()) return true;
-    if (!catalogue_) return false;
-    const std::optional<fs::Trial> t = catalogue_->FindTrial(recording.toStdString());
-    if (!t) return false;
-    return QString::fromStdString(t->subjectId).contains(search.trimmed(), Qt::CaseInsensitive) ||
-           QString::fromStdString(t->subjectName).contains(search.trimmed(), Qt::CaseInsensitive);
-}
-
 bool TrialObject::calibrationOld() const {
     return calibrated() && fs::CalibrationIsOld(keeper_.calibration, fs::SystemWallClock().Now(), maxCalibrationAgeDays_);
 }

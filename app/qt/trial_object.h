@@ -125,8 +125,6 @@ public:
     Q_INVOKABLE QString saveProtocol(const QString& name, const QVariantList& steps, double seconds);
     // The subject and condition of a recording's trial ("" when it has none), for its row.
     Q_INVOKABLE QString trialOf(const QString& recording) const;
-    // Whether a recording's trial belongs to a subject whose ID or name holds `search`.
-    Q_INVOKABLE bool trialMatches(const QString& recording, const QString& search) const;
 
     // The calibration dialog: the empty plate's reading, then the reading with `massKg` on it.
     Q_INVOKABLE void takeEmpty(const QString& plate);

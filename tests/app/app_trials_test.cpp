@@ -212,10 +212,11 @@ void TrialsTest::rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial(
     QMetaObject::invokeMethod(Object<QObject>("recordingsList"), "refresh");
     Frame();
     QQuickItem* content = station_->Window()->contentItem();
+    // The shown row of a recording (a row that the view keeps for reuse is hidden).
     auto rowOf = [&](const std::string& name) -> QQuickItem* {
         for (int i = 0; i < 2; ++i) {
             QQuickItem* row = Find(content, QStringLiteral("recordingRow%1").arg(i));
-            if (row && row->property("flieName").toString().toStdString() == name) return row;
+            if (row && row->isVisible() && row->property("flieName").toString().toStdString() == name) return row;
         }
         return nullptr;
     };
@@ -223,17 +224,18 @@ void TrialsTest::rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial(
     QCOMPARE(Find(rowOf(names[0]), "rowTrial")->property("text").toString(), QStringLiteral("P-42 · tandem, eyes closed, firm"));
     QCOMPARE(Find(rowOf(names[1]), "rowTrial")->property("text").toString(), QStringLiteral("Q-7 · tandem, eyes open, firm"));
 
-    Object("recordingsSearch")->setProperty("text", QStringLiteral("sample"));  // Bo Sample's
+    // The search shows Bo Sample's recording alone; its ✕ deletes that one, not the list's first.
+    Object("recordingsSearch")->setProperty("text", QStringLiteral("sample"));
     Frame();
-    QVERIFY(!rowOf(names[0])->isVisible());
-    QVERIFY(rowOf(names[1])->isVisible());
-    Object("recordingsSearch")->setProperty("text", QString());
-    Frame();
-    QVERIFY(rowOf(names[0])->isVisible());
-
+    QVERIFY(!rowOf(names[0]) || !rowOf(names[0])->isVisible());
+    QVERIFY(rowOf(names[1]) && rowOf(names[1])->isVisible());
     ClickAndFrame(Find(rowOf(names[1]), "deleteButton"));
     ClickAndFrame(Find(Object("deleteDialog"), "confirmButton"));
     QVERIFY(!std::filesystem::exists(dataRoot_.path() / "video" / names[1]));
+    QVERIFY(std::filesystem::exists(dataRoot_.path() / "video" / names[0]));
+    Object("recordingsSearch")->setProperty("text", QString());
+    Frame(20);  // the list reads the folder again 0.2 s after a deletion
+    QTRY_VERIFY(rowOf(names[0]) != nullptr);  // the view lays its rows out when the window is next drawn
     QVERIFY(!db.FindTrial(names[1]));
     QVERIFY(db.FindTrial(names[0]));
     QVERIFY(db.FindSubject("Q-7"));
