@@ -143,36 +143,37 @@ bool VideoMayHoldFrames(const stdfs::path& video) {
             if (EndsWith(PathToUtf8(it->path().filename()), ".jpg")) return true;
         return bool(error);
     }
-    const std::uintmax_t size = stdfs::file_size(video, error);
+    const std::uint64_t size = stdfs::file_size(video, error);
     if (error) return true;
     if (size == 0) return false;
     std::ifstream in(video, std::ios::binary);
     if (!in) return true;
-    // The top-level boxes: a frame lives in a fragment ("moof") or in the media data ("mdat").
+    // The top-level boxes: whatever the layout (fragments or not), a frame's data lives in a
+    // media data box ("mdat"). A box cut off by the end of the file ends the walk; a file that does
+    // not start with its type box ("ftyp") or whose boxes make no sense is not judged.
     std::uint64_t at = 0;
     bool first = true;
-    while (at < size) {
+    while (size - at >= 8) {
         std::array<unsigned char, 16> head{};
-        if (size - at < 8 || !in.seekg(static_cast<std::streamoff>(at)) || !in.read(reinterpret_cast<char*>(head.data()), 8))
-            return true;  // not a box: not something to judge
+        if (!in.seekg(static_cast<std::streamoff>(at)) || !in.read(reinterpret_cast<char*>(head.data()), 8)) return true;
         std::uint64_t boxSize = BigEndian(head.data(), 4);
         std::uint64_t headerSize = 8;
         if (boxSize == 1) {
-            if (size - at < 16 || !in.read(reinterpret_cast<char*>(head.data() + 8), 8)) return true;
+            if (size - at < 16) return false;  // cut inside the header
+            if (!in.read(reinterpret_cast<char*>(head.data() + 8), 8)) return true;
             boxSize = BigEndian(head.data() + 8, 8);
             headerSize = 16;
         } else if (boxSize == 0) {
             boxSize = size - at;  // to the end of the file
         }
         const std::string_view type(reinterpret_cast<const char*>(head.data() + 4), 4);
-        if (boxSize < headerSize) return true;
-        if (first && type != "ftyp") return true;
+        if (boxSize < headerSize || (first && type != "ftyp")) return true;
         first = false;
-        if (type == "moof" || (type == "mdat" && boxSize > headerSize)) return true;
-        if (boxSize > size - at) return true;  // cut off inside a box
+        if (type == "mdat" && boxSize > headerSize && size - at > headerSize) return true;
+        if (boxSize >= size - at) break;  // the last box, or one cut off
         at += boxSize;
     }
-    return false;
+    return first;  // not even a whole type box: not judged
 }
 
 std::vector<JournalRecovery> RecoverCaptureJournals(const DataFileLimits& limits) {

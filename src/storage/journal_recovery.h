@@ -52,8 +52,8 @@ struct JournalRecovery {
 std::vector<JournalRecovery> RecoverCaptureJournals(const DataFileLimits& limits = {});
 
 // Whether a recording's video (a file or an animated-JPG folder) may hold a frame: false only when
-// it surely holds none (absent, empty, an MP4 whose boxes hold no fragment and no media data, a
-// folder without an image). Reads at most the boxes' headers.
+// it surely holds none (absent, empty, an MP4 whose boxes hold no media data, as one cut off before
+// its first fragment's data; a folder without an image). Reads the top-level boxes' headers.
 bool VideoMayHoldFrames(const std::filesystem::path& video);
 
 }  // namespace fs

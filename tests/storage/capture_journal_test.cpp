@@ -351,7 +351,7 @@ TEST_F(RecoveryFixture, ACaptureWithNeitherSamplesNorFramesIsRemoved) {
     const stdfs::path video = storage.Root() / "video";
     WriteBytes(CaptureJournalPath("empty.mp4"), std::vector<std::uint8_t>{});
     WriteBytes(CaptureJournalPath("header.mp4"), JournalBytes(Pressure1{}));
-    WriteBytes(video / "header.mp4", Mp4Boxes({{"ftyp", 16}, {"moov", 759}}));
+    WriteBytes(video / "header.mp4", Mp4Boxes({{"ftyp", 20}, {"moov", 745}}));
     WriteBytes(CaptureJournalPath("framed.mp4"), JournalBytes(Pressure1{}));
     WriteBytes(video / "framed.mp4", Mp4Boxes({{"ftyp", 16}, {"moov", 759}, {"moof", 100}, {"mdat", 4000}}));
     const JournalContents empty = DecodeCaptureJournal({});
@@ -380,20 +380,25 @@ TEST(RecordingVideo, OnlyAVideoThatSurelyHoldsNoFrameIsTakenForEmpty) {
     };
     std::vector<std::uint8_t> large = Mp4Boxes({{"ftyp", 16}});
     large.insert(large.end(), {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 17, 9});  // 64-bit size
-    Case cases[] = {
+    std::vector<std::uint8_t> cutInHeader = Mp4Boxes({{"ftyp", 20}, {"moov", 745}, {"moof", 160}});
+    cutInHeader.resize(783);  // what a kill before the first fragment was written leaves
+    std::vector<std::uint8_t> cutInData = Mp4Boxes({{"ftyp", 20}, {"moof", 16}, {"mdat", 4000}});
+    cutInData.resize(100);
+    const Case cases[] = {
         {"empty", {}, false},
         {"header boxes alone", Mp4Boxes({{"ftyp", 16}, {"moov", 700}, {"free", 0}}), false},
+        {"cut in the header of its first fragment", cutInHeader, false},
+        {"a fragment without its data", Mp4Boxes({{"ftyp", 16}, {"moov", 10}, {"moof", 30}}), false},
         {"an empty media data box", Mp4Boxes({{"ftyp", 16}, {"mdat", 0}}), false},
-        {"a fragment", Mp4Boxes({{"ftyp", 16}, {"moov", 10}, {"moof", 0}}), true},
         {"media data", Mp4Boxes({{"ftyp", 16}, {"mdat", 1}}), true},
         {"media data of a 64-bit size", large, true},
-        {"cut inside a box", Mp4Boxes({{"ftyp", 16}, {"moov", 70}, {"free", 20}}), true},
+        {"media data cut off", cutInData, true},
         {"not boxes at all", std::vector<std::uint8_t>(783, 0), true},
         {"another kind of file", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, true},
+        {"a type box cut off", {0, 0, 0, 20, 'f', 't'}, true},
     };
-    for (Case& c : cases) {
+    for (const Case& c : cases) {
         const stdfs::path file = dir.path() / "v.mp4";
-        if (std::string_view(c.what) == "cut inside a box") c.bytes.resize(50);
         WriteBytes(file, c.bytes);
         EXPECT_EQ(VideoMayHoldFrames(file), c.mayHoldFrames) << c.what;
     }
