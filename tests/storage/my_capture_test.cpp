@@ -61,7 +61,11 @@ struct MyCaptureFixture : ::testing::Test, test::LoopbackLiveScene {
         Start();
         driver.loop.Add(capture);
     }
-    void TearDown() override { driver.loop.RemoveAll(); }
+    // A save still running writes into this test's data root before it goes.
+    void TearDown() override {
+        ui.recorder.WaitIdle();
+        driver.loop.RemoveAll();
+    }
 
     // The camera delivers one image of 640 × 360.
     void Deliver() {
