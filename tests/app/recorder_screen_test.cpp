@@ -82,13 +82,17 @@ void RecorderScreenTest::initTestCase() {
 
 void RecorderScreenTest::aCrashedRecordingIsRecoveredAtStartUp() {
     const stdfs::path data = dataRoot_.path() / "yalidian";
+    // Recovered on a worker while the station runs, and listed when it is done.
+    fsqt::ScreenRowModel* rows = Object<fsqt::VideoListPanelObject>("recordingsList")->rows();
+    QVERIFY(rows);
+    QVERIFY(fs::test::WaitFor([&] {
+        Frame();
+        return stdfs::exists(data / (crashed_ + ".txt")) && rows->count() == 1;
+    }));
     QVERIFY(!stdfs::exists(data / (crashed_ + ".journal")));
     QCOMPARE(fs::test::ReadFile(data / (crashed_ + ".txt")), fs::WriteDataFileText(crashedSamples_));
     QCOMPARE(fs::test::ReadFile(dataRoot_.path() / "video" / crashed_), std::string("fragmented video"));
     // Listed as any other recording.
-    fsqt::ScreenRowModel* rows = Object<fsqt::VideoListPanelObject>("recordingsList")->rows();
-    QVERIFY(rows);
-    QCOMPARE(rows->count(), 1);
     QCOMPARE(rows->textAt(0, QStringLiteral("flieName")), QString::fromStdString(crashed_));
 }
 
