@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "core/log.h"
-#include "storage/recording_folders.h"
-#include "storage/video_list_panel.h"
+#include "recordings/recording_folders.h"
+#include "recordings/video_list_panel.h"
 
 namespace {
 
