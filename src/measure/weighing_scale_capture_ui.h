@@ -41,6 +41,7 @@
 #include "platform/texture.h"
 #include "platform/widgets.h"
 #include "storage/capture_recorder.h"
+#include "storage/data_file.h"
 #include "storage/recording.h"
 
 namespace fs {
@@ -106,6 +107,10 @@ public:
     std::vector<WeighingScaleCapture> youjiaoWeighingScaleList;  // right-foot samples
     bool isJilu = false;                                         // samples are being collected
     Pressure1 pressure1;  // the recording being assembled; handed to the recorder at the stop
+    // The most samples per foot one capture takes: what a data file may hold (24 hours at 50 a
+    // second), so that the station never writes a data file its own reader refuses. The video
+    // capture stops the recording at the same length; samples beyond it are not taken.
+    std::size_t maxSamples = DataFileLimits{}.maxSamplesPerList;
 
     // Journals the samples and writes the data files (settings: journalSyncSeconds, retrySeconds).
     CaptureRecorder recorder;
@@ -163,6 +168,7 @@ private:
     void SyncRecorderState();
 
     std::uint64_t parseFailures_ = 0;
+    bool atSampleLimit_ = false;     // the capture holds maxSamples: its samples end there
     bool awaitingStop_ = false;      // the video's last frame has ended the sampling; the stop saves
     FrameLoop* pacedLoop_ = nullptr;  // the loop whose catch-up this capture holds
     RecordingSession& Session() const { return session ? *session : RecordingSession::Shared(); }
