@@ -332,7 +332,9 @@ void CaptureRecorder::MoveBack() {
     };
     auto apply = [this](const std::vector<std::pair<Displaced, std::filesystem::path>>& moved) {
         moving_ = false;
-        for (const auto& [d, own] : moved) {
+        for (const auto& entry : moved) {
+            const Displaced& d = entry.first;
+            const std::filesystem::path& own = entry.second;
             std::erase_if(displaced_, [&](const Displaced& x) { return x.at == d.at; });
             Log::Info("data file: " + d.baseName + " moved beside its video to " + PathToUtf8(own) + " from " +
                       PathToUtf8(d.at));
