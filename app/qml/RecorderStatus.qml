@@ -17,8 +17,9 @@ Column {
         objectName: "recorderStateText"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        maximumLineCount: 2
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        // Where a data file went elsewhere is shown whole: the operator needs the path.
+        maximumLineCount: status.state === "saved elsewhere" ? 5 : 2
         elide: Text.ElideRight
         text: {
             const error = status.liveCapture ? status.liveCapture.lastError : ""

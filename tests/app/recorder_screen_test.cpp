@@ -35,6 +35,7 @@ private slots:
     void initTestCase();
     void aCrashedRecordingIsRecoveredAtStartUp();
     void aFailedSaveShowsARetryThatWritesTheFile();
+    void aDataFileSavedElsewhereShowsWhereAndComesBack();
     void cleanupTestCase();
 
 private:
@@ -126,6 +127,41 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     QCOMPARE(capture_->recorderState(), QStringLiteral("saved"));
     QVERIFY(!retry->isVisible());
     QCOMPARE(fs::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
+}
+
+void RecorderScreenTest::aDataFileSavedElsewhereShowsWhereAndComesBack() {
+    // The data folder is gone at the stop, the persistent data folder takes the file.
+    fs::test::TempDir persistent;
+    fs::StorageLayout::SetPlatformFolders({persistent.path() / "assets", persistent.path() / "persistent"});
+    auto* text = Object<QQuickItem>("recorderStateText");
+    clock_.Advance(0.002);
+    fs::Utility::GetPath(".mp4");
+    const std::string base = fs::Utility::flieName;
+    fs::MyCapture::On_Start_Capture.Raise();
+    Frame(10);
+    const stdfs::path data = dataRoot_.path() / "yalidian";
+    capture_->ui().recorder.WaitIdle();
+    stdfs::remove_all(data);
+    fs::MyCapture::On_Stop_Capture.Raise();
+    WaitForSave();
+    QCOMPARE(capture_->recorderState(), QStringLiteral("saved elsewhere"));
+    const stdfs::path elsewhere = persistent.path() / "persistent" / "yalidian" / (base + ".txt");
+    QVERIFY(stdfs::exists(elsewhere));
+    const QString shown = text->property("text").toString();
+    QVERIFY2(shown.startsWith(QStringLiteral("Data file saved elsewhere · in ") + QString::fromStdString(elsewhere.string())),
+             qPrintable(shown));
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(RECORDER_ELSEWHERE_PNG), "PNG"));  // to look at
+
+    // The data folder is back: within the next retry the file is beside its video again.
+    stdfs::create_directories(data);
+    QVERIFY(fs::test::WaitFor([&] {
+        clock_.Advance(1.0);
+        Frame();
+        return capture_->recorderState() == QStringLiteral("saved");
+    }));
+    QCOMPARE(fs::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
+    QVERIFY(!stdfs::exists(elsewhere));
+    fs::StorageLayout::SetPlatformFolders({});
 }
 
 void RecorderScreenTest::cleanupTestCase() {
