@@ -198,8 +198,14 @@ JournalContents ReadCaptureJournal(const std::filesystem::path& path, std::size_
         const std::streamsize got = in.gcount();
         if (got <= 0) break;
         decoder.Feed({reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(got)});
-        // A journal that grew while it was read is read no further than the longest capture.
-        if (decoder.BytesFed() > MaxJournalBytes(maxSamples)) break;
+        // A journal that grew while it was read is refused as a long one is.
+        if (decoder.BytesFed() > MaxJournalBytes(maxSamples)) {
+            out.fileBytes = decoder.BytesFed();
+            out.tooLarge = true;
+            out.error = "the journal grew beyond the " + std::to_string(MaxJournalBytes(maxSamples)) +
+                        " bytes of the longest capture while it was read";
+            return out;
+        }
     }
     if (in.bad()) {
         out.error = "cannot read " + PathToUtf8(path);

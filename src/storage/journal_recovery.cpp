@@ -159,7 +159,7 @@ bool VideoMayHoldFrames(const stdfs::path& video) {
         std::uint64_t boxSize = BigEndian(head.data(), 4);
         std::uint64_t headerSize = 8;
         if (boxSize == 1) {
-            if (size - at < 16) return false;  // cut inside the header
+            if (size - at < 16) return first;  // cut inside the header: judged as the walk so far
             if (!in.read(reinterpret_cast<char*>(head.data() + 8), 8)) return true;
             boxSize = BigEndian(head.data() + 8, 8);
             headerSize = 16;
