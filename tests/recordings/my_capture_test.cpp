@@ -24,15 +24,16 @@ namespace stdfs = std::filesystem;
 
 // Records the order in which the channels are raised, and what a start handler sees.
 struct ChannelLog {
+    const RecordingSession& session;
     std::vector<std::string> events;
     std::string baseNameAtStart;
     void Start() {
         events.push_back("start");
-        baseNameAtStart = Utility::flieName;
+        baseNameAtStart = session.baseName;
     }
     void Last() { events.push_back("last"); }
     void Stop() { events.push_back("stop"); }
-    ChannelLog() {
+    explicit ChannelLog(const RecordingSession& s) : session(s) {
         MyCapture::On_Start_Capture.Attach(this, &ChannelLog::Start);
         MyCapture::On_Last_Frame.Attach(this, &ChannelLog::Last);
         MyCapture::On_Stop_Capture.Attach(this, &ChannelLog::Stop);
@@ -51,10 +52,13 @@ struct MyCaptureFixture : ::testing::Test, test::LoopbackLiveScene {
     HeadlessText jishi;
     HeadlessRawImage picture;
     MyCapture capture;
-    ChannelLog channels;
+    RecordingSession& session = scene.session;
+    ChannelLog channels{session};
     std::uint64_t sequence = 0;
 
     void SetUp() override {
+        session.clock = &storage.clock;
+        capture.session = &session;
         capture.webcam = &webcam;
         capture.mediaRecorder = &media;
         capture.jishi = &jishi;
@@ -116,8 +120,11 @@ TEST(MyCaptureTimer, AnHourOfFixedStepsReadsOneHourExactly) {
     // 01:00:02 after an hour, and hours more later.
     test::StorageScope storage;
     TestFrameDriver driver;
+    RecordingSession session;
+    session.clock = &storage.clock;
     MyCapture capture;
     HeadlessText jishi;
+    capture.session = &session;
     capture.jishi = &jishi;
     driver.loop.Add(capture);
     capture.OnStartCapture();
@@ -178,7 +185,7 @@ TEST_F(MyCaptureFixture, ARecordingRunsFromTheFirstFrameToTheLastAndWritesBothFi
     EXPECT_EQ(writer.settings.frameRate, 30.0f);
     EXPECT_EQ(writer.settings.bitRate, 5909760);
     EXPECT_EQ(writer.settings.keyFrameInterval, 3.0f);
-    EXPECT_EQ(writer.path, (storage.Root() / "video" / Utility::flieName).generic_string());
+    EXPECT_EQ(writer.path, (storage.Root() / "video" / session.baseName).generic_string());
     // Nothing is announced before the first frame has gone to the writer.
     EXPECT_TRUE(channels.events.empty());
     EXPECT_EQ(capture.state, MyCaptureState::Starting);
@@ -244,7 +251,7 @@ TEST_F(MyCaptureFixture, AStopBeforeTheFirstFrameStillPairsTheDataWithTheVideo) 
     driver.RunFrames(2);
     EXPECT_EQ(channels.events, (std::vector<std::string>{"start", "last", "stop"}));
     WaitForDataFile();
-    EXPECT_TRUE(stdfs::exists(storage.Root() / "yalidian" / (Utility::flieName + ".txt")));
+    EXPECT_TRUE(stdfs::exists(storage.Root() / "yalidian" / (session.baseName + ".txt")));
     EXPECT_EQ(capture.state, MyCaptureState::Idle);
 }
 
@@ -261,7 +268,7 @@ TEST_F(MyCaptureFixture, AWriterThatFailsToFinishStillEndsTheRecordingAndKeepsTh
     EXPECT_EQ(capture.state, MyCaptureState::Idle);
     EXPECT_NE(capture.lastError.find("no space left"), std::string::npos) << capture.lastError;
     WaitForDataFile();
-    const RecordingRead read = ReadDataFile(storage.Root() / "yalidian" / (Utility::flieName + ".txt"));
+    const RecordingRead read = ReadDataFile(storage.Root() / "yalidian" / (session.baseName + ".txt"));
     ASSERT_TRUE(read.zuoList.has_value());
     EXPECT_GE(read.zuoList->size(), 45u);
     // And the next recording can start.
@@ -286,7 +293,7 @@ TEST_F(MyCaptureFixture, AVideoThatStopsGrowingIsShownWhileTheDataGoOn) {
     driver.RunFrames(2);
     EXPECT_NE(capture.lastError.find("the video stopped growing"), std::string::npos) << capture.lastError;
     WaitForDataFile();
-    EXPECT_GE(ReadDataFile(storage.Root() / "yalidian" / (Utility::flieName + ".txt")).zuoList->size(), 45u);
+    EXPECT_GE(ReadDataFile(storage.Root() / "yalidian" / (session.baseName + ".txt")).zuoList->size(), 45u);
 }
 
 TEST_F(MyCaptureFixture, ARecordingStopsByItselfAtItsLongestLength) {
@@ -301,7 +308,7 @@ TEST_F(MyCaptureFixture, ARecordingStopsByItselfAtItsLongestLength) {
     EXPECT_NE(capture.lastError.find("reached its longest length, 00:00:01, and was stopped"), std::string::npos)
         << capture.lastError;
     WaitForDataFile();
-    const std::size_t samples = ReadDataFile(storage.Root() / "yalidian" / (Utility::flieName + ".txt")).zuoList->size();
+    const std::size_t samples = ReadDataFile(storage.Root() / "yalidian" / (session.baseName + ".txt")).zuoList->size();
     EXPECT_GE(samples, 49u);
     EXPECT_LE(samples, 51u);
 }
@@ -315,7 +322,7 @@ TEST_F(MyCaptureFixture, ACaptureTakesNoMoreSamplesThanADataFileMayHold) {
     capture.StopRecording();
     driver.RunFrames(2);
     WaitForDataFile();
-    EXPECT_EQ(ReadDataFile(storage.Root() / "yalidian" / (Utility::flieName + ".txt")).zuoList->size(), 20u);
+    EXPECT_EQ(ReadDataFile(storage.Root() / "yalidian" / (session.baseName + ".txt")).zuoList->size(), 20u);
     EXPECT_TRUE(log.sink().Contains("holds 20 samples, the most a data file may hold"));
 }
 
