@@ -616,6 +616,7 @@ Item {
             y: 4; height: parent.height - 8
         }
         StationButton {
+            id: measuresClose
             objectName: "measuresCloseButton"
             anchors.top: measuresPanel.top
             anchors.left: measuresPanel.right; anchors.leftMargin: 16
@@ -624,7 +625,24 @@ Item {
             primary: false
             onClicked: measuresOverlay.visible = false
         }
+        ReportControl {
+            id: reportControl
+            anchors.top: measuresClose.bottom; anchors.topMargin: 16
+            anchors.left: measuresPanel.right; anchors.leftMargin: 16
+            measures: measuresPanel.measures
+        }
+        StationButton {
+            objectName: "compareButton"
+            anchors.top: reportControl.bottom; anchors.topMargin: 16
+            anchors.left: reportControl.left
+            width: 160
+            text: "Compare…"
+            primary: false
+            onClicked: compareView.open()
+        }
     }
+    // Recordings compared, over the whole page.
+    CompareView { id: compareView; objectName: "compareView"; z: 11 }
     // A newly opened recording starts without the measures over it.
     readonly property string openName: review ? review.recordingName : ""
     onOpenNameChanged: measuresOverlay.visible = false
