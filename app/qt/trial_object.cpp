@@ -34,7 +34,7 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
         if (db->ok()) {
             catalogue_ = std::move(db);
             // The station has recovered what a crash left: those recordings' trials get their length.
-            fs::CompleteCutOffTrials(*catalogue_, fs::StorageLayout::DataFolder());
+            fs::CompleteCutOffTrials(*catalogue_, fs::StorageLayout::DataFolder(), fs::StorageLayout::VideoFolder());
         } else {
             keeper_.lastError = db->error();
         }

@@ -33,15 +33,22 @@ StationCalibration RecordingCalibration(const std::filesystem::path& dataFile) {
     return ParseCalibrationFile(text.str());
 }
 
-std::size_t CompleteCutOffTrials(Catalogue& catalogue, const std::filesystem::path& dataFolder) {
+std::size_t CompleteCutOffTrials(Catalogue& catalogue, const std::filesystem::path& dataFolder,
+                                 const std::filesystem::path& videoFolder) {
     std::size_t completed = 0;
     if (dataFolder.empty()) return completed;
     for (const Trial& t : catalogue.Trials()) {
         if (t.Complete()) continue;
-        std::filesystem::path file = dataFolder / PathFromUtf8(t.recording);
+        const std::filesystem::path base = dataFolder / PathFromUtf8(t.recording);
+        std::filesystem::path file = base, journal = base;
         file += ".txt";
+        journal += ".journal";
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            const bool video = !videoFolder.empty() && std::filesystem::exists(videoFolder / PathFromUtf8(t.recording), ec);
+            if (!video && !std::filesystem::exists(journal, ec) && catalogue.DeleteTrial(t.recording).empty()) ++completed;
+            continue;
+        }
         try {
             const RecordingRead read = ReadDataFile(file);
             const std::size_t pairs = std::min(read.zuoList ? read.zuoList->size() : 0, read.youList ? read.youList->size() : 0);

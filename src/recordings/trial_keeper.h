@@ -39,9 +39,11 @@ StationCalibration RecordingCalibration(const std::filesystem::path& dataFile);
 
 // Completes the trials that a crash cut off: each trial without a length whose data file is in
 // `dataFolder` (written by recovery from the recording's journal) takes the length of the samples
-// it holds. A trial whose data file is not there yet (a recording still running) is left as it is.
-// Returns how many were completed.
-std::size_t CompleteCutOffTrials(Catalogue& catalogue, const std::filesystem::path& dataFolder);
+// it holds. One whose recording left nothing (no data file, journal or video: recovery removes a
+// recording cut off before its first sample) is deleted; one with a journal and no data file yet
+// (a recording still running) is left as it is. Returns how many were completed or deleted.
+std::size_t CompleteCutOffTrials(Catalogue& catalogue, const std::filesystem::path& dataFolder,
+                                 const std::filesystem::path& videoFolder);
 
 class TrialKeeper : public Component {
 public:

@@ -3,6 +3,7 @@
 // in order; a steady start waits for the person to stand.
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,40 @@ TEST_F(TrialKeeperTest, SpansInWhichAPlateSentNothingAreNotedInTheTrial) {
     const std::optional<Trial> t = catalogue.FindTrial(started.at(0));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->silentSpans, "right 0.20-0.40,left 0.50-0.62");
+}
+
+TEST_F(TrialKeeperTest, TrialsCutOffByACrashAreCompletedFromTheirRecoveredFilesOrGoWithTheirRecording) {
+    struct Case {
+        const char* name;
+        bool dataFile, journal, video;
+        std::optional<double> length;  // after; absent: still incomplete
+        bool listed;
+    } cases[] = {
+        {"recording_recovered.mp4", true, false, true, 0.1, true},   // 5 samples
+        {"recording_running.mp4", false, true, true, std::nullopt, true},
+        {"recording_removed_empty.mp4", false, false, false, std::nullopt, false},
+        {"recording_video_only.mp4", false, false, true, std::nullopt, true},
+    };
+    Pressure1 five;
+    five.zuoList.resize(5);
+    five.youList.resize(5);
+    for (const Case& c : cases) {
+        Trial t;
+        t.recording = c.name;
+        ASSERT_EQ(catalogue.BeginTrial(t), "");
+        const std::filesystem::path base = StorageLayout::DataFolder() / c.name;
+        if (c.dataFile) std::ofstream(base.string() + ".txt", std::ios::binary) << WriteDataFileText(five);
+        if (c.journal) std::ofstream(base.string() + ".journal") << "FSJRNL1\n";
+        if (c.video) std::ofstream(StorageLayout::VideoFolder() / c.name) << "v";
+    }
+    EXPECT_EQ(CompleteCutOffTrials(catalogue, StorageLayout::DataFolder(), StorageLayout::VideoFolder()), 2u);
+    for (const Case& c : cases) {
+        const std::optional<Trial> t = catalogue.FindTrial(c.name);
+        EXPECT_EQ(t.has_value(), c.listed) << c.name;
+        if (t) {
+            EXPECT_EQ(t->durationS, c.length) << c.name;
+        }
+    }
 }
 
 }  // namespace

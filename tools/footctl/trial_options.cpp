@@ -45,8 +45,8 @@ void CompleteCutOffTrials(const std::string& command) {
         std::fprintf(stderr, "footctl %s: %s\n", command.c_str(), catalogue.error().c_str());
         return;
     }
-    if (const std::size_t n = fs::CompleteCutOffTrials(catalogue, fs::StorageLayout::DataFolder()))
-        std::fprintf(stderr, "footctl %s: %zu trial(s) cut off by a crash completed from their data files\n",
+    if (const std::size_t n = fs::CompleteCutOffTrials(catalogue, fs::StorageLayout::DataFolder(), fs::StorageLayout::VideoFolder()))
+        std::fprintf(stderr, "footctl %s: %zu trial(s) cut off by a crash completed from their data files (or deleted with their empty recordings)\n",
                      command.c_str(), n);
 #else
     (void)command;
