@@ -179,6 +179,7 @@ Window {
             liveCapture: capture
             videoCapture: livePage.videoCapture
             deletePanel: livePage.recordings.deletePanel
+            allDeletePanel: livePage.recordings.allDeletePanel
         }
         TrialBar {
             objectName: "trialBar"

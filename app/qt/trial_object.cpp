@@ -54,7 +54,15 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
 
 TrialObject::~TrialObject() {
     if (deletePanel_) deletePanel_->panel().catalogue = nullptr;
+    if (allDeletePanel_) allDeletePanel_->panel().catalogue = nullptr;
     Leave();
+}
+
+void TrialObject::setAllDeletePanel(AllDeletePanelObject* panel) {
+    if (allDeletePanel_) allDeletePanel_->panel().catalogue = nullptr;
+    allDeletePanel_ = panel;
+    if (panel) panel->panel().catalogue = catalogue_.get();
+    emit linksChanged();
 }
 
 void TrialObject::setDeletePanel(DeletePanelObject* panel) {

@@ -30,6 +30,7 @@ class TrialObject : public ComponentObject {
     Q_PROPERTY(fsqt::MyCaptureObject* videoCapture READ videoCapture WRITE setVideoCapture NOTIFY linksChanged)
     // The recordings list's deletion: a recording's trial row goes with it.
     Q_PROPERTY(fsqt::DeletePanelObject* deletePanel READ deletePanel WRITE setDeletePanel NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::AllDeletePanelObject* allDeletePanel READ allDeletePanel WRITE setAllDeletePanel NOTIFY linksChanged)
     // The next trial (kept for the one after).
     Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY trialChanged)
     Q_PROPERTY(QString stance READ stance WRITE setStance NOTIFY trialChanged)
@@ -74,6 +75,8 @@ public:
     void setVideoCapture(MyCaptureObject* v);
     DeletePanelObject* deletePanel() const { return deletePanel_; }
     void setDeletePanel(DeletePanelObject* d);
+    AllDeletePanelObject* allDeletePanel() const { return allDeletePanel_; }
+    void setAllDeletePanel(AllDeletePanelObject* d);
 
     QString subjectId() const { return QString::fromStdString(keeper_.subjectId); }
     void setSubjectId(const QString& v);
@@ -158,6 +161,7 @@ private:
     QPointer<CaptureUIObject> capture_;
     QPointer<MyCaptureObject> video_;
     QPointer<DeletePanelObject> deletePanel_;
+    QPointer<AllDeletePanelObject> allDeletePanel_;
     int maxCalibrationAgeDays_ = 30;
     bool samplerLeft_ = true;
     bool samplerLoaded_ = false;

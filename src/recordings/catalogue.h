@@ -12,6 +12,7 @@
 // The interface is what the station needs and no more; the embedded SQLite form
 // (sqlite_catalogue.h) is one implementation, a server's database could be another.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,5 +85,10 @@ public:
     // The trials the filter lets through, newest recording first.
     virtual std::vector<Trial> Trials(const TrialFilter& filter = {}) = 0;
 };
+
+// Deletes the trials whose recording is gone: no video in `videoFolder`, no data file and no
+// journal in `dataFolder` (after "Delete all", say). Their subjects stay. Returns "" or the errors.
+std::string DeleteTrialsOfGoneRecordings(Catalogue& catalogue, const std::filesystem::path& dataFolder,
+                                         const std::filesystem::path& videoFolder);
 
 }  // namespace fs

@@ -11,6 +11,7 @@
 
 #include "platform/scene_object.h"
 #include "platform/widgets.h"
+#include "recordings/all_delete_panel.h"
 #include "recordings/delete_panel.h"
 #include "recordings/sqlite_catalogue.h"
 #include "support/storage_scope.h"
@@ -148,6 +149,16 @@ TEST(CatalogueDeletion, DeletingARecordingDeletesItsTrialAndKeepsTheSubject) {
     EXPECT_FALSE(std::filesystem::exists(StorageLayout::VideoFolder() / gone));
     EXPECT_FALSE(db.FindTrial(gone));
     EXPECT_TRUE(db.FindTrial(kept));
+    EXPECT_TRUE(db.FindSubject("P-1"));
+
+    // Delete all: every trial whose recording is gone goes too.
+    AllDeletePanel all;
+    all.panel = &dialog;
+    all.errorText = &error;
+    all.catalogue = &db;
+    all.OnAllDeleteBtn();
+    EXPECT_EQ(all.lastError, "");
+    EXPECT_TRUE(db.Trials().empty());
     EXPECT_TRUE(db.FindSubject("P-1"));
 }
 
