@@ -55,6 +55,9 @@ if(NOT TARGET footstation_fftw3)
       "the fftw3 source package's tree (scripts/test-windows.sh fetches it and sets it)")
   endif()
   set(BUILD_SHARED_LIBS OFF)
+  # FFTW's CMakeLists asks for an old CMake, whose option() would drop the line above and build a
+  # DLL that the programs then miss at run time: the newer behaviour keeps our static choice.
+  set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
   set(BUILD_TESTS OFF CACHE BOOL "" FORCE)
   set(ENABLE_THREADS OFF CACHE BOOL "" FORCE)
   set(ENABLE_OPENMP OFF CACHE BOOL "" FORCE)
