@@ -36,7 +36,11 @@ std::int64_t ToNs(double seconds) { return static_cast<std::int64_t>(std::llroun
 }  // namespace
 
 FrameLoop::FrameLoop(const Clock& clock)
-    : clock_(clock), startNs_(clock.NowNs()), lastFrameNs_(startNs_), lastAccountNs_(startNs_) {}
+    : clock_(clock),
+      startNs_(clock.NowNs()),
+      lastFrameNs_(startNs_),
+      lastAccountNs_(startNs_),
+      fixedStepClockNs_(startNs_) {}
 
 FrameLoop::~FrameLoop() {
     RemoveAll();
@@ -162,6 +166,7 @@ int FrameLoop::AccountAndStep(std::int64_t now) {
     while (accumulatorNs_ >= fixedNs) {
         accumulatorNs_ -= fixedNs;
         fixedTimeNs_ += fixedNs;
+        fixedStepClockNs_ = now - accumulatorNs_;
         ++fixedStepCount_;
         ++steps;
         inFixedStep_ = true;

@@ -23,6 +23,8 @@ struct HeadlessLiveScene {
         ui.zuojiaoTexture = &zuoImage;
         ui.youjiaoTexture = &youImage;
         ui.RectifyBtn = &zero;
+        left.plateName = "left plate";
+        right.plateName = "right plate";
     }
     HeadlessLiveScene(const HeadlessLiveScene&) = delete;
     HeadlessLiveScene& operator=(const HeadlessLiveScene&) = delete;

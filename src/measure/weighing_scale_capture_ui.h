@@ -1,6 +1,7 @@
 #pragma once
-// The live measurement component. Once per fixed step it takes at most one datagram from each foot
-// plate, turns the four corner readings into the foot's total load, corner loads and centre of
+// The live measurement component. Once per fixed step it takes from each foot plate every datagram
+// that had arrived by the step's own time (FrameLoop::FixedStepClockNs), turns each one's four
+// corner readings into the foot's total load, corner loads and centre of
 // pressure, places the foot markers and the combined-centre marker, tracks whether a person stands
 // on the plates, while a capture runs appends one sample per foot, and redraws the line between
 // the foot markers. A click of the zero button makes the present readings the new zero.
