@@ -18,6 +18,7 @@ class PlateLinkObject : public LinkObject {
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
     Q_PROPERTY(QString expectedSender READ expectedSender WRITE setExpectedSender NOTIFY settingsChanged)
     Q_PROPERTY(int queueCapacity READ queueCapacity WRITE setQueueCapacity NOTIFY settingsChanged)
+    Q_PROPERTY(QString plateName READ plateName WRITE setPlateName NOTIFY settingsChanged)
 
 public:
     explicit PlateLinkObject(QObject* parent = nullptr) : LinkObject(parent) {}
@@ -37,6 +38,11 @@ public:
         link_.expectedSender = a.toStdString();
         emit settingsChanged();
     }
+    QString plateName() const { return QString::fromStdString(link_.plateName); }
+    void setPlateName(const QString& n) {
+        link_.plateName = n.toStdString();
+        emit settingsChanged();
+    }
     int queueCapacity() const { return static_cast<int>(link_.queueCapacity); }
     void setQueueCapacity(int n);
 
@@ -47,6 +53,7 @@ public:
     std::uint64_t Failed() const override { return link_.FailedCount(); }
     std::uint64_t KernelDropped() const override { return link_.KernelDroppedCount(); }
     const std::string& Error() const override { return link_.error; }
+    std::string Warning() const override { return link_.SenderConflict(); }
 
 signals:
     void settingsChanged();
