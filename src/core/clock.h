@@ -26,6 +26,12 @@ public:
     }
 };
 
+// The process's one steady clock, for whoever is given no clock of their own.
+inline const SteadyClock& MachineClock() {
+    static const SteadyClock machine;
+    return machine;
+}
+
 // A clock that moves only when told to (tests, deterministic tools). Readable from any thread: the
 // links' receive threads stamp datagrams with it while the test advances it.
 class TestClock final : public Clock {

@@ -82,8 +82,7 @@ LinkError UdpReceiver::Start(const UdpReceiverSettings& s, const std::atomic<boo
     onFailure_ = std::move(onFailure);
     longFails_ = s.longDatagramFails;
     pause_ = s.pause;
-    static const SteadyClock machine;
-    clock_ = s.clock ? s.clock : &machine;
+    clock_ = s.clock ? s.clock : &MachineClock();
     try {
         thread_ = std::jthread([this, &run] { Loop(run); });
     } catch (const std::exception& e) {

@@ -54,8 +54,7 @@ void WeighingScale::Start() {
     settings.expectedSender = expectedSender;
     settings.receiveBufferBytes = receiveBufferBytes;
     settings.pause = std::chrono::milliseconds(1);
-    static const SteadyClock machine;
-    clock_ = Loop() ? &Loop()->clock() : &machine;
+    clock_ = Loop() ? &Loop()->clock() : &MachineClock();
     settings.clock = clock_;
     lock_ = std::make_unique<SenderLock>(static_cast<std::int64_t>(senderSilenceSeconds * 1e9));
     failure = udpClient_.Start(
