@@ -4,7 +4,7 @@
 // than one queue's worth behind the device. One producer, one consumer; a mutex guards both ends.
 //
 // Each entry carries the time it arrived (Clock::NowNs of the consumer's clock, stamped by the
-// producer), so the consumer can take exactly what had arrived by a given time (TryTakeArrivedBy).
+// producer), so the consumer can take exactly what had arrived by a given time (TryTakeStampedBy).
 // An entry pushed without a time counts as arrived before any time.
 
 #include <atomic>
@@ -43,16 +43,25 @@ public:
         return items_.size();
     }
 
-    std::optional<T> TryTake() { return TryTakeArrivedBy(std::numeric_limits<std::int64_t>::max()); }
+    std::optional<T> TryTake() {
+        std::optional<Taken> taken = TryTakeStampedBy(std::numeric_limits<std::int64_t>::max());
+        if (!taken) return std::nullopt;
+        return std::move(taken->value);
+    }
 
-    // The oldest entry if it arrived at or before `byNs`; nullopt otherwise.
-    std::optional<T> TryTakeArrivedBy(std::int64_t byNs) {
+    struct Taken {
+        std::int64_t arrivedNs;
+        T value;
+    };
+    // The oldest entry, with its arrival time, if it arrived at or before `byNs`; nullopt otherwise.
+    std::optional<Taken> TryTakeStampedBy(std::int64_t byNs) {
         std::lock_guard lock(mutex_);
         if (items_.empty() || items_.front().arrivedNs > byNs) return std::nullopt;
-        T value = std::move(items_.front().value);
+        Taken taken{items_.front().arrivedNs, std::move(items_.front().value)};
         items_.pop_front();
-        return value;
+        return taken;
     }
+
 
     void Clear() {
         std::lock_guard lock(mutex_);
@@ -79,11 +88,7 @@ public:
 private:
     std::size_t capacity_;
     mutable std::mutex mutex_;
-    struct Entry {
-        std::int64_t arrivedNs;
-        T value;
-    };
-    std::deque<Entry> items_;
+    std::deque<Taken> items_;
     std::atomic<std::uint64_t> dropped_{0};
 };
 

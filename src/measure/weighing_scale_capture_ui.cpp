@@ -93,9 +93,10 @@ bool WeighingScaleCaptureUI::ProcessFoot(WeighingScale* link, const FootRefs& fo
     // the same arithmetic; the step keeps the last one's values. So the values follow the plate,
     // never a backlog, whatever the plate's rate and however late the step runs.
     const std::int64_t byNs = Loop() ? Loop()->FixedStepClockNs() : std::numeric_limits<std::int64_t>::max();
-    while (std::optional<WeighingScaleList> list = link->weighingScaleQueue.TryTakeArrivedBy(byNs)) {
+    while (auto taken = link->weighingScaleQueue.TryTakeStampedBy(byNs)) {
+        if (onDatagramTaken) onDatagramTaken(taken->arrivedNs);
         std::string why;
-        const std::optional<std::array<std::int32_t, 4>> r = ParseScaleReadings(*list, &why);
+        const std::optional<std::array<std::int32_t, 4>> r = ParseScaleReadings(taken->value, &why);
         if (!r) {
             ++parseFailures_;
             Log::Repeated(LogLevel::Error, std::string("bad reading, ") + side + " plate",

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,10 @@ public:
     std::vector<WeighingScaleCapture> youjiaoWeighingScaleList;  // right-foot samples
     bool isJilu = false;                                         // samples are being collected
     Pressure1 pressure1;  // the recording being assembled; handed to the recorder at the stop
+
+    // Called with the arrival time (the link's stamp) of each datagram a fixed step takes, of
+    // either plate: what a latency measurement follows from the socket to the screen. Frame loop.
+    std::function<void(std::int64_t arrivedNs)> onDatagramTaken;
 
     // Journals the samples and writes the data files (settings: journalSyncSeconds, retrySeconds).
     CaptureRecorder recorder;

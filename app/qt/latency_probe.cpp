@@ -1,0 +1,90 @@
+#include "qt/latency_probe.h"
+
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "core/clock.h"
+#include "measure/weighing_scale_capture_ui.h"
+
+namespace fsqt {
+
+LatencyProbe::LatencyProbe(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui, const fs::Clock& clock, QObject* parent)
+    : QObject(parent), ui_(ui), clock_(clock) {
+    ui_.onDatagramTaken = [this](std::int64_t arrivedNs) {
+        std::lock_guard lock(mutex_);
+        taken_.push_back(arrivedNs);
+    };
+    // Both on the render thread (or the GUI thread, with the basic render loop): the GUI thread
+    // waits while Qt Quick synchronises, so what was taken by then is in this frame.
+    connect(
+        &window, &QQuickWindow::beforeSynchronizing, this,
+        [this] {
+            std::lock_guard lock(mutex_);
+            synced_.insert(synced_.end(), taken_.begin(), taken_.end());
+            taken_.clear();
+        },
+        Qt::DirectConnection);
+    connect(
+        &window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            const std::int64_t now = clock_.NowNs();
+            std::lock_guard lock(mutex_);
+            for (std::int64_t arrived : synced_) samples_.push_back({now, now - arrived});
+            synced_.clear();
+        },
+        Qt::DirectConnection);
+}
+
+LatencyProbe::~LatencyProbe() { ui_.onDatagramTaken = nullptr; }
+
+std::vector<LatencyProbe::Sample> LatencyProbe::Samples() const {
+    std::lock_guard lock(mutex_);
+    return samples_;
+}
+
+QString LatencyProbe::Summary(const std::vector<Sample>& samples, std::int64_t fromNs, std::int64_t toNs) {
+    std::vector<std::int64_t> ns;
+    for (const Sample& s : samples)
+        if (s.presentedNs >= fromNs && s.presentedNs < toNs) ns.push_back(s.latencyNs);
+    if (ns.empty()) return QStringLiteral("no datagrams");
+    std::sort(ns.begin(), ns.end());
+    const auto at = [&](double q) {
+        const auto i = static_cast<std::size_t>(q * static_cast<double>(ns.size() - 1) + 0.5);
+        return static_cast<double>(ns[i]) * 1e-6;
+    };
+    return QStringLiteral("p50 %1 ms, p99 %2 ms, max %3 ms (%4 datagrams)")
+        .arg(at(0.5), 0, 'f', 1)
+        .arg(at(0.99), 0, 'f', 1)
+        .arg(static_cast<double>(ns.back()) * 1e-6, 0, 'f', 1)
+        .arg(ns.size());
+}
+
+void StartLatencyBench(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui, const fs::Clock& clock, double seconds,
+                       double stallSeconds) {
+    auto* probe = new LatencyProbe(window, ui, clock, &window);
+    const std::int64_t start = clock.NowNs() + 1'000'000'000;  // after a settling second
+    const auto ns = [](double s) { return static_cast<std::int64_t>(s * 1e9); };
+    const std::int64_t stall = start + ns(seconds / 2);
+    const auto ms = [](double s) { return static_cast<int>(s * 1000.0); };
+    QTimer::singleShot(ms(1.0 + seconds / 2), &window, [stallSeconds] {
+        QThread::usleep(static_cast<unsigned long>(stallSeconds * 1e6));  // the station stalls
+    });
+    QTimer::singleShot(ms(1.0 + seconds), &window, [=, &clock] {
+        const std::vector<LatencyProbe::Sample> samples = probe->Samples();
+        const std::int64_t after = stall + ns(stallSeconds);
+        const auto line = [](const QString& what, const QString& figures) {
+            std::printf("latency: %s: %s\n", what.toUtf8().constData(), figures.toUtf8().constData());
+        };
+        line(QStringLiteral("datagram to presented frame, before the stall"), LatencyProbe::Summary(samples, start, stall));
+        line(QStringLiteral("in the second after a %1 s stall").arg(stallSeconds), LatencyProbe::Summary(samples, after, after + ns(1.0)));
+        line(QStringLiteral("from 1 s after the stall on"), LatencyProbe::Summary(samples, after + ns(1.0), clock.NowNs()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
+
+}  // namespace fsqt
