@@ -8,16 +8,8 @@
 # refresh); a second after a stall, the same figures as before it.
 # Arguments: seconds to measure (default 20); WINDOW=WxH (default 1600x900).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-seconds=${1:-20}
-window=${WINDOW:-1600x900}
-build=${BUILD_DIR:-build}
-[ -x "$build/app/footstation" ] && [ -x "$build/tools/footctl" ] || {
-  echo "latency_bench: build first (scripts/build.sh)" >&2
-  exit 1
-}
-# Free ports, so that a station or a test running beside the bench is not disturbed.
-free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+source "$(dirname "$0")/station_bench_env.sh" "$@"
+require_build app/footstation tools/footctl
 left=$(free_port) right=$(free_port) mat=$(free_port)
 "$build/tools/footctl" simulate --left 127.0.0.1:$left --right 127.0.0.1:$right --rate 50 \
   --mat 127.0.0.1:$mat --mat-rate 30 --duration $((seconds + 10)) >/dev/null &

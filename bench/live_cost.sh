@@ -7,16 +7,9 @@
 # window's CPU, presenting at least 95 % of its frames.
 # Arguments: seconds to measure (default 20); WINDOW=WxH (default 1600x900); CORES (default 0,1).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-seconds=${1:-20}
-window=${WINDOW:-1600x900}
+source "$(dirname "$0")/station_bench_env.sh" "$@"
 cores=${CORES:-0,1}
-build=${BUILD_DIR:-build}
-[ -x "$build/app/footstation" ] && [ -x "$build/tools/footctl" ] && [ -x "$build/bench/qt/bare_window_bench" ] || {
-  echo "live_cost: build first (scripts/build.sh)" >&2
-  exit 1
-}
-free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+require_build app/footstation tools/footctl bench/qt/bare_window_bench
 left=$(free_port) right=$(free_port) mat=$(free_port) mat2=$(free_port)
 "$build/tools/footctl" simulate --left 127.0.0.1:$left --right 127.0.0.1:$right --rate 50 \
   --mat 127.0.0.1:$mat,127.0.0.1:$mat2 --mat-rate 30 --duration $((seconds + 10)) >/dev/null &

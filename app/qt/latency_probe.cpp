@@ -23,7 +23,9 @@ LatencyProbe::LatencyProbe(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui,
     connect(
         &window, &QQuickWindow::beforeSynchronizing, this,
         [this] {
+            const std::int64_t now = clock_.NowNs();
             std::lock_guard lock(mutex_);
+            if (syncNs_ < 0) syncNs_ = now;
             synced_.insert(synced_.end(), taken_.begin(), taken_.end());
             taken_.clear();
         },
@@ -35,6 +37,8 @@ LatencyProbe::LatencyProbe(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui,
             std::lock_guard lock(mutex_);
             for (std::int64_t arrived : synced_) samples_.push_back({now, now - arrived});
             synced_.clear();
+            if (syncNs_ >= 0) renders_.push_back({now, now - syncNs_});
+            syncNs_ = -1;
         },
         Qt::DirectConnection);
 }
@@ -46,21 +50,28 @@ std::vector<LatencyProbe::Sample> LatencyProbe::Samples() const {
     return samples_;
 }
 
-QString LatencyProbe::Summary(const std::vector<Sample>& samples, std::int64_t fromNs, std::int64_t toNs) {
+std::vector<LatencyProbe::Sample> LatencyProbe::RenderTimes() const {
+    std::lock_guard lock(mutex_);
+    return renders_;
+}
+
+QString LatencyProbe::Summary(const std::vector<Sample>& samples, std::int64_t fromNs, std::int64_t toNs,
+                              const QString& what) {
     std::vector<std::int64_t> ns;
     for (const Sample& s : samples)
         if (s.presentedNs >= fromNs && s.presentedNs < toNs) ns.push_back(s.latencyNs);
-    if (ns.empty()) return QStringLiteral("no datagrams");
+    if (ns.empty()) return QStringLiteral("no ") + what;
     std::sort(ns.begin(), ns.end());
     const auto at = [&](double q) {
         const auto i = static_cast<std::size_t>(q * static_cast<double>(ns.size() - 1) + 0.5);
         return static_cast<double>(ns[i]) * 1e-6;
     };
-    return QStringLiteral("p50 %1 ms, p99 %2 ms, max %3 ms (%4 datagrams)")
+    return QStringLiteral("p50 %1 ms, p99 %2 ms, max %3 ms (%4 %5)")
         .arg(at(0.5), 0, 'f', 1)
         .arg(at(0.99), 0, 'f', 1)
         .arg(static_cast<double>(ns.back()) * 1e-6, 0, 'f', 1)
-        .arg(ns.size());
+        .arg(ns.size())
+        .arg(what);
 }
 
 void StartLatencyBench(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui, const fs::Clock& clock, double seconds,
@@ -82,6 +93,8 @@ void StartLatencyBench(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui, con
         line(QStringLiteral("datagram to presented frame, before the stall"), LatencyProbe::Summary(samples, start, stall));
         line(QStringLiteral("in the second after a %1 s stall").arg(stallSeconds), LatencyProbe::Summary(samples, after, after + ns(1.0)));
         line(QStringLiteral("from 1 s after the stall on"), LatencyProbe::Summary(samples, after + ns(1.0), clock.NowNs()));
+        line(QStringLiteral("a frame's synchronisation to its presentation"),
+             LatencyProbe::Summary(probe->RenderTimes(), start, clock.NowNs(), QStringLiteral("frames")));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });

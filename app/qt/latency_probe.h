@@ -6,6 +6,7 @@
 // arrival stamp. For the latency bench (--latency).
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -32,9 +33,13 @@ public:
     ~LatencyProbe() override;
 
     std::vector<Sample> Samples() const;
+    // Per presented frame: from the start of its synchronisation to its presentation (the
+    // render and the swap), as samples of the same form.
+    std::vector<Sample> RenderTimes() const;
 
-    // "p50 X ms, p99 Y ms (N datagrams)" of the samples presented in [fromNs, toNs).
-    static QString Summary(const std::vector<Sample>& samples, std::int64_t fromNs, std::int64_t toNs);
+    // "p50 X ms, p99 Y ms, max Z ms (N datagrams)" of the samples presented in [fromNs, toNs).
+    static QString Summary(const std::vector<Sample>& samples, std::int64_t fromNs, std::int64_t toNs,
+                           const QString& what = QStringLiteral("datagrams"));
 
 private:
     fs::WeighingScaleCaptureUI& ui_;
@@ -43,6 +48,8 @@ private:
     std::vector<std::int64_t> taken_;   // taken since the last synchronisation (GUI thread)
     std::vector<std::int64_t> synced_;  // in the frame being rendered
     std::vector<Sample> samples_;
+    std::int64_t syncNs_ = -1;
+    std::vector<Sample> renders_;
 };
 
 // The latency bench: after a settling second, measures for `seconds`, with a stall of the GUI
