@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "core/clock.h"
 #include "measure/weighing_scale_capture_ui.h"
@@ -59,7 +60,7 @@ QString LatencyProbe::Summary(const std::vector<Sample>& samples, std::int64_t f
                               const QString& what) {
     std::vector<std::int64_t> ns;
     for (const Sample& s : samples)
-        if (s.presentedNs >= fromNs && s.presentedNs < toNs) ns.push_back(s.latencyNs);
+        if (s.presentedNs - s.latencyNs >= fromNs && s.presentedNs - s.latencyNs < toNs) ns.push_back(s.latencyNs);
     if (ns.empty()) return QStringLiteral("no ") + what;
     std::sort(ns.begin(), ns.end());
     const auto at = [&](double q) {
@@ -79,22 +80,27 @@ void StartLatencyBench(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui, con
     auto* probe = new LatencyProbe(window, ui, clock, &window);
     const std::int64_t start = clock.NowNs() + 1'000'000'000;  // after a settling second
     const auto ns = [](double s) { return static_cast<std::int64_t>(s * 1e9); };
-    const std::int64_t stall = start + ns(seconds / 2);
     const auto ms = [](double s) { return static_cast<int>(s * 1000.0); };
-    QTimer::singleShot(ms(1.0 + seconds / 2), &window, [stallSeconds] {
+    auto stallEnd = std::make_shared<std::int64_t>(0);
+    QTimer::singleShot(ms(1.0 + seconds / 2), &window, [stallSeconds, stallEnd, &clock] {
         QThread::usleep(static_cast<unsigned long>(stallSeconds * 1e6));  // the station stalls
+        *stallEnd = clock.NowNs();
     });
     QTimer::singleShot(ms(1.0 + seconds), &window, [=, &clock] {
         const std::vector<LatencyProbe::Sample> samples = probe->Samples();
-        const std::int64_t after = stall + ns(stallSeconds);
+        const std::int64_t after = *stallEnd, stall = after - ns(stallSeconds);
         const auto line = [](const QString& what, const QString& figures) {
             std::printf("latency: %s: %s\n", what.toUtf8().constData(), figures.toUtf8().constData());
         };
-        line(QStringLiteral("datagram to presented frame, before the stall"), LatencyProbe::Summary(samples, start, stall));
-        line(QStringLiteral("in the second after a %1 s stall").arg(stallSeconds), LatencyProbe::Summary(samples, after, after + ns(1.0)));
-        line(QStringLiteral("from 1 s after the stall on"), LatencyProbe::Summary(samples, after + ns(1.0), clock.NowNs()));
-        line(QStringLiteral("a frame's synchronisation to its presentation"),
-             LatencyProbe::Summary(probe->RenderTimes(), start, clock.NowNs(), QStringLiteral("frames")));
+        line(QStringLiteral("datagram to presented frame, arrived before the stall"), LatencyProbe::Summary(samples, start, stall));
+        line(QStringLiteral("arrived during the %1 s stall").arg(stallSeconds), LatencyProbe::Summary(samples, stall, after));
+        line(QStringLiteral("arrived in the second after it"), LatencyProbe::Summary(samples, after, after + ns(1.0)));
+        line(QStringLiteral("arrived from 1 s after it on"), LatencyProbe::Summary(samples, after + ns(1.0), clock.NowNs()));
+        const std::vector<LatencyProbe::Sample> renders = probe->RenderTimes();
+        line(QStringLiteral("a frame's synchronisation to its presentation, before the stall"),
+             LatencyProbe::Summary(renders, start, stall, QStringLiteral("frames")));
+        line(QStringLiteral("a frame's synchronisation to its presentation, from 1 s after it on"),
+             LatencyProbe::Summary(renders, after + ns(1.0), clock.NowNs(), QStringLiteral("frames")));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });

@@ -37,7 +37,8 @@ public:
     // render and the swap), as samples of the same form.
     std::vector<Sample> RenderTimes() const;
 
-    // "p50 X ms, p99 Y ms, max Z ms (N datagrams)" of the samples presented in [fromNs, toNs).
+    // "p50 X ms, p99 Y ms, max Z ms (N datagrams)" of the samples that arrived (or, for render
+    // times, were synchronised) in [fromNs, toNs).
     static QString Summary(const std::vector<Sample>& samples, std::int64_t fromNs, std::int64_t toNs,
                            const QString& what = QStringLiteral("datagrams"));
 
@@ -53,8 +54,9 @@ private:
 };
 
 // The latency bench: after a settling second, measures for `seconds`, with a stall of the GUI
-// thread of `stallSeconds` halfway; then prints the figures before the stall, in the second after
-// it, and from a second after it on, to stdout, and quits the application.
+// thread of `stallSeconds` halfway; then prints the figures of the datagrams that arrived before
+// the stall, during it, in the second after it and from a second after it on, to stdout, and quits
+// the application.
 void StartLatencyBench(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui, const fs::Clock& clock, double seconds,
                        double stallSeconds = 0.6);
 

@@ -158,9 +158,12 @@ int FrameLoop::AccountAndStep(std::int64_t now) {
     if (delta < 0) delta = 0;
     lastAccountNs_ = now;
     const std::int64_t maxDelta = std::max(ToNs(maximumDeltaTime), catchUpHolds_ > 0 ? heldCatchUpNs_ : 0);
-    if (delta > maxDelta) delta = maxDelta;
     // Fixed steps: each runs at its own time, so Time() inside FixedUpdate is the step's time.
     const std::int64_t fixedNs = std::max<std::int64_t>(1, ToNs(fixedDeltaTime));
+    // Beyond the cap whole steps are skipped (the oldest), so the steps keep their places on the
+    // clock: what a consumer takes by a step's time, and how long after a device's datagram the
+    // step falls due, are after a stall what they were before it.
+    if (delta > maxDelta) delta -= (delta - maxDelta) / fixedNs * fixedNs;
     accumulatorNs_ += delta;
     int steps = 0;
     while (accumulatorNs_ >= fixedNs) {

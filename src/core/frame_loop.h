@@ -5,7 +5,8 @@
 // then as many fixed steps as the accumulator holds (FixedUpdate), then Update, the step routines
 // and LateUpdate. Time is counted in nanoseconds, so fixed steps never drift. A long frame (the
 // window was dragged, the machine stalled) is capped at `maximumDeltaTime` of catch-up: the fixed
-// steps beyond that are skipped rather than run in a burst, unless a component holds a longer
+// steps beyond that are skipped (whole steps, so the rest keep their places on the clock) rather
+// than run in a burst, unless a component holds a longer
 // catch-up (a capture that must not lose a step): then the steps of up to that many seconds run
 // at the next frame.
 
