@@ -109,7 +109,7 @@ std::unique_ptr<fs::WebCamTexture> QtWebcam::MakeTexture(int requestedWidth, int
         testPattern = true;
         note = none ? QStringLiteral("Test pattern: no camera found") : QStringLiteral("Test pattern");
         fs::Log::Info(none ? "no camera found: the test pattern stands in" : "the test pattern stands in for a camera");
-        return std::make_unique<fs::TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, true, nullptr,
+        return std::make_unique<fs::TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, true, session,
                                                         &FrameClock());
     }
     if (!deviceName.isEmpty() && !CameraNames().contains(deviceName)) {
