@@ -1,7 +1,8 @@
 // The live page when a device falls silent: after half a second without a datagram a plate's
 // marker and percentages are greyed, "no data" stands where its numbers were and the standing
 // indicator stops claiming a person stands; the next datagram brings it all back. The engine's
-// state is left as it was. And a capture still running when the station ends is saved.
+// state is left as it was. A second device sending to a plate's port is named under the foot. And
+// a capture still running when the station ends is saved.
 
 #include <QApplication>
 #include <QQuickItem>
@@ -24,6 +25,7 @@ class LiveStaleTest : public QObject, fs::test::GuiStationFixture {
 private slots:
     void initTestCase();
     void aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram();
+    void aSecondDeviceOnAPlatesPortIsNamedUnderItsFoot();
     void aRunningCaptureIsSavedWhenTheStationEnds();
     void cleanupTestCase();
 
@@ -98,6 +100,22 @@ void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
     QVERIFY(Object("leftFoot")->property("live").toBool());
     QCOMPARE(Drawn("textZuoBili"), QStringLiteral("50%"));
     QCOMPARE(Object("feetCard")->property("subtitle").toString(), QStringLiteral("person standing"));
+}
+
+void LiveStaleTest::aSecondDeviceOnAPlatesPortIsNamedUnderItsFoot() {
+    Send(left_, fs::test::PlateDatagram(100, 100, 100, 100));
+    Frame();
+    QCOMPARE(left_->warning(), QString());
+    fs::test::LoopbackSender second;
+    second.Send(left_->link().BoundPort(), fs::test::PlateDatagram(900, 900, 900, 900));
+    QVERIFY(fs::test::WaitFor([&] { return left_->link().RejectedSenderCount() > 0; }));
+    Frame();
+    const QString expected = QStringLiteral("two devices send to the left plate's port: taking 127.0.0.1:%1, refusing 127.0.0.1:%2")
+                                 .arg(sender_->socket().LocalPort())
+                                 .arg(second.socket().LocalPort());
+    QCOMPARE(left_->warning(), expected);
+    QCOMPARE(Object("leftFoot")->property("status").toString(), expected);
+    QCOMPARE(right_->warning(), QString());
 }
 
 void LiveStaleTest::aRunningCaptureIsSavedWhenTheStationEnds() {
