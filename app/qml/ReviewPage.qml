@@ -43,25 +43,33 @@ Item {
         yAxis: yAxis
     }
 
-    // The play and pause buttons change places, and the indicators with them.
-    function play() {
-        review.onPlayButton()
-        playBtn.visible = false
-        pauseBtn.visible = true
-        bofang.visible = false
-        zanting.visible = true
+    // The widgets the review writes, each under the name of its field.
+    readonly property ReviewWidgets widgets: ReviewWidgets {
+        timer: timer; videoSeekSlider: videoSeekSlider
+        zuokaifangText: zuokaifangText; youkaifangText: youkaifangText
+        zuoData1Text: zuoData1Text; youData1Text: youData1Text; heData1Text: heData1Text
+        zuoData2Text: zuoData2Text; youData2Text: youData2Text; heData2Text: heData2Text
+        zuojiaoSlider: zuojiaoSlider; youjiaoSlider: youjiaoSlider
+        zuojiaoSliderText: zuojiaoSliderText; youjiaoSliderText: youjiaoSliderText
+        zuoToolTipText: zuoToolTipText; youToolTipText: youToolTipText; heToolTipText: heToolTipText
+        yalixianText: yalixianText; zhanweikuanText: zhanweikuanText
+        tempZuo: tempZuo; tempYou: tempYou; tempHe: tempHe
+        tempZuoMinPoint: tempZuoMinPoint; tempZuoMaxPoint: tempZuoMaxPoint
+        tempYouMinPoint: tempYouMinPoint; tempYouMaxPoint: tempYouMaxPoint
+        zuoPoint: zuoPoint; youPoint: youPoint; zhongxinPoint: zhongxinPoint
+        toolTipLine: toolTipLine; toolTipZuoPoint: toolTipZuoPoint; toolTipYouPoint: toolTipYouPoint; toolTipHePoint: toolTipHePoint
+        zuojiao: zuojiao; youjiao: youjiao
     }
-    function pause() {
-        review.onPauseButton()
-        pauseBtn.visible = false
-        playBtn.visible = true
-        zanting.visible = false
-        bofang.visible = true
-    }
-    // The keyboard: space plays and pauses, the arrow keys step one sample.
-    Shortcut { sequence: "Space"; enabled: page.visible && page.review !== null; onActivated: pauseBtn.visible ? page.pause() : page.play() }
+    // The review's play mode, the one state the buttons and the indicator show.
+    readonly property bool playing: review !== null && review !== undefined && review.isPlayVideo
+
+    // The keyboard: space plays and pauses, the arrow keys step one sample, Home and End go to the
+    // first and the last.
+    Shortcut { sequence: "Space"; enabled: page.visible && page.review !== null; onActivated: page.review.togglePlay() }
     Shortcut { sequence: "Left"; enabled: page.visible && page.review !== null; onActivated: page.review.onPrevFrame() }
     Shortcut { sequence: "Right"; enabled: page.visible && page.review !== null; onActivated: page.review.onNextFrame() }
+    Shortcut { sequence: "Home"; enabled: page.visible && page.hasRecording; onActivated: page.review.goToFirstSample() }
+    Shortcut { sequence: "End"; enabled: page.visible && page.hasRecording; onActivated: page.review.goToLastSample() }
 
     // ---------------------------------------------------------------- header
     StationButton {
@@ -144,6 +152,7 @@ Item {
                 id: bofang
                 objectName: "bofang"
                 anchors.fill: parent
+                visible: !page.playing
                 Rectangle {
                     anchors.centerIn: parent
                     width: 96; height: 96; radius: 48
@@ -158,7 +167,7 @@ Item {
                 objectName: "zanting"
                 x: 12; y: 12; width: 120; height: 34; radius: 17
                 color: "#B0000000"
-                visible: false
+                visible: page.playing
                 Text { anchors.centerIn: parent; text: "● playing"; color: Theme.ok; font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true }
             }
         }
@@ -185,21 +194,17 @@ Item {
                     id: playBtn
                     objectName: "playBtn"
                     anchors.fill: parent
+                    visible: !page.playing
                     text: "▶  Play"
-                    onClicked: page.play()
+                    onClicked: page.review.onPlayButton()
                 }
                 StationButton {
                     id: pauseBtn
                     objectName: "PauseBtn"
                     anchors.fill: parent
-                    visible: false
+                    visible: page.playing
                     text: "❚❚  Pause"
-                    onClicked: page.pause()
-                }
-                // A one-sample step pauses: the playing badge goes with the pause button.
-                Connections {
-                    target: pauseBtn
-                    function onVisibleChanged() { if (!pauseBtn.visible) zanting.visible = false }
+                    onClicked: page.review.onPauseButton()
                 }
             }
             StationButton {
@@ -276,20 +281,20 @@ Item {
             PlateSpace {
                 id: zuoSpace
                 side: -1
-                CellGrid { objectName: "zuojiao"; anchors.fill: parent; color: "#00000000" }
-                ScreenElement { objectName: "tempZuo"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
-                AxisEnd { objectName: "tempZuoMinPoint"; tint: Theme.left; anchoredX: 0; anchoredY: 0 }
-                AxisEnd { objectName: "tempZuoMaxPoint"; tint: Theme.left; anchoredX: 0; anchoredY: 0 }
-                Marker { objectName: "zuoPoint"; tint: Theme.left; unit: 7; size: 30; anchoredX: 0; anchoredY: 0; z: 3 }
+                CellGrid { id: zuojiao; objectName: "zuojiao"; anchors.fill: parent; color: "#00000000" }
+                ScreenElement { id: tempZuo; objectName: "tempZuo"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
+                AxisEnd { id: tempZuoMinPoint; objectName: "tempZuoMinPoint"; tint: Theme.left; anchoredX: 0; anchoredY: 0 }
+                AxisEnd { id: tempZuoMaxPoint; objectName: "tempZuoMaxPoint"; tint: Theme.left; anchoredX: 0; anchoredY: 0 }
+                Marker { id: zuoPoint; objectName: "zuoPoint"; tint: Theme.left; unit: 7; size: 30; anchoredX: 0; anchoredY: 0; z: 3 }
             }
             PlateSpace {
                 id: youSpace
                 side: 1
-                CellGrid { objectName: "youjiao"; anchors.fill: parent; color: "#00000000" }
-                ScreenElement { objectName: "tempYou"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
-                AxisEnd { objectName: "tempYouMinPoint"; tint: Theme.right; anchoredX: 0; anchoredY: 0 }
-                AxisEnd { objectName: "tempYouMaxPoint"; tint: Theme.right; anchoredX: 0; anchoredY: 0 }
-                Marker { objectName: "youPoint"; tint: Theme.right; unit: 7; size: 30; anchoredX: 0; anchoredY: 0; z: 3 }
+                CellGrid { id: youjiao; objectName: "youjiao"; anchors.fill: parent; color: "#00000000" }
+                ScreenElement { id: tempYou; objectName: "tempYou"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
+                AxisEnd { id: tempYouMinPoint; objectName: "tempYouMinPoint"; tint: Theme.right; anchoredX: 0; anchoredY: 0 }
+                AxisEnd { id: tempYouMaxPoint; objectName: "tempYouMaxPoint"; tint: Theme.right; anchoredX: 0; anchoredY: 0 }
+                Marker { id: youPoint; objectName: "youPoint"; tint: Theme.right; unit: 7; size: 30; anchoredX: 0; anchoredY: 0; z: 3 }
             }
             // The trails and the line between the markers, over the plates.
             LineLayer {
@@ -302,8 +307,8 @@ Item {
             Item {
                 anchors.fill: parent
                 z: 2
-                ScreenElement { objectName: "tempHe"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
-                Marker { objectName: "zhongxinPoint"; tint: Theme.combined; size: 28; anchoredX: 0; anchoredY: 0 }
+                ScreenElement { id: tempHe; objectName: "tempHe"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
+                Marker { id: zhongxinPoint; objectName: "zhongxinPoint"; tint: Theme.combined; size: 28; anchoredX: 0; anchoredY: 0 }
             }
         }
     }
@@ -317,35 +322,35 @@ Item {
         Grid {
             columns: 3
             columnSpacing: 14; rowSpacing: 10
-            Figure { objectName: "zuoData1Text"; caption: "left load"; width: 150; tint: Theme.left }
-            Figure { objectName: "youData1Text"; caption: "right load"; width: 150; tint: Theme.right }
-            Figure { objectName: "heData1Text"; caption: "both"; width: 150 }
-            Figure { objectName: "zuoData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.left }
-            Figure { objectName: "youData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.right }
-            Figure { objectName: "heData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24 }
+            Figure { id: zuoData1Text; objectName: "zuoData1Text"; caption: "left load"; width: 150; tint: Theme.left }
+            Figure { id: youData1Text; objectName: "youData1Text"; caption: "right load"; width: 150; tint: Theme.right }
+            Figure { id: heData1Text; objectName: "heData1Text"; caption: "both"; width: 150 }
+            Figure { id: zuoData2Text; objectName: "zuoData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.left }
+            Figure { id: youData2Text; objectName: "youData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.right }
+            Figure { id: heData2Text; objectName: "heData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24 }
         }
         Column {
             y: 150; width: parent.width
             spacing: 4
             Row {
                 spacing: 12
-                Figure { objectName: "zuojiaoSliderText"; caption: "left share"; width: 110; pixelSize: 24; tint: Theme.left }
-                ValueSlider { objectName: "zuojiaoSlider"; from: 0; to: 1; width: 330; height: 24; showValue: false; tint: Theme.left; anchors.verticalCenter: parent.verticalCenter }
+                Figure { id: zuojiaoSliderText; objectName: "zuojiaoSliderText"; caption: "left share"; width: 110; pixelSize: 24; tint: Theme.left }
+                ValueSlider { id: zuojiaoSlider; objectName: "zuojiaoSlider"; from: 0; to: 1; width: 330; height: 24; showValue: false; tint: Theme.left; anchors.verticalCenter: parent.verticalCenter }
             }
             Row {
                 spacing: 12
-                Figure { objectName: "youjiaoSliderText"; caption: "right share"; width: 110; pixelSize: 24; tint: Theme.right }
-                ValueSlider { objectName: "youjiaoSlider"; from: 0; to: 1; width: 330; height: 24; showValue: false; tint: Theme.right; anchors.verticalCenter: parent.verticalCenter }
+                Figure { id: youjiaoSliderText; objectName: "youjiaoSliderText"; caption: "right share"; width: 110; pixelSize: 24; tint: Theme.right }
+                ValueSlider { id: youjiaoSlider; objectName: "youjiaoSlider"; from: 0; to: 1; width: 330; height: 24; showValue: false; tint: Theme.right; anchors.verticalCenter: parent.verticalCenter }
             }
         }
         Grid {
             y: 290
             columns: 2
             columnSpacing: 24; rowSpacing: 10
-            Figure { objectName: "zuokaifangText"; caption: "left foot opening"; width: 210; pixelSize: 24; tint: Theme.left }
-            Figure { objectName: "youkaifangText"; caption: "right foot opening"; width: 210; pixelSize: 24; tint: Theme.right }
-            Figure { objectName: "yalixianText"; caption: "pressure line"; width: 210; pixelSize: 24 }
-            Figure { objectName: "zhanweikuanText"; caption: "stance width"; width: 210; pixelSize: 24 }
+            Figure { id: zuokaifangText; objectName: "zuokaifangText"; caption: "left foot opening"; width: 210; pixelSize: 24; tint: Theme.left }
+            Figure { id: youkaifangText; objectName: "youkaifangText"; caption: "right foot opening"; width: 210; pixelSize: 24; tint: Theme.right }
+            Figure { id: yalixianText; objectName: "yalixianText"; caption: "pressure line"; width: 210; pixelSize: 24 }
+            Figure { id: zhanweikuanText; objectName: "zhanweikuanText"; caption: "stance width"; width: 210; pixelSize: 24 }
         }
     }
 
@@ -372,9 +377,9 @@ Item {
                 interactable: page.hasRecording && (page.review.zoomStart > 0 || page.review.zoomEnd < 100)
                 onClicked: page.review.resetZoom()
             }
-            TipText { objectName: "zuoToolTipText"; label: "left"; tint: Theme.left }
-            TipText { objectName: "youToolTipText"; label: "right"; tint: Theme.right }
-            TipText { objectName: "heToolTipText"; label: "both"; tint: Theme.combined }
+            TipText { id: zuoToolTipText; objectName: "zuoToolTipText"; label: "left"; tint: Theme.left }
+            TipText { id: youToolTipText; objectName: "youToolTipText"; label: "right"; tint: Theme.right }
+            TipText { id: heToolTipText; objectName: "heToolTipText"; label: "both"; tint: Theme.combined }
         }
         component TipText: TextElement {
             id: tip
@@ -453,15 +458,15 @@ Item {
                     Rectangle { anchors.fill: parent; radius: width / 2; color: parent.tint; border.color: "white"; border.width: 1 }
                 }
                 ScreenElement {
-                    objectName: "ToolTipLine"
+                    id: toolTipLine; objectName: "ToolTipLine"
                     visible: page.review !== null && page.review !== undefined && page.review.hasRecording
                     anchorX: 0; anchorY: 0; pivotX: 0.5; pivotY: 0
                     anchoredX: 0; anchoredY: 0
                     width: 2 / Math.max(tooltipArea.sx, 1e-3); height: 350
                     Rectangle { anchors.fill: parent; color: "#C0FFFFFF" }
-                    TipMarker { objectName: "ToolTipZuoPoint"; tint: Theme.left }
-                    TipMarker { objectName: "ToolTipYouPoint"; tint: Theme.right }
-                    TipMarker { objectName: "ToolTipHePoint"; tint: Theme.combined }
+                    TipMarker { id: toolTipZuoPoint; objectName: "ToolTipZuoPoint"; tint: Theme.left }
+                    TipMarker { id: toolTipYouPoint; objectName: "ToolTipYouPoint"; tint: Theme.right }
+                    TipMarker { id: toolTipHePoint; objectName: "ToolTipHePoint"; tint: Theme.combined }
                 }
             }
             // The mouse wheel zooms about the pointer: a notch in narrows the window by a fifth.
