@@ -133,6 +133,7 @@ Item {
             radius: 6
             VideoOutput {
                 id: videoOutput
+                objectName: "reviewVideoOutput"
                 anchors.fill: parent
                 fillMode: VideoOutput.PreserveAspectFit
             }

@@ -13,8 +13,11 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest/QtTest>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,6 +47,9 @@ const std::string kBroken = "recording_2026_01_02_03_04_05_008.mp4";    // video
 const std::string kBadVideo = "recording_2026_01_02_03_04_05_009.mp4";  // data file, a video that is none
 const std::string kNotData = "recording_2026_01_02_03_04_05_010.mp4";   // a data file that is not one
 const std::string kNoRecording = "recording_2026_01_02_03_04_05_011.mp4";  // a data file that holds null
+const std::string kCutVideo = "recording_2026_01_02_03_04_05_012.mp4";   // data file, a video cut off at its start
+const std::string kPipeVideo = "recording_2026_01_02_03_04_05_013.mp4";  // data file, a named pipe for a video
+const std::string kNotNumbers = "recording_2026_01_02_03_04_05_014.mp4";  // loads that are not numbers
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 fs::Pressure1 Swaying() {
@@ -82,11 +88,16 @@ private slots:
     void stepButtonsMoveByOneSampleAndStopAtTheEnds();
     void trailsGrowAndShrinkWithoutRedrawingWhole();
     void playingMovesTheIndexAndPauseHoldsIt();
+    void pausedSeeksAndStepsMoveThePicture();
+    void homeAndEndGoToTheFirstAndLastSample();
+    void reopeningAfterBackToLiveWhilePlayingStartsPaused();
     void draggingTheSeekBarPausesMovesTheDataAndResumes();
     void theFinishRewindsAndTheIndexFollows();
     void measuresOpenOverThePageForTheRecording();
     void theZoomWindowNarrowsTheChartAndTheMeasuresFollow();
     void recordingsThatCannotBeReadSaySo();
+    void unreadableVideosStillShowTheData();
+    void sharesThatAreNotNumbersShowADash();
     void backToLiveShowsTheLineAgain();
     void decimationKeepsEachColumnsExtremesInOrder();
     void openOnTheCommandLineGrabsTheReviewPage();
@@ -124,6 +135,22 @@ private:
         QCOMPARE(review_->currentConfigIndex(), i);
     }
     QString Text(const char* name) { return Object<fsqt::TextElement>(name)->text(); }
+    // What the video's place shows now.
+    QImage Picture() {
+        auto* frame = Object<QQuickItem>("reviewVideoOutput");
+        const QRectF r = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        return station_->Window()->grabWindow().copy(r.toAlignedRect());
+    }
+    // Frames until the picture differs from `before` (the player draws on its own thread).
+    bool PictureChangesFrom(const QImage& before) {
+        return FramesUntil([&] { return Picture() != before; }, 5.0);
+    }
+    // Whether the buttons and the indicator show play mode, and play mode is `playing`.
+    bool ShowsPlaying(bool playing) {
+        return review_->isPlayVideo() == playing && Object<QQuickItem>("PauseBtn")->isVisible() == playing &&
+               Object<QQuickItem>("zanting")->isVisible() == playing && Object<QQuickItem>("playBtn")->isVisible() != playing &&
+               Object<QQuickItem>("bofang")->isVisible() != playing;
+    }
     fsqt::ScreenLineItem* Line(const char* name) {
         return qobject_cast<fsqt::ScreenLineItem*>(Object<fsqt::LineLayer>("reviewLineLayer")->line(QString::fromLatin1(name)));
     }
@@ -140,11 +167,28 @@ void AppReviewTest::initTestCase() {
     WriteFile(root / "video" / kBadVideo, std::string(4096, 'x'));
     WriteFile(root / "yalidian" / (kNotData + ".txt"), "{\"zuoList\":[{\"sum\":");
     WriteFile(root / "yalidian" / (kNoRecording + ".txt"), "null\n");
+    for (const std::string& name : {kCutVideo, kPipeVideo})
+        WriteFile(root / "yalidian" / (name + ".txt"), fs::WriteDataFileText(Swaying()));
+    {
+        fs::Pressure1 p = Swaying();
+        p.zuoList[0].sum = -std::numeric_limits<float>::infinity();
+        p.zuoList[1].sum = std::numeric_limits<float>::quiet_NaN();
+        WriteFile(root / "yalidian" / (kNotNumbers + ".txt"), fs::WriteDataFileText(p));
+    }
+    QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
-    for (const std::string& name : {kName, kBroken}) {
+    for (const std::string& name : {kName, kBroken, kCutVideo}) {
         const auto made = fs::test::MakeTestVideo(root / "video" / name, 10, "-g 90 -bf 0");
         QVERIFY2(made.exitCode == 0, made.output.c_str());
+    }
+    // Cut off as a crash in the first half second leaves it: its header, before the first fragment.
+    {
+        std::ifstream in(root / "video" / kCutVideo, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t moof = bytes.find("moof");
+        QVERIFY(moof != std::string::npos && moof > 4);
+        std::filesystem::resize_file(root / "video" / kCutVideo, moof - 4);
     }
 
     MakeStation(LoopbackSettings());
@@ -341,6 +385,60 @@ void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
     QVERIFY2(std::abs(held - expected) <= 1.0, qPrintable(QStringLiteral("%1 against %2").arg(held).arg(expected)));
 }
 
+void AppReviewTest::pausedSeeksAndStepsMoveThePicture() {
+    ShowSample(0);
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+    Frame(5);
+    QImage before = Picture();
+    ShowSample(250);  // as the seek bar dragged
+    QVERIFY2(PictureChangesFrom(before), "the picture stays after a paused seek");
+    Frame(10);
+    before = Picture();
+    // Steps of 20 ms: three of them pass at least one of the video's frames (30 a second).
+    for (int i = 0; i < 3; ++i) {
+        Click("nextFrameButton");
+        Frame();
+    }
+    QCOMPARE(review_->currentConfigIndex(), 253);
+    QVERIFY2(PictureChangesFrom(before), "the picture stays after a step");
+    QVERIFY(ShowsPlaying(false));
+    QVERIFY(!player_->IsPlaying());
+}
+
+void AppReviewTest::homeAndEndGoToTheFirstAndLastSample() {
+    ShowSample(120);
+    Click("playBtn");
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
+    QTest::keyClick(station_->Window(), Qt::Key_End);
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), kSamples - 1);
+    QVERIFY(ShowsPlaying(false));  // a jump pauses
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying() && player_->CurrentTimeMs() > 9800.0f; }));
+    QTest::keyClick(station_->Window(), Qt::Key_Home);
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 0);
+    QCOMPARE(Text("timer"), QStringLiteral("0/%1").arg(kSamples - 1));
+    QVERIFY(FramesUntil([&] { return player_->CurrentTimeMs() < 100.0f; }));
+}
+
+void AppReviewTest::reopeningAfterBackToLiveWhilePlayingStartsPaused() {
+    Click("playBtn");
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
+    QVERIFY(ShowsPlaying(true));
+    Click("backButton");
+    Frame();
+    Open(kName);
+    QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
+    QVERIFY(ShowsPlaying(false));
+    // The first press of Space plays, the second pauses.
+    QTest::keyClick(station_->Window(), Qt::Key_Space);
+    QVERIFY(ShowsPlaying(true));
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
+    QTest::keyClick(station_->Window(), Qt::Key_Space);
+    QVERIFY(ShowsPlaying(false));
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+}
+
 void AppReviewTest::draggingTheSeekBarPausesMovesTheDataAndResumes() {
     auto* bar = Object<QQuickItem>("videoSeekSlider");
     auto at = [&](double fraction) {
@@ -382,6 +480,11 @@ void AppReviewTest::theFinishRewindsAndTheIndexFollows() {
     QVERIFY(FramesUntil([&] { return log.sink().Contains("finishedEvent"); }));
     QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() == 0 && player_->CurrentTimeMs() < 100.0f; }));
     QVERIFY(review_->isPlayVideo());
+    // It plays on from the start: the picture, the data and the controls agree.
+    const QImage start = Picture();
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying() && review_->currentConfigIndex() > 10; }));
+    QVERIFY(ShowsPlaying(true));
+    QVERIFY(Picture() != start);
     Click("PauseBtn");
     QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
 }
@@ -512,6 +615,46 @@ void AppReviewTest::recordingsThatCannotBeReadSaySo() {
     QCOMPARE(player_->status(), QStringLiteral("ready"));
     QVERIFY(!Object<QQuickItem>("videoErrorText")->isVisible());
     QVERIFY(!Object<QQuickItem>("loadErrorText")->isVisible());
+}
+
+void AppReviewTest::unreadableVideosStillShowTheData() {
+    // Sample 0 of the swaying person carries 32 on the left foot.
+    const QString left0 = QString::number(32);
+    const struct {
+        const std::string* name;
+        const char* says;
+    } cases[] = {{&kDataOnly, "missing"}, {&kBadVideo, "cannot be played"}, {&kCutVideo, "cannot be played"},
+                 {&kPipeVideo, "named pipe"}};
+    for (const auto& c : cases) {
+        Open(*c.name);
+        QVERIFY2(FramesUntil([&] { return !player_->errorText().isEmpty(); }), qPrintable(QString::fromStdString(*c.name) + QStringLiteral(" ") + player_->status() + QStringLiteral(" ") + QString::number(player_->DurationMs())));
+        Frame(2);
+        QVERIFY2(player_->errorText().contains(QLatin1String(c.says)), qPrintable(player_->errorText()));
+        QVERIFY(Object<QQuickItem>("videoErrorText")->isVisible());
+        QVERIFY(review_->loadError().isEmpty());
+        QVERIFY2(Text("zuoData1Text") == left0, qPrintable(QString::fromStdString(*c.name) + QStringLiteral(": ") + Text("zuoData1Text")));
+        // The slider, the steps and End still move the data.
+        ShowSample(100);
+        Click("nextFrameButton");
+        Frame();
+        QCOMPARE(review_->currentConfigIndex(), 101);
+        QTest::keyClick(station_->Window(), Qt::Key_End);
+        Frame();
+        QCOMPARE(Text("timer"), QStringLiteral("%1/%1").arg(kSamples - 1));
+    }
+}
+
+void AppReviewTest::sharesThatAreNotNumbersShowADash() {
+    Open(kNotNumbers);
+    Frame(2);
+    // Sample 0: the left load is −∞, so its share is; sample 1: NaN makes both shares NaN.
+    ShowSample(0);
+    QCOMPARE(Text("zuojiaoSliderText"), QStringLiteral("–"));
+    ShowSample(1);
+    QCOMPARE(Text("zuojiaoSliderText"), QStringLiteral("–"));
+    QCOMPARE(Text("youjiaoSliderText"), QStringLiteral("–"));
+    ShowSample(2);
+    QVERIFY(Text("zuojiaoSliderText").endsWith(QLatin1Char('%')));
 }
 
 void AppReviewTest::backToLiveShowsTheLineAgain() {
