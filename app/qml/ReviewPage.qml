@@ -94,31 +94,6 @@ Item {
         color: Theme.textDim
         font.family: Theme.font; font.pixelSize: Theme.body
     }
-    // The data file's fate: loading, or why it cannot be read.
-    Row {
-        x: 1100; y: 12
-        spacing: 12
-        visible: page.review !== undefined && page.review !== null && page.review.loading
-        BusyIndicator { width: 48; height: 48; running: parent.visible }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: "Loading the recording's data…"
-            color: Theme.warn
-            font.family: Theme.font; font.pixelSize: Theme.body
-        }
-    }
-    Text {
-        objectName: "loadErrorText"
-        x: 1100; y: 8; width: 796; height: 64
-        visible: text.length > 0
-        text: page.review && page.review.loadError.length > 0 ? "The data of this recording cannot be read: " + page.review.loadError : ""
-        color: Theme.bad
-        wrapMode: Text.WordWrap
-        elide: Text.ElideRight
-        maximumLineCount: 2
-        font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
-    }
-
     // ---------------------------------------------------------------- video
     Card {
         id: videoCard
@@ -414,10 +389,13 @@ Item {
             CategoryAxis {
                 id: xAxis
                 labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
+                titleText: "sample"
+                titleBrush: Theme.textDim
+                titleFont.pixelSize: Theme.small
                 labelsColor: Theme.textDim
                 gridLineColor: Theme.cardBorder
                 color: Theme.cardBorder
-                labelsFont.pixelSize: 14
+                labelsFont.pixelSize: Theme.small
                 min: 0; max: 1
             }
             ValueAxis {
@@ -426,7 +404,10 @@ Item {
                 gridLineColor: Theme.cardBorder
                 color: Theme.cardBorder
                 labelFormat: "%.0f"
-                labelsFont.pixelSize: 14
+                titleText: "load (total units)"
+                titleBrush: Theme.textDim
+                titleFont.pixelSize: Theme.small
+                labelsFont.pixelSize: Theme.small
                 min: 0; max: 1
             }
             LineSeries { id: zuoSeries; name: "左脚"; axisX: xAxis; axisY: yAxis; color: Theme.left; width: 2 }
@@ -482,6 +463,41 @@ Item {
                 }
             }
         }
+        // The data file's fate in the data's place: loading, or why it cannot be read.
+        Row {
+            anchors.centerIn: chart
+            spacing: 12
+            visible: page.review !== undefined && page.review !== null && page.review.loading
+            BusyIndicator { width: 48; height: 48; running: parent.visible }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Loading the recording's data…"
+                color: Theme.warn
+                font.family: Theme.font; font.pixelSize: Theme.body
+            }
+        }
+        Rectangle {
+            anchors.centerIn: chart
+            width: chart.width - 120; height: loadErrorText.implicitHeight + 32
+            radius: Theme.radius
+            visible: loadErrorText.visible
+            color: Theme.card
+            border.color: Theme.bad; border.width: 2
+            Text {
+                id: loadErrorText
+                objectName: "loadErrorText"
+                anchors.centerIn: parent
+                width: parent.width - 40
+                visible: text.length > 0
+                text: page.review && page.review.loadError.length > 0 ? "The data of this recording cannot be read: " + page.review.loadError : ""
+                color: Theme.bad
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                elide: Text.ElideRight
+                maximumLineCount: 4
+                font.family: Theme.font; font.pixelSize: Theme.body; font.bold: true
+            }
+        }
         // The zoom window under the plot and as wide as it, in percent of the recording; the
         // balance measures measure what it shows.
         Item {
@@ -535,73 +551,94 @@ Item {
     }
 
     // ---------------------------------------------------------------- places for other panels
+    // The 3D view takes the column beside the chart: its buttons share the card's title row, its
+    // legend and the animated-JPG control the strip below the scene.
     Card {
-        x: 1408; y: 576; width: 488; height: 240
+        id: view3DCard
+        x: 1408; y: 576; width: 488; height: 392
         title: "3D view"
         Item {
             id: view3DPlace
             objectName: "view3DPlace"
             anchors.fill: parent
+            anchors.topMargin: -60
+            anchors.bottomMargin: 66
             FootView3D {
                 id: footView
                 anchors.fill: parent
                 magnifyParent: page
+                legendVisible: false
+            }
+        }
+        Legend {
+            anchors.left: view3DPlace.left; anchors.leftMargin: 12
+            anchors.top: view3DPlace.top; anchors.topMargin: 56
+        }
+        // The animated-JPG control records the 3D view alone, without the buttons drawn over it:
+        // the enlarged one while it is open (the small one is not drawn behind it).
+        Item {
+            id: jpgPlace
+            objectName: "jpgPlace"
+            anchors.right: parent.right; anchors.rightMargin: 16
+            anchors.bottom: parent.bottom; anchors.bottomMargin: 10
+            width: jpgControl.width; height: jpgControl.height
+            JpgCaptureControl {
+                id: jpgControl
+                target: footView.enlarged3D ? footView.enlargedView3D : footView.view3D
+                videoListPanel: page.videoListPanel
+            }
+        }
+        // What became of the last capture, over the scene's foot.
+        Rectangle {
+            anchors.left: view3DPlace.left; anchors.right: view3DPlace.right; anchors.bottom: view3DPlace.bottom
+            anchors.margins: 8
+            height: jpgMessage.implicitHeight + 12
+            radius: 6
+            visible: jpgMessage.text.length > 0
+            color: "#E0101820"
+            Text {
+                id: jpgMessage
+                objectName: "jpgMessage"
+                anchors.centerIn: parent
+                width: parent.width - 16
+                text: jpgControl.message
+                color: jpgControl.failed ? Theme.bad : Theme.textDim
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
             }
         }
     }
-    // The balance measures of the chart's zoom window: its centre of pressure in short, and the
-    // whole panel over the upper half of the page, where the chart stays in reach below it.
+    // The balance measures of the chart's zoom window: its centre of pressure in short beside the
+    // button that opens the whole panel over the upper half of the page, where the chart stays in
+    // reach below it.
     Item {
         id: measuresPlace
         objectName: "measuresPlace"
-        x: 1408; y: 832; width: 236; height: 136
-        Rectangle { anchors.fill: parent; radius: Theme.radius; color: Theme.card; border.color: Theme.cardBorder; border.width: 2 }
-        Column {
-            anchors.centerIn: parent
-            spacing: 6
+        x: 1408; y: 4; width: 488; height: 68
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 16
             Text {
                 objectName: "measuresSummary"
-                anchors.horizontalCenter: parent.horizontalCenter
-                horizontalAlignment: Text.AlignHCenter
+                anchors.verticalCenter: parent.verticalCenter
+                horizontalAlignment: Text.AlignRight
                 text: page.measures.loaded
                       ? "95% ellipse " + measuresPanel.number(page.measures.combined, "ellipseArea95Cm2", 2) + " cm²\n"
                         + "velocity " + measuresPanel.number(page.measures.combined, "meanVelocityCmPerS", 2) + " cm/s"
-                      : "Measures"
+                      : ""
                 color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: 15; font.bold: true
+                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
             }
             StationButton {
                 objectName: "measuresButton"
-                width: 200; height: 44
+                anchors.verticalCenter: parent.verticalCenter
+                width: 180; height: 56
                 text: "Balance…"
                 primary: false
                 interactable: page.hasRecording
                 onClicked: measuresOverlay.visible = true
-            }
-        }
-    }
-    // The animated-JPG control records the 3D view alone, without the buttons drawn over it: the
-    // enlarged one while it is open (the small one is not drawn behind it).
-    Item {
-        id: jpgPlace
-        objectName: "jpgPlace"
-        x: 1660; y: 832; width: 236; height: 136
-        Rectangle { anchors.fill: parent; radius: Theme.radius; color: Theme.card; border.color: Theme.cardBorder; border.width: 2 }
-        Column {
-            anchors.centerIn: parent
-            spacing: 8
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Animated JPG"
-                color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
-            }
-            JpgCaptureControl {
-                id: jpgControl
-                anchors.horizontalCenter: parent.horizontalCenter
-                target: footView.enlarged3D ? footView.enlargedView3D : footView.view3D
-                videoListPanel: page.videoListPanel
-                scale: Math.min(1, 210 / Math.max(1, width))
             }
         }
     }

@@ -123,16 +123,17 @@ void AppView3DTest::markersStandWhereAndAsHighAsTheirLoadsShowOnScreen() {
     cameraMove_->setPos(QPointF(100, 600), QPointF(-200, -300), 0.4);
     Frame();
 
-    // Each cylinder's base sits on the plate (Quick 3D z = 0) at its panel position mapped onto the
-    // plate (forwards: world y, sideways: world x; the left foot's mirrored), its top at twice its
-    // load in thousandths of a unit above the plate (towards the viewer: Quick 3D +z).
+    // Each cylinder's base sits on its foot's plate (Quick 3D z = 0; the plates' centres 0.1 to the
+    // left and to the right of the middle) at its panel position mapped onto that plate (forwards:
+    // world y, sideways: world x; the left foot's mirrored), its top at twice its load in
+    // thousandths of a unit above the plate (towards the viewer: Quick 3D +z).
     struct Case {
         const char* marker;
         QVector3D base;
         float height;
     };
-    const float leftX = 100.0f / 1200 * -0.15f, leftY = 600.0f / 1200 * 0.15f;
-    const float rightX = -200.0f / 1200 * 0.15f, rightY = -300.0f / 1200 * 0.15f;
+    const float leftX = -0.1f + 100.0f / 1200 * -0.15f, leftY = 600.0f / 1200 * 0.15f;
+    const float rightX = 0.1f - 200.0f / 1200 * 0.15f, rightY = -300.0f / 1200 * 0.15f;
     const Case cases[] = {
         {"leftMarker", {leftX, leftY, 0}, 0.060f},
         {"rightMarker", {rightX, rightY, 0}, 0.040f},
