@@ -41,8 +41,6 @@ Item {
     // The two feet's plates apart, centre to centre, in scene units (metres): each foot's marker
     // stands on its own plate, as the review's 2D plates are 20 cm apart.
     property real plateDistance: 0.20
-    // The legend under the scene (a page may show it elsewhere).
-    property bool legendVisible: true
 
     // Both cameras back to their start poses.
     function resetView() {
@@ -194,7 +192,7 @@ Item {
             objectName: "footSceneArea"
             anchors.fill: parent
             anchors.topMargin: content.barHeight
-            anchors.bottomMargin: content.compact && view.legendVisible ? 34 : 0
+            anchors.bottomMargin: 0
         }
         View3D {
             id: view3d
@@ -247,11 +245,13 @@ Item {
                 onClicked: view.enlarge()
             }
         }
+        // The legend: in a small view over the scene's empty top-left corner, else at its foot.
         Column {
-            anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
-            anchors.margins: content.compact ? 4 : 14
+            x: content.compact ? sceneArea.x + 10 : 14
+            y: content.compact ? sceneArea.y + 8 : content.height - height - 14
+            width: parent.width - 28
             spacing: 6
-            Legend { visible: view.legendVisible }
+            Legend {}
             Text {
                 width: parent.width
                 visible: !content.compact

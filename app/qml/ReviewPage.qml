@@ -480,7 +480,7 @@ Item {
             anchors.centerIn: chart
             width: chart.width - 120; height: loadErrorText.implicitHeight + 32
             radius: Theme.radius
-            visible: loadErrorText.visible
+            visible: loadErrorText.text.length > 0
             color: Theme.card
             border.color: Theme.bad; border.width: 2
             Text {
@@ -567,12 +567,7 @@ Item {
                 id: footView
                 anchors.fill: parent
                 magnifyParent: page
-                legendVisible: false
             }
-        }
-        Legend {
-            anchors.left: view3DPlace.left; anchors.leftMargin: 12
-            anchors.top: view3DPlace.top; anchors.topMargin: 56
         }
         // The animated-JPG control records the 3D view alone, without the buttons drawn over it:
         // the enlarged one while it is open (the small one is not drawn behind it).

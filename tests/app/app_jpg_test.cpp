@@ -348,10 +348,10 @@ void AppJpgReviewTest::capturingTheReviewsViewWritesItsImagesOpensAndListsThem()
         // Not a blank image: the plate stands out from the background.
         QVERIFY2(qGray(image.pixel(fitted.x() + w * 9 / 20, fitted.y() + h * 11 / 20)) > qGray(background) + 16, qPrintable(file));
     }
-    // The buttons are there in the window, and the last image is the view the window showed, its
-    // markers included (JPEG and scaling aside).
+    // The buttons stand above the view in the window, off the scene, and the last image is the
+    // view the window showed, its markers included (JPEG and scaling aside).
     const QImage last = DecodeJpeg(folder + QStringLiteral("/2.jpg"));
-    QVERIFY(meanDifference(last, buttons) > 10.0);
+    QVERIFY(meanDifference(last, buttons) < 6.0);
     QVERIFY2(meanDifference(last, plate) < 6.0, qPrintable(QString::number(meanDifference(last, plate))));
     QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
 }

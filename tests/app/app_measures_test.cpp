@@ -203,7 +203,8 @@ void AppMeasuresTest::stabilogramDrawsThePathAndItsEllipse() {
 }
 
 void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
-    const std::filesystem::path expected = dataRoot_.path() / "export" / (std::string(kName) + ".csv");
+    // Named after the recording without its video's extension.
+    const std::filesystem::path expected = dataRoot_.path() / "export" / (std::filesystem::path(kName).stem().string() + ".csv");
     Click(Object<QQuickItem>("exportButton"));
     QVERIFY(measures_->exporting());  // on a worker thread: the screen keeps running
     QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
@@ -216,7 +217,7 @@ void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
     // Again: a new file beside the first, never a replaced one.
     Click(Object<QQuickItem>("exportButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
-    QVERIFY(std::filesystem::exists(dataRoot_.path() / "export" / (std::string(kName) + "-2.csv")));
+    QVERIFY(std::filesystem::exists(dataRoot_.path() / "export" / (std::filesystem::path(kName).stem().string() + "-2.csv")));
     QVERIFY(measures_->exportPath().endsWith(QStringLiteral("-2.csv")));
 }
 

@@ -95,6 +95,7 @@ private slots:
     void theFinishRewindsAndTheIndexFollows();
     void measuresOpenOverThePageForTheRecording();
     void theZoomWindowNarrowsTheChartAndTheMeasuresFollow();
+    void exportWritesTheZoomWindowUnderTheRecordingsName();
     void recordingsThatCannotBeReadSaySo();
     void unreadableVideosStillShowTheData();
     void sharesThatAreNotNumbersShowADash();
@@ -586,6 +587,33 @@ void AppReviewTest::theZoomWindowNarrowsTheChartAndTheMeasuresFollow() {
     QVERIFY(!review_->hasRecording());
     QVERIFY(!measures->property("loaded").toBool());
     QCOMPARE(measures->property("samples").toInt(), 0);
+}
+
+void AppReviewTest::exportWritesTheZoomWindowUnderTheRecordingsName() {
+    Open(kName);
+    review_->setZoom(20, 70);
+    Frame();
+    auto* measures = Object<QObject>("reviewMeasures")->property("measures").value<QObject*>();
+    const int first = static_cast<int>(std::ceil((kSamples - 1) * 0.2)), count = measures->property("spanCount").toInt();
+    QVERIFY(count > 200 && count < 300);
+    Click("measuresButton");
+    for (int n = 1; n <= 2; ++n) {
+        Click("exportButton");
+        QVERIFY(FramesUntil([&] { return !measures->property("exportPath").toString().isEmpty(); }));
+        // recording_….csv, then recording_…-2.csv: never the doubled extension, never replaced.
+        const std::string stem = std::filesystem::path(kName).stem().string() + (n == 1 ? "" : "-2");
+        const std::filesystem::path want = dataRoot_.path() / "export" / (stem + ".csv");
+        QCOMPARE(measures->property("exportPath").toString(), QString::fromStdString(want.string()));
+        std::ifstream in(want);
+        std::string line, firstRow;
+        int rows = -1;  // the header
+        while (std::getline(in, line))
+            if (++rows == 1) firstRow = line;
+        QCOMPARE(rows, count);
+        QVERIFY2(firstRow.starts_with(std::to_string(first) + ","), firstRow.c_str());
+    }
+    Click("measuresCloseButton");
+    review_->resetZoom();
 }
 
 void AppReviewTest::recordingsThatCannotBeReadSaySo() {
