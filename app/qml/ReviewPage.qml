@@ -451,12 +451,15 @@ Item {
                     TipMarker { id: toolTipHePoint; objectName: "ToolTipHePoint"; tint: Theme.combined }
                 }
             }
-            // The mouse wheel zooms about the pointer: a notch in narrows the window by a fifth.
+            // The mouse wheel zooms about the pointer: a notch in narrows the window by a fifth; a
+            // click goes to the sample under the pointer.
             MouseArea {
                 objectName: "chartWheelArea"
                 anchors.fill: parent
-                acceptedButtons: Qt.NoButton
+                acceptedButtons: Qt.LeftButton
                 enabled: page.hasRecording
+                onClicked: (mouse) => page.review.goToSample(Math.round(chartAdapter.visibleFrom
+                                                            + mouse.x / width * (chartAdapter.visibleTo - chartAdapter.visibleFrom)))
                 onWheel: (wheel) => {
                     if (wheel.angleDelta.y !== 0)
                         page.review.zoomAbout(wheel.x / width, Math.pow(0.8, wheel.angleDelta.y / 120))

@@ -144,6 +144,11 @@ void DataPanelObject::setZoom(double start, double end) {
     const double oldStart = dataZoom_.start, oldEnd = dataZoom_.end;
     panel_.UpdateDataZoomRange(dataZoom_, static_cast<float>(start), static_cast<float>(end));
     if (dataZoom_.start == oldStart && dataZoom_.end == oldEnd) return;
+    // The value axis fits the window: the tooltip markers take its new scale.
+    if (chart_ && panel_.pressure1) {
+        chart_->Flush(true);
+        panel_.TakeChartScaleY();
+    }
     if (measures_) {
         measures_->setSpanStart(zoomStart());
         measures_->setSpanEnd(zoomEnd());
@@ -162,6 +167,22 @@ void DataPanelObject::zoomAbout(double at, double factor) {
     double newStart = pivot - std::clamp(at, 0.0, 1.0) * newWidth;
     newStart = std::clamp(newStart, 0.0, 100.0 - newWidth);
     setZoom(newStart, newStart + newWidth);
+}
+
+void DataPanelObject::KeepSampleInView() {
+    const double last = panel_.currentConfigScalMax;
+    const double width = zoomEnd() - zoomStart();
+    // Only a sample that moved: a window moved by the operator stays where it was put.
+    if (panel_.currentConfigIndex == keptIndex_) return;
+    keptIndex_ = panel_.currentConfigIndex;
+    if (!panel_.pressure1 || !(last > 0.0) || width >= 100.0) return;
+    const double at = 100.0 * panel_.currentConfigIndex / last;
+    // Turned like a page: a sample past the window's end starts the next window, one before its
+    // start ends the one before.
+    if (at > zoomEnd())
+        setZoom(std::min(at, 100.0 - width), std::min(at, 100.0 - width) + width);
+    else if (at < zoomStart())
+        setZoom(std::max(0.0, at - width), std::max(0.0, at - width) + width);
 }
 
 void DataPanelObject::HandRecordingToMeasures() {
@@ -247,6 +268,7 @@ void DataPanelObject::Publish() {
     }
     if (loading_ && panel_.LastLoad().load == awaitedLoad_) FinishLoad(QString::fromStdString(panel_.LastLoad().error));
     HandRecordingToMeasures();
+    KeepSampleInView();
     if (chart_) chart_->Flush();
     const Shown now{panel_.currentConfigIndex, panel_.currentConfigScalMax, panel_.isPlayVideo, panel_.pressure1.has_value()};
     if (now == shown_) return;

@@ -13,7 +13,9 @@
 // page shows its play and pause buttons and its playing indicator from it alone.
 //
 // The chart's zoom window: setZoom(start, end) in percent of the x axis (clamped to 0 … 100),
-// published as `zoomStart`/`zoomEnd`; each recording opens unzoomed. The balance measures linked as
+// published as `zoomStart`/`zoomEnd`; each recording opens unzoomed. A window the present sample
+// leaves (playing, stepping, a jump) moves on to show it, keeping its width; the value axis fits
+// the window. The balance measures linked as
 // `measures` get each loaded recording (so its file is read once) and measure the zoom window.
 
 #include <QPointer>
@@ -220,6 +222,8 @@ private:
     void Open(const QString& name);
     void FinishLoad(const QString& error);
     void HandRecordingToMeasures();
+    // Moves a zoom window that the present sample has left so that it shows the sample again.
+    void KeepSampleInView();
 
     fs::DataPanel panel_;
     std::unique_ptr<fs::ThreadFileFetcher> fetcher_;
@@ -232,6 +236,7 @@ private:
     QPointer<BalanceMeasuresObject> measures_;
     fs::DataZoom dataZoom_;
     std::uint64_t measuredGeneration_ = 0;  // the recording generation the measures hold
+    int keptIndex_ = 0;  // the sample KeepSampleInView saw last
     std::unique_ptr<ItemObject> rootObject_;
 
     QString name_;

@@ -11,6 +11,9 @@
 namespace fsqt {
 namespace {
 
+// How long a loaded video may take to report its duration before it counts as holding none.
+constexpr int kDurationWaitMs = 500;
+
 // What a path that is not a regular file is, for the operator.
 QString KindOf(std::filesystem::file_type type) {
     switch (type) {
@@ -67,13 +70,13 @@ void VideoPlayerAdapter::OnMediaStatus(QMediaPlayer::MediaStatus status) {
         SetStatus(QStringLiteral("loading"), {});
         break;
     case QMediaPlayer::LoadedMedia:
-        // A file cut off before its first fragment opens with nothing to show.
-        if (!player_.hasVideo() || player_.duration() <= 0) {
+        SetStatus(QStringLiteral("ready"), {});
+        // A file cut off before its first fragment opens with nothing to show: no duration comes.
+        QTimer::singleShot(kDurationWaitMs, this, [this, source = player_.source()] {
+            if (failed_ || player_.source() != source || player_.duration() > 0) return;
             failed_ = true;
             SetStatus(QStringLiteral("error"), QStringLiteral("The video cannot be played: it holds no pictures (cut off at its start?)"));
-            break;
-        }
-        SetStatus(QStringLiteral("ready"), {});
+        });
         break;
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:
@@ -154,6 +157,10 @@ bool VideoPlayerAdapter::IsPlaying() const { return player_.playbackState() == Q
 void VideoPlayerAdapter::Seek(float timeMs) {
     if (!std::isfinite(timeMs)) return;
     if (timeMs < 0.0f) timeMs = 0.0f;
+    // At the very end the player would end playback (and the review rewind): the last picture is
+    // a millisecond before it.
+    if (player_.duration() > 0 && timeMs > static_cast<float>(player_.duration() - 1))
+        timeMs = static_cast<float>(player_.duration() - 1);
     if (raising_ > 0) {
         pendingSeekMs_ = timeMs;
         return;

@@ -183,9 +183,12 @@ void DataPanel::OnDragInside(float) {}
 void DataPanel::OnMediaPlayerEvent(VideoPlayer& mp, MediaPlayerEvent et, int) {
     if (et == MediaPlayerEvent::FinishedPlaying) {
         Log::Info("finishedEvent结束事件触发");
-        mp.Rewind();
-        // Play mode plays on from the start, so the picture, the data and the controls agree.
-        if (isPlayVideo) mp.Play();
+        // Play mode rewinds and plays on from the start, so the picture, the data and the controls
+        // agree; paused at the end (a seek there), the picture stays with the data.
+        if (isPlayVideo) {
+            mp.Rewind();
+            mp.Play();
+        }
     } else if (et == MediaPlayerEvent::Started) {
         Log::Info("startedEvent开始事件触发");
     }

@@ -50,6 +50,7 @@ const std::string kNoRecording = "recording_2026_01_02_03_04_05_011.mp4";  // a 
 const std::string kCutVideo = "recording_2026_01_02_03_04_05_012.mp4";   // data file, a video cut off at its start
 const std::string kPipeVideo = "recording_2026_01_02_03_04_05_013.mp4";  // data file, a named pipe for a video
 const std::string kNotNumbers = "recording_2026_01_02_03_04_05_014.mp4";  // loads that are not numbers
+const std::string kStepUp = "recording_2026_01_02_03_04_05_015.mp4";  // 20 in all, then 70 from the middle on
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 fs::Pressure1 Swaying() {
@@ -96,6 +97,7 @@ private slots:
     void measuresOpenOverThePageForTheRecording();
     void theZoomWindowNarrowsTheChartAndTheMeasuresFollow();
     void exportWritesTheZoomWindowUnderTheRecordingsName();
+    void theChartSeeksOnAClickFitsItsAxisAndFollowsTheSample();
     void recordingsThatCannotBeReadSaySo();
     void unreadableVideosStillShowTheData();
     void sharesThatAreNotNumbersShowADash();
@@ -175,6 +177,11 @@ void AppReviewTest::initTestCase() {
         p.zuoList[0].sum = -std::numeric_limits<float>::infinity();
         p.zuoList[1].sum = std::numeric_limits<float>::quiet_NaN();
         WriteFile(root / "yalidian" / (kNotNumbers + ".txt"), fs::WriteDataFileText(p));
+        for (int i = 0; i < kSamples; ++i) {
+            p.zuoList[i].sum = i < kSamples / 2 ? 10.0f : 40.0f;
+            p.youList[i].sum = i < kSamples / 2 ? 10.0f : 30.0f;
+        }
+        WriteFile(root / "yalidian" / (kStepUp + ".txt"), fs::WriteDataFileText(p));
     }
     QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
     // Ten seconds of test picture, fragmented as the station's capture writes it.
@@ -613,6 +620,45 @@ void AppReviewTest::exportWritesTheZoomWindowUnderTheRecordingsName() {
         QVERIFY2(firstRow.starts_with(std::to_string(first) + ","), firstRow.c_str());
     }
     Click("measuresCloseButton");
+    review_->resetZoom();
+}
+
+void AppReviewTest::theChartSeeksOnAClickFitsItsAxisAndFollowsTheSample() {
+    Open(kName);
+    auto* chart = Object<fsqt::LineChartAdapter>("reviewChart");
+    auto* plot = Object<QQuickItem>("chartWheelArea");
+    // A click on the plot goes to the sample under the pointer, paused.
+    const struct {
+        double zoomStart, zoomEnd, at;
+    } clicks[] = {{0, 100, 0.25}, {40, 60, 0.5}, {40, 60, 0.0}};
+    for (const auto& c : clicks) {
+        review_->setZoom(c.zoomStart, c.zoomEnd);
+        Frame();
+        const double want = chart->visibleFirst() + c.at * (chart->visibleLast() - chart->visibleFirst());
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier,
+                          plot->mapToScene(QPointF(c.at * plot->width() + (c.at == 0 ? 1 : 0), plot->height() / 2)).toPoint());
+        Frame();
+        QVERIFY2(std::abs(review_->currentConfigIndex() - want) <= 2.0,
+                 qPrintable(QStringLiteral("%1 against %2").arg(review_->currentConfigIndex()).arg(want)));
+        QVERIFY(!review_->isPlayVideo());
+    }
+    // The value axis fits the window: 20 in all in the first half, 70 in the second.
+    Open(kStepUp);
+    Frame();
+    QCOMPARE(chart->yMax(), 80.0);
+    review_->setZoom(0, 40);
+    Frame();
+    QVERIFY2(chart->yMax() >= 20.0 && chart->yMax() < 30.0, qPrintable(QString::number(chart->yMax())));
+    // The sample cursor stays in view: End turns the window to the end, Home back to the start.
+    QTest::keyClick(station_->Window(), Qt::Key_End);
+    Frame(2);
+    QCOMPARE(review_->currentConfigIndex(), kSamples - 1);
+    QCOMPARE(review_->zoomEnd(), 100.0);
+    QVERIFY(std::abs(review_->zoomEnd() - review_->zoomStart() - 40) < 1e-6);
+    QTest::keyClick(station_->Window(), Qt::Key_Home);
+    Frame(2);
+    QCOMPARE(review_->zoomStart(), 0.0);
+    QVERIFY(std::abs(review_->zoomEnd() - 40) < 1e-6);
     review_->resetZoom();
 }
 
