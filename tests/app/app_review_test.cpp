@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -50,6 +51,7 @@ const std::string kNoRecording = "recording_2026_01_02_03_04_05_011.mp4";  // a 
 const std::string kCutVideo = "recording_2026_01_02_03_04_05_012.mp4";   // data file, a video cut off at its start
 const std::string kPipeVideo = "recording_2026_01_02_03_04_05_013.mp4";  // data file, a named pipe for a video
 const std::string kNotNumbers = "recording_2026_01_02_03_04_05_014.mp4";  // loads that are not numbers
+const std::string kCentred = "recording_2026_01_02_03_04_05_016.mp4";  // both feet at their plates' centres, with video
 const std::string kStepUp = "recording_2026_01_02_03_04_05_015.mp4";  // 20 in all, then 70 from the middle on
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
@@ -98,6 +100,7 @@ private slots:
     void theZoomWindowNarrowsTheChartAndTheMeasuresFollow();
     void exportWritesTheZoomWindowUnderTheRecordingsName();
     void theChartSeeksOnAClickFitsItsAxisAndFollowsTheSample();
+    void theThreeMarkersOfThe3DViewStandApart();
     void recordingsThatCannotBeReadSaySo();
     void unreadableVideosStillShowTheData();
     void sharesThatAreNotNumbersShowADash();
@@ -182,11 +185,16 @@ void AppReviewTest::initTestCase() {
             p.youList[i].sum = i < kSamples / 2 ? 10.0f : 30.0f;
         }
         WriteFile(root / "yalidian" / (kStepUp + ".txt"), fs::WriteDataFileText(p));
+        for (int i = 0; i < kSamples; ++i) {
+            p.zuoList[i].sum = p.youList[i].sum = 30.0f;
+            p.zuoList[i].posX = p.zuoList[i].posY = p.youList[i].posX = p.youList[i].posY = 0.0f;
+        }
+        WriteFile(root / "yalidian" / (kCentred + ".txt"), fs::WriteDataFileText(p));
     }
     QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
-    for (const std::string& name : {kName, kBroken, kCutVideo}) {
+    for (const std::string& name : {kName, kBroken, kCutVideo, kCentred}) {
         const auto made = fs::test::MakeTestVideo(root / "video" / name, 10, "-g 90 -bf 0");
         QVERIFY2(made.exitCode == 0, made.output.c_str());
     }
@@ -660,6 +668,44 @@ void AppReviewTest::theChartSeeksOnAClickFitsItsAxisAndFollowsTheSample() {
     QCOMPARE(review_->zoomStart(), 0.0);
     QVERIFY(std::abs(review_->zoomEnd() - 40) < 1e-6);
     review_->resetZoom();
+}
+
+void AppReviewTest::theThreeMarkersOfThe3DViewStandApart() {
+    // Both feet at their own plate's centre with equal loads: the markers are a plate apart, the
+    // combined one half-way, each in its colour (left blue, right orange, both white).
+    Open(kCentred);
+    Frame(3);
+    auto* view = qvariant_cast<QQuickItem*>(Object<QQuickItem>("footView3D")->property("view3D"));
+    QVERIFY(view && view->isVisible());
+    const QRectF area = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+    const QImage image = station_->Window()->grabWindow().copy(area.toAlignedRect());
+    struct Colour {
+        const char* name;
+        std::function<bool(QRgb)> is;
+        double x = 0, y = 0;
+        int n = 0;
+    } colours[] = {
+        {"blue", [](QRgb c) { return qBlue(c) > 150 && qBlue(c) > qRed(c) + 60 && qGreen(c) < qBlue(c) - 20; }},
+        {"orange", [](QRgb c) { return qRed(c) > 150 && qRed(c) > qBlue(c) + 80 && qGreen(c) > 60 && qGreen(c) < qRed(c) - 30; }},
+        {"white", [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }},
+    };
+    // Below the legend and the plate's blue toes' edge: the markers' bodies.
+    for (int y = image.height() * 3 / 10; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            for (Colour& c : colours)
+                if (c.is(image.pixel(x, y))) {
+                    c.x += x;
+                    c.y += y;
+                    ++c.n;
+                }
+    for (Colour& c : colours) {
+        QVERIFY2(c.n >= 20, qPrintable(QStringLiteral("%1: %2 pixels").arg(QLatin1String(c.name)).arg(c.n)));
+        c.x /= c.n;
+        c.y /= c.n;
+    }
+    // Blue left of white left of orange, each well apart on the screen.
+    QVERIFY2(colours[0].x + 20 < colours[2].x && colours[2].x + 20 < colours[1].x,
+             qPrintable(QStringLiteral("blue %1, white %2, orange %3").arg(colours[0].x).arg(colours[2].x).arg(colours[1].x)));
 }
 
 void AppReviewTest::recordingsThatCannotBeReadSaySo() {
