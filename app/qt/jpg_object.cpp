@@ -47,6 +47,8 @@ int JpgObject::imagesTaken() const {
 }
 
 void JpgObject::Publish() {
+    // A capture whose view is no longer on the screen (its page was left) stops and is saved.
+    if (jpg_.isPhoto && cam_ && cam_->item() && !cam_->item()->isVisible()) jpg_.StopRecording();
     const Shown now{isPhoto(), finishing(), imagesTaken(), jpg_.lastSaved, jpg_.lastError};
     if (now == shown_) return;
     const bool newlySaved = now.lastSaved != shown_.lastSaved && !now.lastSaved.empty();

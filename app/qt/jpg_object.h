@@ -3,7 +3,8 @@
 // recorder's JPEG-sequence writers and the desktop's URL opener. `cam` is the ItemCamera of the
 // view to record, `videoListPanel` the recordings list refreshed when a recording is saved;
 // startRecording()/stopRecording() are for the scene's controls; the state is published after
-// every frame, and `saved` is raised with the folder of each finished recording.
+// every frame, and `saved` is raised with the folder of each finished recording. A capture whose
+// view leaves the screen (the review page closed) is stopped and saved.
 
 #include <QPointer>
 #include <QString>

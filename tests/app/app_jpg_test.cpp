@@ -242,6 +242,7 @@ class AppJpgReviewTest : public CaptureStation {
 private slots:
     void initTestCase();
     void capturingTheReviewsViewWritesItsImagesOpensAndListsThem();
+    void leavingTheReviewDuringACaptureStopsAndSavesIt();
     void cleanupTestCase();
 
 private:
@@ -354,6 +355,21 @@ void AppJpgReviewTest::capturingTheReviewsViewWritesItsImagesOpensAndListsThem()
     QVERIFY(meanDifference(last, buttons) < 6.0);
     QVERIFY2(meanDifference(last, plate) < 6.0, qPrintable(QString::number(meanDifference(last, plate))));
     QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void AppJpgReviewTest::leavingTheReviewDuringACaptureStopsAndSavesIt() {
+    opener_.opened.clear();
+    auto* button = Object<QQuickItem>("jpgCaptureButton");
+    Click(button);
+    QVERIFY(jpg_->isPhoto());
+    Frame();
+    Click(Object<QQuickItem>("backButton"));
+    Frame();
+    QVERIFY(!Object<QQuickItem>("reviewPage")->isVisible());
+    QVERIFY(!jpg_->isPhoto());
+    QTRY_VERIFY_WITH_TIMEOUT((station_->Tick(), !opener_.opened.empty()), 5000);
+    const QString folder = QString::fromStdString(opener_.opened.front());
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("1.jpg")});
 }
 
 void AppJpgReviewTest::cleanupTestCase() { CloseStation(); }

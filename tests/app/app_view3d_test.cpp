@@ -51,6 +51,7 @@ private slots:
     void init();
     void markersStandWhereAndAsHighAsTheirLoadsShowOnScreen();
     void holdAndDragTurnsAndTiltsTheCamera();
+    void aHoldThatLosesItsPointerReleases();
     void wheelZoomsTowardsThePointUnderThePointer();
     void twoFingersSpreadZoomIn();
     void easedViewMovesOnlyItsOwnCamera();
@@ -243,6 +244,22 @@ void AppView3DTest::holdAndDragTurnsAndTiltsTheCamera() {
     QTest::mouseMove(Window(), Centre() + QPoint(-30, 60));
     Frame();
     QCOMPARE(camera.nodePosition(), after);
+}
+
+void AppView3DTest::aHoldThatLosesItsPointerReleases() {
+    QTest::mousePress(Window(), Qt::RightButton, Qt::NoModifier, Centre());
+    Frame();
+    QVERIFY(cameraMove_->isMove());
+    // Another item takes the pointer (as a popup or a dialog would): the hold ends.
+    QQuickItem* hold = Object<QQuickItem>("orbitHold");
+    QCOMPARE(Window()->mouseGrabberItem(), hold);
+    hold->ungrabMouse();
+    Frame();
+    QVERIFY(!cameraMove_->isMove());
+    QVERIFY(!hold->property("pressed").toBool());
+    QTest::mouseRelease(Window(), Qt::RightButton, Qt::NoModifier, Centre());
+    Frame();
+    QVERIFY(!cameraMove_->isMove());
 }
 
 void AppView3DTest::wheelZoomsTowardsThePointUnderThePointer() {
