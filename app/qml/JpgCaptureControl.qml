@@ -17,8 +17,9 @@ Item {
     // A recording was saved in `folder`.
     signal saved(string folder)
     // What became of the last capture, for the page to show; `failed` when it went wrong.
-    readonly property bool failed: jpg.lastError.length > 0 && !jpg.isPhoto
-    readonly property string message: failed ? jpg.lastError : ""
+    readonly property bool failed: (jpg.lastError.length > 0 && !jpg.isPhoto) || jpg.writeFailed
+    readonly property string message: jpg.writeFailed ? qsTr("Writing failed: %1 images saved; stop to keep them").arg(jpg.imagesTaken)
+                                      : failed ? jpg.lastError : ""
 
     implicitWidth: button.width
     implicitHeight: button.height

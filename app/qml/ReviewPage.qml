@@ -298,12 +298,12 @@ Item {
         Grid {
             columns: 3
             columnSpacing: 14; rowSpacing: 10
-            Figure { id: zuoData1Text; objectName: "zuoData1Text"; caption: "left load"; width: 150; tint: Theme.left }
-            Figure { id: youData1Text; objectName: "youData1Text"; caption: "right load"; width: 150; tint: Theme.right }
-            Figure { id: heData1Text; objectName: "heData1Text"; caption: "both"; width: 150 }
-            Figure { id: zuoData2Text; objectName: "zuoData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.left }
-            Figure { id: youData2Text; objectName: "youData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.right }
-            Figure { id: heData2Text; objectName: "heData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24 }
+            Figure { id: zuoData1Text; objectName: "zuoData1Text"; unitWords: "total units"; caption: "left load"; width: 150; tint: Theme.left }
+            Figure { id: youData1Text; objectName: "youData1Text"; unitWords: "total units"; caption: "right load"; width: 150; tint: Theme.right }
+            Figure { id: heData1Text; objectName: "heData1Text"; unitWords: "total units"; caption: "both"; width: 150 }
+            Figure { id: zuoData2Text; objectName: "zuoData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.left }
+            Figure { id: youData2Text; objectName: "youData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.right }
+            Figure { id: heData2Text; objectName: "heData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24 }
         }
         Column {
             y: 150; width: parent.width
@@ -384,7 +384,7 @@ Item {
             backgroundColor: "transparent"
             plotAreaColor: Theme.inset
             legend.visible: false
-            margins { left: 0; right: 8; top: 4; bottom: 0 }
+            margins { left: 12; right: 8; top: 4; bottom: 0 }
 
             CategoryAxis {
                 id: xAxis
@@ -404,9 +404,7 @@ Item {
                 gridLineColor: Theme.cardBorder
                 color: Theme.cardBorder
                 labelFormat: "%.0f"
-                titleText: "load (total units)"
-                titleBrush: Theme.textDim
-                titleFont.pixelSize: Theme.small
+                lineVisible: false  // its tick marks would run through the labels
                 labelsFont.pixelSize: Theme.small
                 min: 0; max: 1
             }
@@ -465,6 +463,14 @@ Item {
                         page.review.zoomAbout(wheel.x / width, Math.pow(0.8, wheel.angleDelta.y / 120))
                 }
             }
+        }
+        // The value axis's unit, level with its top label (a turned title is not legible small).
+        Text {
+            objectName: "loadAxisUnit"
+            x: chart.x + chart.plotArea.x + 10; y: chart.y + chart.plotArea.y + 4
+            text: "load, total units"
+            color: Theme.textDim
+            font.family: Theme.font; font.pixelSize: Theme.small
         }
         // The data file's fate in the data's place: loading, or why it cannot be read.
         Row {

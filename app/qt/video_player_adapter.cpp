@@ -13,6 +13,9 @@ namespace {
 
 // How long a loaded video may take to report its duration before it counts as holding none.
 constexpr int kDurationWaitMs = 500;
+// How far before the end a seek to the end lands: within the last picture of a video of 20 or
+// more pictures a second.
+constexpr qint64 kEndMarginMs = 50;
 
 // What a path that is not a regular file is, for the operator.
 QString KindOf(std::filesystem::file_type type) {
@@ -157,10 +160,10 @@ bool VideoPlayerAdapter::IsPlaying() const { return player_.playbackState() == Q
 void VideoPlayerAdapter::Seek(float timeMs) {
     if (!std::isfinite(timeMs)) return;
     if (timeMs < 0.0f) timeMs = 0.0f;
-    // At the very end the player would end playback (and the review rewind): the last picture is
-    // a millisecond before it.
-    if (player_.duration() > 0 && timeMs > static_cast<float>(player_.duration() - 1))
-        timeMs = static_cast<float>(player_.duration() - 1);
+    // At the very end the player would reach the end of the media and stop: the last picture is
+    // shown from a little before it.
+    if (player_.duration() > kEndMarginMs && timeMs > static_cast<float>(player_.duration() - kEndMarginMs))
+        timeMs = static_cast<float>(player_.duration() - kEndMarginMs);
     if (raising_ > 0) {
         pendingSeekMs_ = timeMs;
         return;
