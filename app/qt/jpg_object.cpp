@@ -1,5 +1,7 @@
 #include "qt/jpg_object.h"
 
+#include "qt/station.h"
+
 #ifdef FOOTSTATION_HAVE_MEDIA
 #include "media/jpeg_sequence_writer.h"
 #endif
@@ -50,6 +52,8 @@ int JpgObject::imagesTaken() const {
 }
 
 bool JpgObject::writeFailed() const { return jpg_.isPhoto && jpg_.recorder && jpg_.recorder->Failed(); }
+
+void JpgObject::Joining(Station& station) { jpg_.session = &station.recordingSession(); }
 
 void JpgObject::Publish() {
     // A capture whose view is no longer on the screen (its page was left) stops and is saved.
