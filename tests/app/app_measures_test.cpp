@@ -205,9 +205,15 @@ void AppMeasuresTest::stabilogramDrawsThePathAndItsEllipse() {
 void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
     // Named after the recording without its video's extension.
     const std::filesystem::path expected = dataRoot_.path() / "export" / (std::filesystem::path(kName).stem().string() + ".csv");
+    // On a worker thread: the screen keeps running, and says so meanwhile (the worker may be
+    // done before the click returns, so the states are recorded as they are announced).
+    std::vector<bool> states;
+    const auto connection = connect(measures_, &fsqt::BalanceMeasuresObject::exportChanged, this,
+                                    [&] { states.push_back(measures_->exporting()); });
     Click(Object<QQuickItem>("exportButton"));
-    QVERIFY(measures_->exporting());  // on a worker thread: the screen keeps running
     QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    disconnect(connection);
+    QVERIFY(!states.empty() && states.front());
     QVERIFY2(std::filesystem::exists(expected), qPrintable(measures_->exportMessage()));
     QCOMPARE(fs::test::ReadFile(expected), fs::RecordingCsvText(recording_, plates_, fs::kRecordingRateHz));
     const QString message = Object<QQuickItem>("exportMessage")->property("text").toString();
