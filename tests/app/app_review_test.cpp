@@ -225,6 +225,7 @@ void AppReviewTest::openingShowsTheReviewPageWithItsChartAndVideo() {
     QVERIFY2(review_->loadError().isEmpty(), qPrintable(review_->loadError()));
     QVERIFY(review_->hasRecording());
     QVERIFY(reviewPage->isVisible() && !livePage->isVisible());
+    QVERIFY(Object<QQuickItem>("liveTab")->property("checked").toBool());  // the review belongs to the live page
     QVERIFY(review_->panel().smoothUi3DCamera);  // the 3D view's camera follows the review
     // The live page's line between its markers is hidden while reviewing.
     QVERIFY(!Object<fsqt::LineLayer>("lineLayer")->line(QStringLiteral("PointLine"))->isVisible());
@@ -402,6 +403,9 @@ void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
 }
 
 void AppReviewTest::pausedSeeksAndStepsMoveThePicture() {
+    // Freshly opened, never played: the player has only been paused.
+    Open(kName);
+    QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
     ShowSample(0);
     QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
     Frame(5);
