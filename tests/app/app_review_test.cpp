@@ -101,6 +101,7 @@ private slots:
     void exportWritesTheZoomWindowUnderTheRecordingsName();
     void theChartSeeksOnAClickFitsItsAxisAndFollowsTheSample();
     void theThreeMarkersOfThe3DViewStandApart();
+    void everyTextOfThePageIsLegibleAt1280By720();
     void recordingsThatCannotBeReadSaySo();
     void unreadableVideosStillShowTheData();
     void sharesThatAreNotNumbersShowADash();
@@ -710,6 +711,28 @@ void AppReviewTest::theThreeMarkersOfThe3DViewStandApart() {
     // Blue left of white left of orange, each well apart on the screen.
     QVERIFY2(colours[0].x + 20 < colours[2].x && colours[2].x + 20 < colours[1].x,
              qPrintable(QStringLiteral("blue %1, white %2, orange %3").arg(colours[0].x).arg(colours[2].x).arg(colours[1].x)));
+}
+
+void AppReviewTest::everyTextOfThePageIsLegibleAt1280By720() {
+    Open(kName);
+    Frame(3);
+    // The page is drawn on the 1920 × 1080 canvas: at 1280 × 720 a text of 18 reference pixels is
+    // 12 pixels high, the least that reads well there. Every text shown, the measures panel's too.
+    Click("measuresButton");
+    Frame();
+    QStringList small;
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickText")) {
+            const QFont font = item->property("font").value<QFont>();
+            const QString text = item->property("text").toString();
+            if (!text.trimmed().isEmpty() && font.pixelSize() < 18) small << QStringLiteral("%1 (%2 px)").arg(text).arg(font.pixelSize());
+        }
+        for (QQuickItem* child : item->childItems()) visit(child);
+    };
+    visit(Object<QQuickItem>("reviewPage"));
+    Click("measuresCloseButton");
+    QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
 }
 
 void AppReviewTest::recordingsThatCannotBeReadSaySo() {
