@@ -50,7 +50,7 @@ const std::string kNotData = "recording_2026_01_02_03_04_05_010.mp4";   // a dat
 const std::string kNoRecording = "recording_2026_01_02_03_04_05_011.mp4";  // a data file that holds null
 const std::string kCutVideo = "recording_2026_01_02_03_04_05_012.mp4";   // data file, a video cut off at its start
 const std::string kPipeVideo = "recording_2026_01_02_03_04_05_013.mp4";  // data file, a named pipe for a video
-const std::string kNotNumbers = "recording_2026_01_02_03_04_05_014.mp4";  // loads that are not numbers
+const std::string kNotNumbers = "recording_2026_01_02_03_04_05_014.mp4";  // loads that are not numbers, with video
 const std::string kCentred = "recording_2026_01_02_03_04_05_016.mp4";  // both feet at their plates' centres, with video
 const std::string kStepUp = "recording_2026_01_02_03_04_05_015.mp4";  // 20 in all, then 70 from the middle on
 
@@ -195,7 +195,7 @@ void AppReviewTest::initTestCase() {
     QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
-    for (const std::string& name : {kName, kBroken, kCutVideo, kCentred}) {
+    for (const std::string& name : {kName, kBroken, kCutVideo, kCentred, kNotNumbers}) {
         const auto made = fs::test::MakeTestVideo(root / "video" / name, 10, "-g 90 -bf 0");
         QVERIFY2(made.exitCode == 0, made.output.c_str());
     }
