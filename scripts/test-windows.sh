@@ -20,47 +20,66 @@ excluded=(
   "DataFile.APythonJsonReaderReadsTheSameValues runs python3, a Linux program here that cmd.exe under Wine cannot start (python's json module reads a file footctl.exe wrote in the data-file step below)"
   "FootctlRecord.RecordsWhatTheEngineMakesOfTheDatagramsAndInspectReadsItBack ends by running python3 (as above); footctl.exe record and inspect run end to end in the data-file step below"
   "FootctlExport.CsvReadsBackAsTheDataFile runs python3 (as above) to read the CSV that footctl.exe export writes"
+  "SwayMeasures.SameAsScipy runs python3 (as above) with scipy; the station's own figures are checked under Wine by the other sway tests"
   "UDPManager.SetUpFailuresLeaveTheErrorAndRunNoThread binds 192.0.2.1, an address of no interface, which Windows refuses (WSAEADDRNOTAVAIL) and Wine 8 grants"
   "DiagnosticReceivers.APortAnotherReceiverHoldsShowsTheStartError binds 192.0.2.1, as above"
 )
 
-# --- simdjson for the target ------------------------------------------------------------------
-# Debian ships simdjson for Linux only (a header and a .so). Its source package holds the library's
-# single-file form (singleheader/simdjson.cpp and simdjson.h); the cross build compiles that for
-# Windows. The source of the very version installed is fetched with apt-get source through an apt
-# configuration of its own in the build folder, whose deb-src entries mirror the machine's deb
-# entries: the machine's apt setup is left untouched, and a second run fetches nothing.
+# --- source packages for the target ----------------------------------------------------------
+# Debian ships simdjson and FFTW for Linux only. Their source packages are compiled for Windows
+# by the cross build: simdjson's single-file form (singleheader/simdjson.cpp and simdjson.h) and
+# FFTW's own CMake build. The source of the very version installed is fetched with apt-get source
+# through an apt configuration of its own in the build folder, whose deb-src entries mirror the
+# machine's deb entries: the machine's apt setup is left untouched, and a second run fetches nothing.
+apt_dir=$build/deps/apt
+apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+  -o "APT::Sandbox::User=$(id -un)")
+apt_updated=""
+# fetch_source PACKAGE VERSION FOLDER CHECK: unpacks the source package into FOLDER unless FOLDER/CHECK is there.
+fetch_source() {
+  local package=$1 version=$2 dir=$3 check=$4
+  [ -f "$dir/$check" ] && return 0
+  echo "fetching the $package $version source package"
+  if [ -z "$apt_updated" ]; then
+    rm -rf "$apt_dir"
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    shopt -s nullglob
+    for f in /etc/apt/sources.list.d/*.sources; do
+      sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$f" ] || continue
+      sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f").list"
+    done
+    shopt -u nullglob
+    # An entry without sources (a third-party repository) fails its part of the update alone; the
+    # fetch below says whether the source package was found.
+    apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || true
+    apt_updated=1
+  fi
+  local unpack=$build/deps/unpack-$package
+  rm -rf "$dir" "$unpack"
+  mkdir -p "$unpack"
+  (cd "$unpack" && apt-get "${apt_options[@]}" -q source "$package=$version" >"$apt_dir/source-$package.log" 2>&1) ||
+    { cat "$apt_dir/update.log" "$apt_dir/source-$package.log"; exit 1; }
+  local extracted=("$unpack"/*/)
+  mv "${extracted[0]%/}" "$dir"
+  rm -rf "$unpack"
+}
+
 simdjson_version=$(dpkg-query -W -f='${Version}' libsimdjson-dev)
 simdjson_dir=$build/deps/simdjson-$simdjson_version
-if [ ! -f "$simdjson_dir/singleheader/simdjson.cpp" ]; then
-  echo "fetching the simdjson $simdjson_version source package"
-  apt_dir=$build/deps/apt
-  rm -rf "$apt_dir" "$simdjson_dir"
-  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$build/deps"
-  shopt -s nullglob
-  for f in /etc/apt/sources.list.d/*.sources; do
-    sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f").list"
-  done
-  shopt -u nullglob
-  apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-    -o "APT::Sandbox::User=$(id -un)")
-  # An entry without sources (a third-party repository) fails its part of the update alone; the
-  # fetch below says whether the source package was found.
-  apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || true
-  (cd "$build/deps" && apt-get "${apt_options[@]}" -q source "simdjson=$simdjson_version" >"$apt_dir/source.log" 2>&1) ||
-    { cat "$apt_dir/update.log" "$apt_dir/source.log"; exit 1; }
-  extracted=("$build/deps"/simdjson-*/)
-  [ "${extracted[0]%/}" = "$simdjson_dir" ] || mv "${extracted[0]%/}" "$simdjson_dir"
-  rm -f "$build/deps"/simdjson_*
-fi
+fetch_source simdjson "$simdjson_version" "$simdjson_dir" singleheader/simdjson.cpp
 # The Windows build must read with the library that the Linux build reads with.
 cmp -s "$simdjson_dir/singleheader/simdjson.h" /usr/include/simdjson.h ||
   { echo "the simdjson source in $simdjson_dir is not the installed version" >&2; exit 1; }
+
+fftw_version=$(dpkg-query -W -f='${Version}' libfftw3-dev)
+fftw_dir=$build/deps/fftw3-$fftw_version
+fetch_source fftw3 "$fftw_version" "$fftw_dir" CMakeLists.txt
+cmp -s "$fftw_dir/api/fftw3.h" /usr/include/fftw3.h ||
+  { echo "the FFTW source in $fftw_dir is not the installed version" >&2; exit 1; }
 
 # --- build ------------------------------------------------------------------------------------
 echo "== windows: build (mingw-w64)"
@@ -70,6 +89,7 @@ shared_data=$(sed -n 's/^FOOTSTATION_SHARED_DATA_DIR:[A-Z]*=//p' "$native_build/
 # -O1 without debug information: the cross build is only run here, and compiles in about half the
 # time of -O2 -g.
 cmake --preset windows-mingw-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" \
+  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   ${shared_data:+-DFOOTSTATION_SHARED_DATA_DIR="$shared_data"} "$@" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }

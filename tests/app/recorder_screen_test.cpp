@@ -113,8 +113,18 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     QCOMPARE(capture_->recorderState(), QStringLiteral("failed"));
     QVERIFY(retry->isVisible());
     QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(RECORDER_SCREEN_PNG), "PNG"));  // to look at
-    QVERIFY2(text->property("text").toString().startsWith(QStringLiteral("Data file not saved · ")),
-             qPrintable(text->property("text").toString()));
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Data file not saved"));
+    // The reason is shown whole, wrapped, over the camera picture; the state and Retry stay
+    // within the recording controls.
+    auto* reason = Object<QQuickItem>("recordingDataError");
+    QVERIFY(reason->isVisible());
+    QCOMPARE(reason->property("text").toString(), "Data file: " + capture_->lastError());
+    QVERIFY(!reason->property("truncated").toBool());
+    QVERIFY(reason->property("lineCount").toInt() >= 2);
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    QVERIFY(sceneRect(Object<QQuickItem>("cameraPlace")).contains(sceneRect(Object<QQuickItem>("errorBox"))));
+    auto* controls = Object<QQuickItem>("recordingControls");
+    for (QQuickItem* item : {text, retry}) QVERIFY(sceneRect(controls).contains(sceneRect(item)));
 
     stdfs::create_directories(data);
     QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier,
@@ -122,6 +132,7 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     WaitForSave();
     QCOMPARE(capture_->recorderState(), QStringLiteral("saved"));
     QVERIFY(!retry->isVisible());
+    QVERIFY(!Object<QQuickItem>("errorBox")->isVisible());
     QCOMPARE(fs::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
 }
 
