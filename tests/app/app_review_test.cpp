@@ -142,6 +142,16 @@ private:
         QCOMPARE(review_->currentConfigIndex(), i);
     }
     QString Text(const char* name) { return Object<fsqt::TextElement>(name)->text(); }
+    // A key pressed in the station's window, made the active one first (under ctest the GUI tests
+    // share one display, and another test's window may have taken the keyboard).
+    void Key(Qt::Key key) {
+        QQuickWindow* window = station_->Window();
+        if (!window->isActive()) {
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        }
+        QTest::keyClick(window, key);
+    }
     // What the video's place shows now.
     QImage Picture() {
         auto* frame = Object<QQuickItem>("reviewVideoOutput");
@@ -302,10 +312,10 @@ void AppReviewTest::stepButtonsMoveByOneSampleAndStopAtTheEnds() {
     Frame();
     QCOMPARE(review_->currentConfigIndex(), 199);
     // The arrow keys step too.
-    QTest::keyClick(station_->Window(), Qt::Key_Right);
+    Key(Qt::Key_Right);
     Frame();
     QCOMPARE(review_->currentConfigIndex(), 200);
-    QTest::keyClick(station_->Window(), Qt::Key_Left);
+    Key(Qt::Key_Left);
     Frame();
     QCOMPARE(review_->currentConfigIndex(), 199);
     // A step pauses: the play button shows, the pause button hides.
@@ -390,7 +400,7 @@ void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
     QVERIFY(review_->isPlayVideo());
     QVERIFY(Object<QQuickItem>("PauseBtn")->isVisible() && Object<QQuickItem>("zanting")->isVisible());
     QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() >= 25; }));  // half a second in
-    QTest::keyClick(station_->Window(), Qt::Key_Space);  // as the pause button
+    Key(Qt::Key_Space);  // as the pause button
     QVERIFY(!review_->isPlayVideo());
     QVERIFY(Object<QQuickItem>("playBtn")->isVisible() && !Object<QQuickItem>("PauseBtn")->isVisible());
     QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
@@ -430,12 +440,12 @@ void AppReviewTest::homeAndEndGoToTheFirstAndLastSample() {
     ShowSample(120);
     Click("playBtn");
     QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
-    QTest::keyClick(station_->Window(), Qt::Key_End);
+    Key(Qt::Key_End);
     Frame();
     QCOMPARE(review_->currentConfigIndex(), kSamples - 1);
     QVERIFY(ShowsPlaying(false));  // a jump pauses
     QVERIFY(FramesUntil([&] { return !player_->IsPlaying() && player_->CurrentTimeMs() > 9800.0f; }));
-    QTest::keyClick(station_->Window(), Qt::Key_Home);
+    Key(Qt::Key_Home);
     Frame();
     QCOMPARE(review_->currentConfigIndex(), 0);
     QCOMPARE(Text("timer"), QStringLiteral("0/%1").arg(kSamples - 1));
@@ -452,10 +462,10 @@ void AppReviewTest::reopeningAfterBackToLiveWhilePlayingStartsPaused() {
     QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
     QVERIFY(ShowsPlaying(false));
     // The first press of Space plays, the second pauses.
-    QTest::keyClick(station_->Window(), Qt::Key_Space);
+    Key(Qt::Key_Space);
     QVERIFY(ShowsPlaying(true));
     QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
-    QTest::keyClick(station_->Window(), Qt::Key_Space);
+    Key(Qt::Key_Space);
     QVERIFY(ShowsPlaying(false));
     QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
 }
@@ -663,12 +673,12 @@ void AppReviewTest::theChartSeeksOnAClickFitsItsAxisAndFollowsTheSample() {
     Frame();
     QVERIFY2(chart->yMax() >= 20.0 && chart->yMax() < 30.0, qPrintable(QString::number(chart->yMax())));
     // The sample cursor stays in view: End turns the window to the end, Home back to the start.
-    QTest::keyClick(station_->Window(), Qt::Key_End);
+    Key(Qt::Key_End);
     Frame(2);
     QCOMPARE(review_->currentConfigIndex(), kSamples - 1);
     QCOMPARE(review_->zoomEnd(), 100.0);
     QVERIFY(std::abs(review_->zoomEnd() - review_->zoomStart() - 40) < 1e-6);
-    QTest::keyClick(station_->Window(), Qt::Key_Home);
+    Key(Qt::Key_Home);
     Frame(2);
     QCOMPARE(review_->zoomStart(), 0.0);
     QVERIFY(std::abs(review_->zoomEnd() - 40) < 1e-6);
@@ -785,7 +795,7 @@ void AppReviewTest::unreadableVideosStillShowTheData() {
         Click("nextFrameButton");
         Frame();
         QCOMPARE(review_->currentConfigIndex(), 101);
-        QTest::keyClick(station_->Window(), Qt::Key_End);
+        Key(Qt::Key_End);
         Frame();
         QCOMPARE(Text("timer"), QStringLiteral("%1/%1").arg(kSamples - 1));
     }
