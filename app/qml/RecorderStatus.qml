@@ -22,7 +22,8 @@ Column {
         objectName: "recorderStateText"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        // Long texts (an error's reason, where a data file went) are shown whole.
         maximumLineCount: 6
         elide: Text.ElideRight
         text: {

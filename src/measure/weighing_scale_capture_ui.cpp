@@ -178,6 +178,13 @@ void WeighingScaleCaptureUI::PlaceCombinedCentre() {
 
 void WeighingScaleCaptureUI::TakeSamples() {
     if (!isJilu) return;
+    if (zuojiaoWeighingScaleList.size() >= maxSamples) {
+        if (zuojiaoWeighingScaleList.size() == maxSamples && !atSampleLimit_)
+            Log::Warning("data file: " + captureBaseName + " holds " + std::to_string(maxSamples) +
+                         " samples, the most a data file may hold; no more samples are taken");
+        atSampleLimit_ = true;
+        return;
+    }
     TrackSilence(zuojiaoWeighingScaleList.size());
     const glm::vec2 leftImage = zuojiaoTexture ? zuojiaoTexture->AnchoredPosition() : glm::vec2(0.0f);
     const glm::vec2 rightImage = youjiaoTexture ? youjiaoTexture->AnchoredPosition() : glm::vec2(0.0f);
@@ -265,6 +272,7 @@ void WeighingScaleCaptureUI::On_Start_Capture() {
     }
     isJilu = true;
     awaitingStop_ = false;
+    atSampleLimit_ = false;
     Session().samplesTaken.store(0, std::memory_order_relaxed);
     pressure1 = Pressure1{};
     zuojiaoWeighingScaleList.clear();

@@ -45,6 +45,7 @@
 #include "platform/texture.h"
 #include "platform/widgets.h"
 #include "storage/capture_recorder.h"
+#include "storage/data_file.h"
 #include "storage/recording.h"
 #include "storage/silent_spans.h"
 
@@ -120,6 +121,10 @@ public:
     // least silentSpanSteps steps; saved beside its data file (storage/silent_spans.h).
     std::vector<SilentSpan> silentSpans;
     Pressure1 pressure1;  // the recording being assembled; handed to the recorder at the stop
+    // The most samples per foot one capture takes: what a data file may hold (24 hours at 50 a
+    // second), so that the station never writes a data file its own reader refuses. The video
+    // capture stops the recording at the same length; samples beyond it are not taken.
+    std::size_t maxSamples = DataFileLimits{}.maxSamplesPerList;
 
     // Journals the samples and writes the data files (settings: journalSyncSeconds, retrySeconds).
     CaptureRecorder recorder;
@@ -191,6 +196,7 @@ private:
     std::uint64_t parseFailures_ = 0;
     std::array<std::size_t, 2> silentSteps_{0, 0};             // steps since each plate's last datagram
     std::array<std::optional<std::size_t>, 2> silentFrom_{};  // first sample of a silence in progress
+    bool atSampleLimit_ = false;     // the capture holds maxSamples: its samples end there
     bool awaitingStop_ = false;      // the video's last frame has ended the sampling; the stop saves
     FrameLoop* pacedLoop_ = nullptr;  // the loop whose catch-up this capture holds
     RecordingSession& Session() { return session ? *session : ownSession_; }

@@ -265,6 +265,7 @@ TEST_F(EngineFixture, SpansWithoutDatagramsDuringACaptureAreKeptBesideTheRecordi
     ui.captureBaseName = second;
     for (int i = 0; i < 5; ++i) StepBoth(d);
     ui.On_Stop_Capture();
+    ui.recorder.WaitIdle();  // both data files are written into this test's data root
     EXPECT_TRUE(ui.silentSpans.empty());
     EXPECT_FALSE(std::filesystem::exists(SilentSpansPath(second)));
 }
