@@ -146,10 +146,11 @@ private:
     // share one display, and another test's window may have taken the keyboard).
     void Key(Qt::Key key) {
         QQuickWindow* window = station_->Window();
-        if (!window->isActive()) {
+        for (int attempt = 0; attempt < 5 && !window->isActive(); ++attempt) {
             window->requestActivate();
-            QVERIFY(QTest::qWaitForWindowActive(window));
+            if (QTest::qWaitForWindowActive(window, 2000)) break;
         }
+        QVERIFY2(window->isActive(), "the station's window cannot take the keyboard");
         QTest::keyClick(window, key);
     }
     // What the video's place shows now.
