@@ -54,6 +54,9 @@ if(NOT TARGET footstation_fftw3)
     message(FATAL_ERROR "The sway spectrum needs FFTW built for the target: set FOOTSTATION_FFTW_SOURCE_DIR to "
       "the fftw3 source package's tree (scripts/test-windows.sh fetches it and sets it)")
   endif()
+  # FFTW declares BUILD_SHARED_LIBS as an option (default ON) under an old policy that would drop
+  # this variable: with CMP0077 the option leaves it alone, so FFTW is linked in statically.
+  set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
   set(BUILD_SHARED_LIBS OFF)
   # FFTW's CMakeLists asks for an old CMake, whose option() would drop the line above and build a
   # DLL that the programs then miss at run time: the newer behaviour keeps our static choice.

@@ -42,7 +42,7 @@ void AppendFoot(std::string& out, const WeighingScaleCapture& s, const CopCm& cm
 }  // namespace
 
 std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
-                             const CsvTrial& trial) {
+                             std::size_t firstIndex, const CsvTrial& trial) {
     const std::size_t n = recording.Pairs();
     const bool kg = trial.calibration.Complete();
     std::string out;
@@ -60,10 +60,10 @@ std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& ge
     out += kg ? ",combined_copX_cm,combined_copY_cm,left_kg,right_kg\n" : ",combined_copX_cm,combined_copY_cm\n";
     char buffer[24];
     for (std::size_t i = 0; i < n; ++i) {
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, i);
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, firstIndex + i);
         out.append(buffer, r.ptr);
         out += ',';
-        AppendDerived(out, static_cast<double>(i) / rateHz);
+        AppendDerived(out, static_cast<double>(firstIndex + i) / rateHz);
         out += ',';
         const WeighingScaleCapture& l = recording.left[i];
         const WeighingScaleCapture& rs = recording.right[i];
@@ -95,7 +95,7 @@ std::filesystem::path ExportFolder() {
 
 CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
                              const std::filesystem::path& folder, const std::string& baseName,
-                             const CsvTrial& trial) {
+                             std::size_t firstIndex, const CsvTrial& trial) {
     CsvExport e;
     if (folder.empty()) {
         // Never a path relative to wherever the program happens to run.
@@ -104,7 +104,7 @@ CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& ge
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string text = RecordingCsvText(recording, geometry, rateHz, trial);
+    const std::string text = RecordingCsvText(recording, geometry, rateHz, firstIndex, trial);
     for (int n = 1; n <= 1000; ++n) {
         e.path = folder / PathFromUtf8(n == 1 ? baseName + ".csv" : baseName + "-" + std::to_string(n) + ".csv");
         e.result = CreateNewFile(e.path, text);

@@ -38,8 +38,10 @@ struct CsvTrial {
     StationCalibration calibration;
 };
 
+// `firstIndex` is the index in its recording of the first sample given (a span of it): the rows
+// carry the recording's own indexes and times.
 std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
-                             const CsvTrial& trial = {});
+                             std::size_t firstIndex = 0, const CsvTrial& trial = {});
 
 // Where the review's exports go: data root/export (empty without a data root). Not the video
 // folder, whose files the recordings list takes for recordings.
@@ -54,6 +56,6 @@ struct CsvExport {
 // when the name is taken, as `baseName`-2.csv, -3.csv, …: an export never replaces a file.
 CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
                              const std::filesystem::path& folder, const std::string& baseName,
-                             const CsvTrial& trial = {});
+                             std::size_t firstIndex = 0, const CsvTrial& trial = {});
 
 }  // namespace fs

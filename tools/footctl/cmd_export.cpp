@@ -41,7 +41,7 @@ int Run(const std::vector<std::string>& args) {
     if (!o.ok()) return UsageError(self, o.error());
     RecordingInput in;
     if (const int code = ReadRecordingInput(self, o, in)) return code;
-    const std::string csv = fs::RecordingCsvText(in.read, in.geometry, fs::kRecordingRateHz, fs::CsvTrialOf(fs::PathFromUtf8(in.file)));
+    const std::string csv = fs::RecordingCsvText(in.read, in.geometry, fs::kRecordingRateHz, 0, fs::CsvTrialOf(fs::PathFromUtf8(in.file)));
     const std::optional<std::string> out = o.Value("out");
     if (!out) {
         const bool written = std::fwrite(csv.data(), 1, csv.size(), stdout) == csv.size() && std::fflush(stdout) == 0;
