@@ -25,42 +25,11 @@ excluded=(
 )
 
 # --- simdjson for the target ------------------------------------------------------------------
-# Debian ships simdjson for Linux only (a header and a .so). Its source package holds the library's
-# single-file form (singleheader/simdjson.cpp and simdjson.h); the cross build compiles that for
-# Windows. The source of the very version installed is fetched with apt-get source through an apt
-# configuration of its own in the build folder, whose deb-src entries mirror the machine's deb
-# entries: the machine's apt setup is left untouched, and a second run fetches nothing.
-simdjson_version=$(dpkg-query -W -f='${Version}' libsimdjson-dev)
-simdjson_dir=$build/deps/simdjson-$simdjson_version
-if [ ! -f "$simdjson_dir/singleheader/simdjson.cpp" ]; then
-  echo "fetching the simdjson $simdjson_version source package"
-  apt_dir=$build/deps/apt
-  rm -rf "$apt_dir" "$simdjson_dir"
-  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$build/deps"
-  shopt -s nullglob
-  for f in /etc/apt/sources.list.d/*.sources; do
-    sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f").list"
-  done
-  shopt -u nullglob
-  apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-    -o "APT::Sandbox::User=$(id -un)")
-  # An entry without sources (a third-party repository) fails its part of the update alone; the
-  # fetch below says whether the source package was found.
-  apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || true
-  (cd "$build/deps" && apt-get "${apt_options[@]}" -q source "simdjson=$simdjson_version" >"$apt_dir/source.log" 2>&1) ||
-    { cat "$apt_dir/update.log" "$apt_dir/source.log"; exit 1; }
-  extracted=("$build/deps"/simdjson-*/)
-  [ "${extracted[0]%/}" = "$simdjson_dir" ] || mv "${extracted[0]%/}" "$simdjson_dir"
-  rm -f "$build/deps"/simdjson_*
-fi
-# The Windows build must read with the library that the Linux build reads with.
-cmp -s "$simdjson_dir/singleheader/simdjson.h" /usr/include/simdjson.h ||
-  { echo "the simdjson source in $simdjson_dir is not the installed version" >&2; exit 1; }
+# Compiled for Windows from Debian's source package of the installed version, fetched with
+# apt-get source through an apt configuration of its own in the build folder (the machine's apt
+# setup is left untouched); a second run fetches nothing.
+source scripts/lib/apt-source.sh
+simdjson_source "$build/deps"
 
 # --- build ------------------------------------------------------------------------------------
 echo "== windows: build (mingw-w64)"

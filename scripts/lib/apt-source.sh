@@ -37,3 +37,25 @@ apt_source() {
     return 1
   }
 }
+
+# simdjson for a Windows build: Debian ships it for Linux only (a header and a .so); its source
+# package holds the single-file form (singleheader/simdjson.cpp and simdjson.h), which the cross
+# build compiles. Fetches the source of the very version installed into DEPS once and sets
+# simdjson_dir; fails when the source there is not the installed version (the Windows build must
+# read with the library the Linux build reads with).
+simdjson_source() { # DEPS
+  local deps=$1 version extracted
+  version=$(dpkg-query -W -f='${Version}' libsimdjson-dev)
+  simdjson_dir=$deps/simdjson-$version
+  if [ ! -f "$simdjson_dir/singleheader/simdjson.cpp" ]; then
+    echo "fetching the simdjson $version source package"
+    rm -rf "$simdjson_dir"
+    apt_source_setup "$deps/apt"
+    apt_source "simdjson=$version" "$deps"
+    extracted=("$deps"/simdjson-*/)
+    [ "${extracted[0]%/}" = "$simdjson_dir" ] || mv "${extracted[0]%/}" "$simdjson_dir"
+    rm -f "$deps"/simdjson_*
+  fi
+  cmp -s "$simdjson_dir/singleheader/simdjson.h" /usr/include/simdjson.h ||
+    { echo "the simdjson source in $simdjson_dir is not the installed version" >&2; return 1; }
+}
