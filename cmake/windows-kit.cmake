@@ -5,13 +5,7 @@
 # environment). Unlike cmake/mingw-w64.cmake (the Qt-free core, linked statically) programs built
 # with this file load the mingw runtime as DLLs, as Qt's own DLLs do.
 
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(FOOTSTATION_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${FOOTSTATION_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${FOOTSTATION_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${FOOTSTATION_MINGW_TRIPLE}-windres)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-compilers.cmake)
 
 if(NOT FOOTSTATION_WINDOWS_KIT AND DEFINED ENV{FOOTSTATION_WINDOWS_KIT})
   set(FOOTSTATION_WINDOWS_KIT $ENV{FOOTSTATION_WINDOWS_KIT})

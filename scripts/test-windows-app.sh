@@ -31,7 +31,8 @@ limit=${WINDOWS_APP_TEST_TIMEOUT:-180}
 # Debian's python3 with Debian's python3-pil reads the screenshots.
 pil_python=/usr/bin/python3
 
-export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installers; no menu entries or desktop files written for the shortcuts.
+export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 export QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic
 stop_wine() { wineserver -k 2>/dev/null || true; }
 trap stop_wine EXIT
@@ -40,6 +41,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== windows app: creating the Wine prefix"
   wine wineboot --init >"$out/wineboot.log" 2>&1 || { cat "$out/wineboot.log"; exit 1; }
 fi
+# A new prefix links the user's Desktop, Documents… to the Linux home: the installer's shortcuts
+# would land there. Folders of the prefix's own take their place.
+for link in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do
+  if [ -L "$link" ]; then rm "$link"; mkdir "$link"; fi
+done
 
 # --- install ----------------------------------------------------------------------------------
 echo "== windows app: installing silently"
@@ -138,4 +144,36 @@ print(f"review page: {len(set(im.getdata()))} colours, {video} in the video, cha
 if video < 5000 or chart < 1000:
     sys.exit("test-windows-app: the review did not draw the recording's video and chart")
 PY
+
+# --- the station's GUI tests ------------------------------------------------------------------
+# Each test program runs from a copy of the program's folder (Qt's DLLs, plugins and QML modules
+# beside it). Those that cannot run under Wine are left out by name, with the reason.
+excluded=(
+  "app.signals sends POSIX signals to the station (a shell script, built on Unix only); a Windows program has no SIGHUP or SIGTERM"
+)
+echo "== windows app: GUI tests under Wine"
+echo "left out under Wine:"
+for entry in "${excluded[@]}"; do echo "  ${entry%% *}: ${entry#* }"; done
+gui=$build/gui-tests
+rm -rf "$gui"; cp -al "$build/Footstation" "$gui"
+passed=0; failed=()
+for exe in "$build"/tests/app/app_*_test.exe; do
+  name=app.$(basename "$exe" .exe | sed -E 's/^app_//; s/_test$//')
+  printf '%s\n' "${excluded[@]}" | grep -q "^$name " && continue
+  cp "$exe" "$gui/"
+  if (cd "$gui" && timeout "$limit" wine "./$(basename "$exe")" >"$out/$name.log" 2>&1); then
+    passed=$((passed + 1))
+  else
+    failed+=("$name"); echo "  $name failed: $out/$name.log"
+  fi
+done
+echo "windows app GUI tests: $passed passed, ${#failed[@]} failed, ${#excluded[@]} left out"
+[ ${#failed[@]} -eq 0 ] || fail "GUI tests failed under Wine: ${failed[*]}"
+
+# --- uninstall ----------------------------------------------------------------------------------
+timeout "$limit" wine "$install/uninstall.exe" /S _?="$(winepath -w "$install")" || fail "the uninstaller failed"
+[ ! -f "$install/footstation.exe" ] || fail "the uninstaller left footstation.exe"
+ls "$install"/assets/video/*.mp4 >/dev/null 2>&1 || fail "the silent uninstall deleted the recordings"
+[ ! -f "$desktop/Footstation.lnk" ] || fail "the uninstaller left the desktop shortcut"
+
 echo "windows app: installed, recorded and reviewed under Wine in $((SECONDS - started)) s; screenshots in $out"

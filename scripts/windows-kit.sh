@@ -134,7 +134,7 @@ module() { # NAME COMMAND...
 }
 
 toolchain=$meta/windows-kit.cmake
-cp "$root/cmake/windows-kit.cmake" "$toolchain"
+cp "$root/cmake/windows-kit.cmake" "$root/cmake/mingw-w64-compilers.cmake" "$meta/"
 common_cmake=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$kit")
 qt_module_cmake=("${common_cmake[@]}" -DFOOTSTATION_WINDOWS_KIT="$kit" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF)
