@@ -17,7 +17,7 @@
 #include "core/log.h"
 #include "media/jpeg_sequence_writer.h"
 #include "platform/scene_camera.h"
-#include "storage/jpg.h"
+#include "recordings/jpg.h"
 #include "storage/storage_layout.h"
 
 namespace {

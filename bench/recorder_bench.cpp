@@ -23,9 +23,9 @@
 #include "measure/headless_live_scene.h"
 #include "storage/capture_journal.h"
 #include "storage/journal_recovery.h"
-#include "storage/my_capture.h"
+#include "recordings/my_capture.h"
 #include "storage/storage_layout.h"
-#include "storage/utility.h"
+#include "recordings/utility.h"
 
 #if defined(__unix__)
 #include <time.h>

@@ -12,7 +12,7 @@
 
 #include "platform/screen_rows.h"
 #include "storage/storage_layout.h"
-#include "storage/video_list_panel.h"
+#include "recordings/video_list_panel.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "core/frame_loop.h"
 #include "platform/file_fetch.h"
-#include "review/headless_review_scene.h"
+#include "view/headless_review_scene.h"
 #include "storage/data_file.h"
 
 namespace {

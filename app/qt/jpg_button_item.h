@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "qt/button_item.h"
-#include "storage/jpg_button.h"
+#include "recordings/jpg_button.h"
 
 namespace fsqt {
 

@@ -14,7 +14,7 @@
 #include "qt/item_camera.h"
 #include "qt/qt_url_opener.h"
 #include "qt/recordings_objects.h"
-#include "storage/jpg.h"
+#include "recordings/jpg.h"
 
 namespace fsqt {
 

@@ -12,7 +12,7 @@
 #include "qt/recordings_objects.h"
 #include "qt/webcam_picture.h"
 #include "qt/widget_items.h"
-#include "storage/my_capture.h"
+#include "recordings/my_capture.h"
 
 namespace fsqt {
 

@@ -61,7 +61,9 @@ void VideoListPanelObject::setDeletePanel(DeletePanelObject* dialog) {
 void VideoListPanelObject::setDataPanel(QObject* o) {
     dataPanel_ = o;
     auto* object = qobject_cast<ComponentObject*>(o);
-    panel_.dataPanel = object ? dynamic_cast<fs::DataPanel*>(&object->component()) : nullptr;
+    fs::DataPanel* review = object ? dynamic_cast<fs::DataPanel*>(&object->component()) : nullptr;
+    panel_.onOpenRecording = nullptr;
+    if (review) panel_.onOpenRecording = [review](const std::string& name) { review->Init(name); };
     emit linksChanged();
 }
 

@@ -24,9 +24,9 @@
 #include "qt/capture_ui_object.h"
 #include "qt/component_object.h"
 #include "qt/screen_row_model.h"
-#include "storage/all_delete_panel.h"
-#include "storage/delete_panel.h"
-#include "storage/video_list_panel.h"
+#include "recordings/all_delete_panel.h"
+#include "recordings/delete_panel.h"
+#include "recordings/video_list_panel.h"
 
 namespace fsqt {
 

@@ -24,6 +24,7 @@
 #include "core/frame_loop.h"
 #include "media/jpeg_sequence_writer.h"
 #include "qt/item_camera.h"
+#include "recordings/utility.h"
 #include "storage/storage_layout.h"
 
 namespace {
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     constexpr QSize kSize(640, 480);
 
     {
-        fs::JpegSequenceWriter writer(loop, kSize.width(), kSize.height(), {90, 64});
+        fs::JpegSequenceWriter writer(loop, fs::Utility::GetPath(""), kSize.width(), kSize.height(), {90, 64});
         fsqt::ItemCamera camera;
         camera.setItem(view);
         Figures request, handOver, both;

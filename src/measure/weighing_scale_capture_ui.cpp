@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/capture_channels.h"
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "core/number_format.h"
 #include "measure/load_split.h"
 #include "measure/reading_parser.h"
-#include "storage/capture_progress.h"
 #include "measure/foot_load.h"
-#include "storage/my_capture.h"
-#include "storage/utility.h"
 
 namespace fs {
 
@@ -50,9 +48,9 @@ void WeighingScaleCaptureUI::Start() {
 }
 
 void WeighingScaleCaptureUI::OnEnable() {
-    MyCapture::On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
-    MyCapture::On_Last_Frame.Attach(this, &WeighingScaleCaptureUI::On_Last_Frame);
-    MyCapture::On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    CaptureChannels::On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    CaptureChannels::On_Last_Frame.Attach(this, &WeighingScaleCaptureUI::On_Last_Frame);
+    CaptureChannels::On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
     if (isJilu) HoldCapturePace(true);
 }
 
@@ -60,9 +58,9 @@ void WeighingScaleCaptureUI::OnDisable() {
     // A disabled view runs no fixed steps: nothing to catch up on (and a loop that forgets the
     // component is never left with its hold).
     HoldCapturePace(false);
-    MyCapture::On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
-    MyCapture::On_Last_Frame.Detach(this, &WeighingScaleCaptureUI::On_Last_Frame);
-    MyCapture::On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    CaptureChannels::On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    CaptureChannels::On_Last_Frame.Detach(this, &WeighingScaleCaptureUI::On_Last_Frame);
+    CaptureChannels::On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
 }
 
 void WeighingScaleCaptureUI::Update() {
@@ -194,7 +192,7 @@ void WeighingScaleCaptureUI::TakeSamples() {
     youjiaoWeighingScaleList.push_back({youjiaoX, youjiaoY, youjiaoSum, youTopLeft, youTopRight, youBottomLeft,
                                         youBottomRight, rightImage.x, rightImage.y});
     recorder.Journal(zuojiaoWeighingScaleList.back(), youjiaoWeighingScaleList.back());
-    CaptureProgress::samplesTaken.store(static_cast<std::uint32_t>(zuojiaoWeighingScaleList.size()),
+    Session().samplesTaken.store(static_cast<std::uint32_t>(zuojiaoWeighingScaleList.size()),
                                         std::memory_order_relaxed);
 }
 
@@ -251,14 +249,14 @@ void WeighingScaleCaptureUI::On_Start_Capture() {
     }
     isJilu = true;
     awaitingStop_ = false;
-    CaptureProgress::samplesTaken.store(0, std::memory_order_relaxed);
+    Session().samplesTaken.store(0, std::memory_order_relaxed);
     pressure1 = Pressure1{};
     zuojiaoWeighingScaleList.clear();
     youjiaoWeighingScaleList.clear();
     // The base name is taken now: by the stop another recorder may have named its own recording.
-    captureBaseName = Utility::flieName;
+    captureBaseName = Session().baseName;
     if (captureBaseName.empty()) {
-        captureBaseName = Utility::BaseName(Utility::Now(), "");
+        captureBaseName = RecordingSession::BaseName(Session().Now(), "");
         Log::Warning("data file: the capture started before any recording was named; its data file is " +
                      captureBaseName + ".txt");
     }
@@ -285,8 +283,8 @@ void WeighingScaleCaptureUI::On_Stop_Capture() {
     // A stop without a capture: an empty recording under the present base name, unless that name
     // is taken (there are no samples to keep) or is a capture's own, whose real samples the name
     // belongs to even while their file is still being written or waits for a retry.
-    std::string base = Utility::flieName;
-    if (base.empty()) base = Utility::BaseName(Utility::Now(), "");
+    std::string base = Session().baseName;
+    if (base.empty()) base = RecordingSession::BaseName(Session().Now(), "");
     if (recorder.OwnsName(base)) {
         Log::Info("data file: a stop without a capture; " + base + " is a recording's own name, so nothing is written");
         return;
@@ -302,7 +300,7 @@ void WeighingScaleCaptureUI::EndCapture() {
     youjiaoWeighingScaleList.clear();
     isJilu = false;
     awaitingStop_ = false;
-    CaptureProgress::samplesTaken.store(0, std::memory_order_relaxed);
+    Session().samplesTaken.store(0, std::memory_order_relaxed);
     HoldCapturePace(false);
     // Moved, not copied: the stop of an hour's capture costs the frame loop next to nothing.
     recorder.Finish(std::move(pressure1));

@@ -17,8 +17,6 @@
 #include "core/log.h"
 #include "platform/folders.h"
 #include "storage/new_file.h"
-#include "storage/storage_layout.h"
-#include "storage/utility.h"
 
 namespace fs {
 namespace {
@@ -94,11 +92,10 @@ std::vector<unsigned char> EncodeJpeg(const CameraImage& image, int quality, std
     return out;
 }
 
-JpegSequenceWriter::JpegSequenceWriter(FrameLoop& loop, int width, int height, JpegSequenceOptions options)
-    : loop_(loop), width_(width), height_(height), options_(options) {
-    // The name is taken whatever happens next: it is the recording's, and the shared base name.
-    path_ = Utility::GetPath("");
-    const std::filesystem::path videoFolder = StorageLayout::VideoFolder();
+JpegSequenceWriter::JpegSequenceWriter(FrameLoop& loop, std::string path, int width, int height,
+                                       JpegSequenceOptions options)
+    : loop_(loop), width_(width), height_(height), options_(options), path_(std::move(path)) {
+    const std::filesystem::path videoFolder = PathFromUtf8(path_).parent_path();
     if (videoFolder.empty()) {
         creationError_ = MediaError::NoDataRoot;
         errorMessage_ = "no folder for recordings on this platform: " + path_;

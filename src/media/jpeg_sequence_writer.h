@@ -38,9 +38,9 @@ std::vector<unsigned char> EncodeJpeg(const CameraImage& image, int quality, std
 
 class JpegSequenceWriter final : public ImageSequenceWriter {
 public:
-    // Names the recording (Utility::GetPath("")) and creates its folder, and the video folder if it
-    // is missing. Runs on the frame loop; `loop` is where Finish() completes.
-    JpegSequenceWriter(FrameLoop& loop, int width, int height, JpegSequenceOptions options = {});
+    // Creates the recording's folder `path` (UTF-8; a bare name: no data root), and the video
+    // folder above it if it is missing. Runs on the frame loop; `loop` is where Finish() completes.
+    JpegSequenceWriter(FrameLoop& loop, std::string path, int width, int height, JpegSequenceOptions options = {});
     // Writes what is queued, then stops the worker.
     ~JpegSequenceWriter() override;
 
@@ -91,8 +91,9 @@ private:
 class JpegMediaRecorder final : public MediaRecorder {
 public:
     JpegSequenceOptions options;
-    std::shared_ptr<ImageSequenceWriter> CreateJpegSequenceWriter(FrameLoop& loop, int width, int height) override {
-        return std::make_shared<JpegSequenceWriter>(loop, width, height, options);
+    std::shared_ptr<ImageSequenceWriter> CreateJpegSequenceWriter(FrameLoop& loop, std::string path, int width,
+                                                                  int height) override {
+        return std::make_shared<JpegSequenceWriter>(loop, std::move(path), width, height, options);
     }
 };
 

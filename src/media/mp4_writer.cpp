@@ -26,7 +26,6 @@ extern "C" {
 #include "core/frame_loop.h"
 #include "media/ffmpeg_log.h"
 #include "platform/folders.h"
-#include "storage/utility.h"
 
 namespace fs {
 namespace {
@@ -136,7 +135,6 @@ struct Mp4Writer::Encoder {
 
 int Mp4Writer::EncoderThreads() { return std::clamp(UsableCores(), 1, kEncoderThreads); }
 
-Mp4Writer::Mp4Writer(const VideoWriterSettings& settings) : Mp4Writer(settings, Utility::GetPath(".mp4")) {}
 
 Mp4Writer::Mp4Writer(const VideoWriterSettings& settings, std::string path)
     : settings_(settings), path_(std::move(path)), encoder_(std::make_unique<Encoder>()) {

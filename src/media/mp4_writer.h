@@ -43,10 +43,7 @@ public:
     // The encoder's threads here: the cores this process may use, at most kEncoderThreads.
     static int EncoderThreads();
 
-    // Names the recording (Utility::GetPath(".mp4"): the video folder and the base name) and
-    // starts the encoder thread.
-    explicit Mp4Writer(const VideoWriterSettings& settings);
-    // Writes to `path` (benchmarks and tests of odd places such as a full disk).
+    // Writes to `path` (UTF-8) and starts the encoder thread.
     Mp4Writer(const VideoWriterSettings& settings, std::string path);
     ~Mp4Writer() override;
 
@@ -100,8 +97,8 @@ private:
 // Makes Mp4Writers.
 class Mp4VideoRecorder final : public VideoRecorder {
 public:
-    std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings) override {
-        return std::make_unique<Mp4Writer>(settings);
+    std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings, std::string path) override {
+        return std::make_unique<Mp4Writer>(settings, std::move(path));
     }
 };
 

@@ -59,9 +59,11 @@ public:
 class MediaRecorder {
 public:
     virtual ~MediaRecorder() = default;
-    // A writer of `width` × `height` images. Creating it names the recording (Utility::GetPath)
-    // and makes its folder; a failure there is reported by Finish().
-    virtual std::shared_ptr<ImageSequenceWriter> CreateJpegSequenceWriter(FrameLoop& loop, int width, int height) = 0;
+    // A writer of `width` × `height` images into the recording folder `path` (UTF-8, the video
+    // folder + "/" + the base name; the bare name where there is no data root). Creating it makes
+    // that folder, and the video folder when it is missing; a failure there is reported by Finish().
+    virtual std::shared_ptr<ImageSequenceWriter> CreateJpegSequenceWriter(FrameLoop& loop, std::string path, int width,
+                                                                          int height) = 0;
 };
 
 }  // namespace fs

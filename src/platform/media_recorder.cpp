@@ -1,7 +1,6 @@
 #include "platform/media_recorder.h"
 
 #include "core/frame_loop.h"
-#include "storage/utility.h"
 
 namespace fs {
 
@@ -72,10 +71,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<VideoWriter> HeadlessVideoRecorder::MakeMp4Writer(const VideoWriterSettings& settings) {
+std::unique_ptr<VideoWriter> HeadlessVideoRecorder::MakeMp4Writer(const VideoWriterSettings& settings,
+                                                                  std::string path) {
     auto record = std::make_shared<Record>();
     record->settings = settings;
-    record->path = Utility::GetPath(".mp4");
+    record->path = std::move(path);
     writers.push_back(record);
     return std::make_unique<HeadlessVideoWriter>(record, failWith, failCreateWith);
 }

@@ -75,12 +75,12 @@ public:
     virtual std::uint64_t FramesDropped() const = 0;
 };
 
-// Makes the writers of a recording. A writer made here takes its path from
-// Utility::GetPath(".mp4"), which also sets the current base name.
+// Makes the writers of a recording; `path` is the file to write (UTF-8), as the recording's
+// naming made it (recordings/utility.h).
 class VideoRecorder {
 public:
     virtual ~VideoRecorder() = default;
-    virtual std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings) = 0;
+    virtual std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings, std::string path) = 0;
 };
 
 // The recording clock: nanoseconds since it was made, on a source clock that runs in real time
@@ -148,7 +148,7 @@ public:
     std::optional<VideoError> failCreateWith;  // the next writers fail at once (Error() is set)
     std::vector<std::shared_ptr<Record>> writers;  // one per writer made, oldest first
 
-    std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings) override;
+    std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings, std::string path) override;
 };
 
 }  // namespace fs

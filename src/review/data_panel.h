@@ -47,10 +47,10 @@
 #include "platform/texture.h"
 #include "platform/video_player.h"
 #include "platform/widgets.h"
+#include "review/foot_view_camera.h"
 #include "review/review_layout.h"
 #include "review/review_trails.h"
 #include "storage/data_file.h"
-#include "view/camera_move.h"
 
 namespace fs {
 
@@ -88,7 +88,7 @@ public:
     VideoPlayer* _mediaPlayer = nullptr;
     Slider* _videoSeekSlider = nullptr;       // 0 … 1: fraction of the video's duration
     Text* timer = nullptr;                    // "index/last index"
-    CameraMove* smoothUi3DCamera = nullptr;   // the 3D foot view
+    FootViewCamera* smoothUi3DCamera = nullptr;  // the 3D foot view
     LineChart* m_Chart = nullptr;
     const Texture* lineTexture = nullptr;     // texture of pointLine
     ScreenElement* tempZuo = nullptr;         // helper markers of the trails

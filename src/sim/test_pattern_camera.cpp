@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "sim/time_code.h"
-#include "storage/capture_progress.h"
 
 namespace fs {
 
@@ -46,11 +45,13 @@ void PaintTestPattern(VideoImage& image, std::uint64_t frameNumber, std::uint32_
     TimeCode::Write(image.pixels.data(), image.stride, w, h, timeCode);
 }
 
-TestPatternTexture::TestPatternTexture(int width, int height, int framesPerSecond, bool ownThread)
+TestPatternTexture::TestPatternTexture(int width, int height, int framesPerSecond, bool ownThread,
+                                       const RecordingSession* session)
     : width_(std::max(1, width)),
       height_(std::max(1, height)),
       framesPerSecond_(std::max(1, framesPerSecond)),
-      ownThread_(ownThread) {}
+      ownThread_(ownThread),
+      session_(session ? *session : RecordingSession::Shared()) {}
 
 TestPatternTexture::~TestPatternTexture() {
     if (thread_.joinable()) {
@@ -70,7 +71,7 @@ void TestPatternTexture::Stop() { playing_ = false; }
 void TestPatternTexture::MakeFrame() {
     std::lock_guard lock(makeMutex_);
     // The sample count at the moment the frame is made: the capture stores it on the frame loop.
-    const std::uint32_t samples = CaptureProgress::samplesTaken.load(std::memory_order_relaxed);
+    const std::uint32_t samples = session_.samplesTaken.load(std::memory_order_relaxed);
     auto image = VideoImage::Make(width_, height_, PixelFormat::Bgra);
     const std::uint64_t n = made_.load() + 1;
     image->sequence = n;
@@ -95,7 +96,7 @@ void TestPatternTexture::Run(std::stop_token stop) {
 
 std::unique_ptr<WebCamTexture> TestPatternWebcam::MakeTexture(int requestedWidth, int requestedHeight,
                                                               int framesPerSecond) {
-    auto t = std::make_unique<TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, ownThread);
+    auto t = std::make_unique<TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, ownThread, session);
     lastTexture = t.get();
     return t;
 }

@@ -3,8 +3,8 @@
 // application when asked or when no camera exists. It makes a moving picture of the requested
 // size at the requested rate (30 frames a second) on its own thread, with enough motion and fine
 // grain that encoding it costs what real video costs, and stamps each frame with the time-code
-// strip (time_code.h): the samples the live capture had taken when the frame was made
-// (CaptureProgress::samplesTaken, 0 when no capture runs).
+// strip (time_code.h): the samples the live capture had taken when the frame was made (the
+// recording session's samplesTaken, 0 when no capture runs).
 //
 // Pictures are BGRA. Tests that drive time themselves leave the thread off and call MakeFrame().
 
@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/recording_session.h"
 #include "platform/webcam.h"
 
 namespace fs {
@@ -25,8 +26,10 @@ void PaintTestPattern(VideoImage& image, std::uint64_t frameNumber, std::uint32_
 
 class TestPatternTexture final : public WebCamTexture {
 public:
-    // `ownThread` false: no thread; frames are made only by MakeFrame().
-    TestPatternTexture(int width, int height, int framesPerSecond, bool ownThread = true);
+    // `ownThread` false: no thread; frames are made only by MakeFrame(). `session` (null: the
+    // process's default) tells the samples taken; it outlives the texture.
+    TestPatternTexture(int width, int height, int framesPerSecond, bool ownThread = true,
+                       const RecordingSession* session = nullptr);
     ~TestPatternTexture() override;
 
     void Play() override;
@@ -43,6 +46,7 @@ private:
 
     const int width_, height_, framesPerSecond_;
     const bool ownThread_;
+    const RecordingSession& session_;
     std::atomic<bool> playing_{false};
     std::atomic<std::uint64_t> made_{0};
     std::mutex makeMutex_;
@@ -54,6 +58,7 @@ private:
 class TestPatternWebcam final : public Webcam {
 public:
     bool ownThread = true;          // false: textures make frames only by MakeFrame()
+    const RecordingSession* session = nullptr;  // whose samples the frames carry; null: the default
     TestPatternTexture* lastTexture = nullptr;
 
     AsyncResult<bool> RequestUserAuthorization() override {

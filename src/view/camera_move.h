@@ -27,6 +27,7 @@
 #include "platform/input.h"
 #include "platform/scene_object.h"
 #include "platform/transform.h"
+#include "review/foot_view_camera.h"
 #include "view/foot_markers.h"
 #include "view/my_button.h"
 
@@ -34,7 +35,7 @@ namespace fs {
 
 enum class TouchType : std::int32_t { NoneFinger = 0, OneFingerMove = 1, OneFingerRot = 2, TwoFingerZoom = 3 };
 
-class CameraMove : public Component {
+class CameraMove : public Component, public FootViewCamera {
 public:
     CameraMove() { name = "CameraMove"; }
     ~CameraMove() override;
@@ -86,9 +87,9 @@ public:
     void LateUpdate() override;
 
     void Init();
-    void Reset();
-    void SetCylinder(float left, float right);
-    void SetPos(glm::vec2 left, glm::vec2 right, float bili);
+    void Reset() override;
+    void SetCylinder(float left, float right) override;
+    void SetPos(glm::vec2 left, glm::vec2 right, float bili) override;
     void Set3DActive(bool isActive);
     void OpenVideo();
     void OpenImage3D();

@@ -18,9 +18,9 @@
 #include "qt/station.h"
 #include "storage/capture_journal.h"
 #include "storage/data_file.h"
-#include "storage/my_capture.h"
+#include "recordings/my_capture.h"
 #include "storage/storage_layout.h"
-#include "storage/utility.h"
+#include "recordings/utility.h"
 #include "gui_test_support.h"
 #include "support/test_support.h"
 

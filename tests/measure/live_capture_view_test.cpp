@@ -11,9 +11,9 @@
 #include "measure/headless_live_scene.h"
 #include "storage/capture_journal.h"
 #include "storage/data_file.h"
-#include "storage/my_capture.h"
+#include "recordings/my_capture.h"
 #include "storage/new_file.h"
-#include "storage/utility.h"
+#include "recordings/utility.h"
 #include "support/capture_scene.h"
 #include "support/test_support.h"
 

@@ -10,8 +10,9 @@
 
 #include "core/frame_loop.h"
 #include "core/log.h"
-#include "storage/jpg.h"
-#include "storage/video_list_panel.h"
+#include "recordings/jpg.h"
+#include "recordings/utility.h"
+#include "recordings/video_list_panel.h"
 #include "support/storage_scope.h"
 #include "support/test_support.h"
 
@@ -149,7 +150,7 @@ TEST(JpegSequence, EveryPixelLayoutEncodesTheSameColours) {
 
 TEST(JpegSequence, AFailedWriteStopsTheRecordingAndIsWhatTheFinishReports) {
     WriterScene s;
-    JpegSequenceWriter writer(s.driver.loop, 64, 48);
+    JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(""), 64, 48);
     ASSERT_TRUE(writer.AddImage(TestPatternSceneCamera::Pattern(64, 48, 0), 0));
     ASSERT_TRUE(test::WaitFor([&] { return writer.ImagesWritten() == 1; }));
     EXPECT_FALSE(writer.AddImage(TestPatternSceneCamera::Pattern(32, 48, 1), 1)) << "an image of another size";
@@ -174,7 +175,7 @@ TEST(JpegSequence, AFolderThatCannotBeMadeIsReportedAtTheFinish) {
     {
         WriterScene s;  // a recording of the same name exists
         stdfs::create_directories(s.Folder());
-        JpegSequenceWriter writer(s.driver.loop, 64, 48);
+        JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(""), 64, 48);
         EXPECT_EQ(writer.CreationError(), MediaError::FolderExists);
         EXPECT_FALSE(writer.AddImage(TestPatternSceneCamera::Pattern(64, 48, 0), 0));
         const AsyncResult<WriterOutcome> result = writer.Finish();
@@ -188,7 +189,7 @@ TEST(JpegSequence, AFolderThatCannotBeMadeIsReportedAtTheFinish) {
         std::FILE* f = std::fopen(file.string().c_str(), "wb");
         std::fclose(f);
         ScopedDataRoot root(file);
-        JpegSequenceWriter writer(s.driver.loop, 64, 48);
+        JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(""), 64, 48);
         EXPECT_EQ(writer.CreationError(), MediaError::FolderNotCreated);
         EXPECT_EQ(Utility::flieName, "recording_2024_03_07_10_11_12_123");  // named all the same
     }
@@ -196,7 +197,7 @@ TEST(JpegSequence, AFolderThatCannotBeMadeIsReportedAtTheFinish) {
 
 TEST(JpegSequence, AFullQueueDropsImagesWithoutGapsInTheNumbers) {
     WriterScene s;
-    JpegSequenceWriter writer(s.driver.loop, 640, 480, {90, 1});
+    JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(""), 640, 480, {90, 1});
     // Made beforehand, so that the 40 hand-offs come far faster than the worker encodes.
     std::vector<CameraImage> images;
     for (int i = 0; i < 40; ++i) images.push_back(TestPatternSceneCamera::Pattern(640, 480, i));

@@ -10,6 +10,7 @@
 #include "core/frame_loop.h"
 #include "media/mp4_reader.h"
 #include "media/mp4_writer.h"
+#include "recordings/utility.h"
 #include "sim/test_pattern_camera.h"
 #include "sim/time_code.h"
 #include "support/storage_scope.h"
@@ -69,7 +70,7 @@ TEST(Mp4Writer, WritesFragmentedH264ThatReadsBackFrameForFrame) {
     for (const Case c : {Case{320, 180, 320, 180}, Case{901, 461, 900, 460}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         storage.clock.AdvanceMs(1000);
-        Mp4Writer writer(Settings(c.width, c.height));
+        Mp4Writer writer(Settings(c.width, c.height), Utility::GetPath(".mp4"));
         ASSERT_FALSE(writer.Error()) << writer.Error()->message;
         // Named like every recording, in the video folder.
         EXPECT_EQ(writer.Path(), (storage.Root() / "video" / Utility::flieName).generic_string());

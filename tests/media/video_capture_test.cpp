@@ -15,9 +15,9 @@
 #include "media/mp4_writer.h"
 #include "sim/test_pattern_camera.h"
 #include "sim/time_code.h"
-#include "storage/capture_progress.h"
+#include "core/recording_session.h"
 #include "storage/data_file.h"
-#include "storage/my_capture.h"
+#include "recordings/my_capture.h"
 #include "support/loopback_live_scene.h"
 #include "support/storage_scope.h"
 
@@ -31,7 +31,7 @@ namespace stdfs = std::filesystem;
 // have no video).
 struct LastFrameProbe {
     std::uint32_t samples = 0;
-    void OnLastFrame() { samples = CaptureProgress::samplesTaken.load(); }
+    void OnLastFrame() { samples = RecordingSession::Shared().samplesTaken.load(); }
     LastFrameProbe() { MyCapture::On_Last_Frame.Attach(this, &LastFrameProbe::OnLastFrame); }
     ~LastFrameProbe() { MyCapture::On_Last_Frame.Detach(this, &LastFrameProbe::OnLastFrame); }
 };

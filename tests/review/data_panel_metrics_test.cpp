@@ -5,7 +5,7 @@
 #include <random>
 
 #include "core/frame_loop.h"
-#include "review/headless_review_scene.h"
+#include "view/headless_review_scene.h"
 #include "review/review_fixture.h"
 
 namespace fs {

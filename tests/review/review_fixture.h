@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/frame_loop.h"
-#include "review/headless_review_scene.h"
+#include "view/headless_review_scene.h"
 #include "storage/data_file.h"
 #include "storage/storage_layout.h"
 #include "support/test_support.h"

@@ -8,7 +8,7 @@
 
 #include "storage/data_file_store.h"
 #include "storage/new_file.h"
-#include "storage/utility.h"
+#include "recordings/utility.h"
 #include "support/storage_scope.h"
 #include "support/test_support.h"
 

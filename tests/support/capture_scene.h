@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/my_capture.h"
-#include "storage/utility.h"
+#include "recordings/my_capture.h"
+#include "recordings/utility.h"
 #include "support/loopback_live_scene.h"
 #include "support/storage_scope.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/wall_clock.h"
 #include "storage/storage_layout.h"
-#include "storage/utility.h"
+#include "recordings/utility.h"
 #include "support/test_support.h"
 
 namespace fs::test {

@@ -8,7 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/frame_loop.h"
-#include "review/headless_review_scene.h"
+#include "view/headless_review_scene.h"
 
 namespace fs {
 namespace {

@@ -18,10 +18,10 @@
 #include "platform/folders.h"
 #include "platform/stop_signals.h"
 #include "storage/journal_recovery.h"
-#include "storage/my_capture.h"
+#include "recordings/my_capture.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
-#include "storage/utility.h"
+#include "recordings/utility.h"
 
 namespace footctl {
 namespace {

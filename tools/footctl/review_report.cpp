@@ -6,7 +6,7 @@
 
 #include "core/frame_loop.h"
 #include "footctl/recording_report.h"
-#include "review/headless_review_scene.h"
+#include "view/headless_review_scene.h"
 
 namespace footctl {
 namespace {

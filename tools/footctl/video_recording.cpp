@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/stop_signals.h"
-#include "storage/my_capture.h"
-#include "storage/utility.h"
+#include "recordings/my_capture.h"
+#include "recordings/utility.h"
 
 #ifdef FOOTSTATION_HAVE_MEDIA
 #include "media/mp4_writer.h"

@@ -1,7 +1,7 @@
-#include "storage/video_list_item.h"
+#include "recordings/video_list_item.h"
 
-#include "storage/delete_panel.h"
-#include "storage/video_list_panel.h"
+#include "recordings/delete_panel.h"
+#include "recordings/video_list_panel.h"
 
 namespace fs {
 

@@ -4,11 +4,12 @@
 // (side files ending in ".meta" are not listed) or an animated-JPG folder there (one row, by the
 // folder's name; other folders are not recordings and are passed over).
 //
-// Opening a row shows the review panel, opens the recording in the review and hides the live
-// line; an animated-JPG folder is handed to the platform's URL opener instead. The list is
+// Opening a row shows the review panel, announces the recording to be opened (onOpenRecording:
+// the scene links it to the review) and hides the live line; an animated-JPG folder is handed to the platform's URL opener instead. The list is
 // filled by Refresh only (after start-up, after each recording, after a deletion); disabling the
 // component empties it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,10 @@
 #include "platform/scene_object.h"
 #include "platform/screen_rows.h"
 #include "platform/url_opener.h"
-#include "storage/video_list_item.h"
+#include "recordings/video_list_item.h"
 
 namespace fs {
 
-class DataPanel;
 class DeletePanel;
 class WeighingScaleCaptureUI;
 
@@ -38,7 +38,8 @@ public:
     ScreenRowTemplate* item = nullptr;        // row template (outside grid), cloned once per row
     DeletePanel* itemDeletePanel = nullptr;   // the template row's delete dialog, linked to every row
     ScreenRowContainer* grid = nullptr;       // parent of the rows, in list order
-    DataPanel* dataPanel = nullptr;           // the review
+    // Called with the bare name of the recording to open (the review opens it); may be empty.
+    std::function<void(const std::string& name)> onOpenRecording;
     SceneObject* jiaoPanel = nullptr;         // the review panel, shown when a recording is opened
     ::fs::WeighingScaleCaptureUI* WeighingScaleCaptureUI = nullptr;  // whose line is hidden then
     UrlOpener* urlOpener = nullptr;           // opens animated-JPG folders

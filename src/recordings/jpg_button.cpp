@@ -1,4 +1,4 @@
-#include "storage/jpg_button.h"
+#include "recordings/jpg_button.h"
 
 #include "core/log.h"
 

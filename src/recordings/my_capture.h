@@ -2,23 +2,14 @@
 // The video capture: owns the webcam and the video half of a recording.
 //
 // When it wakes it makes sure the data and video folders exist; at start-up it asks for the
-// webcam, starts it, shows its picture and fills the recordings list. StartRecording() makes an
-// MP4 writer (which names the recording, Utility::GetPath) and a webcam input that feeds it;
+// webcam, starts it, shows its picture and fills the recordings list. StartRecording() names the
+// recording (Utility::GetPath on the session) and makes an MP4 writer and a webcam input that feeds it;
 // StopRecording() stops the feed and finishes the file asynchronously. Each fixed step the timer
 // text shows the local date and the elapsed recording time: "Time:2024/3/7-00:01:05".
 //
-// The recording channels (static, so they exist without any instance):
-//
-//   channel            raised                                               on
-//   On_Start_Capture   when the first webcam frame has been handed to the   the frame loop
-//                      writer (the base name is already chosen): the data
-//                      begin where the video begins
-//   On_Last_Frame      at the stop command, right after the webcam input    the frame loop
-//                      was disposed: no sample after this one has video
-//   On_Stop_Capture    after the writer finished (or failed to), before     the frame loop
-//                      the recordings list is refreshed
-//
-// The live capture view attaches to them while it is enabled.
+// The recording channels are MyCapture::On_Start_Capture, On_Last_Frame and On_Stop_Capture
+// (core/capture_channels.h says when each is raised); the live capture view attaches to them while
+// it is enabled.
 //
 // States (`state`):
 //
@@ -41,8 +32,9 @@
 #include <string_view>
 
 #include "core/clock.h"
+#include "core/capture_channels.h"
 #include "core/component.h"
-#include "core/event_channel.h"
+#include "core/recording_session.h"
 #include "core/wall_clock.h"
 #include "platform/media_recorder.h"
 #include "platform/webcam.h"
@@ -55,11 +47,8 @@ class VideoListPanel;
 enum class MyCaptureState { NoWebcam, Idle, Starting, Recording, Finishing };
 std::string_view MyCaptureStateName(MyCaptureState state);
 
-class MyCapture : public Component {
+class MyCapture : public Component, public CaptureChannels {
 public:
-    static inline EventChannel On_Start_Capture;
-    static inline EventChannel On_Last_Frame;
-    static inline EventChannel On_Stop_Capture;
 
     // What a recording's writer is made with.
     static constexpr float kFrameRate = 30.0f;
@@ -77,6 +66,7 @@ public:
     Webcam* webcam = nullptr;               // the platform's webcam; none: no picture, no recording
     VideoRecorder* mediaRecorder = nullptr; // makes the MP4 writers
     const Clock* clockSource = nullptr;     // the recording clock's source; null: the loop's clock
+    RecordingSession* session = nullptr;    // names the recordings; null: the process's default
 
     // Settings.
     int webCamWidth = 900;  // requested webcam size, pixels
@@ -119,6 +109,7 @@ private:
     Routine FinishRecording();
     Routine RefreshLater();
     void EnsureFolder(const std::filesystem::path& folder);
+    RecordingSession& Session() const { return session ? *session : RecordingSession::Shared(); }
 
     // The timer summed in whole nanoseconds: a float sum drifts within the hour and stalls after
     // some days (0.02 s falls below its resolution).

@@ -4,8 +4,8 @@
 // about 1.5 images a second at 60 frames a second. When the recording is finished it logs where it
 // went, has the recordings list refreshed and hands the folder to the platform's URL opener.
 //
-//   StartRecording()  nothing while a recording runs (isPhoto); else a new writer (which names
-//                     the recording and replaces the shared base name Utility::flieName) and a
+//   StartRecording()  nothing while a recording runs (isPhoto); else the recording named in the
+//                     session (which replaces its base name), a new writer for it and a
 //                     camera input on `cam` with a frame skip of 40; logs " StartRecording "
 //   StopRecording()   returns at once; isPhoto false, the input disposed, and the writer's finish
 //                     awaited on the frame loop; then "Saved animated jpg image to: <folder>" and
@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "core/component.h"
+#include "core/recording_session.h"
 #include "platform/camera_input.h"
 #include "platform/image_sequence_writer.h"
 #include "platform/scene_camera.h"
@@ -51,6 +52,7 @@ public:
     MediaRecorder* mediaRecorder = nullptr;  // makes the writers
     UrlOpener* urlOpener = nullptr;          // opens the finished folder
     VideoListPanel* videoListPanel = nullptr;  // refreshed when a recording is saved
+    RecordingSession* session = nullptr;     // names the recordings; null: the process's default
 
     // State for the screen: the last saved folder, the last failure (empty when none), and
     // whether a finish is still running.

@@ -1,4 +1,4 @@
-#include "storage/recording_folders.h"
+#include "recordings/recording_folders.h"
 
 #include <system_error>
 

@@ -11,8 +11,8 @@
 #include "platform/media_recorder.h"
 #include "platform/webcam.h"
 #include "storage/data_file.h"
-#include "storage/my_capture.h"
-#include "storage/utility.h"
+#include "recordings/my_capture.h"
+#include "recordings/utility.h"
 #include "support/loopback_live_scene.h"
 #include "support/storage_scope.h"
 

@@ -1,9 +1,8 @@
-#include "storage/video_list_panel.h"
+#include "recordings/video_list_panel.h"
 
 #include "core/log.h"
 #include "measure/weighing_scale_capture_ui.h"
-#include "review/data_panel.h"
-#include "storage/recording_folders.h"
+#include "recordings/recording_folders.h"
 #include "storage/storage_layout.h"
 
 namespace fs {
@@ -60,7 +59,7 @@ void VideoListPanel::OnOpenFile(const std::string& path) {
         return;
     }
     if (jiaoPanel) jiaoPanel->SetVisible(true);
-    if (dataPanel) dataPanel->Init(path);
+    if (onOpenRecording) onOpenRecording(path);
     if (WeighingScaleCaptureUI) WeighingScaleCaptureUI->HideLine();
 }
 

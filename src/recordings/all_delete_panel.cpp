@@ -1,10 +1,10 @@
-#include "storage/all_delete_panel.h"
+#include "recordings/all_delete_panel.h"
 
 #include <vector>
 
 #include "core/log.h"
-#include "storage/delete_panel.h"
-#include "storage/recording_folders.h"
+#include "recordings/delete_panel.h"
+#include "recordings/recording_folders.h"
 #include "storage/storage_layout.h"
 
 namespace fs {

@@ -9,11 +9,11 @@
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "measure/weighing_scale_capture_ui.h"
-#include "review/headless_review_scene.h"
-#include "storage/all_delete_panel.h"
-#include "storage/delete_panel.h"
+#include "view/headless_review_scene.h"
+#include "recordings/all_delete_panel.h"
+#include "recordings/delete_panel.h"
 #include "storage/storage_layout.h"
-#include "storage/video_list_panel.h"
+#include "recordings/video_list_panel.h"
 #include "support/storage_scope.h"
 
 namespace fs {
@@ -155,7 +155,7 @@ TEST_F(ListScene, OpeningARowShowsTheReviewAndHidesTheLiveLine) {
     WeighingScaleCaptureUI capture;
     capture.pointLine = std::make_unique<HeadlessScreenPolyline>("CapturePointLine", std::vector<glm::vec2>{}, nullptr, 12.0f,
                                                                  LineType::Continuous);
-    list.dataPanel = &review.panel;
+    list.onOpenRecording = [&](const std::string& name) { review.panel.Init(name); };
     list.WeighingScaleCaptureUI = &capture;
 
     Pressure1 p;

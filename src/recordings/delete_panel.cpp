@@ -1,11 +1,11 @@
-#include "storage/delete_panel.h"
+#include "recordings/delete_panel.h"
 
 #include <vector>
 
 #include "core/log.h"
-#include "storage/recording_folders.h"
+#include "recordings/recording_folders.h"
 #include "storage/storage_layout.h"
-#include "storage/video_list_panel.h"
+#include "recordings/video_list_panel.h"
 
 namespace fs {
 

@@ -1,4 +1,4 @@
-#include "review/headless_review_scene.h"
+#include "view/headless_review_scene.h"
 
 #include "core/frame_loop.h"
 

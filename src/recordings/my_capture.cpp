@@ -1,4 +1,4 @@
-#include "storage/my_capture.h"
+#include "recordings/my_capture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "core/log.h"
 #include "platform/folders.h"
 #include "storage/storage_layout.h"
-#include "storage/utility.h"
-#include "storage/video_list_panel.h"
+#include "recordings/utility.h"
+#include "recordings/video_list_panel.h"
 
 namespace fs {
 
@@ -121,7 +121,7 @@ void MyCapture::StartRecording() {
     settings.bitRate = kBitRate;
     settings.keyFrameInterval = kKeyFrameInterval;
     webCamTextureInput.reset();
-    recorder = mediaRecorder->MakeMp4Writer(settings);
+    recorder = mediaRecorder->MakeMp4Writer(settings, Utility::GetPath(Session(), ".mp4"));
     if (const auto error = recorder->Error()) {
         lastError = error->message;
         Log::Error("video capture: cannot start a recording: " + lastError);
@@ -198,7 +198,7 @@ void MyCapture::FixedUpdate() {
         timerNs_ += std::llround(Loop()->DeltaTime() * 1e9);
         timer = static_cast<float>(ElapsedSeconds());
     }
-    if (jishi) jishi->SetText(TimerText(Utility::Now(), ElapsedSeconds()));
+    if (jishi) jishi->SetText(TimerText(Session().Now(), ElapsedSeconds()));
 }
 
 std::string MyCapture::TimerText(const LocalDateTime& date, double seconds) {

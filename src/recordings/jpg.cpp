@@ -1,10 +1,11 @@
-#include "storage/jpg.h"
+#include "recordings/jpg.h"
 
 #include <utility>
 
 #include "core/frame_loop.h"
 #include "core/log.h"
-#include "storage/video_list_panel.h"
+#include "recordings/utility.h"
+#include "recordings/video_list_panel.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
@@ -36,7 +37,8 @@ void JPG::StartRecording() {
     }
     isPhoto = true;
     lastError.clear();
-    recorder = mediaRecorder->CreateJpegSequenceWriter(*Loop(), imageWidth, imageHeight);
+    RecordingSession& named = session ? *session : RecordingSession::Shared();
+    recorder = mediaRecorder->CreateJpegSequenceWriter(*Loop(), Utility::GetPath(named, ""), imageWidth, imageHeight);
     auto clock = std::make_unique<RealtimeClock>(Loop()->clock());
     cameraInput = std::make_unique<CameraInput>(recorder, std::move(clock), std::vector<SceneCamera*>{cam});
     cameraInput->imageWidth = imageWidth;

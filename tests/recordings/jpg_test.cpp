@@ -1,4 +1,4 @@
-#include "storage/jpg.h"
+#include "recordings/jpg.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "core/frame_loop.h"
 #include "core/log.h"
-#include "storage/jpg_button.h"
-#include "storage/utility.h"
+#include "recordings/jpg_button.h"
+#include "recordings/utility.h"
 #include "support/storage_scope.h"
 
 namespace fs {
@@ -19,7 +19,7 @@ namespace {
 // on the frame loop, with the outcome the test chose.
 class MemoryWriter final : public ImageSequenceWriter {
 public:
-    explicit MemoryWriter(FrameLoop& loop) : loop_(loop), path_(Utility::GetPath("")) {}
+    MemoryWriter(FrameLoop& loop, std::string path) : loop_(loop), path_(std::move(path)) {}
     const std::string& Path() const override { return path_; }
     bool AddImage(CameraImage image, std::int64_t timestampNs) override {
         images.push_back(std::move(image));
@@ -48,9 +48,10 @@ private:
 
 class MemoryRecorder final : public MediaRecorder {
 public:
-    std::shared_ptr<ImageSequenceWriter> CreateJpegSequenceWriter(FrameLoop& loop, int width, int height) override {
+    std::shared_ptr<ImageSequenceWriter> CreateJpegSequenceWriter(FrameLoop& loop, std::string path, int width,
+                                                                  int height) override {
         sizes.emplace_back(width, height);
-        writers.push_back(std::make_shared<MemoryWriter>(loop));
+        writers.push_back(std::make_shared<MemoryWriter>(loop, std::move(path)));
         return writers.back();
     }
     std::vector<std::shared_ptr<MemoryWriter>> writers;
