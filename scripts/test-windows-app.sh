@@ -155,12 +155,12 @@ echo "== windows app: GUI tests under Wine"
 echo "left out under Wine:"
 for entry in "${excluded[@]}"; do echo "  ${entry%% *}: ${entry#* }"; done
 gui=$build/gui-tests
-rm -rf "$gui"; cp -al "$build/Footstation" "$gui"
+python3 scripts/windows-deploy.py --kit "$(bash scripts/windows-kit.sh --print)" --qml-dir app/qml --qml-dir tests/app \
+  --out "$gui" "$build"/tests/app/app_*_test.exe "$build/app/footstation.exe" "$build/tools/footctl.exe" >"$out/gui-deploy.log"
 passed=0; failed=()
 for exe in "$build"/tests/app/app_*_test.exe; do
   name=app.$(basename "$exe" .exe | sed -E 's/^app_//; s/_test$//')
   printf '%s\n' "${excluded[@]}" | grep -q "^$name " && continue
-  cp "$exe" "$gui/"
   if (cd "$gui" && timeout "$limit" wine "./$(basename "$exe")" >"$out/$name.log" 2>&1); then
     passed=$((passed + 1))
   else

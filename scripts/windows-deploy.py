@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Gathers into one folder what the Windows programs need to run on a PC without Qt or FFmpeg.
 
-    windows-deploy.py --kit KIT --qml-dir app/qml --out FOLDER PROGRAM.exe...
+    windows-deploy.py --kit KIT --qml-dir app/qml [--qml-dir DIR...] --out FOLDER PROGRAM.exe...
 
 Qt 6.4 has no windeployqt for a cross build, so the folder is gathered the way windeployqt does:
 - the Qt plugins the station loads: platforms, styles, image formats, multimedia backends;
@@ -38,9 +38,10 @@ def runtime_dirs():
     return [Path(gcc.stdout.strip()).parent, Path(f"/usr/{TRIPLE}/lib"), Path(f"/usr/{TRIPLE}/bin")]
 
 
-def qml_modules(kit, qml_dir):
+def qml_modules(kit, qml_dirs):
     scanner = QT_HOST_LIBEXEC / "qmlimportscanner"
-    res = subprocess.run([str(scanner), "-rootPath", str(qml_dir), "-importPath", str(kit / "qml")],
+    roots = [arg for d in qml_dirs for arg in ("-rootPath", str(d))]
+    res = subprocess.run([str(scanner), *roots, "-importPath", str(kit / "qml")],
                          check=True, capture_output=True, text=True)
     found = []
     for entry in json.loads(res.stdout):
@@ -62,7 +63,7 @@ def copy_stripped(src, dst):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--kit", required=True, type=Path)
-    ap.add_argument("--qml-dir", required=True, type=Path)
+    ap.add_argument("--qml-dir", required=True, type=Path, action="append", help="a folder of QML files (repeatable)")
     ap.add_argument("--out", required=True, type=Path)
     ap.add_argument("programs", nargs="+", type=Path)
     a = ap.parse_args()
@@ -89,7 +90,7 @@ def main():
 
     modules = qml_modules(kit, a.qml_dir)
     if not modules:
-        fail(f"qmlimportscanner found no Qt module imported by {a.qml_dir}")
+        fail(f"qmlimportscanner found no Qt module imported by {', '.join(map(str, a.qml_dir))}")
     for module in modules:
         rel = module.relative_to(kit / "qml")
         for f in sorted(module.rglob("*")):

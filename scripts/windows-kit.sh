@@ -122,7 +122,9 @@ module() { # NAME COMMAND...
   local started=$SECONDS before after
   before=$(du -sk "$kit" | cut -f1)
   echo "windows kit: $name" >&2
-  if ! "$@" >"$work/$name.log" 2>&1; then
+  # In a subshell of its own with -e: a failing step stops the module (an `if` would not).
+  (set -e; "$@") >"$work/$name.log" 2>&1 &
+  if ! wait $!; then
     tail -40 "$work/$name.log" >&2
     echo "windows kit: $name failed; its log: $work/$name.log" >&2
     exit 1
@@ -197,15 +199,17 @@ build_libjpeg_turbo() {
   cmake --install "$work/build/libjpeg-turbo" --strip
 }
 build_ffmpeg() {
-  # What the station's media layer uses: MP4 (mov) muxing and demuxing, libx264 encoding, H.264
-  # and MJPEG decoding, scaling; nothing is detected from the machine (its libraries are Linux's).
+  # What the station's media layer and Qt Multimedia's FFmpeg backend use: MP4 (mov) muxing and
+  # demuxing, libx264 encoding, H.264 and MJPEG decoding, scaling, resampling, and libavdevice
+  # (without devices), which Qt's find module requires; nothing is detected from the machine (its
+  # libraries are Linux's).
   rm -rf "$work/build/ffmpeg"; mkdir -p "$work/build/ffmpeg"
   cd "$work/build/ffmpeg"
   PKG_CONFIG_LIBDIR="$kit/lib/pkgconfig" PKG_CONFIG_PATH="" "$work/src/ffmpeg/configure" \
     --prefix="$kit" --arch=x86_64 --target-os=mingw32 --cross-prefix=$triple- \
     --cc=$triple-gcc-posix --cxx=$triple-g++-posix --pkg-config=pkg-config --pkg-config-flags=--static \
     --enable-shared --disable-static --enable-gpl --enable-libx264 --disable-autodetect \
-    --disable-programs --disable-doc --disable-avdevice --disable-avfilter --disable-postproc \
+    --disable-programs --disable-doc --disable-avfilter --disable-postproc --disable-indevs --disable-outdevs \
     --disable-network --disable-everything --enable-swscale --enable-swresample \
     --enable-protocol=file --enable-muxer=mp4,mov --enable-demuxer=mov \
     --enable-encoder=libx264,mjpeg,rawvideo --enable-decoder=h264,mjpeg,rawvideo \
