@@ -177,11 +177,9 @@ build_qtmultimedia() {
   build_qt_module qtmultimedia -DFEATURE_ffmpeg=ON -DFEATURE_gstreamer=OFF \
     -DWMF_MF_LIBRARY="$lib/libmf.a" -DWMF_MFUUID_LIBRARY="$lib/libmfuuid.a" -DWMF_MFPLAT_LIBRARY="$lib/libmfplat.a" \
     -DWMF_MFCORE_LIBRARY="$lib/libmfcore.a" -DWMF_PROPSYS_LIBRARY="$lib/libpropsys.a" \
-    -DWMF_MFREADWRITE_LIBRARY="$lib/libmfreadwrite.a" -DWMF_STRMIIDS_LIBRARY="$lib/libstrmiids.a" \
-    -DWMF_AMSTRMID_LIBRARY="$lib/libamstrmid.a" -DWMF_DMOGUIDS_LIBRARY="$lib/libdmoguids.a" \
-    -DWMF_OLE32_LIBRARY="$lib/libole32.a" -DWMF_OLEAUT32_LIBRARY="$lib/liboleaut32.a" \
-    -DWMF_USER32_LIBRARY="$lib/libuser32.a" -DWMF_SHLWAPI_LIBRARY="$lib/libshlwapi.a" \
-    -DWMF_WINMM_LIBRARY="$lib/libwinmm.a" -DWMF_MSDMO_LIBRARY="$lib/libmsdmo.a" \
+    -DWMF_STRMIIDS_LIBRARY="$lib/libstrmiids.a" -DWMF_AMSTRMID_LIBRARY="$lib/libamstrmid.a" \
+    -DWMF_DMOGUIDS_LIBRARY="$lib/libdmoguids.a" -DWMF_OLE32_LIBRARY="$lib/libole32.a" \
+    -DWMF_OLEAUT32_LIBRARY="$lib/liboleaut32.a" -DWMF_MSDMO_LIBRARY="$lib/libmsdmo.a" \
     -DCMAKE_CXX_FLAGS="-I$links" -DCMAKE_C_FLAGS="-I$links"
 }
 build_x264() {
