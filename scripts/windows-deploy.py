@@ -19,7 +19,9 @@ import argparse, json, os, re, shutil, subprocess, sys
 from pathlib import Path
 
 TRIPLE = "x86_64-w64-mingw32"
-PLUGIN_GROUPS = ["platforms", "styles", "imageformats", "multimedia", "iconengines"]
+# The plugin folders the station loads from, each with the DLLs taken (None: all the kit has).
+PLUGIN_GROUPS = {"platforms": ["qwindows.dll"], "styles": None, "imageformats": None, "multimedia": None,
+                 "iconengines": None}
 QT_HOST_LIBEXEC = Path("/usr/lib/qt6/libexec")
 FONTS = [Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), Path("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")]
 
@@ -80,9 +82,11 @@ def main():
             fail(f"no {program}")
         copy_stripped(program, out / program.name)
         binaries.append(out / program.name)
-    for group in PLUGIN_GROUPS:
+    for group, names in PLUGIN_GROUPS.items():
         folder = kit / "plugins" / group
         for dll in sorted(folder.glob("*.dll")) if folder.is_dir() else []:
+            if names is not None and dll.name not in names:
+                continue
             copy_stripped(dll, out / group / dll.name)
             binaries.append(out / group / dll.name)
     if not (out / "platforms" / "qwindows.dll").is_file():
