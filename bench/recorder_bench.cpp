@@ -74,7 +74,7 @@ void FixedStepCapture(benchmark::State& state) {
     BenchRoot root;
     BenchScene s;
     const bool journal = state.range(0) != 0;
-    fs::Utility::GetPath(".mp4");
+    fs::Utility::GetPath(s.scene.session, ".mp4");
     if (journal)
         fs::MyCapture::On_Start_Capture.Raise();
     else
@@ -101,7 +101,7 @@ void StopOfAnHourLongCapture(benchmark::State& state) {
     BenchRoot root;
     BenchScene s;
     for (auto _ : state) {
-        fs::Utility::GetPath(".mp4");
+        fs::Utility::GetPath(s.scene.session, ".mp4");
         fs::MyCapture::On_Start_Capture.Raise();
         for (std::size_t i = 0; i < kHour; ++i) {
             s.ui.zuojiaoWeighingScaleList.push_back(Sample(i));

@@ -1,5 +1,7 @@
 #include "qt/capture_ui_object.h"
 
+#include "qt/station.h"
+
 namespace fsqt {
 
 void CaptureUIObject::setWeighingScale1(PlateLinkObject* l) {
@@ -95,6 +97,8 @@ void CaptureUIObject::setHeighMax(double v) {
     ui_.heighMax = static_cast<float>(v);
     emit settingsChanged();
 }
+
+void CaptureUIObject::Joining(Station& station) { ui_.session = &station.recordingSession(); }
 
 void CaptureUIObject::Publish() {
     const Shown now{ui_.zuojiaoSum, ui_.youjiaoSum,   ui_.zuojiaoX,   ui_.zuojiaoY,      ui_.youjiaoX,

@@ -55,6 +55,7 @@ public:
     fs::WeighingScaleCaptureUI& ui() { return ui_; }
     fs::Component& component() override { return ui_; }
     void Publish() override;
+    void Joining(Station& station) override;
 
     PlateLinkObject* weighingScale1() const { return link1_; }
     void setWeighingScale1(PlateLinkObject* l);

@@ -29,6 +29,9 @@ public:
     virtual int JoinOrder() const { return 0; }
     // Called after every frame of the loop, on the frame loop.
     virtual void Publish() {}
+    // Called when the scene has set the object up, right before it joins `station`'s loop: the
+    // place to take what the station hands its components (the recording session).
+    virtual void Joining(Station& station) { (void)station; }
 
     void classBegin() override {}
     void componentComplete() override;

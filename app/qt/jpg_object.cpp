@@ -1,5 +1,7 @@
 #include "qt/jpg_object.h"
 
+#include "qt/station.h"
+
 #ifdef FOOTSTATION_HAVE_MEDIA
 #include "media/jpeg_sequence_writer.h"
 #endif
@@ -45,6 +47,8 @@ void JpgObject::setImageHeight(int h) {
 int JpgObject::imagesTaken() const {
     return jpg_.isPhoto && jpg_.cameraInput ? static_cast<int>(jpg_.cameraInput->ImagesRequested()) : 0;
 }
+
+void JpgObject::Joining(Station& station) { jpg_.session = &station.recordingSession(); }
 
 void JpgObject::Publish() {
     const Shown now{isPhoto(), finishing(), imagesTaken(), jpg_.lastSaved, jpg_.lastError};

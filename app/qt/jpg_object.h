@@ -39,6 +39,7 @@ public:
     fs::JPG& jpg() { return jpg_; }
     fs::Component& component() override { return jpg_; }
     void Publish() override;
+    void Joining(Station& station) override;
     // Replaces the desktop's opener (tests: a headless one); null puts the desktop's back.
     void SetUrlOpener(fs::UrlOpener* opener) { jpg_.urlOpener = opener ? opener : &desktopOpener_; }
 

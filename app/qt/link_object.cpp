@@ -21,6 +21,28 @@ void LinkObject::Publish() {
     if (status_.Update(now, count, Error())) emit statusChanged();
 }
 
+void LinkObject::setPort(int p) {
+    if (p == *settings_.port) return;
+    *settings_.port = p;
+    emit settingsChanged();
+}
+
+void LinkObject::setAcceptedSenders(const QStringList& nets) {
+    *settings_.acceptedSenders = FromQt(nets);
+    emit settingsChanged();
+}
+
+void LinkObject::setExpectedSender(const QString& a) {
+    *settings_.expectedSender = a.toStdString();
+    emit settingsChanged();
+}
+
+void LinkObject::SetBindAddress(const QString& a) {
+    if (a.toStdString() == *settings_.bindAddress) return;
+    *settings_.bindAddress = a.toStdString();
+    emit settingsChanged();
+}
+
 QStringList LinkObject::ToQt(const std::vector<std::string>& list) {
     QStringList out;
     for (const auto& s : list) out << QString::fromStdString(s);

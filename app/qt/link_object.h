@@ -1,7 +1,8 @@
 #pragma once
 // What the scene's device links share (the plate links and the mat links): the status that the
 // screen shows for a link, with its error, whether datagrams arrive and at what rate, and its
-// counters; and the accepted-senders setting as a list of text.
+// counters; and the settings every link has: its port, its accepted and its expected senders, and
+// the address it binds (named as each link's type names it: bindAddress, ip).
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "links/udp_receiver.h"
 #include "qt/component_object.h"
 #include "qt/link_status.h"
 
@@ -31,9 +33,19 @@ class LinkObject : public ComponentObject {
     // datagram): what the screen shows of it is old. Checked every frame, so it clears with the
     // first frame after the next datagram.
     Q_PROPERTY(bool stale READ stale NOTIFY staleChanged)
+    Q_PROPERTY(int port READ port WRITE setPort NOTIFY settingsChanged)
+    Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
+    Q_PROPERTY(QString expectedSender READ expectedSender WRITE setExpectedSender NOTIFY settingsChanged)
 
 public:
     explicit LinkObject(QObject* parent = nullptr) : ComponentObject(parent) {}
+
+    int port() const { return *settings_.port; }
+    void setPort(int p);
+    QStringList acceptedSenders() const { return ToQt(*settings_.acceptedSenders); }
+    void setAcceptedSenders(const QStringList& nets);
+    QString expectedSender() const { return QString::fromStdString(*settings_.expectedSender); }
+    void setExpectedSender(const QString& a);
 
     void Publish() override;
 
@@ -43,14 +55,14 @@ public:
     bool stale() const { return stale_; }
     double rate() const { return status_.rate(); }
     bool live() const { return status_.live(); }
-    virtual int boundPort() const = 0;
+    int boundPort() const { return settings_.receiver->BoundPort(); }
     // What the link delivered (datagrams or frames), and what it dropped, as running counts.
-    virtual std::uint64_t Received() const = 0;
-    virtual std::uint64_t Dropped() const = 0;
-    virtual std::uint64_t Rejected() const = 0;
-    virtual std::uint64_t Failed() const = 0;
-    virtual std::uint64_t KernelDropped() const = 0;
-    virtual const std::string& Error() const = 0;
+    std::uint64_t Received() const { return settings_.receiver->Delivered(); }
+    virtual std::uint64_t Dropped() const = 0;  // by the link's own queue
+    std::uint64_t Rejected() const { return settings_.receiver->RejectedSender(); }
+    std::uint64_t Failed() const { return settings_.receiver->Failed(); }
+    std::uint64_t KernelDropped() const { return settings_.receiver->KernelDropped(); }
+    const std::string& Error() const { return *settings_.error; }
     double receivedCount() const { return static_cast<double>(Received()); }
     double droppedCount() const { return static_cast<double>(Dropped()); }
     double rejectedSenderCount() const { return static_cast<double>(Rejected()); }
@@ -63,8 +75,25 @@ public:
 signals:
     void statusChanged();
     void staleChanged();
+    void settingsChanged();
+
+protected:
+    // The link's own fields behind the settings and the status; the derived object sets them in
+    // its constructor.
+    struct Settings {
+        int* port = nullptr;
+        std::vector<std::string>* acceptedSenders = nullptr;
+        std::string* expectedSender = nullptr;
+        std::string* bindAddress = nullptr;
+        const fs::UdpReceiver* receiver = nullptr;  // the socket's counters
+        const std::string* error = nullptr;         // the link's set-up error
+    };
+    void SetSettings(Settings s) { settings_ = s; }
+    QString BindAddress() const { return QString::fromStdString(*settings_.bindAddress); }
+    void SetBindAddress(const QString& a);
 
 private:
+    Settings settings_;
     LinkStatusProbe status_;
     bool stale_ = true;
     std::uint64_t lastCount_ = 0;

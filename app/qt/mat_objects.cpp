@@ -4,25 +4,6 @@
 
 namespace fsqt {
 
-void MatLinkObject::setIp(const QString& a) {
-    if (a.toStdString() == link_.ip) return;
-    link_.ip = a.toStdString();
-    emit settingsChanged();
-}
-
-void MatLinkObject::setPort(int p) {
-    if (p == link_.port) return;
-    link_.port = p;
-    emit settingsChanged();
-}
-
-QStringList MatLinkObject::acceptedSenders() const { return ToQt(link_.acceptedSenders); }
-
-void MatLinkObject::setAcceptedSenders(const QStringList& nets) {
-    link_.acceptedSenders = FromQt(nets);
-    emit settingsChanged();
-}
-
 void PressureImageObject::setUDP(MatLinkObject* l) {
     link_ = l;
     image_.uDP = l ? &l->link() : nullptr;

@@ -22,41 +22,22 @@ class MatLinkObject : public LinkObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(UDPManager)
     Q_PROPERTY(QString ip READ ip WRITE setIp NOTIFY settingsChanged)
-    Q_PROPERTY(int port READ port WRITE setPort NOTIFY settingsChanged)
-    Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
-    Q_PROPERTY(QString expectedSender READ expectedSender WRITE setExpectedSender NOTIFY settingsChanged)
     Q_PROPERTY(double ignoredCount READ ignoredCount NOTIFY statusChanged)
 
 public:
-    explicit MatLinkObject(QObject* parent = nullptr) : LinkObject(parent) {}
+    explicit MatLinkObject(QObject* parent = nullptr) : LinkObject(parent) {
+        SetSettings({&link_.port, &link_.acceptedSenders, &link_.expectedSender, &link_.ip, &link_.Receiver(), &link_.error});
+    }
     ~MatLinkObject() override { Leave(); }
 
     fs::UDPManager& link() { return link_; }
     fs::Component& component() override { return link_; }
 
-    QString ip() const { return QString::fromStdString(link_.ip); }
-    void setIp(const QString& a);
-    int port() const { return link_.port; }
-    void setPort(int p);
-    QStringList acceptedSenders() const;
-    void setAcceptedSenders(const QStringList& nets);
-    QString expectedSender() const { return QString::fromStdString(link_.expectedSender); }
-    void setExpectedSender(const QString& a) {
-        link_.expectedSender = a.toStdString();
-        emit settingsChanged();
-    }
+    QString ip() const { return BindAddress(); }
+    void setIp(const QString& a) { SetBindAddress(a); }
 
-    int boundPort() const override { return link_.BoundPort(); }
-    std::uint64_t Received() const override { return link_.FrameCount(); }
     std::uint64_t Dropped() const override { return link_.DroppedCount(); }
-    std::uint64_t Rejected() const override { return link_.RejectedSenderCount(); }
-    std::uint64_t Failed() const override { return link_.FailedCount(); }
-    std::uint64_t KernelDropped() const override { return link_.KernelDroppedCount(); }
-    const std::string& Error() const override { return link_.error; }
     double ignoredCount() const { return static_cast<double>(link_.IgnoredCount()); }
-
-signals:
-    void settingsChanged();
 
 private:
     fs::UDPManager link_;

@@ -79,6 +79,11 @@ int MyCaptureObject::framesDropped() const {
     return capture_.recorder ? static_cast<int>(capture_.recorder->FramesDropped()) : 0;
 }
 
+void MyCaptureObject::Joining(Station& station) {
+    capture_.session = &station.recordingSession();
+    webcam_.session = &station.recordingSession();
+}
+
 void MyCaptureObject::Publish() {
     if (picture_) picture_->Refresh();
     const Shown now{capture_.state,

@@ -48,6 +48,7 @@ public:
     fs::MyCapture& capture() { return capture_; }
     fs::Component& component() override { return capture_; }
     void Publish() override;
+    void Joining(Station& station) override;
 
     TextElement* jishi() const { return jishi_; }
     void setJishi(TextElement* t);

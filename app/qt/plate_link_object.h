@@ -13,43 +13,25 @@ namespace fsqt {
 class PlateLinkObject : public LinkObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(WeighingScale)
-    Q_PROPERTY(int port READ port WRITE setPort NOTIFY settingsChanged)
     Q_PROPERTY(QString bindAddress READ bindAddress WRITE setBindAddress NOTIFY settingsChanged)
-    Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
-    Q_PROPERTY(QString expectedSender READ expectedSender WRITE setExpectedSender NOTIFY settingsChanged)
     Q_PROPERTY(int queueCapacity READ queueCapacity WRITE setQueueCapacity NOTIFY settingsChanged)
 
 public:
-    explicit PlateLinkObject(QObject* parent = nullptr) : LinkObject(parent) {}
+    explicit PlateLinkObject(QObject* parent = nullptr) : LinkObject(parent) {
+        SetSettings({&link_.port, &link_.acceptedSenders, &link_.expectedSender, &link_.bindAddress, &link_.Receiver(),
+                     &link_.error});
+    }
     ~PlateLinkObject() override { Leave(); }
 
     fs::WeighingScale& link() { return link_; }
     fs::Component& component() override { return link_; }
 
-    int port() const { return link_.port; }
-    void setPort(int p);
-    QString bindAddress() const { return QString::fromStdString(link_.bindAddress); }
-    void setBindAddress(const QString& a);
-    QStringList acceptedSenders() const;
-    void setAcceptedSenders(const QStringList& nets);
-    QString expectedSender() const { return QString::fromStdString(link_.expectedSender); }
-    void setExpectedSender(const QString& a) {
-        link_.expectedSender = a.toStdString();
-        emit settingsChanged();
-    }
+    QString bindAddress() const { return BindAddress(); }
+    void setBindAddress(const QString& a) { SetBindAddress(a); }
     int queueCapacity() const { return static_cast<int>(link_.queueCapacity); }
     void setQueueCapacity(int n);
 
-    int boundPort() const override { return link_.BoundPort(); }
-    std::uint64_t Received() const override { return link_.ReceivedCount(); }
     std::uint64_t Dropped() const override { return link_.DroppedCount(); }
-    std::uint64_t Rejected() const override { return link_.RejectedSenderCount(); }
-    std::uint64_t Failed() const override { return link_.FailedCount(); }
-    std::uint64_t KernelDropped() const override { return link_.KernelDroppedCount(); }
-    const std::string& Error() const override { return link_.error; }
-
-signals:
-    void settingsChanged();
 
 private:
     fs::WeighingScale link_;

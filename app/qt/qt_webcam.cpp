@@ -104,7 +104,7 @@ std::unique_ptr<fs::WebCamTexture> QtWebcam::MakeTexture(int requestedWidth, int
         testPattern = true;
         note = none ? QStringLiteral("Test pattern: no camera found") : QStringLiteral("Test pattern");
         fs::Log::Info(none ? "no camera found: the test pattern stands in" : "the test pattern stands in for a camera");
-        return std::make_unique<fs::TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond);
+        return std::make_unique<fs::TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, true, session);
     }
     if (!deviceName.isEmpty() && !CameraNames().contains(deviceName)) {
         note = QStringLiteral("Camera \"%1\" not found: the default camera is used").arg(deviceName);

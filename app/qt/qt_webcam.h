@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "core/recording_session.h"
 #include "platform/webcam.h"
 
 class QCamera;
@@ -53,6 +54,7 @@ class QtWebcam final : public fs::Webcam {
 public:
     // The camera to use: a device's name, "test-pattern", or empty for the default camera.
     QString deviceName;
+    const fs::RecordingSession* session = nullptr;  // whose samples the test pattern shows
     // Set by MakeTexture: the test pattern stands in, and why ("no camera found").
     bool testPattern = false;
     QString note;

@@ -51,7 +51,9 @@ ComponentObject::~ComponentObject() { Leave(); }
 
 void ComponentObject::componentComplete() {
     station_ = Station::Of(qmlEngine(this));
-    if (station_) station_->Join(this);
+    if (!station_) return;
+    Joining(*station_);
+    station_->Join(this);
 }
 
 void ComponentObject::Leave() {

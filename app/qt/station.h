@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/recording_session.h"
 #include "qt/installation.h"
 
 class QQmlApplicationEngine;
@@ -41,6 +42,9 @@ public:
     QQmlApplicationEngine& Engine() { return *engine_; }
     Installation& installation() { return *installation_; }
     fs::FrameLoop& Loop() { return loop_; }
+    // This station's recording session: its captures name recordings in it, its live view takes
+    // the base name and counts the samples in it (the component objects link it as they join).
+    fs::RecordingSession& recordingSession() { return session_; }
 
     // One frame: runs the loop, then lets every component object publish its state.
     void Tick();
@@ -66,6 +70,7 @@ private:
 
     fs::FrameLoop& loop_;
     Installation* installation_;
+    fs::RecordingSession session_;  // before the engine: it outlives the scene's components
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::vector<ComponentObject*> objects_;
     std::vector<ComponentObject*> pending_;  // completed while the scene loads; join after it

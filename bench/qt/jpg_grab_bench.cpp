@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     constexpr QSize kSize(640, 480);
 
     {
-        fs::JpegSequenceWriter writer(loop, fs::Utility::GetPath(""), kSize.width(), kSize.height(), {90, 64});
+        fs::RecordingSession session;
+        fs::JpegSequenceWriter writer(loop, fs::Utility::GetPath(session, ""), kSize.width(), kSize.height(), {90, 64});
         fsqt::ItemCamera camera;
         camera.setItem(view);
         Figures request, handOver, both;

@@ -13,11 +13,6 @@ std::string RecordingSession::BaseName(const LocalDateTime& t, std::string_view 
     return name;
 }
 
-RecordingSession& RecordingSession::Shared() {
-    static RecordingSession shared;
-    return shared;
-}
-
 LocalDateTime RecordingSession::Now() const {
     if (clock) return clock->Now();
     static const SystemWallClock system;

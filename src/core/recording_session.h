@@ -3,7 +3,8 @@
 // made. The scene makes one and hands it as a link to the video capture and the animated-JPG
 // capture (which name recordings), the live capture view (which names its data file after the
 // recording and counts the samples taken) and the test-pattern camera (which stamps that count
-// into its frames). Two stations in one process, or two tests, each have their own.
+// into its frames). Two stations in one process, or two tests, each have their own; a component
+// handed none keeps one of its own, which it shares with nobody.
 //
 //   member        written by                         read by
 //   baseName      Name(), on the frame loop          the live capture view, at a capture's start
@@ -38,9 +39,6 @@ public:
     // Names a new recording from Now() and `extension` (may be empty): sets baseName and start
     // and returns the name.
     const std::string& Name(std::string_view extension);
-
-    // The session of components that were handed none.
-    static RecordingSession& Shared();
 
     // "recording_" + `time` as yyyy_MM_dd_HH_mm_ss_fff + `extension`.
     static std::string BaseName(const LocalDateTime& time, std::string_view extension);

@@ -1,9 +1,10 @@
 #pragma once
 // The live measurement's scene without a screen: two plate links, the markers and foot images as
-// headless elements and the zero button, linked to one WeighingScaleCaptureUI as the scene links
-// them. footctl runs the station this way; tests do too.
+// headless elements, the zero button and the recording session, linked to one
+// WeighingScaleCaptureUI as the scene links them. footctl runs the station this way; tests do too.
 
 #include "core/frame_loop.h"
+#include "core/recording_session.h"
 #include "links/udp_manager.h"
 #include "links/weighing_scale.h"
 #include "measure/pressure_measurement.h"
@@ -23,6 +24,7 @@ struct HeadlessLiveScene {
         ui.zuojiaoTexture = &zuoImage;
         ui.youjiaoTexture = &youImage;
         ui.RectifyBtn = &zero;
+        ui.session = &session;
     }
     HeadlessLiveScene(const HeadlessLiveScene&) = delete;
     HeadlessLiveScene& operator=(const HeadlessLiveScene&) = delete;
@@ -38,6 +40,7 @@ struct HeadlessLiveScene {
     HeadlessPanel panel;        // the markers' parent panel
     HeadlessScreenElement zuoPoint{&panel}, youPoint{&panel}, zhongxin{&panel}, zuoImage, youImage;
     Button zero;
+    RecordingSession session;  // hand it to the captures that name this station's recordings
     WeighingScaleCaptureUI ui;
 };
 

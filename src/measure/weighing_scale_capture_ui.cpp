@@ -164,23 +164,9 @@ void WeighingScaleCaptureUI::DetectStanding() {
 
 void WeighingScaleCaptureUI::PlaceCombinedCentre() {
     if (!zhongxinPoint) return;
-    const float L = zuojiaoSum, R = youjiaoSum;
-    float D = L + R;
-    if (D == 0.0f) D = 1.0f;
-    const float l = L / D, r = R / D;
-    float t;
-    if (l <= 0.0f && r <= 0.0f)
-        t = 0.5f;
-    else if (r > l)
-        t = r;
-    else if (l > r)
-        t = 1.0f - l;
-    else
-        t = 0.5f;
-    t = std::clamp(t, 0.0f, 1.0f);
     const glm::vec3 P = zuoPoint ? zuoPoint->WorldPosition() : glm::vec3(0.0f);
     const glm::vec3 Q = youPoint ? youPoint->WorldPosition() : glm::vec3(0.0f);
-    zhongxinPoint->SetWorldPosition({P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y), 0.0f});
+    zhongxinPoint->SetWorldPosition(BetweenFeet(P, Q, CombinedCentreShare(zuojiaoSum, youjiaoSum)));
 }
 
 void WeighingScaleCaptureUI::TakeSamples() {

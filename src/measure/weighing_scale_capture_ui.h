@@ -66,7 +66,7 @@ public:
     std::vector<Text*> Texts;                    // 0 left share, 1 right share ("12%")
     const Texture* lineTexture = nullptr;        // texture of the line between the foot markers
     LineDrawing* lineDrawing = nullptr;          // the host's line drawing; no line without it
-    RecordingSession* session = nullptr;         // names the data file, counts the samples; null: the default
+    RecordingSession* session = nullptr;         // names the data file, counts the samples; null: one of its own
 
     // Settings.
     float widthMax = 548.0f;   // screen units for a centre of pressure at the plate's side edge
@@ -165,7 +165,8 @@ private:
     std::uint64_t parseFailures_ = 0;
     bool awaitingStop_ = false;      // the video's last frame has ended the sampling; the stop saves
     FrameLoop* pacedLoop_ = nullptr;  // the loop whose catch-up this capture holds
-    RecordingSession& Session() const { return session ? *session : RecordingSession::Shared(); }
+    RecordingSession& Session() { return session ? *session : ownSession_; }
+    RecordingSession ownSession_;
 };
 
 }  // namespace fs

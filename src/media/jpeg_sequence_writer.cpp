@@ -30,20 +30,13 @@ int TurboFormat(PixelFormat format) {
     return TJPF_RGB;
 }
 
+// A recording's folder that could not be made.
 MediaError FolderErrorOf(const std::error_code& e) {
-    if (e == std::errc::no_space_on_device) return MediaError::DiskFull;
-    if (e == std::errc::permission_denied || e == std::errc::read_only_file_system ||
-        e == std::errc::operation_not_permitted)
-        return MediaError::NotWritable;
-    if (e == std::errc::file_exists) return MediaError::FolderExists;
-    return MediaError::FolderNotCreated;
-}
-
-MediaError FileErrorOf(NewFileStatus status) {
-    switch (status) {
-        case NewFileStatus::DiskFull: return MediaError::DiskFull;
-        case NewFileStatus::NotWritable: return MediaError::NotWritable;
-        default: return MediaError::WriteFailed;
+    switch (FileErrorOf(e)) {
+        case FileError::Exists: return MediaError::FolderExists;
+        case FileError::NotWritable:
+        case FileError::DiskFull: return MediaErrorOf(FileErrorOf(e));
+        default: return MediaError::FolderNotCreated;
     }
 }
 
@@ -184,7 +177,7 @@ bool JpegSequenceWriter::WriteOne(const Job& job, void* encoder, std::int64_t nu
     const NewFileResult r = CreateNewFile(
         folder_ / name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!r.ok()) {
-        Fail(FileErrorOf(r.status), "cannot write " + path_ + "/" + name + ": " + r.error);
+        Fail(MediaErrorOf(r.status), "cannot write " + path_ + "/" + name + ": " + r.error);
         return false;
     }
     return true;

@@ -39,14 +39,7 @@ std::string AvErrorText(int code) {
     return text;
 }
 
-VideoErrorKind KindOfErrno(int e) {
-    if (e == ENOSPC) return VideoErrorKind::DiskFull;
-#ifdef EDQUOT
-    if (e == EDQUOT) return VideoErrorKind::DiskFull;
-#endif
-    if (e == ENOENT || e == ENOTDIR) return VideoErrorKind::FolderMissing;
-    return VideoErrorKind::WriteFailed;
-}
+VideoErrorKind KindOfErrno(int e) { return VideoErrorKindOf(FileErrorOfErrno(e)); }
 
 // The cores this process may run on (a process pinned to two of many has two).
 int UsableCores() {
@@ -128,8 +121,8 @@ struct Mp4Writer::Encoder {
     VideoError Fail(int code, const std::string& what) const {
         if (writeErrno != 0)
             return {KindOfErrno(writeErrno), what + ": " + std::generic_category().message(writeErrno)};
-        if (code == AVERROR(ENOSPC)) return {VideoErrorKind::DiskFull, what + ": " + AvErrorText(code)};
-        return {VideoErrorKind::WriteFailed, what + ": " + AvErrorText(code)};
+        // AVERROR(e) is -e for a system error; FFmpeg's own codes classify as a failed write.
+        return {KindOfErrno(AVUNERROR(code)), what + ": " + AvErrorText(code)};
     }
 };
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/routine.h"
+#include "platform/file_error.h"
 #include "platform/scene_camera.h"
 
 namespace fs {
@@ -30,7 +31,11 @@ enum class MediaError {
     NothingToFinish,   // a stop without a recording
 };
 
+// The file-system kinds read as every writer's reasons do (platform/file_error.h).
 std::string_view MediaErrorName(MediaError error);
+// The kind of a failure to write an image file (a folder that cannot be made has kinds of its own:
+// FolderExists, FolderNotCreated).
+MediaError MediaErrorOf(FileError reason);
 
 // What a finished writer hands back.
 struct WriterOutcome {

@@ -6,13 +6,23 @@ namespace fs {
 
 const char* VideoErrorKindName(VideoErrorKind kind) {
     switch (kind) {
-        case VideoErrorKind::FolderMissing: return "folder missing";
-        case VideoErrorKind::DiskFull: return "disk full";
+        case VideoErrorKind::FolderMissing: return FileErrorText(FileError::FolderMissing);
+        case VideoErrorKind::NotWritable: return FileErrorText(FileError::NotWritable);
+        case VideoErrorKind::DiskFull: return FileErrorText(FileError::DiskFull);
         case VideoErrorKind::EncoderMissing: return "encoder missing";
         case VideoErrorKind::BadSize: return "bad size";
-        case VideoErrorKind::WriteFailed: return "write failed";
+        case VideoErrorKind::WriteFailed: return FileErrorText(FileError::Failed);
     }
     return "unknown";
+}
+
+VideoErrorKind VideoErrorKindOf(FileError reason) {
+    switch (reason) {
+        case FileError::FolderMissing: return VideoErrorKind::FolderMissing;
+        case FileError::NotWritable: return VideoErrorKind::NotWritable;
+        case FileError::DiskFull: return VideoErrorKind::DiskFull;
+        default: return VideoErrorKind::WriteFailed;
+    }
 }
 
 void WebCamTextureInput::LateUpdate() {

@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/component.h"
 #include "core/routine.h"
+#include "platform/file_error.h"
 #include "platform/webcam.h"
 
 namespace fs {
@@ -37,13 +38,17 @@ struct VideoWriterSettings {
 
 enum class VideoErrorKind {
     FolderMissing,   // the video folder is not there (or went away while recording)
+    NotWritable,     // no permission, a read-only medium
     DiskFull,        // no space left for the file
     EncoderMissing,  // this build or machine has no H.264 encoder
     BadSize,         // a width or height the encoder cannot take
     WriteFailed,     // any other failure to open, write or close the file
 };
 
+// The file-system kinds read as every writer's reasons do (platform/file_error.h).
 const char* VideoErrorKindName(VideoErrorKind kind);
+// The kind of a file-system failure.
+VideoErrorKind VideoErrorKindOf(FileError reason);
 
 struct VideoError {
     VideoErrorKind kind = VideoErrorKind::WriteFailed;

@@ -185,15 +185,8 @@ UdpSocket::UdpSocket() {
 UdpSocket::~UdpSocket() {
     Close();
     std::lock_guard lock(mutex_);
-    if (!released_) {
-        // Only reached when a receiver is still inside Wait(), which the owner must not allow.
-        released_ = true;
-        CloseNative(Native(fd_));
-        CloseNative(Native(wakeRead_));
-#ifndef _WIN32
-        CloseNative(Native(wakeWrite_));
-#endif
-    }
+    // Only still held when a receiver is inside Wait(), which the owner must not allow.
+    if (!released_) ReleaseHandles();
 }
 
 void UdpSocket::Bind(Ipv4Address address, std::uint16_t port) {
@@ -393,6 +386,10 @@ void UdpSocket::Close() {
 void UdpSocket::ReleaseIfIdle() {
     std::lock_guard lock(mutex_);
     if (!closed_.load() || receivers_ > 0 || released_) return;
+    ReleaseHandles();
+}
+
+void UdpSocket::ReleaseHandles() {
     released_ = true;
     CloseNative(Native(fd_));
     CloseNative(Native(wakeRead_));

@@ -112,6 +112,8 @@ private:
     void Enter();
     void Leave();
     void ReleaseIfIdle();
+    // Closes the socket and the wake-up handles, once; the caller holds mutex_.
+    void ReleaseHandles();
 
     std::intptr_t fd_ = -1;
     std::intptr_t wakeRead_ = -1;   // POSIX: a pipe's read end; Windows: a loopback UDP socket

@@ -37,7 +37,7 @@ void JPG::StartRecording() {
     }
     isPhoto = true;
     lastError.clear();
-    RecordingSession& named = session ? *session : RecordingSession::Shared();
+    RecordingSession& named = session ? *session : ownSession_;
     recorder = mediaRecorder->CreateJpegSequenceWriter(*Loop(), Utility::GetPath(named, ""), imageWidth, imageHeight);
     auto clock = std::make_unique<RealtimeClock>(Loop()->clock());
     cameraInput = std::make_unique<CameraInput>(recorder, std::move(clock), std::vector<SceneCamera*>{cam});

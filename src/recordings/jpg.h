@@ -52,7 +52,7 @@ public:
     MediaRecorder* mediaRecorder = nullptr;  // makes the writers
     UrlOpener* urlOpener = nullptr;          // opens the finished folder
     VideoListPanel* videoListPanel = nullptr;  // refreshed when a recording is saved
-    RecordingSession* session = nullptr;     // names the recordings; null: the process's default
+    RecordingSession* session = nullptr;     // names the recordings; null: one of its own
 
     // State for the screen: the last saved folder, the last failure (empty when none), and
     // whether a finish is still running.
@@ -69,6 +69,7 @@ public:
 private:
     Routine Finish();
     int finishing_ = 0;
+    RecordingSession ownSession_;
 };
 
 }  // namespace fs

@@ -66,7 +66,7 @@ public:
     Webcam* webcam = nullptr;               // the platform's webcam; none: no picture, no recording
     VideoRecorder* mediaRecorder = nullptr; // makes the MP4 writers
     const Clock* clockSource = nullptr;     // the recording clock's source; null: the loop's clock
-    RecordingSession* session = nullptr;    // names the recordings; null: the process's default
+    RecordingSession* session = nullptr;    // names the recordings; null: one of its own
 
     // Settings.
     int webCamWidth = 900;  // requested webcam size, pixels
@@ -109,11 +109,12 @@ private:
     Routine FinishRecording();
     Routine RefreshLater();
     void EnsureFolder(const std::filesystem::path& folder);
-    RecordingSession& Session() const { return session ? *session : RecordingSession::Shared(); }
+    RecordingSession& Session() { return session ? *session : ownSession_; }
 
     // The timer summed in whole nanoseconds: a float sum drifts within the hour and stalls after
     // some days (0.02 s falls below its resolution).
     std::int64_t timerNs_ = 0;
+    RecordingSession ownSession_;
 };
 
 }  // namespace fs

@@ -18,23 +18,10 @@ namespace fs {
 
 class Utility {
 public:
-    // The current base name of the shared session.
-    static inline std::string& flieName = RecordingSession::Shared().baseName;
-
     // Makes a new base name in `session` from its local time and `extension` (may be empty) and
     // returns the full path of the new output file: the video folder, "/", the name. Without a
     // data root it returns the bare name. The folder is not created here.
     static std::string GetPath(RecordingSession& session, std::string_view extension);
-    static std::string GetPath(std::string_view extension) { return GetPath(RecordingSession::Shared(), extension); }
-
-    // "recording_" + `time` as yyyy_MM_dd_HH_mm_ss_fff + `extension`.
-    static std::string BaseName(const LocalDateTime& time, std::string_view extension) {
-        return RecordingSession::BaseName(time, extension);
-    }
-
-    // The clock that names recordings in the shared session; null for the system's local time.
-    static void SetWallClock(const WallClock* clock) { RecordingSession::Shared().clock = clock; }
-    static LocalDateTime Now() { return RecordingSession::Shared().Now(); }
 
 private:
     // The folder writers write into, with a trailing "/": worked out at the first GetPath and

@@ -87,7 +87,7 @@ bool DataPanel::ShowSample() {
     const float tc = std::clamp(t, 0.0f, 1.0f);
     const glm::vec3 P = WorldOf(zuoPoint);
     const glm::vec3 Q = WorldOf(youPoint);
-    if (zhongxinPoint) zhongxinPoint->SetWorldPosition({P.x + tc * (Q.x - P.x), P.y + tc * (Q.y - P.y), 0.0f});
+    if (zhongxinPoint) zhongxinPoint->SetWorldPosition(BetweenFeet(P, Q, tc));
 
     if (smoothUi3DCamera && zuoPoint && youPoint)
         smoothUi3DCamera->SetPos(XY(zuoPoint->LocalPosition()), XY(youPoint->LocalPosition()), t);

@@ -15,9 +15,7 @@ glm::vec2 PointAt(ScreenElement& helper, const WeighingScaleCapture& s) {
 
 // The combined point of one sample, from the two foot points just computed for it.
 glm::vec2 CombinedAt(ScreenElement& tempHe, glm::vec2 zuo, glm::vec2 you, float zuoSum, float youSum) {
-    const float s = zuoSum + youSum;
-    const float t = std::clamp(CentreShare(zuoSum / s, youSum / s), 0.0f, 1.0f);
-    tempHe.SetWorldPosition({zuo.x + t * (you.x - zuo.x), zuo.y + t * (you.y - zuo.y), 0.0f});
+    tempHe.SetWorldPosition(BetweenFeet({zuo, 0.0f}, {you, 0.0f}, CombinedCentreShare(zuoSum, youSum)));
     return XY(tempHe.WorldPosition());
 }
 
@@ -48,13 +46,6 @@ void AddSamples(const TrailHelpers& h, const std::vector<WeighingScaleCapture>& 
 
 }  // namespace
 
-float CentreShare(float m, float r) {
-    if (m <= 0.0f && r <= 0.0f) return 0.5f;
-    if (r > m) return r;
-    if (m > r) return 1.0f - m;
-    return 0.5f;
-}
-
 TrailPoints BuildTrailsLiteral(const TrailHelpers& h, const std::vector<WeighingScaleCapture>& L,
                                const std::vector<WeighingScaleCapture>& R, int i) {
     TrailPoints p;
@@ -76,11 +67,8 @@ TrailPoints BuildTrailsLiteral(const TrailHelpers& h, const std::vector<Weighing
         const auto& r = R[static_cast<std::size_t>(k)];
         h.tempZuo->SetAnchoredPosition({l.posX, l.posY});
         h.tempYou->SetAnchoredPosition({r.posX, r.posY});
-        const float s = l.sum + r.sum;
-        const float t = std::clamp(CentreShare(l.sum / s, r.sum / s), 0.0f, 1.0f);
-        const glm::vec3 a = h.tempZuo->WorldPosition();
-        const glm::vec3 b = h.tempYou->WorldPosition();
-        h.tempHe->SetWorldPosition({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0f});
+        h.tempHe->SetWorldPosition(BetweenFeet(h.tempZuo->WorldPosition(), h.tempYou->WorldPosition(),
+                                               CombinedCentreShare(l.sum, r.sum)));
         p.he.push_back(XY(h.tempHe->WorldPosition()));
     }
     return p;

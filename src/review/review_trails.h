@@ -22,14 +22,11 @@
 #include <glm/vec3.hpp>
 
 #include "platform/screen_element.h"
+#include "measure/load_split.h"
 #include "platform/screen_polyline.h"
 #include "storage/recording.h"
 
 namespace fs {
-
-// The centre share from the left and right shares m and r: 0.5 when both are ≤ 0 (or not
-// numbers), else the larger side's value read from the left: r when r > m, 1 − m when m > r.
-float CentreShare(float m, float r);
 
 struct TrailHelpers {
     ScreenElement* tempZuo = nullptr;

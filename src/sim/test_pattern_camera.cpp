@@ -51,7 +51,7 @@ TestPatternTexture::TestPatternTexture(int width, int height, int framesPerSecon
       height_(std::max(1, height)),
       framesPerSecond_(std::max(1, framesPerSecond)),
       ownThread_(ownThread),
-      session_(session ? *session : RecordingSession::Shared()) {}
+      session_(session) {}
 
 TestPatternTexture::~TestPatternTexture() {
     if (thread_.joinable()) {
@@ -71,7 +71,7 @@ void TestPatternTexture::Stop() { playing_ = false; }
 void TestPatternTexture::MakeFrame() {
     std::lock_guard lock(makeMutex_);
     // The sample count at the moment the frame is made: the capture stores it on the frame loop.
-    const std::uint32_t samples = session_.samplesTaken.load(std::memory_order_relaxed);
+    const std::uint32_t samples = session_ ? session_->samplesTaken.load(std::memory_order_relaxed) : 0;
     auto image = VideoImage::Make(width_, height_, PixelFormat::Bgra);
     const std::uint64_t n = made_.load() + 1;
     image->sequence = n;

@@ -26,8 +26,8 @@ void PaintTestPattern(VideoImage& image, std::uint64_t frameNumber, std::uint32_
 
 class TestPatternTexture final : public WebCamTexture {
 public:
-    // `ownThread` false: no thread; frames are made only by MakeFrame(). `session` (null: the
-    // process's default) tells the samples taken; it outlives the texture.
+    // `ownThread` false: no thread; frames are made only by MakeFrame(). `session` tells the
+    // samples taken (null: none, 0 in every frame); it outlives the texture.
     TestPatternTexture(int width, int height, int framesPerSecond, bool ownThread = true,
                        const RecordingSession* session = nullptr);
     ~TestPatternTexture() override;
@@ -46,7 +46,7 @@ private:
 
     const int width_, height_, framesPerSecond_;
     const bool ownThread_;
-    const RecordingSession& session_;
+    const RecordingSession* session_;
     std::atomic<bool> playing_{false};
     std::atomic<std::uint64_t> made_{0};
     std::mutex makeMutex_;
@@ -58,7 +58,7 @@ private:
 class TestPatternWebcam final : public Webcam {
 public:
     bool ownThread = true;          // false: textures make frames only by MakeFrame()
-    const RecordingSession* session = nullptr;  // whose samples the frames carry; null: the default
+    const RecordingSession* session = nullptr;  // whose samples the frames carry; null: none
     TestPatternTexture* lastTexture = nullptr;
 
     AsyncResult<bool> RequestUserAuthorization() override {

@@ -34,22 +34,6 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& path, long proc
 
 #ifdef _WIN32
 
-NewFileStatus StatusOf(DWORD code) {
-    switch (code) {
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS: return NewFileStatus::Exists;
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_BAD_NETPATH: return NewFileStatus::FolderMissing;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_WRITE_PROTECT:
-        case ERROR_SHARING_VIOLATION: return NewFileStatus::NotWritable;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return NewFileStatus::DiskFull;
-        default: return NewFileStatus::Failed;
-    }
-}
-
 std::string Describe(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
 
 NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_view content) {
@@ -60,7 +44,7 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        return Result(StatusOf(code), "cannot create a file in " + PathToUtf8(path.parent_path()) + ": " + Describe(code));
+        return Result(FileErrorOfWindowsCode(code), "cannot create a file in " + PathToUtf8(path.parent_path()) + ": " + Describe(code));
     }
     const char* p = content.data();
     std::size_t left = content.size();
@@ -79,33 +63,19 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
     CloseHandle(file);
     if (failure != 0) {
         DeleteFileW(temporary.c_str());
-        return Result(StatusOf(failure), "cannot write " + shown + ": " + Describe(failure));
+        return Result(FileErrorOfWindowsCode(failure), "cannot write " + shown + ": " + Describe(failure));
     }
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
     if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD code = GetLastError();
         DeleteFileW(temporary.c_str());
-        if (StatusOf(code) == NewFileStatus::Exists) return Result(NewFileStatus::Exists, shown + " exists already");
-        return Result(StatusOf(code), "cannot create " + shown + ": " + Describe(code));
+        if (FileErrorOfWindowsCode(code) == NewFileStatus::Exists) return Result(NewFileStatus::Exists, shown + " exists already");
+        return Result(FileErrorOfWindowsCode(code), "cannot create " + shown + ": " + Describe(code));
     }
-    return Result(NewFileStatus::Created, "");
+    return Result(NewFileStatus::None, "");
 }
 
 #else
-
-NewFileStatus StatusOf(int error) {
-    switch (error) {
-        case EEXIST: return NewFileStatus::Exists;
-        case ENOENT:
-        case ENOTDIR: return NewFileStatus::FolderMissing;
-        case EACCES:
-        case EPERM:
-        case EROFS: return NewFileStatus::NotWritable;
-        case ENOSPC:
-        case EDQUOT: return NewFileStatus::DiskFull;
-        default: return NewFileStatus::Failed;
-    }
-}
 
 std::string Describe(int error) { return std::generic_category().message(error); }
 
@@ -148,7 +118,7 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT) return MissingFolder(path.parent_path());
-        return Result(StatusOf(error), "cannot create a file in " + PathToUtf8(path.parent_path()) + ": " + Describe(error));
+        return Result(FileErrorOfErrno(error), "cannot create a file in " + PathToUtf8(path.parent_path()) + ": " + Describe(error));
     }
     const char* p = content.data();
     std::size_t left = content.size();
@@ -166,12 +136,12 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
     if (close(fd) != 0 && failure == 0) failure = errno;
     if (failure != 0) {
         unlink(temporary.c_str());
-        return Result(StatusOf(failure), "cannot write " + shown + ": " + Describe(failure));
+        return Result(FileErrorOfErrno(failure), "cannot write " + shown + ": " + Describe(failure));
     }
     if (const int error = RenameNoReplace(temporary.c_str(), path.c_str()); error != 0) {
         unlink(temporary.c_str());
         if (error == EEXIST) return Result(NewFileStatus::Exists, shown + " exists already");
-        return Result(StatusOf(error), "cannot create " + shown + ": " + Describe(error));
+        return Result(FileErrorOfErrno(error), "cannot create " + shown + ": " + Describe(error));
     }
     // Make the new name itself durable.
     const std::string folder = path.parent_path().empty() ? std::string(".") : path.parent_path().string();
@@ -179,7 +149,7 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
         fsync(dir);
         close(dir);
     }
-    return Result(NewFileStatus::Created, "");
+    return Result(NewFileStatus::None, "");
 }
 
 #endif

@@ -9,21 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_error.h"
+
 namespace fs {
 
-enum class NewFileStatus {
-    Created,
-    Exists,          // a file (or anything else) of that name exists; it was left untouched
-    FolderMissing,   // the folder does not exist
-    NotWritable,     // no permission, a read-only medium
-    DiskFull,        // no space left (or over a quota)
-    Failed,          // anything else
-};
+// Why a file was not created, as for every writer (platform/file_error.h); None: created. Exists
+// means a file (or anything else) of that name exists, and it was left untouched.
+using NewFileStatus = FileError;
 
 struct NewFileResult {
     NewFileStatus status = NewFileStatus::Failed;
     std::string error;  // what went wrong, with the path; empty when created
-    bool ok() const { return status == NewFileStatus::Created; }
+    bool ok() const { return status == NewFileStatus::None; }
 };
 
 NewFileResult CreateNewFile(const std::filesystem::path& path, std::string_view content);

@@ -14,10 +14,6 @@ constexpr float kLongPressMaxPixels = 2.0f;
 
 }  // namespace
 
-CameraMove::~CameraMove() {
-    if (instance == this) instance = nullptr;
-}
-
 void CameraMove::Start() {
     Init();
     // Every press or release of either button sets or clears the one hold flag.
@@ -31,7 +27,6 @@ void CameraMove::Start() {
 }
 
 void CameraMove::Init() {
-    instance = this;
     cameraInitialPos = myCamera->transform.Position();
     cameraInitialRot = myCamera->transform.LocalEulerAngles();
     modelInitialRot = model->LocalEulerAngles();

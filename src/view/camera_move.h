@@ -38,7 +38,6 @@ enum class TouchType : std::int32_t { NoneFinger = 0, OneFingerMove = 1, OneFing
 class CameraMove : public Component, public FootViewCamera {
 public:
     CameraMove() { name = "CameraMove"; }
-    ~CameraMove() override;
 
     // Scene links.
     SceneObject* target = nullptr;         // root of the 3D foot view (Set3DActive)
@@ -72,7 +71,6 @@ public:
     bool longPressPans = true;         // one finger held still for 0.2 s pans instead of turning
 
     // Working state.
-    static inline CameraMove* instance = nullptr;
     glm::vec3 cameraInitialPos{0.0f};
     glm::vec3 cameraInitialRot{0.0f};
     glm::vec3 modelInitialRot{0.0f};

@@ -97,8 +97,9 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     auto* retry = Object<QQuickItem>("retryDataFileButton");
     auto* text = Object<QQuickItem>("recorderStateText");
     clock_.Advance(0.002);
-    fs::Utility::GetPath(".mp4");
-    const std::string base = fs::Utility::flieName;
+    fs::RecordingSession& session = station_->recordingSession();
+    fs::Utility::GetPath(session, ".mp4");
+    const std::string base = session.baseName;
     fs::MyCapture::On_Start_Capture.Raise();
     Frame(10);
     QCOMPARE(capture_->recorderState(), QStringLiteral("capturing"));

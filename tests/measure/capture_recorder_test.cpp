@@ -102,14 +102,14 @@ TEST_F(RecorderFixture, ACaptureWhoseStopWasMissedEndsAtTheNextStart) {
 TEST_F(RecorderFixture, TheVideosLastFrameEndsTheSamplingAndTheStopWritesTheFile) {
     const std::string base = StartRecording();
     driver.RunFrames(3);
-    EXPECT_EQ(RecordingSession::Shared().samplesTaken.load(), 3u);
+    EXPECT_EQ(session.samplesTaken.load(), 3u);
     MyCapture::On_Last_Frame.Raise();
     driver.RunFrames(4);  // the video is being finished
-    EXPECT_EQ(RecordingSession::Shared().samplesTaken.load(), 3u);
+    EXPECT_EQ(session.samplesTaken.load(), 3u);
     EXPECT_FALSE(stdfs::exists(DataFile(base)));
     StopRecording();
     EXPECT_EQ(SamplesIn(base), 3u);
-    EXPECT_EQ(RecordingSession::Shared().samplesTaken.load(), 0u);
+    EXPECT_EQ(session.samplesTaken.load(), 0u);
     MyCapture::On_Last_Frame.Raise();  // with no capture it does nothing
     EXPECT_EQ(ui.recorderState, RecorderState::Saved);
 }

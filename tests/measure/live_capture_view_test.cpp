@@ -180,22 +180,45 @@ TEST_F(LiveViewFixture, TwoStopsInARow) {
 
     // Under a new name it writes a recording with two empty lists.
     storage.clock.AdvanceMs(1000);
-    Utility::GetPath(".mp4");
+    Utility::GetPath(session, ".mp4");
     StopRecording();
-    EXPECT_EQ(test::ReadFile(DataFile(Utility::flieName)), WriteDataFileText(Pressure1{}));
+    EXPECT_EQ(test::ReadFile(DataFile(session.baseName)), WriteDataFileText(Pressure1{}));
 }
 
 TEST_F(LiveViewFixture, TheDataFileTakesTheNameCurrentAtTheStart) {
     const std::string video = StartRecording();
     driver.RunFrames(2);
     storage.clock.AdvanceMs(500);
-    Utility::GetPath("");  // an animated-JPG recording is named meanwhile
-    const std::string animated = Utility::flieName;
+    Utility::GetPath(session, "");  // an animated-JPG recording is named meanwhile
+    const std::string animated = session.baseName;
     ASSERT_NE(animated, video);
     StopRecording();
     EXPECT_EQ(ReadDataFile(DataFile(video)).zuoList->size(), 2u);
     EXPECT_FALSE(stdfs::exists(DataFile(animated)));
     EXPECT_EQ(ui.captureBaseName, video);
+}
+
+TEST_F(LiveViewFixture, TwoStationsInOneProcessNameTheirDataFilesEachFromItsOwnSession) {
+    RecordingSession otherSession;
+    otherSession.clock = &storage.clock;
+    WeighingScaleCaptureUI other;
+    other.session = &otherSession;
+    driver.loop.Add(other);
+    Utility::GetPath(otherSession, ".mp4");
+    storage.clock.AdvanceMs(250);
+    const std::string video = StartRecording();  // both hear the start
+    ASSERT_NE(video, otherSession.baseName);
+    driver.RunFrames(3);
+    StopRecording();
+    ASSERT_TRUE(test::WaitFor([&] {
+        driver.loop.Tick();
+        return other.recorderState != RecorderState::Saving;
+    }));
+    EXPECT_EQ(ui.captureBaseName, video);
+    EXPECT_EQ(other.captureBaseName, otherSession.baseName);
+    EXPECT_EQ(ReadDataFile(DataFile(video)).zuoList->size(), 3u);
+    EXPECT_EQ(other.recorderState, RecorderState::Saved);
+    EXPECT_TRUE(stdfs::exists(DataFile(otherSession.baseName)));
 }
 
 TEST_F(LiveViewFixture, AnExistingDataFileIsKeptAndTheSamplesGoBesideIt) {

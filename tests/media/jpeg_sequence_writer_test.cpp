@@ -70,8 +70,10 @@ bool RunUntil(TestFrameDriver& driver, const AsyncResult<T>& result) {
 
 struct WriterScene {
     test::StorageScope storage;
+    RecordingSession session;
     ScopedLogCapture log;
     TestFrameDriver driver;
+    WriterScene() { session.clock = &storage.clock; }
     stdfs::path Folder() const { return storage.Root() / "video" / "recording_2024_03_07_10_11_12_123"; }
 };
 
@@ -86,6 +88,7 @@ TEST(JpegSequence, ACaptureOfEightyTwoFramesWritesTwoDecodableImagesListedAsOneR
     jpg.mediaRecorder = &media;
     jpg.urlOpener = &opener;
     jpg.videoListPanel = &list;
+    jpg.session = &s.session;
     s.driver.loop.Add(list);
     s.driver.loop.Add(jpg);
     s.driver.RunFrames(1);
@@ -150,7 +153,7 @@ TEST(JpegSequence, EveryPixelLayoutEncodesTheSameColours) {
 
 TEST(JpegSequence, AFailedWriteStopsTheRecordingAndIsWhatTheFinishReports) {
     WriterScene s;
-    JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(""), 64, 48);
+    JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(s.session, ""), 64, 48);
     ASSERT_TRUE(writer.AddImage(TestPatternSceneCamera::Pattern(64, 48, 0), 0));
     ASSERT_TRUE(test::WaitFor([&] { return writer.ImagesWritten() == 1; }));
     EXPECT_FALSE(writer.AddImage(TestPatternSceneCamera::Pattern(32, 48, 1), 1)) << "an image of another size";
@@ -175,7 +178,7 @@ TEST(JpegSequence, AFolderThatCannotBeMadeIsReportedAtTheFinish) {
     {
         WriterScene s;  // a recording of the same name exists
         stdfs::create_directories(s.Folder());
-        JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(""), 64, 48);
+        JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(s.session, ""), 64, 48);
         EXPECT_EQ(writer.CreationError(), MediaError::FolderExists);
         EXPECT_FALSE(writer.AddImage(TestPatternSceneCamera::Pattern(64, 48, 0), 0));
         const AsyncResult<WriterOutcome> result = writer.Finish();
@@ -189,15 +192,15 @@ TEST(JpegSequence, AFolderThatCannotBeMadeIsReportedAtTheFinish) {
         std::FILE* f = std::fopen(file.string().c_str(), "wb");
         std::fclose(f);
         ScopedDataRoot root(file);
-        JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(""), 64, 48);
+        JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(s.session, ""), 64, 48);
         EXPECT_EQ(writer.CreationError(), MediaError::FolderNotCreated);
-        EXPECT_EQ(Utility::flieName, "recording_2024_03_07_10_11_12_123");  // named all the same
+        EXPECT_EQ(s.session.baseName, "recording_2024_03_07_10_11_12_123");  // named all the same
     }
 }
 
 TEST(JpegSequence, AFullQueueDropsImagesWithoutGapsInTheNumbers) {
     WriterScene s;
-    JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(""), 640, 480, {90, 1});
+    JpegSequenceWriter writer(s.driver.loop, Utility::GetPath(s.session, ""), 640, 480, {90, 1});
     // Made beforehand, so that the 40 hand-offs come far faster than the worker encodes.
     std::vector<CameraImage> images;
     for (int i = 0; i < 40; ++i) images.push_back(TestPatternSceneCamera::Pattern(640, 480, i));

@@ -63,6 +63,8 @@ VideoFinish Finish(Mp4Writer& writer) {
 
 TEST(Mp4Writer, WritesFragmentedH264ThatReadsBackFrameForFrame) {
     test::StorageScope storage;
+    RecordingSession session;
+    session.clock = &storage.clock;
     struct Case {
         int width, height;      // asked for
         int outWidth, outHeight;  // written: made even
@@ -70,10 +72,10 @@ TEST(Mp4Writer, WritesFragmentedH264ThatReadsBackFrameForFrame) {
     for (const Case c : {Case{320, 180, 320, 180}, Case{901, 461, 900, 460}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         storage.clock.AdvanceMs(1000);
-        Mp4Writer writer(Settings(c.width, c.height), Utility::GetPath(".mp4"));
+        Mp4Writer writer(Settings(c.width, c.height), Utility::GetPath(session, ".mp4"));
         ASSERT_FALSE(writer.Error()) << writer.Error()->message;
         // Named like every recording, in the video folder.
-        EXPECT_EQ(writer.Path(), (storage.Root() / "video" / Utility::flieName).generic_string());
+        EXPECT_EQ(writer.Path(), (storage.Root() / "video" / session.baseName).generic_string());
         EXPECT_EQ(stdfs::path(writer.Path()).extension(), ".mp4");
         const int frames = 100;  // 3.3 s: key frames at 0 and 90
         Feed(writer, c.width, c.height, frames);
@@ -140,6 +142,8 @@ TEST(Mp4Writer, ReportsTypedErrors) {
         {"too wide", Settings(20000, 460), (dir.path() / "c.mp4").string(), VideoErrorKind::BadSize, true},
         {"folder missing", Settings(320, 180), (dir.path() / "gone" / "d.mp4").string(), VideoErrorKind::FolderMissing, true},
         {"disk full", Settings(320, 180), "/dev/full", VideoErrorKind::DiskFull, false},
+        // sysfs refuses new files even to root: a medium the process may not write on.
+        {"not writable", Settings(320, 180), "/sys/footstation.mp4", VideoErrorKind::NotWritable, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

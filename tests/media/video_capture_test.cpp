@@ -30,14 +30,15 @@ namespace stdfs = std::filesystem;
 // file holds when the capture ends its samples there (samples taken while the writer finishes
 // have no video).
 struct LastFrameProbe {
+    const RecordingSession& session;
     std::uint32_t samples = 0;
-    void OnLastFrame() { samples = RecordingSession::Shared().samplesTaken.load(); }
-    LastFrameProbe() { MyCapture::On_Last_Frame.Attach(this, &LastFrameProbe::OnLastFrame); }
+    void OnLastFrame() { samples = session.samplesTaken.load(); }
+    explicit LastFrameProbe(const RecordingSession& s) : session(s) { MyCapture::On_Last_Frame.Attach(this, &LastFrameProbe::OnLastFrame); }
     ~LastFrameProbe() { MyCapture::On_Last_Frame.Detach(this, &LastFrameProbe::OnLastFrame); }
 };
 
 struct VideoCaptureFixture : ::testing::Test, test::LoopbackLiveScene {
-    LastFrameProbe lastFrame;
+    LastFrameProbe lastFrame{scene.session};
     test::StorageScope storage;
     TestPatternWebcam webcam;
     Mp4VideoRecorder media;
@@ -46,6 +47,9 @@ struct VideoCaptureFixture : ::testing::Test, test::LoopbackLiveScene {
 
     void SetUp() override {
         webcam.ownThread = false;  // frames on the test clock, made below
+        scene.session.clock = &storage.clock;
+        webcam.session = &scene.session;
+        capture.session = &scene.session;
         capture.webcam = &webcam;
         capture.mediaRecorder = &media;
         capture.webCamWidth = 320;
@@ -123,7 +127,7 @@ TEST_F(VideoCaptureFixture, AVideoFolderRemovedWhileRecordingStillWritesTheDataF
     EXPECT_FALSE(capture.isJilu);
     EXPECT_NE(capture.lastError.find("removed"), std::string::npos) << capture.lastError;
     EXPECT_TRUE(capture.lastVideoPath.empty());
-    const RecordingRead read = ReadDataFile(storage.Root() / "yalidian" / (Utility::flieName + ".txt"));
+    const RecordingRead read = ReadDataFile(storage.Root() / "yalidian" / (scene.session.baseName + ".txt"));
     ASSERT_TRUE(read.zuoList);
     EXPECT_NEAR(static_cast<double>(lastFrame.samples), 2.0 * 50.0, 3.0);
     EXPECT_EQ(read.zuoList->size(), lastFrame.samples);

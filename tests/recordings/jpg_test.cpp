@@ -60,6 +60,8 @@ public:
 
 struct JpgScene {
     JpgScene() {
+        session.clock = &storage.clock;
+        jpg.session = &session;
         jpg.cam = &camera;
         jpg.mediaRecorder = &recorder;
         jpg.urlOpener = &opener;
@@ -71,6 +73,7 @@ struct JpgScene {
     void Frames(int n) { driver.RunFrames(n, 1.0 / 60.0); }
 
     test::StorageScope storage;
+    RecordingSession session;  // shared with the video capture in the station's scene
     ScopedLogCapture log;
     TestFrameDriver driver;
     TestPatternSceneCamera camera;
@@ -81,7 +84,7 @@ struct JpgScene {
 
 TEST(JPG, ASecondStartWhileRecordingDoesNothing) {
     JpgScene s;
-    Utility::flieName = "recording_2024_03_07_10_11_11_000.mp4";  // a video recording runs
+    s.session.baseName = "recording_2024_03_07_10_11_11_000.mp4";  // a video recording runs
     s.jpg.StartRecording();
     s.storage.clock.AdvanceMs(5);
     s.jpg.StartRecording();
@@ -91,7 +94,7 @@ TEST(JPG, ASecondStartWhileRecordingDoesNothing) {
     EXPECT_EQ(s.recorder.sizes[0], std::make_pair(640, 480));
     EXPECT_EQ(s.log.sink().CountContaining(" StartRecording "), 1u);
     // The animated JPG's name, without an extension, is now the shared base name.
-    EXPECT_EQ(Utility::flieName, "recording_2024_03_07_10_11_12_123");
+    EXPECT_EQ(s.session.baseName, "recording_2024_03_07_10_11_12_123");
     EXPECT_EQ(s.jpg.recorder, s.recorder.writers[0]);
 }
 

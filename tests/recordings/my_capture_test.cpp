@@ -23,15 +23,16 @@ namespace stdfs = std::filesystem;
 
 // Records the order in which the channels are raised, and what a start handler sees.
 struct ChannelLog {
+    const RecordingSession& session;
     std::vector<std::string> events;
     std::string baseNameAtStart;
     void Start() {
         events.push_back("start");
-        baseNameAtStart = Utility::flieName;
+        baseNameAtStart = session.baseName;
     }
     void Last() { events.push_back("last"); }
     void Stop() { events.push_back("stop"); }
-    ChannelLog() {
+    explicit ChannelLog(const RecordingSession& s) : session(s) {
         MyCapture::On_Start_Capture.Attach(this, &ChannelLog::Start);
         MyCapture::On_Last_Frame.Attach(this, &ChannelLog::Last);
         MyCapture::On_Stop_Capture.Attach(this, &ChannelLog::Stop);
@@ -50,10 +51,13 @@ struct MyCaptureFixture : ::testing::Test, test::LoopbackLiveScene {
     HeadlessText jishi;
     HeadlessRawImage picture;
     MyCapture capture;
-    ChannelLog channels;
+    RecordingSession& session = scene.session;
+    ChannelLog channels{session};
     std::uint64_t sequence = 0;
 
     void SetUp() override {
+        session.clock = &storage.clock;
+        capture.session = &session;
         capture.webcam = &webcam;
         capture.mediaRecorder = &media;
         capture.jishi = &jishi;
@@ -111,8 +115,11 @@ TEST(MyCaptureTimer, AnHourOfFixedStepsReadsOneHourExactly) {
     // 01:00:02 after an hour, and hours more later.
     test::StorageScope storage;
     TestFrameDriver driver;
+    RecordingSession session;
+    session.clock = &storage.clock;
     MyCapture capture;
     HeadlessText jishi;
+    capture.session = &session;
     capture.jishi = &jishi;
     driver.loop.Add(capture);
     capture.OnStartCapture();
@@ -173,7 +180,7 @@ TEST_F(MyCaptureFixture, ARecordingRunsFromTheFirstFrameToTheLastAndWritesBothFi
     EXPECT_EQ(writer.settings.frameRate, 30.0f);
     EXPECT_EQ(writer.settings.bitRate, 5909760);
     EXPECT_EQ(writer.settings.keyFrameInterval, 3.0f);
-    EXPECT_EQ(writer.path, (storage.Root() / "video" / Utility::flieName).generic_string());
+    EXPECT_EQ(writer.path, (storage.Root() / "video" / session.baseName).generic_string());
     // Nothing is announced before the first frame has gone to the writer.
     EXPECT_TRUE(channels.events.empty());
     EXPECT_EQ(capture.state, MyCaptureState::Starting);
@@ -239,7 +246,7 @@ TEST_F(MyCaptureFixture, AStopBeforeTheFirstFrameStillPairsTheDataWithTheVideo) 
     driver.RunFrames(2);
     EXPECT_EQ(channels.events, (std::vector<std::string>{"start", "last", "stop"}));
     WaitForDataFile();
-    EXPECT_TRUE(stdfs::exists(storage.Root() / "yalidian" / (Utility::flieName + ".txt")));
+    EXPECT_TRUE(stdfs::exists(storage.Root() / "yalidian" / (session.baseName + ".txt")));
     EXPECT_EQ(capture.state, MyCaptureState::Idle);
 }
 
@@ -256,7 +263,7 @@ TEST_F(MyCaptureFixture, AWriterThatFailsToFinishStillEndsTheRecordingAndKeepsTh
     EXPECT_EQ(capture.state, MyCaptureState::Idle);
     EXPECT_NE(capture.lastError.find("no space left"), std::string::npos) << capture.lastError;
     WaitForDataFile();
-    const RecordingRead read = ReadDataFile(storage.Root() / "yalidian" / (Utility::flieName + ".txt"));
+    const RecordingRead read = ReadDataFile(storage.Root() / "yalidian" / (session.baseName + ".txt"));
     ASSERT_TRUE(read.zuoList.has_value());
     EXPECT_GE(read.zuoList->size(), 45u);
     // And the next recording can start.

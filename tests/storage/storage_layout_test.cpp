@@ -19,21 +19,23 @@ namespace stdfs = std::filesystem;
 
 TEST(Utility, NamesRecordingsFromTheLocalTimeInTheVideoFolder) {
     test::StorageScope storage;
-    EXPECT_EQ(Utility::GetPath(".mp4"), (storage.Root() / "video").generic_string() + "/recording_2024_03_07_10_11_12_123.mp4");
-    EXPECT_EQ(Utility::flieName, "recording_2024_03_07_10_11_12_123.mp4");
+    RecordingSession session;
+    session.clock = &storage.clock;
+    EXPECT_EQ(Utility::GetPath(session, ".mp4"), (storage.Root() / "video").generic_string() + "/recording_2024_03_07_10_11_12_123.mp4");
+    EXPECT_EQ(session.baseName, "recording_2024_03_07_10_11_12_123.mp4");
     // Both extensions stay in the data file's name.
-    EXPECT_EQ(StorageLayout::DataFilePath(Utility::flieName), storage.Root() / "yalidian" / "recording_2024_03_07_10_11_12_123.mp4.txt");
+    EXPECT_EQ(StorageLayout::DataFilePath(session.baseName), storage.Root() / "yalidian" / "recording_2024_03_07_10_11_12_123.mp4.txt");
 
     // Every call replaces the name; zero padding everywhere; an empty extension for animated JPG.
     storage.clock.Set({2031, 12, 31, 23, 59, 59, 999});
     storage.clock.AdvanceMs(2);
-    EXPECT_EQ(Utility::GetPath(""), (storage.Root() / "video").generic_string() + "/recording_2032_01_01_00_00_00_001");
-    EXPECT_EQ(Utility::flieName, "recording_2032_01_01_00_00_00_001");
+    EXPECT_EQ(Utility::GetPath(session, ""), (storage.Root() / "video").generic_string() + "/recording_2032_01_01_00_00_00_001");
+    EXPECT_EQ(session.baseName, "recording_2032_01_01_00_00_00_001");
 
     // A changed data-root setting takes effect at the next name.
     test::TempDir other;
     StorageLayout::SetDataRootSetting(other.path());
-    EXPECT_EQ(Utility::GetPath(".mp4"), (other.path() / "video").generic_string() + "/recording_2032_01_01_00_00_00_001.mp4");
+    EXPECT_EQ(Utility::GetPath(session, ".mp4"), (other.path() / "video").generic_string() + "/recording_2032_01_01_00_00_00_001.mp4");
 }
 
 TEST(StorageLayout, DataRootIsTheSettingOrThePlatformsFolder) {

@@ -16,11 +16,14 @@ namespace fs::test {
 
 struct CaptureScene : LoopbackLiveScene {
     StorageScope storage;
+    RecordingSession& session = scene.session;
+
+    CaptureScene() { session.clock = &storage.clock; }
 
     std::string StartRecording() {
-        Utility::GetPath(".mp4");
+        Utility::GetPath(session, ".mp4");
         MyCapture::On_Start_Capture.Raise();
-        return Utility::flieName;
+        return session.baseName;
     }
     void StopRecording() {
         MyCapture::On_Stop_Capture.Raise();

@@ -1,14 +1,12 @@
 #pragma once
 // One test's own storage: a data root, an assets folder and a persistent data folder in a
-// temporary folder, and a wall clock that names recordings deterministically. The previous
-// folders, setting, clock and current base name come back afterwards.
+// temporary folder, and a wall clock that names recordings deterministically (set it as the
+// recording session's clock). The previous folders and setting come back afterwards.
 
 #include <filesystem>
-#include <string>
 
 #include "core/wall_clock.h"
 #include "storage/storage_layout.h"
-#include "recordings/utility.h"
 #include "support/test_support.h"
 
 namespace fs::test {
@@ -21,18 +19,13 @@ public:
     StorageScope()
         : clock(kStart),
           previousFolders_(StorageLayout::Folders()),
-          previousSetting_(StorageLayout::DataRootSetting()),
-          previousName_(Utility::flieName) {
+          previousSetting_(StorageLayout::DataRootSetting()) {
         StorageLayout::SetPlatformFolders({dir.path() / "assets", dir.path() / "persistent"});
         StorageLayout::SetDataRootSetting(dir.path() / "root");
         std::filesystem::create_directories(StorageLayout::DataFolder());
         std::filesystem::create_directories(StorageLayout::VideoFolder());
-        Utility::SetWallClock(&clock);
-        Utility::flieName.clear();
     }
     ~StorageScope() {
-        Utility::flieName = previousName_;
-        Utility::SetWallClock(nullptr);
         StorageLayout::SetDataRootSetting(previousSetting_);
         StorageLayout::SetPlatformFolders(previousFolders_);
     }
@@ -48,7 +41,6 @@ public:
 private:
     PlatformFolders previousFolders_;
     std::filesystem::path previousSetting_;
-    std::string previousName_;
 };
 
 }  // namespace fs::test

@@ -126,7 +126,6 @@ TEST(CameraMoveReset, RestoresThePoseOfStartUpExactly) {
     EXPECT_EQ(scene.camera.transform.LocalEulerAngles(), rot);
     EXPECT_EQ(scene.model.LocalEulerAngles(), glm::vec3(0, 30, 0));
     EXPECT_EQ(scene.cameraMove.RotV(), 0.0f);
-    EXPECT_EQ(CameraMove::instance, &scene.cameraMove);
 }
 
 TEST(CameraMovePanels, EnlargedViewPanelsAndTheView) {

@@ -106,9 +106,9 @@ int Run(const std::vector<std::string>& args) {
     }
 
     // Named as the video capture names a video recording; the data file takes this base name.
-    fs::Utility::GetPath(".mp4");
+    fs::Utility::GetPath(live.session, ".mp4");
     std::fprintf(stderr, "recording plates on ports %d (left) and %d (right) for %g s as %s\n", live.left.BoundPort(),
-                 live.right.BoundPort(), duration, fs::Utility::flieName.c_str());
+                 live.right.BoundPort(), duration, live.session.baseName.c_str());
     std::fflush(stderr);
 
     fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way

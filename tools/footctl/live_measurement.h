@@ -35,6 +35,7 @@ struct LiveMeasurement {
     fs::WeighingScale& left = scene.left;
     fs::WeighingScale& right = scene.right;
     fs::WeighingScaleCaptureUI& ui = scene.ui;
+    fs::RecordingSession& session = scene.session;
 
     ~LiveMeasurement() { loop.RemoveAll(); }
 

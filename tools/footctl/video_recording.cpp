@@ -53,7 +53,9 @@ int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& 
     fs::FrameLoop& loop = live.loop;
     fs::TestPatternWebcam webcam;
     fs::Mp4VideoRecorder media;
+    webcam.session = &live.session;  // the frames carry the samples taken
     fs::MyCapture capture;
+    capture.session = &live.session;
     capture.webcam = &webcam;
     capture.mediaRecorder = &media;
     capture.webCamWidth = video.width;
@@ -73,7 +75,7 @@ int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& 
     }
     std::fprintf(stderr, "recording plates on ports %d (left) and %d (right) and the test pattern (%d x %d) for %g s as %s\n",
                  live.left.BoundPort(), live.right.BoundPort(), video.width, video.height, duration,
-                 fs::Utility::flieName.c_str());
+                 live.session.baseName.c_str());
     RunUntil(loop, [&] { return capture.isJilu; });
     std::fprintf(stderr, "video recording started\n");
     std::fflush(stderr);
