@@ -155,6 +155,8 @@ echo "== windows app: GUI tests under Wine"
 echo "left out under Wine:"
 for entry in "${excluded[@]}"; do echo "  ${entry%% *}: ${entry#* }"; done
 gui=$build/gui-tests
+gui_targets=$(ninja -C "$build" -t targets all | sed -nE 's/^(tests\/app\/)?(app_[a-z0-9_]+_test)(\.exe)?: .*/\2/p' | sort -u)
+cmake --build "$build" -j "${JOBS:-4}" --target $gui_targets
 python3 scripts/windows-deploy.py --kit "$(bash scripts/windows-kit.sh --print)" --qml-dir app/qml --qml-dir tests/app \
   --out "$gui" "$build"/tests/app/app_*_test.exe "$build/app/footstation.exe" "$build/tools/footctl.exe" >"$out/gui-deploy.log"
 passed=0; failed=()

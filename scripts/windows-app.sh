@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the whole station for 64-bit Windows against the Windows kit (scripts/windows-kit.sh)
 # and packages it, into build-windows-app/:
-#   footstation.exe, footctl.exe and the tests (preset windows-app-cross, media layer included);
+#   footstation.exe and footctl.exe (preset windows-app-cross, media layer included);
 #   Footstation/                                  the program's folder (scripts/windows-deploy.py);
 #   Footstation-Setup-<version>.exe               the installer (packaging/footstation.nsi);
 #   Footstation-<version>-windows-x64.zip         the same folder, for those who do not install.
@@ -23,7 +23,10 @@ simdjson_source "$build/deps"
 echo "== windows app: build against $kit"
 cmake --preset windows-app-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" "$@" \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j "${JOBS:-4}"
+# What ships; the GUI tests are built by scripts/test-windows-app.sh, the core's tests by
+# scripts/test-windows.sh (the media layer's tests drive footctl through POSIX process calls and
+# are not built for Windows).
+cmake --build "$build" -j "${JOBS:-4}" --target footstation footctl
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 folder=$build/Footstation
