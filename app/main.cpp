@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QFontDatabase>
 #include <QImage>
 #include <QQuickWindow>
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     const QDir fonts(QApplication::applicationDirPath() + QStringLiteral("/fonts"));
     for (const QString& font : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(font));
+    // Texts that name no font (the charts' axes) as well.
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
 #endif
     // The 3D views draw inline with the screen: the window needs the depth and stencil buffers
     // Quick 3D asks for.
