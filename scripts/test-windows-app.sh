@@ -180,6 +180,8 @@ echo "windows app GUI tests: $passed passed, ${#failed[@]} failed, ${#excluded[@
 [ ${#failed[@]} -eq 0 ] || fail "GUI tests failed under Wine: ${failed[*]}"
 
 # --- uninstall ----------------------------------------------------------------------------------
+# _?= runs the uninstaller in place, so that Wine returns when it is done (it then cannot delete
+# itself, which it does when started from the Start menu).
 timeout "$limit" wine "$install/uninstall.exe" /S _?="$(winepath -w "$install")" || fail "the uninstaller failed"
 [ ! -f "$install/footstation.exe" ] || fail "the uninstaller left footstation.exe"
 ls "$install"/assets/video/*.mp4 >/dev/null 2>&1 || fail "the silent uninstall deleted the recordings"
