@@ -2,52 +2,23 @@
 //
 //   cmake --build build --target measures_bench && ./build/bench/measures_bench
 //
-// Goals: the measures of the whole recording, preparing it included, <= 20 ms; recomputing them
-// for a 10-minute zoom window as it moves <= 2 ms an update; the export of the whole recording as
-// a CSV file <= 0.5 s.
+// Goals: all the measures of the whole recording (the sway's spectrum included), preparing it
+// included, <= 50 ms; recomputing them for a 10-minute zoom window as it moves <= 3 ms an update;
+// the export of the whole recording as a CSV file <= 0.5 s.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <random>
 
+#include "one_hour_recording.h"
 #include "review/balance_measures.h"
 #include "review/recording_csv.h"
 
 namespace {
 
-constexpr std::size_t kSamplesPerFoot = 180'000;  // one hour at 50 samples a second
-constexpr std::size_t kWindow = 30'000;           // ten minutes
-
-// A person standing for an hour: loads around 35 total units a foot and centres of pressure that
-// sway, with the loads' and positions' digits of real samples.
-const fs::Pressure1& OneHour() {
-    static const fs::Pressure1 recording = [] {
-        fs::Pressure1 r;
-        std::mt19937 random(42);
-        std::normal_distribution<float> step(0.0f, 4.0f);
-        float x = 0, y = 0, shift = 0;
-        for (std::size_t k = 0; k < kSamplesPerFoot; ++k) {
-            x = std::clamp(x + step(random), -300.0f, 300.0f);
-            y = std::clamp(y + step(random), -600.0f, 600.0f);
-            shift = std::clamp(shift + 0.01f * step(random), -5.0f, 5.0f);
-            for (int foot = 0; foot < 2; ++foot) {
-                fs::WeighingScaleCapture s;
-                s.posX = (foot ? -x : x) * 1.0001f;
-                s.posY = y * 0.9997f;
-                s.sum = 35.0f + (foot ? -shift : shift) + 0.1f * static_cast<float>(k % 7);
-                s.TopLeft = s.sum * 2.5f + 0.3f;
-                s.TopRight = s.sum * 2.4f - 0.7f;
-                s.BottomLeft = s.sum * 2.6f + 1.1f;
-                s.BottomRight = s.sum * 2.5f - 0.2f;
-                (foot ? r.youList : r.zuoList).push_back(s);
-            }
-        }
-        return r;
-    }();
-    return recording;
-}
+using fs::bench::kSamplesPerFoot;
+using fs::bench::OneHour;
+constexpr std::size_t kWindow = 30'000;  // ten minutes
 
 // Preparing the recording (centres of pressure in cm) and measuring all of it.
 void BM_MeasuresOneHour(benchmark::State& state) {

@@ -7,15 +7,19 @@
 # |            |                           | link to the glm/ header folder, never all of /usr/include |
 # | simdjson   | source package simdjson   | simdjson::simdjson: its single-file form (simdjson.cpp and |
 # |            |                           | simdjson.h) compiled for the target as a static library   |
+# | FFTW       | source package fftw3      | footstation_fftw3: FFTW's own CMake build, double         |
+# |            |                           | precision, static, without its tests                      |
 # | GoogleTest | googletest (sources)      | GTest::gtest, GTest::gtest_main (and gmock) built from    |
 # |            |                           | the sources, only when a test links them                  |
 #
-# scripts/test-windows.sh fetches the simdjson source package into the build folder and passes
-# its single-file folder as FOOTSTATION_SIMDJSON_SOURCE_DIR.
+# scripts/test-windows.sh fetches the simdjson and fftw3 source packages into the build folder and
+# passes simdjson's single-file folder as FOOTSTATION_SIMDJSON_SOURCE_DIR and FFTW's source tree as
+# FOOTSTATION_FFTW_SOURCE_DIR.
 
 set(FOOTSTATION_GLM_HEADERS /usr/include/glm CACHE PATH "The glm/ header folder of libglm-dev")
 set(FOOTSTATION_SIMDJSON_SOURCE_DIR "" CACHE PATH
   "A folder with simdjson.cpp and simdjson.h (singleheader/ of the simdjson source package)")
+set(FOOTSTATION_FFTW_SOURCE_DIR "" CACHE PATH "FFTW's source tree (the fftw3 source package)")
 set(FOOTSTATION_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian's googletest)")
 
 if(NOT TARGET glm::glm)
@@ -43,6 +47,24 @@ if(NOT TARGET simdjson::simdjson)
   target_include_directories(footstation_simdjson SYSTEM PUBLIC ${FOOTSTATION_SIMDJSON_SOURCE_DIR})
   target_compile_options(footstation_simdjson PRIVATE -w)
   add_library(simdjson::simdjson ALIAS footstation_simdjson)
+endif()
+
+if(NOT TARGET footstation_fftw3)
+  if(NOT EXISTS ${FOOTSTATION_FFTW_SOURCE_DIR}/CMakeLists.txt OR NOT EXISTS ${FOOTSTATION_FFTW_SOURCE_DIR}/api/fftw3.h)
+    message(FATAL_ERROR "The sway spectrum needs FFTW built for the target: set FOOTSTATION_FFTW_SOURCE_DIR to "
+      "the fftw3 source package's tree (scripts/test-windows.sh fetches it and sets it)")
+  endif()
+  set(BUILD_SHARED_LIBS OFF)
+  set(BUILD_TESTS OFF CACHE BOOL "" FORCE)
+  set(ENABLE_THREADS OFF CACHE BOOL "" FORCE)
+  set(ENABLE_OPENMP OFF CACHE BOOL "" FORCE)
+  set(DISABLE_FORTRAN ON CACHE BOOL "" FORCE)
+  add_subdirectory(${FOOTSTATION_FFTW_SOURCE_DIR} ${CMAKE_BINARY_DIR}/fftw3 EXCLUDE_FROM_ALL SYSTEM)
+  # Third-party code: its own warnings are not ours to fix.
+  target_compile_options(fftw3 PRIVATE -w)
+  add_library(footstation_fftw3 INTERFACE)
+  target_include_directories(footstation_fftw3 SYSTEM INTERFACE ${FOOTSTATION_FFTW_SOURCE_DIR}/api)
+  target_link_libraries(footstation_fftw3 INTERFACE fftw3)
 endif()
 
 if(FOOTSTATION_TESTS AND NOT TARGET GTest::gtest)

@@ -2,12 +2,14 @@
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for a few seconds
 # (argument: seconds per target, default 15). A crash or a leak fails the run. Each target's
 # inputs may be as long as what it reads can be: a whole UDP datagram for the links, 1 MiB for
-# the data file (enough for the nesting and the size limits, and for the deep and the huge seed).
+# the data file (enough for the nesting and the size limits, and for the deep and the huge seed),
+# a journal past the small limit its target sets, a folder of two dozen entries, and a video of
+# the size a short recording's first fragments take.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFOOTSTATION_FUZZ=ON -DFOOTSTATION_APP=OFF -DFOOTSTATION_MEDIA=OFF -DFOOTSTATION_TOOLS=OFF \
+  -DFOOTSTATION_FUZZ=ON -DFOOTSTATION_APP=OFF -DFOOTSTATION_MEDIA=ON -DFOOTSTATION_TOOLS=OFF \
   -DFOOTSTATION_TESTS=OFF -DFOOTSTATION_BENCH=OFF >/dev/null
 cmake --build build-fuzz
 shopt -s nullglob
@@ -36,6 +38,9 @@ for t in "${targets[@]}"; do
   fi
   case "$name" in
     data_file_fuzz) max_len=1048576 ;;
+    journal_fuzz) max_len=8192 ;;          # past the 64 entries the target allows
+    recordings_folder_fuzz) max_len=4096 ;;
+    video_probe_fuzz) max_len=262144 ;;
     *) max_len=65536 ;;  # the longest UDP datagram
   esac
   echo "fuzzing $name for ${seconds}s (inputs up to $max_len bytes)"

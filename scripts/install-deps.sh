@@ -7,9 +7,12 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config python3
   # station core
-  libsimdjson-dev libglm-dev
+  libsimdjson-dev libglm-dev libfftw3-dev
+  # trial reports (PDF through cairo; poppler-utils reads them back in the tests)
+  libcairo2-dev poppler-utils
   # tests, benchmarks, fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev
+  python3-numpy python3-scipy
   # media
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libx264-dev ffmpeg libturbojpeg0-dev
   # Qt application

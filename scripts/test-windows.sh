@@ -20,16 +20,17 @@ excluded=(
   "DataFile.APythonJsonReaderReadsTheSameValues runs python3, a Linux program here that cmd.exe under Wine cannot start (python's json module reads a file footctl.exe wrote in the data-file step below)"
   "FootctlRecord.RecordsWhatTheEngineMakesOfTheDatagramsAndInspectReadsItBack ends by running python3 (as above); footctl.exe record and inspect run end to end in the data-file step below"
   "FootctlExport.CsvReadsBackAsTheDataFile runs python3 (as above) to read the CSV that footctl.exe export writes"
+  "SwayMeasures.SameAsScipy runs python3 (as above) with scipy; the station's own figures are checked under Wine by the other sway tests"
   "UDPManager.SetUpFailuresLeaveTheErrorAndRunNoThread binds 192.0.2.1, an address of no interface, which Windows refuses (WSAEADDRNOTAVAIL) and Wine 8 grants"
   "DiagnosticReceivers.APortAnotherReceiverHoldsShowsTheStartError binds 192.0.2.1, as above"
 )
 
-# --- simdjson for the target ------------------------------------------------------------------
-# Compiled for Windows from Debian's source package of the installed version, fetched with
-# apt-get source through an apt configuration of its own in the build folder (the machine's apt
-# setup is left untouched); a second run fetches nothing.
+# --- source packages for the target ----------------------------------------------------------
+# simdjson and FFTW, compiled for Windows from Debian's source packages of the installed versions,
+# fetched with apt-get source through an apt configuration of its own in the build folder (the
+# machine's apt setup is left untouched); a second run fetches nothing.
 source scripts/lib/apt-source.sh
-simdjson_source "$build/deps"
+windows_core_sources "$build/deps"
 
 # --- build ------------------------------------------------------------------------------------
 echo "== windows: build (mingw-w64)"
@@ -39,6 +40,7 @@ shared_data=$(sed -n 's/^FOOTSTATION_SHARED_DATA_DIR:[A-Z]*=//p' "$native_build/
 # -O1 without debug information: the cross build is only run here, and compiles in about half the
 # time of -O2 -g.
 cmake --preset windows-mingw-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" \
+  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   ${shared_data:+-DFOOTSTATION_SHARED_DATA_DIR="$shared_data"} "$@" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }

@@ -18,10 +18,11 @@ kit=$(bash scripts/windows-kit.sh --print) || exit 1
 export FOOTSTATION_WINDOWS_KIT=$kit
 started=$SECONDS
 mkdir -p "$build"
-simdjson_source "$build/deps"
+windows_core_sources "$build/deps"
 
 echo "== windows app: build against $kit"
-cmake --preset windows-app-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" "$@" \
+cmake --preset windows-app-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" \
+  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" "$@" \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 # What ships; the GUI tests are built by scripts/test-windows-app.sh, the core's tests by
 # scripts/test-windows.sh (the media layer's tests drive footctl through POSIX process calls and

@@ -2,10 +2,13 @@ import QtQuick
 import Footstation
 
 // A confirmation over the page: a question, what it is about, an error when the action failed,
-// and confirm and cancel. It catches every pointer event outside its box so nothing behind it is
-// touched while it is open.
+// and confirm and cancel (Escape cancels). It catches every pointer event outside its box so
+// nothing behind it is touched while it is open, and takes the keyboard while it is shown.
 Item {
     id: dialog
+    focus: visible
+    onVisibleChanged: if (visible) forceActiveFocus()
+    Keys.onEscapePressed: (event) => { event.accepted = true; dialog.cancelled() }
     property string question
     property string detail
     property string error
@@ -45,7 +48,7 @@ Item {
             Text {
                 width: parent.width
                 visible: text.length > 0
-                wrapMode: Text.WrapAnywhere
+                wrapMode: Text.Wrap
                 text: dialog.detail
                 color: Theme.textDim
                 font.family: Theme.font; font.pixelSize: Theme.body
@@ -54,7 +57,7 @@ Item {
                 objectName: "dialogError"
                 width: parent.width
                 visible: text.length > 0
-                wrapMode: Text.WrapAnywhere
+                wrapMode: Text.Wrap
                 text: dialog.error
                 color: Theme.bad
                 font.family: Theme.font; font.pixelSize: Theme.small
@@ -64,7 +67,7 @@ Item {
                 spacing: 16
                 StationButton {
                     objectName: "cancelButton"
-                    text: "Cancel"
+                    text: "Cancel  (Esc)"
                     primary: false
                     onClicked: dialog.cancelled()
                 }

@@ -30,6 +30,20 @@ Item {
     readonly property alias rightMatGrid: rightMat.grid
     readonly property alias matRatio: matRatio
 
+    // Record is offered only while both plates send: a silent plate would record frozen values.
+    readonly property string platesNote: leftFoot.live && rightFoot.live ? ""
+        : leftFoot.live ? "No data from the right plate" : rightFoot.live ? "No data from the left plate" : "No data from the plates"
+    readonly property bool canRecord: videoCapture.canRecord && platesNote.length === 0
+    // The saved texts name a recording only until it is deleted.
+    readonly property bool lastVideoListed: !(recordings.list.deletedCount > 0 && recordings.list.wasDeleted(videoCapture.lastVideoPath.replace(/^.*[\\/]/, "")))
+    readonly property bool lastDataListed: !(page.liveCapture && recordings.list.deletedCount > 0 && recordings.list.wasDeleted(page.liveCapture.captureBaseName))
+    // One key records and stops (shown on the buttons).
+    Shortcut {
+        sequence: "F5"
+        enabled: page.visible
+        onActivated: videoCapture.canStop ? videoCapture.stopRecording() : page.canRecord ? videoCapture.startRecording() : undefined
+    }
+
     // ---------------------------------------------------------------- the feet
     Card {
         id: feetCard
@@ -40,11 +54,24 @@ Item {
         subtitle: !leftFoot.live || !rightFoot.live ? (leftFoot.live ? "no data from the right plate" : rightFoot.live ? "no data from the left plate" : "no data from the plates")
             : page.liveCapture && page.liveCapture.isZhanding ? "person standing" : "plates free"
 
-        header: StationButton {
-            id: zeroButton
-            objectName: "zeroButton"
-            text: "Zero plates"
-            width: 220
+        header: Row {
+            spacing: 16
+            // When the plates were last zeroed: every load shown counts from then.
+            Text {
+                objectName: "lastZeroText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.liveCapture && page.liveCapture.zeroCount > 0 ? "zeroed at " + page.liveCapture.lastZeroTime : "not zeroed yet"
+                color: Theme.textDim
+                font.family: Theme.font; font.pixelSize: Theme.small
+            }
+            // Not offered while a recording runs: a zero mid-trial shifts every later sample.
+            StationButton {
+                id: zeroButton
+                objectName: "zeroButton"
+                text: "Zero plates"
+                width: 220
+                interactable: !(page.liveCapture && page.liveCapture.capturing) && !videoCapture.canStop
+            }
         }
 
         Item {
@@ -76,7 +103,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Left foot · " + (!leftFoot.live ? "no data" : "load " + (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0"))
+                    text: "Left foot · " + (!leftFoot.live ? "no data" : "load " + (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0") + " kg")
                     color: Theme.textDim
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
@@ -105,7 +132,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Right foot · " + (!rightFoot.live ? "no data" : "load " + (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0"))
+                    text: "Right foot · " + (!rightFoot.live ? "no data" : "load " + (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0") + " kg")
                     color: Theme.textDim
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
@@ -164,6 +191,23 @@ Item {
                 from: -1057; to: 1057
                 tint: Theme.left
             }
+            // The forwards positions in cm on their plates (the sliders' own units are screen units).
+            Text {
+                objectName: "leftForwardsCm"
+                anchors.horizontalCenter: sliderZuoY.horizontalCenter
+                y: sliderZuoY.y - height - 6
+                text: page.liveCapture ? page.liveCapture.zuojiaoCm.y.toFixed(1) + " cm" : ""
+                color: Theme.left
+                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+            }
+            Text {
+                objectName: "rightForwardsCm"
+                anchors.horizontalCenter: sliderYouY.horizontalCenter
+                y: sliderYouY.y - height - 6
+                text: page.liveCapture ? page.liveCapture.youjiaoCm.y.toFixed(1) + " cm" : ""
+                color: Theme.right
+                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+            }
             ValueSlider {
                 id: sliderYouY
                 objectName: "sliderYouY"
@@ -181,6 +225,7 @@ Item {
                 from: -548; to: 548
                 tint: Theme.left
                 label: "left, sideways"
+                unit: page.liveCapture ? " · " + (-page.liveCapture.zuojiaoCm.x).toFixed(1) + " cm" : ""
             }
             ValueSlider {
                 id: sliderYouX
@@ -190,6 +235,7 @@ Item {
                 from: -548; to: 548
                 tint: Theme.right
                 label: "right, sideways"
+                unit: page.liveCapture ? " · " + page.liveCapture.youjiaoCm.x.toFixed(1) + " cm" : ""
             }
             ValueSlider {
                 id: sliderZhongxinX
@@ -198,7 +244,7 @@ Item {
                 x: feetArea.x; y: feetArea.y + feetArea.height + 92; width: feetArea.width
                 from: -345; to: 345
                 tint: Theme.combined
-                label: "combined centre, left ⟷ right"
+                label: "combined centre, left ⟷ right (screen units)"
             }
         }
     }
@@ -252,6 +298,42 @@ Item {
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
             }
+            // What went wrong with the last recording, in full and wrapped, over the picture's top.
+            Rectangle {
+                id: errorBox
+                objectName: "errorBox"
+                x: 10; y: 10; width: parent.width - 20
+                height: errorColumn.implicitHeight + 16
+                radius: 8
+                color: "#E0200A0A"
+                border.color: Theme.bad; border.width: 2
+                visible: !videoCapture.canStop && (videoError.text.length > 0 || dataError.text.length > 0)
+                Column {
+                    id: errorColumn
+                    x: 10; y: 8; width: parent.width - 20
+                    spacing: 4
+                    Text {
+                        id: videoError
+                        objectName: "recordingVideoError"
+                        width: parent.width
+                        visible: text.length > 0
+                        wrapMode: Text.Wrap
+                        text: videoCapture.lastError.length > 0 ? "Video: " + videoCapture.lastError : ""
+                        color: "#FFFFFF"
+                        font.family: Theme.font; font.pixelSize: Theme.small
+                    }
+                    Text {
+                        id: dataError
+                        objectName: "recordingDataError"
+                        width: parent.width
+                        visible: text.length > 0
+                        wrapMode: Text.Wrap
+                        text: recorderStatus.reason.length > 0 ? "Data file: " + recorderStatus.reason : ""
+                        color: "#FFFFFF"
+                        font.family: Theme.font; font.pixelSize: Theme.small
+                    }
+                }
+            }
             // The recording indicator.
             Rectangle {
                 id: recordingIndicator
@@ -295,30 +377,45 @@ Item {
         Item {
             id: recordingControls
             objectName: "recordingControls"
-            x: 554; y: 0; width: parent.width - 554; height: 298
+            x: 554; y: 0; width: parent.width - 554; height: parent.height
             Column {
                 width: parent.width
-                spacing: 14
-                // Record only while idle, Stop only while a recording runs.
+                spacing: 6
+                // Record only while idle and both plates send, Stop only while a recording runs.
                 StationButton {
                     id: recordButton
                     objectName: "recordButton"
-                    text: "● Record"
+                    text: "● Record  (F5)"
                     width: parent.width
                     visible: !videoCapture.canStop
-                    interactable: videoCapture.canRecord
+                    interactable: page.canRecord
                     tint: Theme.bad
-                    onClicked: videoCapture.startRecording()
+                    onClicked: if (page.canRecord) videoCapture.startRecording()
                 }
                 StationButton {
                     id: stopButton
                     objectName: "stopButton"
-                    text: "■ Stop"
+                    text: "■ Stop  (F5)"
                     width: parent.width
                     visible: videoCapture.canStop
                     interactable: videoCapture.canStop
                     tint: Theme.accent
                     onClicked: videoCapture.stopRecording()
+                }
+                // Why Record is not offered; during a recording, a plate that fell silent.
+                Text {
+                    id: recordNote
+                    objectName: "recordNote"
+                    width: parent.width
+                    visible: text.length > 0
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    readonly property bool recording: videoCapture.canStop || (page.liveCapture !== null && page.liveCapture !== undefined && page.liveCapture.capturing)
+                    text: recording ? (page.platesNote.length > 0 ? page.platesNote + ": its samples keep the last values" : "")
+                          : videoCapture.canRecord && page.platesNote.length > 0 ? "Record needs both plates: " + page.platesNote.toLowerCase()
+                          : ""
+                    color: recording ? Theme.bad : Theme.warn
+                    font.family: Theme.font; font.pixelSize: Theme.small; font.bold: recording
                 }
                 Text {
                     id: elapsedText
@@ -326,88 +423,94 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: videoCapture.elapsed
+                    // Idle, its 00:00:00 gives way to a reason or a failed save.
+                    visible: videoCapture.canStop || !(recordNote.visible || recorderStatus.failed)
                     color: videoCapture.isJilu ? Theme.text : Theme.textFaint
-                    font.family: Theme.font; font.pixelSize: 48; font.bold: true
+                    font.family: Theme.font; font.pixelSize: recordNote.visible ? 34 : 44; font.bold: true
                 }
                 ReadoutText {
                     id: timerText
                     objectName: "timerText"
                     width: parent.width
+                    visible: videoCapture.canStop || !recorderStatus.failed
                     pixelSize: Theme.small
                     tint: Theme.textDim
                 }
+                // File names have no spaces: they break anywhere rather than run off the card.
                 Text {
                     id: recordingStatus
                     objectName: "recordingStatus"
                     width: parent.width
-                    wrapMode: Text.WordWrap
+                    visible: text.length > 0
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
-                    text: videoCapture.lastError.length > 0 ? videoCapture.lastError
+                    text: videoCapture.lastError.length > 0 ? "Video not saved: see the picture"
                           : videoCapture.state === "finishing" ? "Saving the video…"
                           : videoCapture.isJilu ? videoCapture.framesRecorded + " frames"
-                          : videoCapture.lastVideoPath.length > 0 ? "Saved " + videoCapture.lastVideoPath.replace(/^.*[\\/]/, "")
+                          : videoCapture.lastVideoPath.length > 0 && page.lastVideoListed ? "Saved " + videoCapture.lastVideoPath.replace(/^.*[\\/]/, "")
                           : ""
                     color: videoCapture.lastError.length > 0 ? Theme.bad : Theme.textFaint
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
+                // The recorder's status and its Retry control, under the video's.
+                RecorderStatus {
+                    id: recorderStatus
+                    objectName: "recorderStatus"
+                    width: parent.width
+                    liveCapture: page.liveCapture
+                    listed: page.lastDataListed
+                }
             }
         }
-    }
-
-    // The recorder's status and its Retry control, at the foot of the recording controls.
-    RecorderStatus {
-        id: recorderStatus
-        objectName: "recorderStatus"
-        x: cameraCard.x + 16 + 554; y: cameraCard.y + 70 + 212
-        width: cameraCard.width - 32 - 554
-        liveCapture: page.liveCapture
     }
 
     // ---------------------------------------------------------------- pressure image
     Card {
         id: pressureCard
         objectName: "pressureCard"
-        x: 1028; y: 432; width: 560; height: 488
+        x: 1028; y: 432; width: 372; height: 488
         title: "Pressure"
-        subtitle: "two mats, 32 × 32 cells"
+        subtitle: "two mats, 32 × 32"
 
         MatView {
             id: leftMat
             objectName: "leftMat"
-            x: 0; y: 0; width: 250; height: 282
+            x: 0; y: 0; width: 164; height: 196
             name: "Left mat"
             link: page.leftMatLink
         }
         MatView {
             id: rightMat
             objectName: "rightMat"
-            x: parent.width - width; y: 0; width: 250; height: 282
+            x: parent.width - width; y: 0; width: 164; height: 196
             name: "Right mat"
             link: page.rightMatLink
         }
         // The colours of the pressure image, low to high.
         Row {
-            x: 0; y: 296
+            x: 0; y: 230
             spacing: 10
-            Text { text: "low"; color: Theme.textDim; font.family: Theme.font; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "low"; color: Theme.textDim; font.family: Theme.font; font.pixelSize: Theme.small; anchors.verticalCenter: parent.verticalCenter }
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 Repeater {
                     model: 24
                     Rectangle {
                         required property int index
-                        width: 17; height: 14
+                        width: 10; height: 14
                         color: page.matGradient ? page.matGradient.at((index + 1) / 24) : "transparent"
                     }
                 }
             }
-            Text { text: "high"; color: Theme.textDim; font.family: Theme.font; font.pixelSize: 16; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "high"; color: Theme.textDim; font.family: Theme.font; font.pixelSize: Theme.small; anchors.verticalCenter: parent.verticalCenter }
         }
         // Which mat carries the larger contact area: the two images' opacity compared.
         ValueSlider {
             id: matRatio
             objectName: "matRatio"
-            x: 0; y: 340; width: parent.width
+            x: 0; y: 280; width: parent.width
             from: 0; to: 1
             fromMiddle: true
             decimals: 2
@@ -426,7 +529,7 @@ Item {
 
     Card {
         id: recordingsCard
-        x: 1612; y: 432; width: 284; height: 488
+        x: 1420; y: 432; width: 476; height: 488
         title: "Recordings"
         subtitle: recordings.list.count > 0 ? recordings.list.count : ""
         RecordingsList {
@@ -434,6 +537,7 @@ Item {
             objectName: "recordings"
             anchors.fill: parent
             liveCapture: page.liveCapture
+            videoCapture: videoCapture
             reviewPanel: page.reviewPanel
             reviewPage: page.reviewPage
             onOpened: (name) => page.recordingOpened(name)
@@ -468,7 +572,8 @@ Item {
         z: 10
         visible: recordings.deletePanel.shown
         question: "Delete this recording?"
-        detail: recordings.deletePanel.deletePath + "\nIts video and data file are removed from the disk."
+        detail: recordings.deletePanel.deletePath + (recordings.deletePanel.deletePath === recordings.list.runningRecording
+            ? "\nThis recording is in progress: it cannot be deleted until it is saved." : "\nIts video and data file are removed from the disk.")
         error: recordings.deletePanel.error
         onConfirmed: recordings.keepingPlace(() => recordings.deletePanel.confirm())
         onCancelled: recordings.deletePanel.cancel()
@@ -480,9 +585,23 @@ Item {
         visible: recordings.allDeletePanel.shown
         question: "Delete all recordings?"
         detail: "Every video and data file of the station is removed from the disk."
+            + (recordings.list.runningRecording.length > 0 ? "\nThe recording in progress is left alone." : "")
         confirmText: "Delete all"
         error: recordings.allDeletePanel.error
         onConfirmed: recordings.allDeletePanel.confirm()
         onCancelled: recordings.allDeletePanel.cancel()
+    }
+    // ---------------------------------------------------------------- zero: confirmation
+    ConfirmDialog {
+        objectName: "zeroDialog"
+        anchors.fill: parent
+        z: 10
+        visible: page.liveCapture ? page.liveCapture.zeroQuestion : false
+        question: "Zero with a load on the plates?"
+        detail: page.liveCapture ? "The plates carry " + (page.liveCapture.zuojiaoSum + page.liveCapture.youjiaoSum).toFixed(1)
+            + " kg. Zeroing now makes that load the new zero: every load and centre of pressure after it counts from there." : ""
+        confirmText: "Zero"
+        onConfirmed: page.liveCapture.confirmZero()
+        onCancelled: page.liveCapture.cancelZero()
     }
 }

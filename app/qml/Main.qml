@@ -41,6 +41,8 @@ Window {
         zuojiaoTexture: livePage.zuojiaoTexture
         youjiaoTexture: livePage.youjiaoTexture
         rectifyBtn: livePage.zeroButton
+        plateWidthCm: Installation.plateWidthCm
+        plateLengthCm: Installation.plateLengthCm
         sliders: livePage.sliders
         texts: livePage.texts
         lineDrawing: livePage.lineLayer
@@ -149,6 +151,8 @@ Window {
             id: topBar
             standing: capture.isZhanding
             standingProgress: capture.zhandingjishi
+            noData: leftPlate.stale && rightPlate.stale ? "no data from the plates"
+                : leftPlate.stale ? "no data from the left plate" : rightPlate.stale ? "no data from the right plate" : ""
         }
         LivePage {
             id: livePage

@@ -43,8 +43,10 @@ Item {
     Text {
         anchors.top: plate.bottom; anchors.topMargin: 8
         anchors.horizontalCenter: plate.horizontalCenter
-        text: root.name + (root.live ? "  ·  " + Math.round(root.link.rate) + " Hz" : "")
+        width: Math.min(implicitWidth, root.width)
+        elide: Text.ElideRight
+        text: root.name + (root.live ? " · " + Math.round(root.link.rate) + " Hz" : "")
         color: Theme.textDim
-        font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+        font.family: Theme.font; font.pixelSize: Theme.small
     }
 }

@@ -6,28 +6,34 @@ import Footstation
 Column {
     id: status
     property var liveCapture
+    // False once the saved recording was deleted: "Data file saved" would name a file that is gone.
+    property bool listed: true
     readonly property string state: liveCapture ? liveCapture.recorderState : "idle"
     readonly property bool failed: state === "failed"
+    // Why the data file is not where it belongs (a path and a reason: too long for this narrow
+    // column, the page shows it in full over the camera picture); "" otherwise.
+    readonly property string reason: (failed || state === "saved elsewhere") && liveCapture ? liveCapture.lastError : ""
 
     spacing: 6
-    visible: state !== "idle"
+    visible: state !== "idle" && stateText.text.length > 0
 
     Text {
         id: stateText
         objectName: "recorderStateText"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        maximumLineCount: 2
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        // Long texts (an error's reason, where a data file went) are shown whole.
+        maximumLineCount: 6
         elide: Text.ElideRight
         text: {
             const error = status.liveCapture ? status.liveCapture.lastError : ""
             switch (status.state) {
             case "capturing": return error ? "Recording data · " + error : "Recording data"
             case "saving": return "Saving the data file…"
-            case "saved": return "Data file saved"
-            case "saved elsewhere": return "Data file saved elsewhere · " + error
-            case "failed": return "Data file not saved · " + error
+            case "saved": return status.listed ? "Data file saved" : ""
+            case "saved elsewhere": return "Data file saved elsewhere"
+            case "failed": return "Data file not saved"
             }
             return ""
         }
@@ -38,7 +44,7 @@ Column {
         id: retry
         objectName: "retryDataFileButton"
         width: parent.width
-        height: 48
+        height: 40
         visible: status.failed
         text: "Retry"
         tint: Theme.bad

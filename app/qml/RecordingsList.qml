@@ -1,13 +1,14 @@
 import QtQuick
 import Footstation
 
-// The recordings list: one row per recording (number, name, open, delete) over the rows the
-// station publishes, and "Delete all". The view makes items only for the rows in sight. Opening a
+// The recordings list: one line per recording (date and time, duration, kind, open, delete) over
+// the rows the station publishes, in name order with the newest in view, and "Delete all". The view makes items only for the rows in sight. Opening a
 // row shows the review (`opened` tells the scene which page to show); both deletions ask first,
 // in the dialogs the page places over itself (deleteDialog, allDeleteDialog).
 Item {
     id: root
     property var liveCapture      // its line is hidden while a recording is reviewed
+    property var videoCapture     // its recording is not deleted while it is made
     property var reviewPanel      // the review's component object (DataPanel)
     property Item reviewPage      // the review page, shown when a recording is opened
     readonly property alias list: list
@@ -28,6 +29,7 @@ Item {
         dataPanel: root.reviewPanel ? root.reviewPanel : null
         jiaoPanel: root.reviewPage
         weighingScaleCaptureUI: root.liveCapture ? root.liveCapture : null
+        videoCapture: root.videoCapture ? root.videoCapture : null
         onOpened: (name) => root.opened(name)
     }
     DeletePanel {
@@ -40,13 +42,20 @@ Item {
         objectName: "allDeletePanel"
         listPanel: list
     }
-    Component.onCompleted: list.refresh()
+    Component.onCompleted: {
+        list.refresh();
+        view.positionViewAtEnd();
+    }
 
-    // A recording appears as soon as its data file is saved (after its video is complete); the
-    // list stays scrolled where the operator left it.
+    // A recording appears as soon as its data file is saved (after its video is complete), at the
+    // end of the list, which is scrolled to it.
     readonly property string recorderState: liveCapture ? liveCapture.recorderState : ""
     onRecorderStateChanged: {
-        if (recorderState === "saved" || recorderState === "saved elsewhere") keepingPlace(() => list.refresh());
+        if (recorderState === "saved" || recorderState === "saved elsewhere") {
+            list.refresh();
+            view.forceLayout();
+            view.positionViewAtEnd();
+        }
     }
 
     // Runs `action` (a deletion, which rebuilds the rows) and keeps the list scrolled where it was.
@@ -84,47 +93,53 @@ Item {
             required property string flieName
             required property string name
             required property bool shown
+            // Date and time from the name, duration from the data file, and the kind.
+            readonly property var info: list.rowInfo(flieName)
             objectName: "recordingRow" + index
             visible: shown
             width: view.width
-            height: shown ? 86 : 0
+            height: shown ? 56 : 0
             radius: 10
             color: Theme.inset
             Text {
-                id: number
-                x: 10; width: 30
+                id: when
+                objectName: "rowWhen"
+                x: 12
                 anchors.verticalCenter: parent.verticalCenter
-                text: row.name
-                color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
-            }
-            // The bare file name, broken anywhere: it has no spaces.
-            Text {
-                anchors.left: number.right; anchors.right: buttons.left; anchors.rightMargin: 6
-                anchors.verticalCenter: parent.verticalCenter
-                text: row.flieName
-                wrapMode: Text.WrapAnywhere
-                maximumLineCount: 3
+                text: row.info.when
+                width: Math.min(implicitWidth, buttons.x - x - 8)
                 elide: Text.ElideRight
                 color: Theme.text
-                font.family: Theme.font; font.pixelSize: 15
+                font.family: Theme.font; font.pixelSize: Theme.small
             }
-            Column {
+            Text {
+                objectName: "rowDetail"
+                anchors.left: when.right; anchors.leftMargin: 10
+                anchors.right: buttons.left; anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: (row.info.duration.length > 0 ? row.info.duration + " · " : "") + row.info.kind
+                elide: Text.ElideRight
+                color: Theme.textDim
+                font.family: Theme.font; font.pixelSize: Theme.small
+            }
+            Row {
                 id: buttons
                 anchors.right: parent.right; anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 StationButton {
                     objectName: "openButton"
-                    width: 56; height: 37
+                    width: 48; height: 46
                     text: "▶"
                     onClicked: list.openRow(row.index)
                 }
+                // The recording being made cannot be deleted until it is saved.
                 StationButton {
                     objectName: "deleteButton"
-                    width: 56; height: 37
+                    width: 48; height: 46
                     text: "✕"
                     primary: false
+                    interactable: row.flieName !== list.runningRecording
                     onClicked: list.deleteRow(row.index)
                 }
             }

@@ -169,6 +169,14 @@ Item {
             onPressedOnBar: page.review.onVideoSliderDown()
             onReleasedOnBar: page.review.onVideoSliderUp()
         }
+        // Where a plate sent nothing during the recording.
+        SilentSpanMarks {
+            objectName: "silentSpanMarks"
+            x: videoSeekSlider.x; y: videoSeekSlider.y + videoSeekSlider.height - 6
+            width: videoSeekSlider.width
+            recording: page.openName
+            sampleCount: chartAdapter.dataCount
+        }
         Row {
             y: 326
             spacing: 14
@@ -616,6 +624,7 @@ Item {
             y: 4; height: parent.height - 8
         }
         StationButton {
+            id: measuresClose
             objectName: "measuresCloseButton"
             anchors.top: measuresPanel.top
             anchors.left: measuresPanel.right; anchors.leftMargin: 16
@@ -624,7 +633,24 @@ Item {
             primary: false
             onClicked: measuresOverlay.visible = false
         }
+        ReportControl {
+            id: reportControl
+            anchors.top: measuresClose.bottom; anchors.topMargin: 16
+            anchors.left: measuresPanel.right; anchors.leftMargin: 16
+            measures: measuresPanel.measures
+        }
+        StationButton {
+            objectName: "compareButton"
+            anchors.top: reportControl.bottom; anchors.topMargin: 16
+            anchors.left: reportControl.left
+            width: 160
+            text: "Compare…"
+            primary: false
+            onClicked: compareView.open()
+        }
     }
+    // Recordings compared, over the whole page.
+    CompareView { id: compareView; objectName: "compareView"; z: 11 }
     // A newly opened recording starts without the measures over it.
     readonly property string openName: review ? review.recordingName : ""
     onOpenNameChanged: measuresOverlay.visible = false

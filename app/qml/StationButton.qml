@@ -12,6 +12,10 @@ ButtonElement {
 
     width: Math.max(160, label.implicitWidth + 56)
     height: Theme.touch
+    // Reached with Tab, pressed with Space or Return; the focused button wears a ring.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: (event) => { event.accepted = true; button.activate() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; button.activate() }
 
     Rectangle {
         anchors.fill: parent
@@ -31,5 +35,14 @@ ButtonElement {
         color: button.primary || button.checked ? "#FFFFFF" : Theme.text
         opacity: button.interactable ? 1.0 : 0.6
         font.family: Theme.font; font.pixelSize: Theme.body; font.bold: true
+    }
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -5
+        radius: height / 2
+        color: "transparent"
+        border.color: Theme.text; border.width: 3
+        visible: button.activeFocus
     }
 }

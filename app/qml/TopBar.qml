@@ -7,6 +7,9 @@ Rectangle {
     property int page: 0
     property bool standing: false
     property real standingProgress: 0
+    // "no data from the left plate" (or right, or both) while a plate is silent: then nobody can
+    // be said to stand or not; "" while both send.
+    property string noData: ""
     readonly property alias liveTab: liveTab
     readonly property alias diagnosticsTab: diagnosticsTab
 
@@ -30,7 +33,7 @@ Rectangle {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             Text { text: "Footstation"; color: Theme.text; font.family: Theme.font; font.pixelSize: 30; font.bold: true }
-            Text { text: "Foot pressure and balance"; color: Theme.textDim; font.family: Theme.font; font.pixelSize: 16 }
+            Text { text: "Foot pressure and balance"; color: Theme.textDim; font.family: Theme.font; font.pixelSize: Theme.small }
         }
     }
 
@@ -62,30 +65,32 @@ Rectangle {
         objectName: "standingIndicator"
         anchors.right: parent.right; anchors.rightMargin: 32
         anchors.verticalCenter: parent.verticalCenter
-        width: 300; height: 60; radius: 30
-        color: bar.standing ? Qt.darker(Theme.ok, 2.4) : Theme.inset
-        border.color: bar.standing ? Theme.ok : Theme.cardBorder
+        readonly property bool lit: bar.standing && bar.noData.length === 0
+        width: Math.max(300, standingRow.implicitWidth + 48); height: 60; radius: 30
+        color: lit ? Qt.darker(Theme.ok, 2.4) : Theme.inset
+        border.color: lit ? Theme.ok : bar.noData.length > 0 ? Theme.warn : Theme.cardBorder
         border.width: 2
         // Load counted towards standing (a second of it makes a person stand).
         Rectangle {
-            visible: !bar.standing && bar.standingProgress > 0
+            visible: !bar.standing && bar.standingProgress > 0 && bar.noData.length === 0
             x: 30; y: parent.height - 12; height: 4; radius: 2
             width: (parent.width - 60) * Math.min(1, bar.standingProgress)
             color: Theme.warn
         }
         Row {
+            id: standingRow
             anchors.centerIn: parent
             spacing: 12
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 18; height: 18; radius: 9
-                color: bar.standing ? Theme.ok : Theme.textFaint
+                color: parent.parent.lit ? Theme.ok : bar.noData.length > 0 ? Theme.warn : Theme.textFaint
             }
             Text {
                 objectName: "standingText"
                 anchors.verticalCenter: parent.verticalCenter
-                text: bar.standing ? "Person standing" : "Plates free"
-                color: bar.standing ? Theme.text : Theme.textDim
+                text: bar.noData.length > 0 ? bar.noData.charAt(0).toUpperCase() + bar.noData.slice(1) : bar.standing ? "Person standing" : "Plates free"
+                color: bar.noData.length > 0 ? Theme.warn : bar.standing ? Theme.text : Theme.textDim
                 font.family: Theme.font; font.pixelSize: Theme.body; font.bold: true
             }
         }

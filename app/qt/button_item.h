@@ -44,6 +44,9 @@ public:
 
     void componentComplete() override;
 
+    // A click from the keyboard (Space or Return on the focused button): what a pointer click does.
+    Q_INVOKABLE void activate() { button_.OnPointerClick(fs::PointerButton::Left); }
+
 signals:
     // Raised with the station button's event lists.
     void clicked();

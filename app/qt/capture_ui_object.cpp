@@ -98,11 +98,42 @@ void CaptureUIObject::setHeighMax(double v) {
     emit settingsChanged();
 }
 
+void CaptureUIObject::setPlateWidthCm(double cm) {
+    geometry_.plateWidthCm = cm;
+    emit settingsChanged();
+}
+
+void CaptureUIObject::setPlateLengthCm(double cm) {
+    geometry_.plateLengthCm = cm;
+    emit settingsChanged();
+}
+
+QPointF CaptureUIObject::Cm(float x, float y) const {
+    fs::PlateGeometry g = geometry_;
+    g.widthMax = ui_.widthMax;
+    g.heighMax = ui_.heighMax;
+    fs::WeighingScaleCapture sample{};
+    sample.posX = x;
+    sample.posY = y;
+    const fs::CopCm cm = fs::FootCopCm(sample, g);
+    return {cm.x, cm.y};
+}
+
+QString CaptureUIObject::lastZeroTime() const {
+    if (ui_.zeroCount == 0) return {};
+    const fs::LocalDateTime& t = ui_.lastZeroTime;
+    return QStringLiteral("%1:%2:%3")
+        .arg(t.hour, 2, 10, QLatin1Char('0'))
+        .arg(t.minute, 2, 10, QLatin1Char('0'))
+        .arg(t.second, 2, 10, QLatin1Char('0'));
+}
+
 void CaptureUIObject::Joining(Station& station) { ui_.session = &station.recordingSession(); }
 
 void CaptureUIObject::Publish() {
-    const Shown now{ui_.zuojiaoSum, ui_.youjiaoSum,   ui_.zuojiaoX,   ui_.zuojiaoY,      ui_.youjiaoX,
-                    ui_.youjiaoY,   ui_.zhandingjishi, ui_.isZhanding, ui_.recorderState, ui_.lastError};
+    const Shown now{ui_.zuojiaoSum,    ui_.youjiaoSum,   ui_.zuojiaoX,      ui_.zuojiaoY,   ui_.youjiaoX,
+                    ui_.youjiaoY,      ui_.zhandingjishi, ui_.isZhanding,    ui_.recorderState, ui_.lastError,
+                    ui_.zeroQuestion,  ui_.isJilu,       ui_.zeroCount,     ui_.silentSpans.size(), ui_.captureBaseName};
     if (now == shown_) return;
     shown_ = now;
     emit stateChanged();

@@ -5,10 +5,12 @@
 // screen shows beside the markers (totals, standing, the recorder).
 
 #include <QList>
+#include <QPointF>
 #include <QQmlListProperty>
 #include <QtQml/qqmlregistration.h>
 
 #include "measure/weighing_scale_capture_ui.h"
+#include "review/plate_geometry.h"
 #include "qt/button_item.h"
 #include "qt/component_object.h"
 #include "qt/plate_link_object.h"
@@ -47,6 +49,18 @@ class CaptureUIObject : public ComponentObject {
     Q_PROPERTY(double zhandingjishi READ zhandingjishi NOTIFY stateChanged)
     Q_PROPERTY(QString recorderState READ recorderState NOTIFY stateChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY stateChanged)
+    // The zero guard: a zero with a load on the plates waits for an answer; when they were last zeroed.
+    Q_PROPERTY(bool zeroQuestion READ zeroQuestion NOTIFY stateChanged)
+    Q_PROPERTY(int zeroCount READ zeroCount NOTIFY stateChanged)
+    Q_PROPERTY(QString lastZeroTime READ lastZeroTime NOTIFY stateChanged)  // "10:11:12"; "" before any
+    Q_PROPERTY(QString captureBaseName READ captureBaseName NOTIFY stateChanged)  // the running or last capture's
+    Q_PROPERTY(bool capturing READ capturing NOTIFY stateChanged)           // samples are being taken
+    Q_PROPERTY(int silentSpanCount READ silentSpanCount NOTIFY stateChanged)  // of the capture in progress or the last
+    // Plate geometry (installation settings) and the centres of pressure in cm on their plates.
+    Q_PROPERTY(double plateWidthCm READ plateWidthCm WRITE setPlateWidthCm NOTIFY settingsChanged)
+    Q_PROPERTY(double plateLengthCm READ plateLengthCm WRITE setPlateLengthCm NOTIFY settingsChanged)
+    Q_PROPERTY(QPointF zuojiaoCm READ zuojiaoCm NOTIFY stateChanged)
+    Q_PROPERTY(QPointF youjiaoCm READ youjiaoCm NOTIFY stateChanged)
 
 public:
     explicit CaptureUIObject(QObject* parent = nullptr) : ComponentObject(parent) {}
@@ -94,9 +108,24 @@ public:
     double zhandingjishi() const { return ui_.zhandingjishi; }
     QString recorderState() const { return QString::fromUtf8(fs::RecorderStateName(ui_.recorderState)); }
     QString lastError() const { return QString::fromStdString(ui_.lastError); }
+    bool zeroQuestion() const { return ui_.zeroQuestion; }
+    int zeroCount() const { return ui_.zeroCount; }
+    QString lastZeroTime() const;
+    bool capturing() const { return ui_.isJilu; }
+    QString captureBaseName() const { return QString::fromStdString(ui_.captureBaseName); }
+    int silentSpanCount() const { return static_cast<int>(ui_.silentSpans.size()); }
+    double plateWidthCm() const { return geometry_.plateWidthCm; }
+    void setPlateWidthCm(double cm);
+    double plateLengthCm() const { return geometry_.plateLengthCm; }
+    void setPlateLengthCm(double cm);
+    QPointF zuojiaoCm() const { return Cm(ui_.zuojiaoX, ui_.zuojiaoY); }
+    QPointF youjiaoCm() const { return Cm(ui_.youjiaoX, ui_.youjiaoY); }
 
     // Public operations for the scene's controls.
     Q_INVOKABLE void rectify() { ui_.Rectify(); }
+    // The answers to "Zero with a load on the plates?".
+    Q_INVOKABLE void confirmZero() { ui_.ConfirmZero(); }
+    Q_INVOKABLE void cancelZero() { ui_.CancelZero(); }
     Q_INVOKABLE void showLine() { ui_.ShowLine(); }
     Q_INVOKABLE void hideLine() { ui_.HideLine(); }
     // The Retry control of a failed save.
@@ -108,6 +137,7 @@ signals:
     void stateChanged();
 
 private:
+    QPointF Cm(float x, float y) const;
     void SetLink(ScreenElementItem*& held, fs::ScreenElement*& link, ScreenElementItem* e);
     void SyncWidgets();
     static void AppendSlider(QQmlListProperty<SliderElement>* list, SliderElement* s);
@@ -131,12 +161,17 @@ private:
     QList<SliderElement*> sliders_;
     QList<TextElement*> texts_;
     LineLayer* lineLayer_ = nullptr;
+    fs::PlateGeometry geometry_;
 
     struct Shown {
         float zuojiaoSum = 0, youjiaoSum = 0, zuojiaoX = 0, zuojiaoY = 0, youjiaoX = 0, youjiaoY = 0, zhandingjishi = 0;
         bool isZhanding = false;
         fs::RecorderState recorder = fs::RecorderState::Idle;
         std::string lastError;
+        bool zeroQuestion = false, capturing = false;
+        int zeroCount = 0;
+        std::size_t silentSpans = 0;
+        std::string captureBaseName;
         bool operator==(const Shown&) const = default;
     } shown_;
 };

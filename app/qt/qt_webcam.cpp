@@ -99,8 +99,9 @@ fs::AsyncResult<bool> QtWebcam::RequestUserAuthorization() {
 std::unique_ptr<fs::WebCamTexture> QtWebcam::MakeTexture(int requestedWidth, int requestedHeight, int framesPerSecond) {
     testPattern = false;
     note.clear();
-    const bool none = QMediaDevices::videoInputs().isEmpty();
-    if (deviceName == kTestPatternCamera || none) {
+    const bool asked = deviceName == kTestPatternCamera;
+    const bool none = !asked && QMediaDevices::videoInputs().isEmpty();
+    if (asked || none) {
         testPattern = true;
         note = none ? QStringLiteral("Test pattern: no camera found") : QStringLiteral("Test pattern");
         fs::Log::Info(none ? "no camera found: the test pattern stands in" : "the test pattern stands in for a camera");

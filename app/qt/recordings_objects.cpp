@@ -3,7 +3,14 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "recordings/my_capture.h"
 #include "review/data_panel.h"
+#include "recordings/recording_row.h"
+#include "storage/storage_layout.h"
 
 namespace fsqt {
 namespace {
@@ -78,19 +85,69 @@ void VideoListPanelObject::setWeighingScaleCaptureUI(CaptureUIObject* c) {
     emit linksChanged();
 }
 
+void VideoListPanelObject::setVideoCapture(QObject* o) {
+    videoCapture_ = o;
+    auto* object = qobject_cast<ComponentObject*>(o);
+    panel_.videoCapture = object ? dynamic_cast<const fs::MyCapture*>(&object->component()) : nullptr;
+    emit linksChanged();
+}
+
 void VideoListPanelObject::SetVisible(bool visible) {
     shownReview_ = visible;
     if (jiaoPanel_) jiaoPanel_->setVisible(visible);
     if (visible) emit opened(opening_);
 }
 
+void VideoListPanelObject::DropGoneLinks() {
+    if (!videoCapture_) panel_.videoCapture = nullptr;
+    if (!capture_) panel_.WeighingScaleCaptureUI = nullptr;
+}
+
 void VideoListPanelObject::Publish() {
+    DropGoneLinks();
     if (rows_) rows_->Publish();
     const int n = count();
     if (n != shownCount_) {
         shownCount_ = n;
         emit countChanged();
     }
+    const QString running = QString::fromStdString(panel_.RunningRecording());
+    if (running != running_) {
+        running_ = running;
+        emit runningChanged();
+    }
+}
+
+void VideoListPanelObject::NoteDeleted(const std::vector<std::string>& before) {
+    const std::set<std::string> after(panel_.fullNameList.begin(), panel_.fullNameList.end());
+    const qsizetype was = deleted_.size();
+    for (const std::string& name : before)
+        if (!after.contains(name)) deleted_.insert(QString::fromStdString(name));
+    if (deleted_.size() != was) emit deletedChanged();
+}
+
+bool VideoListPanelObject::has(const QString& name) const {
+    const std::string n = name.toStdString();
+    return std::find(panel_.fullNameList.begin(), panel_.fullNameList.end(), n) != panel_.fullNameList.end();
+}
+
+QVariantMap VideoListPanelObject::rowInfo(const QString& name) {
+    const std::string n = name.toStdString();
+    const std::filesystem::path video = fs::StorageLayout::VideoFilePath(n);
+    std::error_code ec;
+    const bool images = !video.empty() && std::filesystem::is_directory(video, ec);
+    auto found = durations_.constFind(name);
+    QString duration;
+    if (found != durations_.constEnd()) {
+        duration = *found;
+    } else if (const std::optional<std::size_t> samples = fs::DataFileSampleCount(n)) {
+        duration = QString::fromStdString(fs::DurationText(*samples));
+        durations_.insert(name, duration);
+    }
+    const std::string when = fs::RecordingTimeText(n);
+    return {{QStringLiteral("when"), when.empty() ? name : QString::fromStdString(when)},
+            {QStringLiteral("duration"), duration},
+            {QStringLiteral("kind"), QString::fromStdString(fs::RecordingKindText(images))}};
 }
 
 void VideoListPanelObject::refresh() {
@@ -141,8 +198,13 @@ void DeleteDialogObject::Publish() {
 void DeleteDialogObject::confirm() {
     // The list may be gone already when the scene is torn down.
     if (!listPanel_ && list_) *list_ = nullptr;
+    const std::vector<std::string> before = listPanel_ ? listPanel_->panel().fullNameList : std::vector<std::string>();
+    if (listPanel_) listPanel_->DropGoneLinks();
     OnConfirm();
-    if (listPanel_) listPanel_->Publish();
+    if (listPanel_) {
+        listPanel_->NoteDeleted(before);
+        listPanel_->Publish();
+    }
     Publish();
 }
 

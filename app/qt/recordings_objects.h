@@ -13,7 +13,11 @@
 // The dialogs' own screen objects and error texts are these objects: QML binds a dialog's
 // visibility to `shown` and its message to `error`.
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
+#include <QVariantMap>
+#include <vector>
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -52,7 +56,13 @@ class VideoListPanelObject : public ComponentObject, private fs::SceneObject {
     Q_PROPERTY(QObject* dataPanel READ dataPanel WRITE setDataPanel NOTIFY linksChanged)
     Q_PROPERTY(QQuickItem* jiaoPanel READ jiaoPanel WRITE setJiaoPanel NOTIFY linksChanged)
     Q_PROPERTY(fsqt::CaptureUIObject* weighingScaleCaptureUI READ weighingScaleCaptureUI WRITE setWeighingScaleCaptureUI NOTIFY linksChanged)
+    // The scene's video capture (MyCapture): the recording it makes is in use from its start.
+    Q_PROPERTY(QObject* videoCapture READ videoCapture WRITE setVideoCapture NOTIFY linksChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The recording being made now (its files are left alone by the deletions); "" when none.
+    Q_PROPERTY(QString runningRecording READ runningRecording NOTIFY runningChanged)
+    // Recordings deleted since start-up (wasDeleted tells which).
+    Q_PROPERTY(int deletedCount READ deletedCount NOTIFY deletedChanged)
 
 public:
     explicit VideoListPanelObject(QObject* parent = nullptr);
@@ -73,17 +83,32 @@ public:
     void setJiaoPanel(QQuickItem* item);
     CaptureUIObject* weighingScaleCaptureUI() const { return capture_; }
     void setWeighingScaleCaptureUI(CaptureUIObject* c);
+    QObject* videoCapture() const { return videoCapture_; }
+    void setVideoCapture(QObject* o);
     int count() const { return static_cast<int>(panel_.fullNameList.size()); }
+    QString runningRecording() const { return running_; }
+    int deletedCount() const { return static_cast<int>(deleted_.size()); }
+    // Takes note of the recordings that a deletion removed from the list (`before`: the names listed before it).
+    void NoteDeleted(const std::vector<std::string>& before);
+    // Unlinks the captures the scene has destroyed already.
+    void DropGoneLinks();
 
     // Public operations for the scene's controls.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void openRow(int row);
     Q_INVOKABLE void deleteRow(int row);
     Q_INVOKABLE QString nameAt(int row) const;
+    Q_INVOKABLE bool has(const QString& name) const;
+    Q_INVOKABLE bool wasDeleted(const QString& name) const { return deleted_.contains(name); }
+    // What a row's line shows of the recording `name`: when (date and time from the name),
+    // duration (from its data file; "" without one) and kind ("video", "3D images").
+    Q_INVOKABLE QVariantMap rowInfo(const QString& name);
 
 signals:
     void linksChanged();
     void countChanged();
+    void runningChanged();
+    void deletedChanged();
     // A recording was opened for review (the review panel was shown): the scene shows its page.
     void opened(const QString& name);
 
@@ -98,10 +123,14 @@ private:
     QPointer<QObject> dataPanel_;
     QPointer<QQuickItem> jiaoPanel_;
     QPointer<CaptureUIObject> capture_;
+    QPointer<QObject> videoCapture_;
     std::unique_ptr<fs::UrlOpener> urlOpener_;
     bool shownReview_ = false;
     QString opening_;  // the name being opened, for `opened`
     int shownCount_ = 0;
+    QString running_;
+    QSet<QString> deleted_;
+    QHash<QString, QString> durations_;  // found so far, by name: a saved data file does not change
 };
 
 // What both delete dialogs share: the list they refresh, and their visibility and error as state.

@@ -16,6 +16,7 @@
 #include "qt/capture_ui_object.h"
 #include "qt/component_object.h"
 #include "qt/link_object.h"
+#include "qt/recordings_objects.h"
 #include "storage/journal_recovery.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
@@ -69,8 +70,7 @@ Station::Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* pa
     // What a write killed before its rename left in the data folder.
     if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(fs::StorageLayout::DataFolder(), fs::ProcessStartFileTime()))
         fs::Log::Info("removed " + std::to_string(n) + " temporary files left by an interrupted write");
-    // What a crash left of a recording becomes its data file before the recordings list is filled.
-    fs::RecoverCaptureJournals();
+    RecoverAfterCrash();
     engine_ = std::make_unique<QQmlApplicationEngine>();
     {
         std::lock_guard lock(gRegistryMutex);
@@ -85,7 +85,28 @@ Station::Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* pa
     }
 }
 
+void Station::RecoverAfterCrash() {
+    recovery_ = std::thread([this] {
+        const std::vector<fs::JournalRecovery> done = fs::RecoverCaptureJournals();
+        const bool changed = std::any_of(done.begin(), done.end(), [](const fs::JournalRecovery& r) {
+            return r.outcome == fs::JournalRecovery::Outcome::Recovered ||
+                   r.outcome == fs::JournalRecovery::Outcome::RemovedEmpty;
+        });
+        if (!changed) return;
+        // On the GUI thread, once it comes round (dropped when the station is gone by then).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QQuickWindow* window = Window())
+                    if (auto* list = window->findChild<VideoListPanelObject*>(QStringLiteral("recordingsList")))
+                        list->refresh();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 Station::~Station() {
+    if (recovery_.joinable()) recovery_.join();  // a data file half written is finished first
     // The scene goes first: its component objects leave the loop while the loop still exists.
     engine_.reset();
     {

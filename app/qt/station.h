@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -68,8 +69,13 @@ private:
     void AddWarning(const QString& text);
     static void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
+    // What a crash left of a recording is recovered on a worker, so that a long journal never
+    // holds up the start; the recordings list is filled again when it is done.
+    void RecoverAfterCrash();
+
     fs::FrameLoop& loop_;
     Installation* installation_;
+    std::thread recovery_;
     fs::RecordingSession session_;  // before the engine: it outlives the scene's components
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::vector<ComponentObject*> objects_;

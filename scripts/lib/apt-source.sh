@@ -38,24 +38,37 @@ apt_source() {
   }
 }
 
-# simdjson for a Windows build: Debian ships it for Linux only (a header and a .so); its source
-# package holds the single-file form (singleheader/simdjson.cpp and simdjson.h), which the cross
-# build compiles. Fetches the source of the very version installed into DEPS once and sets
-# simdjson_dir; fails when the source there is not the installed version (the Windows build must
-# read with the library the Linux build reads with).
-simdjson_source() { # DEPS
-  local deps=$1 version extracted
+# fetch_source PACKAGE VERSION FOLDER CHECK: unpacks the source package into FOLDER unless
+# FOLDER/CHECK is there (the apt configuration goes beside FOLDER, made once per run).
+fetch_source() {
+  local package=$1 version=$2 dir=$3 check=$4 unpack extracted
+  [ -f "$dir/$check" ] && return 0
+  echo "fetching the $package $version source package"
+  [ -n "${apt_dir:-}" ] || apt_source_setup "$(dirname "$dir")/apt"
+  unpack=$(dirname "$dir")/unpack-$package
+  rm -rf "$dir" "$unpack"
+  apt_source "$package=$version" "$unpack"
+  extracted=("$unpack"/*/)
+  mv "${extracted[0]%/}" "$dir"
+  rm -rf "$unpack"
+}
+
+# The Linux-only libraries the station's core needs, for a Windows build: Debian ships simdjson
+# and FFTW for Linux only, so their source packages of the very versions installed are fetched
+# into DEPS once and compiled by the cross build (cmake/cross_dependencies.cmake): simdjson's
+# single-file form and FFTW's own CMake build. Sets simdjson_dir and fftw_dir; fails when a source
+# there is not the installed version (the Windows build must read with the libraries the Linux
+# build reads with).
+windows_core_sources() { # DEPS
+  local deps=$1 version
   version=$(dpkg-query -W -f='${Version}' libsimdjson-dev)
   simdjson_dir=$deps/simdjson-$version
-  if [ ! -f "$simdjson_dir/singleheader/simdjson.cpp" ]; then
-    echo "fetching the simdjson $version source package"
-    rm -rf "$simdjson_dir"
-    apt_source_setup "$deps/apt"
-    apt_source "simdjson=$version" "$deps"
-    extracted=("$deps"/simdjson-*/)
-    [ "${extracted[0]%/}" = "$simdjson_dir" ] || mv "${extracted[0]%/}" "$simdjson_dir"
-    rm -f "$deps"/simdjson_*
-  fi
+  fetch_source simdjson "$version" "$simdjson_dir" singleheader/simdjson.cpp
   cmp -s "$simdjson_dir/singleheader/simdjson.h" /usr/include/simdjson.h ||
     { echo "the simdjson source in $simdjson_dir is not the installed version" >&2; return 1; }
+  version=$(dpkg-query -W -f='${Version}' libfftw3-dev)
+  fftw_dir=$deps/fftw3-$version
+  fetch_source fftw3 "$version" "$fftw_dir" CMakeLists.txt
+  cmp -s "$fftw_dir/api/fftw3.h" /usr/include/fftw3.h ||
+    { echo "the FFTW source in $fftw_dir is not the installed version" >&2; return 1; }
 }

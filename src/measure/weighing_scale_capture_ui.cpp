@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/capture_channels.h"
 #include "core/frame_loop.h"
@@ -9,6 +10,7 @@
 #include "core/number_format.h"
 #include "measure/load_split.h"
 #include "measure/reading_parser.h"
+#include "storage/silent_spans.h"
 #include "measure/foot_load.h"
 
 namespace fs {
@@ -24,6 +26,7 @@ struct WeighingScaleCaptureUI::FootRefs {
     float& x;
     float& y;
     ScreenElement* point;
+    std::size_t& silentSteps;
 };
 
 WeighingScaleCaptureUI::WeighingScaleCaptureUI() { name = "WeighingScaleCaptureUI"; }
@@ -44,7 +47,7 @@ void WeighingScaleCaptureUI::Start() {
             pointLine->SetTextureScale(1.0f);
         }
     }
-    if (RectifyBtn) RectifyBtn->onClick.AddListener([this] { Rectify(); });
+    if (RectifyBtn) RectifyBtn->onClick.AddListener([this] { OnZeroBtn(); });
 }
 
 void WeighingScaleCaptureUI::OnEnable() {
@@ -71,9 +74,9 @@ void WeighingScaleCaptureUI::Update() {
 
 void WeighingScaleCaptureUI::FixedUpdate() {
     const FootRefs left{zuojiaoSum, zuojiaoRectify, zuoList, zuoTopLeft, zuoTopRight, zuoBottomLeft,
-                        zuoBottomRight, zuojiaoX, zuojiaoY, zuoPoint};
+                        zuoBottomRight, zuojiaoX, zuojiaoY, zuoPoint, silentSteps_[0]};
     const FootRefs right{youjiaoSum, youjiaoRectify, youList, youTopLeft, youTopRight, youBottomLeft,
-                         youBottomRight, youjiaoX, youjiaoY, youPoint};
+                         youBottomRight, youjiaoX, youjiaoY, youPoint, silentSteps_[1]};
     // A reading that is not a number abandons the rest of the engine's step (its datagram is
     // already taken), but the capture still takes this step's sample with the values as they
     // stand: one sample per fixed step keeps the recording's time base in step with the video.
@@ -90,7 +93,11 @@ void WeighingScaleCaptureUI::FixedUpdate() {
 bool WeighingScaleCaptureUI::ProcessFoot(WeighingScale* link, const FootRefs& foot, bool mirrored, const char* side) {
     if (!link) return true;
     std::optional<WeighingScaleList> list = link->weighingScaleQueue.TryTake();
-    if (!list) return true;
+    if (!list) {
+        ++foot.silentSteps;
+        return true;
+    }
+    foot.silentSteps = 0;
 
     std::int32_t r[4];
     for (std::size_t k = 0; k < 4; ++k) {
@@ -171,6 +178,14 @@ void WeighingScaleCaptureUI::PlaceCombinedCentre() {
 
 void WeighingScaleCaptureUI::TakeSamples() {
     if (!isJilu) return;
+    if (zuojiaoWeighingScaleList.size() >= maxSamples) {
+        if (zuojiaoWeighingScaleList.size() == maxSamples && !atSampleLimit_)
+            Log::Warning("data file: " + captureBaseName + " holds " + std::to_string(maxSamples) +
+                         " samples, the most a data file may hold; no more samples are taken");
+        atSampleLimit_ = true;
+        return;
+    }
+    TrackSilence(zuojiaoWeighingScaleList.size());
     const glm::vec2 leftImage = zuojiaoTexture ? zuojiaoTexture->AnchoredPosition() : glm::vec2(0.0f);
     const glm::vec2 rightImage = youjiaoTexture ? youjiaoTexture->AnchoredPosition() : glm::vec2(0.0f);
     zuojiaoWeighingScaleList.push_back({zuojiaoX, zuojiaoY, zuojiaoSum, zuoTopLeft, zuoTopRight, zuoBottomLeft,
@@ -180,6 +195,28 @@ void WeighingScaleCaptureUI::TakeSamples() {
     recorder.Journal(zuojiaoWeighingScaleList.back(), youjiaoWeighingScaleList.back());
     Session().samplesTaken.store(static_cast<std::uint32_t>(zuojiaoWeighingScaleList.size()),
                                         std::memory_order_relaxed);
+}
+
+void WeighingScaleCaptureUI::TrackSilence(std::size_t sample) {
+    for (std::size_t f = 0; f < 2; ++f) {
+        const bool silent = silentSteps_[f] > 0 && (f == 0 ? weighingScale1 : weighingScale2);
+        if (silent && !silentFrom_[f]) {
+            // Silent since the start of this run of steps (or of the capture, if earlier).
+            const std::size_t run = std::min(silentSteps_[f] - 1, sample);
+            silentFrom_[f] = sample - run;
+        } else if (!silent && silentFrom_[f]) {
+            CloseSilentSpan(f, sample);
+        }
+    }
+}
+
+void WeighingScaleCaptureUI::CloseSilentSpan(std::size_t foot, std::size_t end) {
+    const std::size_t first = *silentFrom_[foot];
+    silentFrom_[foot].reset();
+    if (end - first < silentSpanSteps) return;  // a datagram late by a step or two is no silence
+    silentSpans.push_back({foot == 1, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)});
+    Log::Warning(std::string(foot == 0 ? "the left" : "the right") + " plate sent nothing in samples " +
+                 std::to_string(first) + " to " + std::to_string(end - 1) + " of " + captureBaseName);
 }
 
 void WeighingScaleCaptureUI::DrawLine() {
@@ -235,10 +272,14 @@ void WeighingScaleCaptureUI::On_Start_Capture() {
     }
     isJilu = true;
     awaitingStop_ = false;
+    atSampleLimit_ = false;
     Session().samplesTaken.store(0, std::memory_order_relaxed);
     pressure1 = Pressure1{};
     zuojiaoWeighingScaleList.clear();
     youjiaoWeighingScaleList.clear();
+    silentSpans.clear();
+    silentFrom_[0].reset();
+    silentFrom_[1].reset();
     // The base name is taken now: by the stop another recorder may have named its own recording.
     captureBaseName = Session().baseName;
     if (captureBaseName.empty()) {
@@ -280,6 +321,10 @@ void WeighingScaleCaptureUI::On_Stop_Capture() {
 }
 
 void WeighingScaleCaptureUI::EndCapture() {
+    for (std::size_t f = 0; f < 2; ++f)
+        if (silentFrom_[f]) CloseSilentSpan(f, zuojiaoWeighingScaleList.size());
+    if (std::string error; !SaveSilentSpans(captureBaseName, silentSpans, &error))
+        Log::Error("silent spans of " + captureBaseName + " not saved: " + error);
     pressure1.zuoList = std::move(zuojiaoWeighingScaleList);
     pressure1.youList = std::move(youjiaoWeighingScaleList);
     zuojiaoWeighingScaleList.clear();
@@ -332,6 +377,38 @@ void WeighingScaleCaptureUI::Rectify() {
     youList[1] += youTopRight;
     youList[2] += youBottomLeft;
     youList[3] += youBottomRight;
+    static const SystemWallClock system;
+    lastZeroTime = (wallClock ? wallClock : &system)->Now();
+    ++zeroCount;
+    char at[16];
+    std::snprintf(at, sizeof at, "%02d:%02d:%02d", lastZeroTime.hour, lastZeroTime.minute, lastZeroTime.second);
+    char loads[96];
+    std::snprintf(loads, sizeof loads, "left %.1f, right %.1f total units taken as zero", static_cast<double>(zuojiaoSum), static_cast<double>(youjiaoSum));
+    Log::Info(std::string("plates zeroed at ") + at + " (" + loads + ")");
 }
+
+void WeighingScaleCaptureUI::OnZeroBtn() {
+    if (isJilu) {
+        Log::Warning("zero refused: a recording runs");
+        return;
+    }
+    if (zuojiaoSum + youjiaoSum >= zeroQuestionLoad) {
+        zeroQuestion = true;
+        return;
+    }
+    Rectify();
+}
+
+void WeighingScaleCaptureUI::ConfirmZero() {
+    if (!zeroQuestion) return;
+    zeroQuestion = false;
+    if (isJilu) {
+        Log::Warning("zero refused: a recording runs");
+        return;
+    }
+    Rectify();
+}
+
+void WeighingScaleCaptureUI::CancelZero() { zeroQuestion = false; }
 
 }  // namespace fs

@@ -3,7 +3,9 @@
 // plate, turns the four corner readings into the foot's total load, corner loads and centre of
 // pressure, places the foot markers and the combined-centre marker, tracks whether a person stands
 // on the plates, while a capture runs appends one sample per foot, and redraws the line between
-// the foot markers. A click of the zero button makes the present readings the new zero.
+// the foot markers. A click of the zero button makes the present readings the new zero, guarded:
+// while a capture runs it is refused (a zero mid-trial would shift every later sample), and with a
+// load on the plates it only asks (zeroQuestion) until ConfirmZero or CancelZero answers.
 //
 // The live view: each frame the sliders show the markers' positions and the left/right load split,
 // the texts the split in percent. The recorder: between the video capture's start and stop
@@ -28,12 +30,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/component.h"
 #include "core/recording_session.h"
+#include "core/wall_clock.h"
 #include "links/weighing_scale.h"
 #include "platform/button.h"
 #include "platform/screen_element.h"
@@ -41,7 +45,9 @@
 #include "platform/texture.h"
 #include "platform/widgets.h"
 #include "storage/capture_recorder.h"
+#include "storage/data_file.h"
 #include "storage/recording.h"
+#include "storage/silent_spans.h"
 
 namespace fs {
 
@@ -75,6 +81,12 @@ public:
     // fixed steps one frame may catch up, so that a screen stalled for up to 2 s loses nothing.
     std::size_t captureQueueCapacity = 150;
     double captureCatchUpSeconds = 2.5;
+    // A zero asks first when both plates together carry at least this load (total units: the
+    // threshold of a person on the plates).
+    float zeroQuestionLoad = 0.5f;
+    // Fixed steps without a datagram from a plate, during a capture, from which on that span is
+    // kept as silent (25 = half a second, when the screen greys the plate).
+    std::size_t silentSpanSteps = 25;
 
     // Zero offsets. Corner offsets in reading units, order top-left, top-right, bottom-left,
     // bottom-right; total offsets in total units.
@@ -105,7 +117,14 @@ public:
     std::vector<WeighingScaleCapture> zuojiaoWeighingScaleList;  // left-foot samples of the capture in progress
     std::vector<WeighingScaleCapture> youjiaoWeighingScaleList;  // right-foot samples
     bool isJilu = false;                                         // samples are being collected
+    // Spans of the capture in progress (or the last one) in which a plate sent nothing for at
+    // least silentSpanSteps steps; saved beside its data file (storage/silent_spans.h).
+    std::vector<SilentSpan> silentSpans;
     Pressure1 pressure1;  // the recording being assembled; handed to the recorder at the stop
+    // The most samples per foot one capture takes: what a data file may hold (24 hours at 50 a
+    // second), so that the station never writes a data file its own reader refuses. The video
+    // capture stops the recording at the same length; samples beyond it are not taken.
+    std::size_t maxSamples = DataFileLimits{}.maxSamplesPerList;
 
     // Journals the samples and writes the data files (settings: journalSyncSeconds, retrySeconds).
     CaptureRecorder recorder;
@@ -142,8 +161,18 @@ public:
     // Failed) once more, e.g. after space was freed (the Retry control). Does nothing otherwise.
     void RetryDataFile();
 
-    // The zero action (bound to clicks of RectifyBtn at start-up).
+    // The zero action: the present readings become the new zero; counted, timed and logged.
     void Rectify();
+    // The zero button (bound to clicks of RectifyBtn at start-up): refused while a capture runs;
+    // with a load on the plates it raises zeroQuestion; otherwise zeroes.
+    void OnZeroBtn();
+    // The answers to zeroQuestion.
+    void ConfirmZero();
+    void CancelZero();
+    bool zeroQuestion = false;     // "Zero with a load on the plates?" waits for an answer
+    int zeroCount = 0;             // zeros since start-up
+    LocalDateTime lastZeroTime{};  // local time of the last zero (when zeroCount > 0)
+    const WallClock* wallClock = nullptr;  // for lastZeroTime; the system's clock when null
 
     // Fixed steps whose rest was abandoned because a reading was not a number (their samples
     // were still taken).
@@ -161,8 +190,13 @@ private:
     void EndCapture();
     void HoldCapturePace(bool hold);
     void SyncRecorderState();
+    void TrackSilence(std::size_t sample);
+    void CloseSilentSpan(std::size_t foot, std::size_t end);
 
     std::uint64_t parseFailures_ = 0;
+    std::array<std::size_t, 2> silentSteps_{0, 0};             // steps since each plate's last datagram
+    std::array<std::optional<std::size_t>, 2> silentFrom_{};  // first sample of a silence in progress
+    bool atSampleLimit_ = false;     // the capture holds maxSamples: its samples end there
     bool awaitingStop_ = false;      // the video's last frame has ended the sampling; the stop saves
     FrameLoop* pacedLoop_ = nullptr;  // the loop whose catch-up this capture holds
     RecordingSession& Session() { return session ? *session : ownSession_; }

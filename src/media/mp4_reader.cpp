@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -28,9 +30,16 @@ struct FormatCloser {
 };
 using FormatHandle = std::unique_ptr<AVFormatContext, FormatCloser>;
 
+// The largest block FFmpeg may allocate at once. The demuxer sizes its tables from the file's
+// headers: a hostile file of a kilobyte can claim a sample table of gigabytes. A day-long
+// recording's tables (2.6 million frames) need a tenth of this.
+constexpr std::size_t kMaxFfmpegBlock = std::size_t{256} << 20;
+
 // Opens the file and finds its video stream; -1 with `error` set on failure.
 int OpenVideo(const std::string& path, FormatHandle& format, std::string& error) {
     RouteFfmpegLog();
+    static std::once_flag capped;
+    std::call_once(capped, [] { av_max_alloc(kMaxFfmpegBlock); });
     AVFormatContext* f = nullptr;
     int r = avformat_open_input(&f, path.c_str(), nullptr, nullptr);
     if (r < 0) {

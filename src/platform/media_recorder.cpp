@@ -43,12 +43,20 @@ namespace {
 class HeadlessVideoWriter final : public VideoWriter {
 public:
     HeadlessVideoWriter(std::shared_ptr<HeadlessVideoRecorder::Record> record, std::optional<VideoError> failFinish,
-                        std::optional<VideoError> failCreate)
-        : record_(std::move(record)), failFinish_(std::move(failFinish)), error_(std::move(failCreate)) {}
+                        std::optional<VideoError> failCreate, std::size_t failAfterFrames)
+        : record_(std::move(record)),
+          failFinish_(std::move(failFinish)),
+          error_(std::move(failCreate)),
+          failAfterFrames_(failAfterFrames) {}
 
     const std::string& Path() const override { return record_->path; }
     bool CommitFrame(std::shared_ptr<const VideoImage> image, std::int64_t timestampNs) override {
         if (finishing_ || error_ || !image) {
+            ++dropped_;
+            return false;
+        }
+        if (failAfterFrames_ > 0 && failFinish_ && record_->frames.size() >= failAfterFrames_) {
+            error_ = failFinish_;  // a write failed: the file grows no more
             ++dropped_;
             return false;
         }
@@ -74,6 +82,7 @@ private:
     std::shared_ptr<HeadlessVideoRecorder::Record> record_;
     std::optional<VideoError> failFinish_;
     std::optional<VideoError> error_;
+    std::size_t failAfterFrames_ = 0;
     AsyncResult<VideoFinish> result_;
     bool finishing_ = false;
     std::uint64_t dropped_ = 0;
@@ -87,7 +96,7 @@ std::unique_ptr<VideoWriter> HeadlessVideoRecorder::MakeMp4Writer(const VideoWri
     record->settings = settings;
     record->path = std::move(path);
     writers.push_back(record);
-    return std::make_unique<HeadlessVideoWriter>(record, failWith, failCreateWith);
+    return std::make_unique<HeadlessVideoWriter>(record, failWith, failCreateWith, failAfterFrames);
 }
 
 }  // namespace fs

@@ -151,6 +151,7 @@ public:
 
     std::optional<VideoError> failWith;       // the finish of the next writers fails with this
     std::optional<VideoError> failCreateWith;  // the next writers fail at once (Error() is set)
+    std::size_t failAfterFrames = 0;  // > 0: with failWith, a write fails after this many frames
     std::vector<std::shared_ptr<Record>> writers;  // one per writer made, oldest first
 
     std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings, std::string path) override;

@@ -6,6 +6,7 @@
 #include "recordings/delete_panel.h"
 #include "recordings/recording_folders.h"
 #include "storage/storage_layout.h"
+#include "recordings/video_list_panel.h"
 
 namespace fs {
 
@@ -22,6 +23,9 @@ void AllDeletePanel::OnAllCancelBtn() {
 void AllDeletePanel::OnAllDeleteBtn() {
     const std::string R = DataRootText();
     DeletionErrors errors;
+    // The recording being made keeps its video, journal and data file (all named after it).
+    const std::string running = listPanel ? listPanel->RunningRecording() : std::string();
+    bool keptRunning = false;
     if (!R.empty()) {
         for (std::string_view folder : {StorageLayout::kVideoFolderName, StorageLayout::kDataFolderName}) {
             std::vector<FolderEntry> entries;
@@ -30,10 +34,15 @@ void AllDeletePanel::OnAllDeleteBtn() {
             const bool videoFolder = folder == StorageLayout::kVideoFolderName;
             for (const FolderEntry& e : entries) {
                 if (e.folder && !(videoFolder && IsAnimatedJpgFolder(e.file))) continue;
+                if (!running.empty() && e.name.starts_with(running)) {
+                    keptRunning = true;
+                    continue;
+                }
                 if (!DeleteEntry(e, error)) errors.Add(error);
             }
         }
     }
+    if (keptRunning) Log::Info("delete all: " + running + " is being recorded; its files are left alone");
     FinishDeletion(panel, errorText, lastError, errors.text, listPanel);
 }
 

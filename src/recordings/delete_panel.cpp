@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "recordings/recording_folders.h"
+#include "storage/silent_spans.h"
 #include "storage/storage_layout.h"
 #include "recordings/video_list_panel.h"
 
@@ -34,6 +35,12 @@ void DeletePanel::OnDeleteBtn() {
     const bool windows = platform == PlatformKind::Windows;
     const char sep = PathSeparator(platform);
     DeletionErrors errors;
+    if (listPanel && !N.empty() && listPanel->RunningRecording() == N) {
+        Log::Warning("delete: " + N + " is being recorded; its files are left alone");
+        errors.Add(N + " is being recorded: its files are left alone until it is saved.");
+        FinishDeletion(panel, errorText, lastError, errors.text, listPanel);
+        return;
+    }
     auto remove = [&](const FolderEntry& e, std::string_view logLine) {
         if (!logLine.empty()) Log::Info(logLine);
         std::string error;
@@ -61,6 +68,7 @@ void DeletePanel::OnDeleteBtn() {
             if (e.folder) continue;
             if (e.path == dataFile) remove(e, windows ? "删除text" : "");
             if (e.path == sideFile) remove(e, "删除meta");
+            if (e.path == dataFolder + sep + N + std::string(kSilentSpansExtension)) remove(e, "");
             if (windows) Log::Info(e.path + "****" + R + "/yalidian\\" + N + ".text");
         }
     }

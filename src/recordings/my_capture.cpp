@@ -128,6 +128,7 @@ void MyCapture::StartRecording() {
         return;
     }
     lastError.clear();
+    videoFailureShown_ = false;
     webCamTextureInput = std::make_unique<WebCamTextureInput>(*recorder, *clock, *webCamTexture);
     webCamTextureInput->onFirstFrame = [this] { OnStartCapture(); };
     Loop()->Add(*webCamTextureInput);
@@ -160,8 +161,9 @@ Routine MyCapture::FinishRecording() {
         lastVideoPath = finish.path;
         Log::Info("Saved recording to: " + finish.path);
     } else {
-        lastError = "the video could not be finished: " + finish.error->message;
-        Log::Error("video capture: " + lastError + " (" + finish.path + ")");
+        const std::string error = "the video could not be finished: " + finish.error->message;
+        if (!videoFailureShown_) lastError = error;  // else the earlier failure says more
+        Log::Error("video capture: " + error + " (" + finish.path + ")");
     }
     if (recorder->FramesDropped() > 0)
         Log::Warning("video capture: " + std::to_string(recorder->FramesDropped()) + " frames dropped");
@@ -197,6 +199,31 @@ void MyCapture::FixedUpdate() {
     if (isJilu) {
         timerNs_ += std::llround(Loop()->DeltaTime() * 1e9);
         timer = static_cast<float>(ElapsedSeconds());
+    }
+    if (state == MyCaptureState::Recording && recorder) {
+        // A write that failed (a full disk) stops the video where it is; the data go on.
+        if (!videoFailureShown_) {
+            if (const auto error = recorder->Error()) {
+                std::error_code ec;
+                const auto bytes = std::filesystem::file_size(PathFromUtf8(recorder->Path()), ec);
+                char size[32];
+                std::snprintf(size, sizeof size, "%.1f MB", ec ? 0.0 : static_cast<double>(bytes) / 1e6);
+                lastError = "the video stopped growing at " + std::string(size) + " (" +
+                            std::to_string(recorder->FramesCommitted()) + " frames): " + error->message +
+                            "; the data are still recorded";
+                Log::Error("video capture: " + lastError + " (" + recorder->Path() + ")");
+                videoFailureShown_ = true;
+            }
+        }
+        if (maxRecordingSeconds > 0 && ElapsedSeconds() >= maxRecordingSeconds) {
+            const long long s = std::llround(maxRecordingSeconds);
+            char length[48];
+            std::snprintf(length, sizeof length, "%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
+            lastError = "the recording reached its longest length, " + std::string(length) +
+                        ", and was stopped: a data file holds at most that much";
+            Log::Warning("video capture: " + lastError);
+            StopRecording();
+        }
     }
     if (jishi) jishi->SetText(TimerText(Session().Now(), ElapsedSeconds()));
 }

@@ -71,12 +71,16 @@ public:
     // Settings.
     int webCamWidth = 900;  // requested webcam size, pixels
     int webCamHeigh = 460;
+    // A recording stops by itself at this length (lastError says so): its data file then holds
+    // the most samples a data file may (DataFileLimits: 24 hours at 50 a second). 0: no limit.
+    double maxRecordingSeconds = 24.0 * 3600.0;
 
     // State.
     bool isJilu = false;  // from the start announcement to the stop announcement
     float timer = 0.0f;   // seconds of the current recording; 0 when idle
     MyCaptureState state = MyCaptureState::NoWebcam;
-    std::string lastError;      // why the last start or finish failed; cleared by a start
+    std::string lastError;      // why the last start or finish failed, why the video stopped
+                                // growing, or that the recording reached its longest; cleared by a start
     std::string lastVideoPath;  // the last video written completely (UTF-8)
 
     std::unique_ptr<WebCamTexture> webCamTexture;            // made once at start-up
@@ -114,6 +118,7 @@ private:
     // The timer summed in whole nanoseconds: a float sum drifts within the hour and stalls after
     // some days (0.02 s falls below its resolution).
     std::int64_t timerNs_ = 0;
+    bool videoFailureShown_ = false;  // the writer's failure is in lastError for this recording
     RecordingSession ownSession_;
 };
 

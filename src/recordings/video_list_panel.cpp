@@ -1,7 +1,10 @@
 #include "recordings/video_list_panel.h"
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "measure/weighing_scale_capture_ui.h"
+#include "recordings/my_capture.h"
 #include "recordings/recording_folders.h"
 #include "storage/storage_layout.h"
 
@@ -43,11 +46,26 @@ void VideoListPanel::GetDirectoryFile(const std::string& path) {
     // A folder that does not exist lists nothing; one that fails half-way lists what it gave.
     std::error_code ec;
     if (!ListFolder(path, '/', entries, error) && std::filesystem::is_directory(PathFromUtf8(path), ec)) Log::Error(error);
+    const std::size_t first = fullNameList.size();
     for (FolderEntry& e : entries) {
         if (e.name.ends_with(".meta")) continue;
         if (e.folder && !IsAnimatedJpgFolder(e.file)) continue;
         fullNameList.push_back(std::move(e.name));
     }
+    // In name order: the names carry the time, so this is the order they were made in (and the
+    // order Windows lists a folder in), whatever the file system's own order.
+    std::sort(fullNameList.begin() + static_cast<std::ptrdiff_t>(first), fullNameList.end());
+}
+
+std::string VideoListPanel::RunningRecording() const {
+    // The video is named (and its file made) before its first picture starts the data capture.
+    if (videoCapture && videoCapture->session &&
+        (videoCapture->state == MyCaptureState::Starting || videoCapture->state == MyCaptureState::Recording))
+        return videoCapture->session->baseName;
+    const ::fs::WeighingScaleCaptureUI* ui = WeighingScaleCaptureUI;
+    if (!ui) return {};
+    const bool running = ui->isJilu || ui->recorderState == RecorderState::Capturing || ui->recorderState == RecorderState::Saving;
+    return running ? ui->captureBaseName : std::string();
 }
 
 void VideoListPanel::OnOpenFile(const std::string& path) {

@@ -1,6 +1,6 @@
 #pragma once
 // The recordings list: one row per recording in the video folder (data root/video), numbered
-// from 1 in the order the file system lists them (not sorted). A recording is a video file there
+// from 1 in name order (which is the order they were made in). A recording is a video file there
 // (side files ending in ".meta" are not listed) or an animated-JPG folder there (one row, by the
 // folder's name; other folders are not recordings and are passed over).
 //
@@ -23,6 +23,7 @@
 namespace fs {
 
 class DeletePanel;
+class MyCapture;
 class WeighingScaleCaptureUI;
 
 class VideoListPanel : public Component {
@@ -43,6 +44,7 @@ public:
     SceneObject* jiaoPanel = nullptr;         // the review panel, shown when a recording is opened
     ::fs::WeighingScaleCaptureUI* WeighingScaleCaptureUI = nullptr;  // whose line is hidden then
     UrlOpener* urlOpener = nullptr;           // opens animated-JPG folders
+    const MyCapture* videoCapture = nullptr;  // the video capture: its recording is in use from its start
 
     void OnDisable() override;
 
@@ -53,6 +55,10 @@ public:
     void GetDirectoryFile(const std::string& path);
     // Opens the recording `path` (a bare name in the video folder).
     void OnOpenFile(const std::string& path);
+    // The base name of the recording being made now: from the video capture's start to its data
+    // file written (its video, journal and data file are in use and no deletion touches them);
+    // empty when none.
+    std::string RunningRecording() const;
 
     // The rows' components, in row order (a host reaches a row's controls through them).
     const std::vector<std::unique_ptr<VideoListItem>>& Items() const { return items_; }

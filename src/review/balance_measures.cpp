@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 namespace fs {
 
@@ -16,6 +17,33 @@ SampleSpan Limited(SampleSpan span, std::size_t total) {
 // Whether a foot's sample counts: it carries load and its position is a number.
 bool Counts(const WeighingScaleCapture& s, const CopCm& cm) {
     return CarriesLoad(s) && std::isfinite(cm.x) && std::isfinite(cm.y);
+}
+
+// The points of a span that count, in order; joined[i]: a step of the path leads from point i to i + 1.
+struct CountingPoints {
+    std::vector<double> x, y;
+    std::vector<bool> joined;
+};
+
+// Filled into buffers kept for the next span (a moving zoom window measures again and again).
+const CountingPoints& Gather(const CopPath& path, std::size_t begin, std::size_t end) {
+    thread_local CountingPoints c;
+    c.x.clear();
+    c.y.clear();
+    c.joined.clear();
+    bool previous = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::optional<CopCm>& p = path[i];
+        if (!p) {
+            previous = false;
+            continue;
+        }
+        if (!c.x.empty()) c.joined.push_back(previous);
+        c.x.push_back(p->x);
+        c.y.push_back(p->y);
+        previous = true;
+    }
+    return c;
 }
 
 // A load as the load measures add it up: one that is not a number counts as none.
@@ -110,6 +138,22 @@ CopMeasures MeasureCopPath(const CopPath& path, SampleSpan span, double rateHz) 
     m.rmsDistanceCm = std::sqrt((cxx + cyy) / N);
     if (n < 2) return m;
 
+    {
+        const CountingPoints& points = Gather(path, begin, end);
+        m.swayAreaCm2PerS = SwayAreaCm2PerS(points.x, points.y, points.joined, mx, my, rateHz);
+        if (const std::optional<SwaySpectrum> spectrum = WelchSpectrum(points.x, points.y, rateHz)) {
+            const SpectrumMeasures s = MeasureSpectrum(*spectrum);
+            m.totalPowerCm2 = s.totalPowerCm2;
+            m.spectralMeanFrequencyHz = s.spectralMeanFrequencyHz;
+            m.centroidalFrequencyHz = s.centroidalFrequencyHz;
+            m.frequencyDispersion = s.frequencyDispersion;
+            m.medianFrequencyHz = s.medianFrequencyHz;
+            m.powerFrequency95Hz = s.powerFrequency95Hz;
+            m.medianFrequencyXHz = s.medianFrequencyXHz;
+            m.medianFrequencyYHz = s.medianFrequencyYHz;
+        }
+    }
+
     const double duration = N / rateHz;
     m.sdXCm = std::sqrt(cxx / (N - 1.0));
     m.sdYCm = std::sqrt(cyy / (N - 1.0));
@@ -117,6 +161,7 @@ CopMeasures MeasureCopPath(const CopPath& path, SampleSpan span, double rateHz) 
     m.meanVelocityCmPerS = path2 / duration;
     m.meanVelocityXCmPerS = pathX / duration;
     m.meanVelocityYCmPerS = pathY / duration;
+    if (*m.meanDistanceCm > 0.0) m.meanFrequencyHz = *m.meanVelocityCmPerS / (2.0 * std::numbers::pi * *m.meanDistanceCm);
     if (n < 3) return m;
 
     // The covariance's eigenvalues, λ1 ≥ λ2 ≥ 0 (rounding may take λ2 a hair below 0).
@@ -155,7 +200,52 @@ std::vector<NamedMeasure> NamedMeasures(const CopMeasures& m) {
             {"ellipseArea95Cm2", "95% ellipse area", "cm²", m.ellipseArea95Cm2},
             {"ellipseMajorSemiAxisCm", "ellipse major semi-axis", "cm", m.ellipseMajorSemiAxisCm},
             {"ellipseMinorSemiAxisCm", "ellipse minor semi-axis", "cm", m.ellipseMinorSemiAxisCm},
-            {"ellipseAngleDeg", "ellipse angle", "°", m.ellipseAngleDeg}};
+            {"ellipseAngleDeg", "ellipse angle", "°", m.ellipseAngleDeg},
+            {"swayAreaCm2PerS", "sway area per second", "cm²/s", m.swayAreaCm2PerS},
+            {"meanFrequencyHz", "mean frequency", "Hz", m.meanFrequencyHz},
+            {"totalPowerCm2", "total power", "cm²", m.totalPowerCm2},
+            {"spectralMeanFrequencyHz", "spectral mean frequency", "Hz", m.spectralMeanFrequencyHz},
+            {"centroidalFrequencyHz", "centroidal frequency", "Hz", m.centroidalFrequencyHz},
+            {"frequencyDispersion", "frequency dispersion", "", m.frequencyDispersion},
+            {"medianFrequencyHz", "median frequency", "Hz", m.medianFrequencyHz},
+            {"powerFrequency95Hz", "95% power frequency", "Hz", m.powerFrequency95Hz},
+            {"medianFrequencyXHz", "median frequency x", "Hz", m.medianFrequencyXHz},
+            {"medianFrequencyYHz", "median frequency y", "Hz", m.medianFrequencyYHz}};
+}
+
+bool IsFrequencyMeasure(const NamedMeasure& n) {
+    // The spectrum's measures, from "totalPowerCm2" to "medianFrequencyYHz".
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> found;
+        bool spectrum = false;
+        for (const NamedMeasure& f : NamedMeasures(CopMeasures{})) {
+            spectrum = spectrum || std::string_view(f.name) == "totalPowerCm2";
+            if (spectrum) found.emplace_back(f.name);
+        }
+        return found;
+    }();
+    return std::find(names.begin(), names.end(), std::string_view(n.name)) != names.end();
+}
+
+std::vector<NamedMeasure> MeasureRatios(const CopMeasures& a, const CopMeasures& b) {
+    std::vector<NamedMeasure> ratios = NamedMeasures(a);
+    const std::vector<NamedMeasure> over = NamedMeasures(b);
+    for (std::size_t k = 0; k < ratios.size(); ++k) {
+        const std::optional<double> base = ratios[k].value, value = over[k].value;
+        ratios[k].unit = "";
+        ratios[k].value.reset();
+        if (base && value && *base != 0.0) {
+            const double r = *value / *base;
+            if (std::isfinite(r)) ratios[k].value = r;
+        }
+    }
+    return ratios;
+}
+
+std::optional<SwaySpectrum> CopSpectrum(const CopPath& path, SampleSpan span, double rateHz) {
+    span = Limited(span, path.size());
+    const CountingPoints& points = Gather(path, span.first, span.first + span.count);
+    return WelchSpectrum(points.x, points.y, rateHz);
 }
 
 std::vector<NamedMeasure> NamedMeasures(const LoadMeasures& m) {

@@ -22,6 +22,7 @@
 //   ellipse semi-axes       √(λ · 2 (N + 1)(N − 1) / (N (N − 2)) · F), cm              N ≥ 3
 //   ellipse angle           of the major axis from +x towards +y, degrees, (−90, 90]; absent
 //                           when the spread is the same in every direction (λ1 = λ2)
+//   sway area per second, mean frequency and the power spectrum's measures: sway_measures.h
 //
 // Only samples in which the foot carries load (CarriesLoad: a total of at least kMinFootLoad)
 // count, for both feet those in which either does; a step of the path joins two consecutive
@@ -36,6 +37,7 @@
 
 #include "review/plate_geometry.h"
 #include "review/recording_samples.h"
+#include "review/sway_measures.h"
 
 namespace fs {
 
@@ -68,6 +70,9 @@ struct CopMeasures {
     std::optional<double> ellipseArea95Cm2;
     std::optional<double> ellipseMajorSemiAxisCm, ellipseMinorSemiAxisCm;
     std::optional<double> ellipseAngleDeg;
+    std::optional<double> swayAreaCm2PerS, meanFrequencyHz;
+    std::optional<double> totalPowerCm2, spectralMeanFrequencyHz, centroidalFrequencyHz, frequencyDispersion;
+    std::optional<double> medianFrequencyHz, powerFrequency95Hz, medianFrequencyXHz, medianFrequencyYHz;
 };
 
 struct LoadMeasures {
@@ -85,7 +90,8 @@ struct BalanceMeasures {
 };
 
 // The measures by the names footctl's JSON and the review screen use, in the order above
-// ("meanXCm", …, "ellipseAngleDeg"; "meanLeftSharePercent", …, "meanTotal"); samples not included.
+// ("meanXCm", …, "ellipseAngleDeg", "swayAreaCm2PerS", …, "medianFrequencyYHz"; "meanLeftSharePercent",
+// …, "meanTotal"); samples not included. IsFrequencyMeasure tells the spectrum's from the others.
 struct NamedMeasure {
     const char* name;   // "meanVelocityCmPerS"
     const char* label;  // "mean velocity"
@@ -94,12 +100,20 @@ struct NamedMeasure {
 };
 std::vector<NamedMeasure> NamedMeasures(const CopMeasures& m);
 std::vector<NamedMeasure> NamedMeasures(const LoadMeasures& m);
+bool IsFrequencyMeasure(const NamedMeasure& n);
+
+// The ratio b / a of every measure of NamedMeasures() (as a Romberg quotient puts eyes closed over
+// eyes open), without a unit; absent where a's is absent or 0 or b's is absent.
+std::vector<NamedMeasure> MeasureRatios(const CopMeasures& a, const CopMeasures& b);
 
 // One sample's centre of pressure; absent for a sample that does not count (no load).
 using CopPath = std::vector<std::optional<CopCm>>;
 
 // The measures of the points [first, first + count) of `path` at `rateHz` samples a second.
 CopMeasures MeasureCopPath(const CopPath& path, SampleSpan span, double rateHz);
+
+// The power spectrum (sway_measures.h) of the points of `path` in `span` that count.
+std::optional<SwaySpectrum> CopSpectrum(const CopPath& path, SampleSpan span, double rateHz);
 
 // A recording prepared once for measuring many spans (as a chart's zoom window moves): each
 // foot's and both feet's centres of pressure in cm, for the pairs of samples.
@@ -113,6 +127,9 @@ public:
     const CopPath& LeftPath() const { return left_; }
     const CopPath& RightPath() const { return right_; }
     const CopPath& CombinedPath() const { return combined_; }
+    // Each sample's load, total units (one that is not a number as 0).
+    const std::vector<float>& LeftLoads() const { return leftLoad_; }
+    const std::vector<float>& RightLoads() const { return rightLoad_; }
 
     // The measures of `span` (limited to the recording).
     BalanceMeasures Measure(SampleSpan span) const;

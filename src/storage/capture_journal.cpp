@@ -96,50 +96,122 @@ std::filesystem::path CaptureJournalPath(std::string_view baseName) {
     return folder / PathFromUtf8(std::string(baseName) + std::string(CaptureJournalFormat::kExtension));
 }
 
-JournalContents DecodeCaptureJournal(std::span<const std::uint8_t> bytes) {
-    JournalContents out;
+void JournalDecoder::TakeEntry(const std::uint8_t* e) {
+    if (Crc32({e, 72}) != GetU32(e + 72)) {
+        ++pendingBad_;
+        return;
+    }
+    out_.damagedEntries += pendingBad_;
+    pendingBad_ = 0;
+    out_.recording.zuoList.push_back(GetSample(e));
+    out_.recording.youList.push_back(GetSample(e + CaptureJournalFormat::kSampleBytes));
+}
+
+void JournalDecoder::Feed(std::span<const std::uint8_t> bytes) {
+    out_.fileBytes += bytes.size();
+    if (notJournal_) return;
     const std::string_view magic = CaptureJournalFormat::kMagic;
-    if (bytes.size() < magic.size() || std::memcmp(bytes.data(), magic.data(), magic.size()) != 0) {
-        // A journal cut inside its header holds no samples yet; anything else is not ours.
-        const std::size_t n = std::min(bytes.size(), magic.size());
-        if (bytes.size() < magic.size() && std::memcmp(bytes.data(), magic.data(), n) == 0) {
-            out.valid = true;
-            out.droppedBytes = bytes.size();
-            return out;
+    while (headerSeen_ < magic.size() && !bytes.empty()) {
+        if (bytes.front() != static_cast<std::uint8_t>(magic[headerSeen_])) {
+            notJournal_ = true;
+            return;
         }
-        out.error = "not a capture journal";
-        return out;
+        ++headerSeen_;
+        bytes = bytes.subspan(1);
+    }
+    constexpr std::size_t E = CaptureJournalFormat::kEntryBytes;
+    if (partialBytes_ > 0) {
+        const std::size_t n = std::min(E - partialBytes_, bytes.size());
+        std::memcpy(partial_.data() + partialBytes_, bytes.data(), n);
+        partialBytes_ += n;
+        bytes = bytes.subspan(n);
+        if (partialBytes_ < E) return;
+        TakeEntry(partial_.data());
+        partialBytes_ = 0;
+    }
+    while (bytes.size() >= E) {
+        TakeEntry(bytes.data());
+        bytes = bytes.subspan(E);
+    }
+    if (!bytes.empty()) {
+        std::memcpy(partial_.data(), bytes.data(), bytes.size());
+        partialBytes_ = bytes.size();
+    }
+}
+
+void JournalDecoder::Reserve(std::size_t entries) {
+    out_.recording.zuoList.reserve(entries);
+    out_.recording.youList.reserve(entries);
+}
+
+JournalContents JournalDecoder::Finish() {
+    JournalContents out = std::move(out_);
+    if (notJournal_) {
+        JournalContents bad;
+        bad.fileBytes = out.fileBytes;
+        bad.error = "not a capture journal";
+        return bad;
     }
     out.valid = true;
-    std::size_t at = CaptureJournalFormat::kHeaderBytes;
-    const std::size_t count = (bytes.size() - at) / CaptureJournalFormat::kEntryBytes;
-    out.recording.zuoList.reserve(count);
-    out.recording.youList.reserve(count);
-    while (bytes.size() - at >= CaptureJournalFormat::kEntryBytes) {
-        const std::uint8_t* e = bytes.data() + at;
-        if (Crc32({e, 72}) != GetU32(e + 72)) break;
-        out.recording.zuoList.push_back(GetSample(e));
-        out.recording.youList.push_back(GetSample(e + CaptureJournalFormat::kSampleBytes));
-        at += CaptureJournalFormat::kEntryBytes;
-    }
-    out.droppedBytes = bytes.size() - at;
+    // A journal cut inside its header holds no samples yet.
+    out.droppedBytes = headerSeen_ < CaptureJournalFormat::kHeaderBytes
+                           ? headerSeen_
+                           : pendingBad_ * CaptureJournalFormat::kEntryBytes + partialBytes_;
     return out;
 }
 
-JournalContents ReadCaptureJournal(const std::filesystem::path& path) {
+JournalContents DecodeCaptureJournal(std::span<const std::uint8_t> bytes) {
+    JournalDecoder decoder;
+    decoder.Feed(bytes);
+    return decoder.Finish();
+}
+
+std::uint64_t MaxJournalBytes(std::size_t maxSamples) {
+    return CaptureJournalFormat::kHeaderBytes + (std::uint64_t{maxSamples} + 1) * CaptureJournalFormat::kEntryBytes - 1;
+}
+
+JournalContents ReadCaptureJournal(const std::filesystem::path& path, std::size_t maxSamples) {
+    JournalContents out;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        JournalContents out;
         out.error = "cannot open " + PathToUtf8(path);
         return out;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > MaxJournalBytes(maxSamples)) {
+        out.fileBytes = size;
+        out.tooLarge = true;
+        out.error = "the journal holds " + std::to_string(size) + " bytes, more than the " +
+                    std::to_string(MaxJournalBytes(maxSamples)) + " bytes of the longest capture (" +
+                    std::to_string(maxSamples) + " samples)";
+        return out;
+    }
+    JournalDecoder decoder;
+    if (!sizeError) {
+        const std::size_t entries = static_cast<std::size_t>(size / CaptureJournalFormat::kEntryBytes);
+        decoder.Reserve(entries);
+    }
+    std::vector<char> buffer(CaptureJournalFormat::kEntryBytes * 4096);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        decoder.Feed({reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(got)});
+        // A journal that grew while it was read is refused as a long one is.
+        if (decoder.BytesFed() > MaxJournalBytes(maxSamples)) {
+            out.fileBytes = decoder.BytesFed();
+            out.tooLarge = true;
+            out.error = "the journal grew beyond the " + std::to_string(MaxJournalBytes(maxSamples)) +
+                        " bytes of the longest capture while it was read";
+            return out;
+        }
+    }
     if (in.bad()) {
-        JournalContents out;
         out.error = "cannot read " + PathToUtf8(path);
         return out;
     }
-    return DecodeCaptureJournal(bytes);
+    return decoder.Finish();
 }
 
 // ---------------------------------------------------------------------------------------------

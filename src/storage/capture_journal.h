@@ -18,8 +18,10 @@
 //           72      4       CRC-32 (IEEE 802.3, as zlib's crc32) of bytes 0 … 71 of the entry
 //
 // Entries are written at their own offset (never appended blindly), so a write cut short by a
-// full disk is simply written again later. A reader takes the entries in order and stops at the
-// first one that is incomplete or whose checksum does not match: that one and everything after it
+// full disk is simply written again later. A reader takes the entries in order, as a stream (its
+// memory does not grow with the file beyond the samples it keeps). An entry whose checksum does
+// not match is skipped: when a good entry follows it, it was damaged (a flipped bit, a bad block)
+// and is counted as damaged; the entries after the last good one, and an incomplete last entry,
 // are dropped (a cut, or blocks a power cut left unwritten).
 
 #include <array>
@@ -30,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/data_file.h"
 #include "storage/recording.h"
 
 namespace fs {
@@ -53,14 +56,45 @@ std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
 std::filesystem::path CaptureJournalPath(std::string_view baseName);
 
 struct JournalContents {
-    bool valid = false;           // the file starts with the journal's magic
-    Pressure1 recording;          // the complete entries' samples
-    std::uint64_t droppedBytes = 0;  // bytes after the last good entry (a cut or a torn entry)
+    bool valid = false;           // the file starts with the journal's magic (or is cut inside it)
+    Pressure1 recording;          // the good entries' samples
+    std::uint64_t droppedBytes = 0;    // bytes after the last good entry (a cut or a torn entry)
+    std::uint64_t damagedEntries = 0;  // entries skipped before a good one
+    std::uint64_t fileBytes = 0;       // the journal's size
+    bool tooLarge = false;        // longer than the longest capture: not read at all
     std::string error;            // why it could not be read at all
 };
 
+// Decodes a journal handed over in pieces of any size.
+class JournalDecoder {
+public:
+    void Feed(std::span<const std::uint8_t> bytes);
+    // Room for `entries` samples per foot.
+    void Reserve(std::size_t entries);
+    std::uint64_t BytesFed() const { return out_.fileBytes; }
+    JournalContents Finish();
+
+private:
+    void TakeEntry(const std::uint8_t* entry);
+
+    JournalContents out_;
+    std::size_t headerSeen_ = 0;
+    bool notJournal_ = false;
+    std::uint64_t pendingBad_ = 0;  // entries skipped since the last good one
+    JournalEntry partial_{};
+    std::size_t partialBytes_ = 0;
+};
+
 JournalContents DecodeCaptureJournal(std::span<const std::uint8_t> bytes);
-JournalContents ReadCaptureJournal(const std::filesystem::path& path);
+
+// The longest journal a capture of at most `maxSamples` steps leaves: its header, the entries and
+// a torn last one.
+std::uint64_t MaxJournalBytes(std::size_t maxSamples);
+
+// Reads the journal at `path` in pieces. A journal longer than MaxJournalBytes(maxSamples) is not
+// read: `tooLarge` and `error` (with its size) say so.
+JournalContents ReadCaptureJournal(const std::filesystem::path& path,
+                                   std::size_t maxSamples = DataFileLimits{}.maxSamplesPerList);
 
 // The open journal of one capture. Not thread-safe: the recorder's worker thread alone uses it.
 // While it is open it holds an exclusive lock on the file, so recovery in another process leaves

@@ -11,7 +11,10 @@
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "platform/folders.h"
+#include "platform/file_fetch.h"
 #include "storage/data_file.h"
+#include "storage/new_file.h"
+#include "storage/storage_layout.h"
 
 namespace fs {
 
@@ -249,12 +252,21 @@ void CaptureRecorder::Apply(SaveResult result) {
             if (!save.error.empty()) Log::Warning("data file: " + save.error);
             Log::Info("data file written: " + lastPath_);
             break;
-        case DataFileSaveOutcome::SavedElsewhere:
+        case DataFileSaveOutcome::SavedElsewhere: {
             lastOutcome_ = RecorderState::SavedElsewhere;
             lastPath_ = PathToUtf8(save.path);
             lastError_ = save.error;
-            Log::Error("data file: " + save.error);
+            // Not in the data folder at all (its disk was full): moved back when it takes it.
+            const std::filesystem::path own = StorageLayout::DataFilePath(result.unsaved.baseName);
+            if (!own.empty() && save.path.parent_path() != own.parent_path()) {
+                displaced_.push_back({result.unsaved.baseName, save.path});
+                lastError_ = "in " + lastPath_ + ", moved beside its video once the data folder can be written (" +
+                             save.error + ")";
+                lastMove_ = now_;
+            }
+            Log::Error("data file: " + lastError_);
             break;
+        }
         case DataFileSaveOutcome::NotSaved:
             lastPath_.clear();
             lastError_ = save.error;
@@ -299,6 +311,52 @@ void CaptureRecorder::Retry() {
 void CaptureRecorder::Update(double now) {
     now_ = now;
     if (!failed_.empty() && saving_ == 0 && retrySeconds > 0 && now - lastAttempt_ >= retrySeconds) Retry();
+    if (!displaced_.empty() && !moving_ && retrySeconds > 0 && now - lastMove_ >= retrySeconds) MoveBack();
+}
+
+void CaptureRecorder::MoveBack() {
+    lastMove_ = now_;
+    moving_ = true;
+    // Copied to its own path as a new file (never over one), then removed where it was.
+    auto move = [displaced = displaced_]() {
+        std::vector<std::pair<Displaced, std::filesystem::path>> moved;  // and where to
+        for (const Displaced& d : displaced) {
+            const std::filesystem::path own = StorageLayout::DataFilePath(d.baseName);
+            const FetchedText text = ReadWholeFile(d.at);
+            if (!text.error.empty() || own.empty() || !CreateNewFile(own, text.text).ok()) continue;
+            std::error_code ignored;
+            std::filesystem::remove(d.at, ignored);
+            moved.push_back({d, own});
+        }
+        return moved;
+    };
+    auto apply = [this](const std::vector<std::pair<Displaced, std::filesystem::path>>& moved) {
+        moving_ = false;
+        for (const auto& entry : moved) {
+            const Displaced& d = entry.first;
+            const std::filesystem::path& own = entry.second;
+            std::erase_if(displaced_, [&](const Displaced& x) { return x.at == d.at; });
+            Log::Info("data file: " + d.baseName + " moved beside its video to " + PathToUtf8(own) + " from " +
+                      PathToUtf8(d.at));
+            if (PathToUtf8(d.at) == lastPath_) {
+                lastPath_ = PathToUtf8(own);
+                lastError_.clear();
+                lastOutcome_ = RecorderState::Saved;
+            }
+        }
+    };
+    FrameLoop* loop = loop_;
+    if (!loop || !worker_) {
+        apply(move());
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    worker_->Enqueue([move, apply, loop, alive](Worker&) {
+        auto moved = move();
+        loop->Post([alive, apply, moved] {
+            if (alive.lock()) apply(moved);
+        });
+    });
 }
 
 RecorderState CaptureRecorder::State() const {

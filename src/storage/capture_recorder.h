@@ -14,7 +14,10 @@
 // `journalSyncSeconds` (0.5 s by default), so a crash loses at most that much. A capture's journal
 // is removed only once its data file exists. A capture whose data file cannot be written (full
 // disk, folder gone) keeps its samples in memory (and its journal on disk) until a retry writes
-// them under its own name: by the Retry control, or automatically every `retrySeconds`.
+// them under its own name: by the Retry control, or automatically every `retrySeconds`. One that
+// had to go to the persistent data folder (the data folder could not be written) is moved back
+// beside its video as soon as the data folder takes it, tried every `retrySeconds` too: until
+// then the state is SavedElsewhere and lastError says where the file is.
 
 #include <cstdint>
 #include <deque>
@@ -92,9 +95,14 @@ private:
         DataFileSave save;
         Unsaved unsaved;  // recording set only when the save failed
     };
+    struct Displaced {
+        std::string baseName;
+        std::filesystem::path at;  // where the data file is instead of its own path
+    };
     class Worker;
 
     void StartSave(Unsaved unsaved);
+    void MoveBack();
     void Apply(SaveResult result);
     void PostOrRun(std::function<void()> onLoop);
 
@@ -107,6 +115,9 @@ private:
     std::filesystem::path journalPath_;
     int saving_ = 0;
     std::vector<Unsaved> failed_;
+    std::vector<Displaced> displaced_;
+    bool moving_ = false;
+    double lastMove_ = -1.0;
     std::vector<std::string> names_;  // every capture's base name this run
     RecorderState lastOutcome_ = RecorderState::Idle;
     std::string lastPath_;

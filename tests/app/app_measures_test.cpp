@@ -73,14 +73,7 @@ private:
         if (!o) qWarning("no object %s", name);
         return o;
     }
-    // An item by its object name among the visual children (a Repeater's items have no QObject parent).
-    static QQuickItem* Item(QQuickItem* in, const QString& name) {
-        for (QQuickItem* child : in->childItems()) {
-            if (child->objectName() == name) return child;
-            if (QQuickItem* found = Item(child, name)) return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem* Item(QQuickItem* in, const QString& name) { return fs::test::FindItem(in, name); }
     QString Cell(const char* key, const char* foot) {
         const QString name = QStringLiteral("cell_%1_%2").arg(QLatin1String(key), QLatin1String(foot));
         QQuickItem* t = Item(window_->contentItem(), name);

@@ -21,6 +21,7 @@
 #include "qt/station.h"
 #include "storage/data_file.h"
 #include "storage/storage_layout.h"
+#include "recordings/utility.h"
 #include "gui_test_support.h"
 #include "support/test_support.h"
 
@@ -53,6 +54,7 @@ private slots:
     void recordingsAreListedAsNumberedRows();
     void openingARowShowsTheReviewAndHidesTheLiveLine();
     void deletingOneAsksFirstThenRemovesItsFilesAndRow();
+    void deletionsLeaveTheRecordingInProgressAlone();
     void deletingAllAsksFirstThenEmptiesTheList();
     void tenThousandRecordingsMakeItemsOnlyForTheRowsInSight();
     void cleanupTestCase();
@@ -99,8 +101,11 @@ void AppRecordingsTest::initTestCase() {
     fsys::create_directories(video_);
     fsys::create_directories(data_);
     Record("recording_2024_03_07_10_11_12_123.mp4", 50);
+    WriteFile(data_ / "recording_2024_03_07_10_11_12_123.mp4.silent", "left 10 40\n");
     Record("recording_2024_03_07_10_12_00_456.mp4", 80);
     Record("recording_2024_03_07_10_13_30_789.mp4", 20);
+    fsys::create_directories(video_ / "recording_2024_03_07_10_14_00_000");  // 3D images
+    WriteFile(video_ / "recording_2024_03_07_10_14_00_000" / "1.jpg", "jpg");
 
     fsqt::InstallationSettings s = LoopbackSettings();
     MakeStation(s);
@@ -115,16 +120,36 @@ void AppRecordingsTest::initTestCase() {
 }
 
 void AppRecordingsTest::recordingsAreListedAsNumberedRows() {
-    QCOMPARE(list_->count(), 3);
-    QCOMPARE(rows_->count(), 3);
-    // The folder's own order, numbered from 1; the side files are not listed.
-    QStringList expected;
-    for (const auto& e : fsys::directory_iterator(video_)) expected << QString::fromStdString(e.path().filename().string());
+    QCOMPARE(list_->count(), 4);
+    QCOMPARE(rows_->count(), 4);
+    // In name order (the order they were made in), numbered from 1; the side files are not listed.
+    const QStringList expected{"recording_2024_03_07_10_11_12_123.mp4", "recording_2024_03_07_10_12_00_456.mp4",
+                               "recording_2024_03_07_10_13_30_789.mp4", "recording_2024_03_07_10_14_00_000"};
     QCOMPARE(Names(), expected);
-    for (int i = 0; i < 3; ++i) {
+    // One line each: date and time from the name, duration from the data file, the kind.
+    const struct {
+        const char* when;
+        const char* detail;
+    } lines[] = {{"2024-03-07 10:11:12", "0:01 · video"},
+                 {"2024-03-07 10:12:00", "0:02 · video"},
+                 {"2024-03-07 10:13:30", "0:00 · video"},
+                 {"2024-03-07 10:14:00", "3D images"}};
+    for (int i = 0; i < 4; ++i) {
         QCOMPARE(rows_->textAt(i, QStringLiteral("Name")), QString::number(i + 1));
         QVERIFY(Row(i)->isVisible());
+        QCOMPARE(In(Row(i), "rowWhen")->property("text").toString(), QString::fromUtf8(lines[i].when));
+        QCOMPARE(In(Row(i), "rowDetail")->property("text").toString(), QString::fromUtf8(lines[i].detail));
+        // Each text on one line, within the row, clear of the row's buttons.
+        for (const char* text : {"rowWhen", "rowDetail"}) {
+            QQuickItem* t = In(Row(i), text);
+            QCOMPARE(t->property("lineCount").toInt(), 1);
+            QVERIFY(!t->property("truncated").toBool());
+            QVERIFY(t->x() + t->width() <= In(Row(i), "openButton")->parentItem()->x());
+        }
     }
+    // The newest is in view.
+    auto* view = Object<QQuickItem>("recordingsView");
+    QVERIFY(Row(3)->y() + Row(3)->height() <= view->property("contentY").toReal() + view->height() + 0.5);
     QVERIFY(!deleteDialog_->isVisible());
     QVERIFY(!allDeleteDialog_->isVisible());
 }
@@ -138,7 +163,7 @@ void AppRecordingsTest::openingARowShowsTheReviewAndHidesTheLiveLine() {
     QCOMPARE(opened.count(), 1);
     QCOMPARE(opened.first().first().toString(), Names().at(1));
     QVERIFY(!capture->ui().pointLine->ScreenObject()->Visible());
-    QCOMPARE(list_->count(), 3);  // the list stays as it was
+    QCOMPARE(list_->count(), 4);  // the list stays as it was
     // The review page replaced the live page: back to it (which shows the line again).
     QVERIFY(Object<QQuickItem>("reviewPage")->isVisible() && !livePage->isVisible());
     QMetaObject::invokeMethod(station_->Window(), "closeReview");
@@ -152,8 +177,14 @@ void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {
     QVERIFY(deleteDialog_->isVisible());
     ClickAndFrame(In(deleteDialog_, "cancelButton"));
     QVERIFY(!deleteDialog_->isVisible());
-    QCOMPARE(list_->count(), 3);
+    QCOMPARE(list_->count(), 4);
     QVERIFY(fsys::exists(video_ / name));
+    // Escape cancels as well.
+    ClickAndFrame(In(Row(0), "deleteButton"));
+    QVERIFY(deleteDialog_->isVisible());
+    QTest::keyClick(station_->Window(), Qt::Key_Escape);
+    Frame();
+    QVERIFY(!deleteDialog_->isVisible());
 
     ClickAndFrame(In(Row(0), "deleteButton"));
     QVERIFY(deleteDialog_->isVisible());
@@ -164,11 +195,61 @@ void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {
     QVERIFY(!fsys::exists(video_ / name));
     QVERIFY(!fsys::exists(data_ / (name + ".txt")));
     QVERIFY(!fsys::exists(data_ / (name + ".txt.meta")));
-    QCOMPARE(Files(video_).size(), std::size_t(2));
+    QVERIFY(!fsys::exists(data_ / (name + ".silent")));
+    QCOMPARE(Files(video_).size(), std::size_t(3));
     QCOMPARE(Files(data_).size(), std::size_t(4));
-    QCOMPARE(list_->count(), 2);
+    QCOMPARE(list_->count(), 3);
     QVERIFY(!Names().contains(QString::fromStdString(name)));
     QCOMPARE(rows_->textAt(1, QStringLiteral("Name")), QStringLiteral("2"));
+}
+
+void AppRecordingsTest::deletionsLeaveTheRecordingInProgressAlone() {
+    // A recording runs: its video is being written and its samples journalled.
+    fs::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
+    const std::string running = "recording_2024_03_07_11_00_00_000.mp4";
+    station_->recordingSession().baseName = running;
+    WriteFile(video_ / running, "video being written");
+    ui.On_Start_Capture();
+    Frame(5);
+    ui.recorder.WaitIdle();
+    QVERIFY(fsys::exists(data_ / (running + ".journal")));
+    list_->refresh();
+    Frame();
+    const int row = static_cast<int>(Names().indexOf(QString::fromStdString(running)));
+    QCOMPARE(row, 3);
+    QCOMPARE(list_->runningRecording(), QString::fromStdString(running));
+
+    // Its row's delete is not offered; asked all the same, it deletes nothing and says why.
+    QVERIFY(!In(Row(row), "deleteButton")->property("interactable").toBool());
+    list_->deleteRow(row);
+    Frame();
+    QVERIFY(deleteDialog_->isVisible());
+    QVERIFY(deleteDialog_->property("detail").toString().contains(QStringLiteral("in progress")));
+    ClickAndFrame(In(deleteDialog_, "confirmButton"));
+    QVERIFY(deleteDialog_->isVisible());
+    QVERIFY2(deleteDialog_->property("error").toString().contains(QStringLiteral("is being recorded")),
+             qPrintable(deleteDialog_->property("error").toString()));
+    QVERIFY(fsys::exists(video_ / running));
+    ClickAndFrame(In(deleteDialog_, "cancelButton"));
+
+    // Delete all says it leaves it alone, and does: its video and journal stay, and the samples
+    // still reach their data file at the stop.
+    ClickAndFrame(Object<QQuickItem>("deleteAllButton"));
+    QVERIFY(allDeleteDialog_->property("detail").toString().contains(QStringLiteral("The recording in progress is left alone.")));
+    ClickAndFrame(In(allDeleteDialog_, "confirmButton"));
+    QVERIFY2(!allDeleteDialog_->isVisible(), qPrintable(allDeleteDialog_->property("error").toString()));
+    QCOMPARE(Files(video_), std::set<std::string>{running});
+    QCOMPARE(Files(data_), std::set<std::string>{running + ".journal"});
+    QCOMPARE(Names(), QStringList{QString::fromStdString(running)});
+    Frame(5);
+    ui.On_Stop_Capture();
+    QVERIFY(fs::test::WaitFor([&] {
+        Frame();
+        return ui.recorderState == fs::RecorderState::Saved;
+    }));
+    QCOMPARE(Files(data_), std::set<std::string>{running + ".txt"});
+    QCOMPARE(list_->runningRecording(), QString());
+    QVERIFY(In(Row(0), "deleteButton")->property("interactable").toBool());
 }
 
 void AppRecordingsTest::deletingAllAsksFirstThenEmptiesTheList() {
@@ -177,7 +258,7 @@ void AppRecordingsTest::deletingAllAsksFirstThenEmptiesTheList() {
     QVERIFY(allDeleteDialog_->isVisible());
     ClickAndFrame(In(allDeleteDialog_, "cancelButton"));
     QVERIFY(!allDeleteDialog_->isVisible());
-    QCOMPARE(list_->count(), 2);
+    QCOMPARE(list_->count(), 1);
 
     ClickAndFrame(button);
     ClickAndFrame(In(allDeleteDialog_, "confirmButton"));

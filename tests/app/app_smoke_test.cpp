@@ -63,6 +63,14 @@ private slots:
     void cleanupTestCase();
 
 private:
+    // An item by name among `parent`'s descendants in the visual tree.
+    static QQuickItem* Child(QQuickItem* parent, const char* name) {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == QLatin1String(name)) return child;
+            if (QQuickItem* found = Child(child, name)) return found;
+        }
+        return nullptr;
+    }
     // Sends a datagram to each plate, waits until both are queued, runs one frame.
     void Plates(const std::string& left, const std::string& right) {
         sender_->Send(leftPlate_->link().BoundPort(), left);
@@ -186,12 +194,57 @@ void AppSmokeTest::zeroButtonZeroesTheNextReading() {
     const std::string left = PlateDatagram(400, 300, 200, 100), right = PlateDatagram(120, 140, 160, 180);
     Plates(left, right);
     QVERIFY(capture_->zuojiaoSum() > 0 && capture_->youjiaoSum() > 0);
-    Click(Object<QQuickItem>("zeroButton"));
+    auto* zero = Object<QQuickItem>("zeroButton");
+    auto* dialog = Object<QQuickItem>("zeroDialog");
+    QCOMPARE(Object<QQuickItem>("lastZeroText")->property("text").toString(), QStringLiteral("not zeroed yet"));
+
+    // With a load on the plates it asks first; Escape cancels and nothing is zeroed.
+    Click(zero);
+    Frame();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->property("question").toString(), QStringLiteral("Zero with a load on the plates?"));
+    QTest::keyClick(station_->Window(), Qt::Key_Escape);
+    Frame();
+    QVERIFY(!dialog->isVisible());
+    Plates(left, right);
+    QVERIFY(capture_->zuojiaoSum() > 0);
+
+    // From the keyboard: Tab reaches the button, which shows it has the focus; Space presses it.
+    for (int i = 0; i < 40 && !zero->hasActiveFocus(); ++i) QTest::keyClick(station_->Window(), Qt::Key_Tab);
+    QVERIFY(zero->hasActiveFocus());
+    QVERIFY(Child(zero, "focusRing")->isVisible());
+    QTest::keyClick(station_->Window(), Qt::Key_Space);
+    Frame();
+    QVERIFY(dialog->isVisible());
+    QTest::keyClick(station_->Window(), Qt::Key_Escape);
+    Frame();
+    QVERIFY(!dialog->isVisible());
+
+    // Confirmed, it zeroes the next reading and the page says when.
+    Click(zero);
+    Frame();
+    ClickAndFrame(Child(dialog, "confirmButton"));
+    QVERIFY(!dialog->isVisible());
     Plates(left, right);
     QCOMPARE(capture_->zuojiaoSum(), 0.0);
     QCOMPARE(capture_->youjiaoSum(), 0.0);
     QCOMPARE(Object<fsqt::ScreenElementItem>("leftFootMarker")->AnchoredPosition(), glm::vec2(0.0f, 0.0f));
     QCOMPARE(Object<fsqt::TextElement>("textZuoBili")->text(), QStringLiteral("0%"));
+    QCOMPARE(Object<QQuickItem>("lastZeroText")->property("text").toString(), "zeroed at " + capture_->lastZeroTime());
+    QCOMPARE(capture_->zeroCount(), 1);
+
+    // While a recording runs Zero is not offered, and a click on it changes nothing.
+    capture_->ui().On_Start_Capture();
+    Plates(PlateDatagram(500, 500, 500, 500), right);
+    QVERIFY(!zero->property("interactable").toBool());
+    Click(zero);
+    Frame();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(capture_->zeroCount(), 1);
+    QVERIFY(capture_->zuojiaoSum() > 0);
+    QVERIFY(station_->SaveRunningCaptures() == 1);
+    Frame();
+    QVERIFY(zero->property("interactable").toBool());
 }
 
 void AppSmokeTest::diagnosticsPageShowsATakenPortAndTheMessage() {

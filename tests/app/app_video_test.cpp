@@ -15,6 +15,8 @@
 #include "media/mp4_reader.h"
 #include "qt/command_line.h"
 #include "qt/my_capture_object.h"
+#include "qt/plate_link_object.h"
+#include "qt/recordings_objects.h"
 #include "qt/station.h"
 #include "qt/widget_items.h"
 #include "gui_test_support.h"
@@ -105,7 +107,29 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY(timer->text().endsWith(QStringLiteral("-00:00:00")));
     QVERIFY(FramesUntil([&] { return picture->framesShown() > 3; }));
 
+    // Record is offered only while both plates send.
+    QVERIFY(!record->property("interactable").toBool());
+    QCOMPARE(Object<QQuickItem>("recordNote")->property("text").toString(),
+             QStringLiteral("Record needs both plates: no data from the plates"));
     Click(record);
+    Frame();
+    QVERIFY(!capture_->isJilu() && capture_->canRecord());
+    fs::test::LoopbackSender sender;
+    for (const char* name : {"leftPlate", "rightPlate"}) {
+        auto* plate = Object<fsqt::PlateLinkObject>(name);
+        sender.Send(plate->link().BoundPort(), fs::test::PlateDatagram(100, 100, 100, 100));
+        QVERIFY(fs::test::WaitFor([&] { return plate->link().weighingScaleQueue.Count() > 0; }));
+    }
+    Frame();
+    QVERIFY(record->property("interactable").toBool());
+    QVERIFY(!Object<QQuickItem>("recordNote")->isVisible());
+
+    Click(record);
+    // From the start the recording is in use: no deletion touches it.
+    auto* recordings = Object<fsqt::VideoListPanelObject>("recordingsList");
+    Frame();
+    QVERIFY(!station_->recordingSession().baseName.empty());
+    QCOMPARE(recordings->runningRecording(), QString::fromStdString(station_->recordingSession().baseName));
     QVERIFY(FramesUntil([&] { return capture_->isJilu(); }));
     QVERIFY(!record->isVisible());
     QVERIFY(stop->isVisible());
@@ -118,7 +142,11 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QCOMPARE(Object<QQuickItem>("elapsedText")->property("text").toString(), capture_->elapsed());
 
     const int listedBefore = Object<QObject>("recordingsList")->property("count").toInt();
-    Click(stop);
+    // The key shown on the button stops it as the button does.
+    QVERIFY(stop->property("text").toString().contains(QStringLiteral("(F5)")));
+    station_->Window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(station_->Window()));
+    QTest::keyClick(station_->Window(), Qt::Key_F5);
     QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
     QVERIFY2(capture_->lastError().isEmpty(), qPrintable(capture_->lastError()));
     QVERIFY(record->isVisible());
@@ -141,8 +169,37 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY(fs::test::ReadFile(data).rfind("{\"zuoList\":[{", 0) == 0);
     QVERIFY(Object<QQuickItem>("recordingStatus")->property("text").toString().contains(QString::fromStdString(video.filename().string())));
     // The new recording is listed once its data file is saved, without a restart.
-    auto* list = Object<QObject>("recordingsList");
+    auto* list = Object<fsqt::VideoListPanelObject>("recordingsList");
     QVERIFY(FramesUntil([&] { return list->property("count").toInt() == listedBefore + 1; }));
+
+    // "Saved recording_….mp4" and "Data file saved" each stay within the controls, apart.
+    auto* saved = Object<QQuickItem>("recordingStatus");
+    auto* dataSaved = Object<QQuickItem>("recorderStateText");
+    QCOMPARE(dataSaved->property("text").toString(), QStringLiteral("Data file saved"));
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    auto* controls = Object<QQuickItem>("recordingControls");
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral("app_video_saved.png")));  // to look at
+    for (QQuickItem* text : {saved, dataSaved}) {
+        QVERIFY(text->isVisible());
+        QVERIFY(!text->property("truncated").toBool());
+        QVERIFY(text->property("contentWidth").toReal() <= text->width() + 0.5);
+        QVERIFY(sceneRect(controls).contains(sceneRect(text)));
+    }
+    QVERIFY(saved->property("lineCount").toInt() >= 2);  // the name breaks rather than runs off
+    QVERIFY(!sceneRect(saved).intersects(sceneRect(dataSaved)));
+    // The test pattern was asked for: the panel does not say that no camera was found.
+    QCOMPARE(Object<QQuickItem>("cameraLabel")->property("text").toString(), QStringLiteral("Test pattern"));
+
+    // Once that recording is deleted the saved texts no longer name it.
+    list->deleteRow(static_cast<int>(list->count()) - 1);
+    Frame();
+    QCOMPARE(Object<fsqt::DeletePanelObject>("deletePanel")->deletePath(), QString::fromStdString(video.filename().string()));
+    Object<fsqt::DeletePanelObject>("deletePanel")->confirm();
+    Frame();
+    QVERIFY(!stdfs::exists(video));
+    QVERIFY(!saved->isVisible());
+    QVERIFY(!dataSaved->isVisible());
+    QVERIFY(!Object<QQuickItem>("recorderStatus")->isVisible());
 
     // The picture shows the camera (not a black panel), time-code strip and all.
     const QImage grab = station_->Window()->grabWindow();

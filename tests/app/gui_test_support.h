@@ -27,6 +27,16 @@ inline QPointF SceneCentre(const QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
 }
 
+// An item by its object name among the visual children of `in`, at any depth (a Repeater's items
+// have no QObject parent, so findChild misses them); null when there is none.
+inline QQuickItem* FindItem(QQuickItem* in, const QString& name) {
+    for (QQuickItem* child : in->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = FindItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
 // Writes `seconds` of ffmpeg's test picture (320 × 240 at 30 frames a second, H.264) to `path`,
 // fragmented as the station's capture writes it; `options` are further encoder settings. The
 // command's exit code and what it printed.

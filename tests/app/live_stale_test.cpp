@@ -1,7 +1,9 @@
 // The live page when a device falls silent: after half a second without a datagram a plate's
 // marker and percentages are greyed, "no data" stands where its numbers were and the standing
-// indicator stops claiming a person stands; the next datagram brings it all back. The engine's
-// state is left as it was. And a capture still running when the station ends is saved.
+// indicator says "no data" instead of claiming a person stands; the next datagram brings it all
+// back. The engine's state is left as it was. A plate silent during a recording is shown at once,
+// its span kept beside the recording and marked in the review. And a capture still running when
+// the station ends is saved.
 
 #include <QApplication>
 #include <QQuickItem>
@@ -13,6 +15,8 @@
 #include "qt/capture_ui_object.h"
 #include "qt/plate_link_object.h"
 #include "qt/station.h"
+#include "recordings/utility.h"
+#include "storage/silent_spans.h"
 #include "gui_test_support.h"
 #include "support/test_support.h"
 
@@ -25,6 +29,7 @@ private slots:
     void initTestCase();
     void aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram();
     void aRunningCaptureIsSavedWhenTheStationEnds();
+    void aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview();
     void cleanupTestCase();
 
 private:
@@ -86,6 +91,9 @@ void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
     QCOMPARE(Drawn("textZuoBili"), QStringLiteral("no data"));
     QCOMPARE(Drawn("textYouBili"), QStringLiteral("50%"));
     QCOMPARE(Object("feetCard")->property("subtitle").toString(), QStringLiteral("no data from the left plate"));
+    QCOMPARE(Object("standingText")->property("text").toString(), QStringLiteral("No data from the left plate"));
+    QCOMPARE(Object("recordNote")->property("text").toString(),
+             QStringLiteral("Record needs both plates: no data from the left plate"));
     QVERIFY(Object("sliderZuoBili")->opacity() < 0.5);
     // The engine's state is what it was: the screen alone says the data is old.
     QVERIFY(ui.isZhanding);
@@ -98,6 +106,7 @@ void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
     QVERIFY(Object("leftFoot")->property("live").toBool());
     QCOMPARE(Drawn("textZuoBili"), QStringLiteral("50%"));
     QCOMPARE(Object("feetCard")->property("subtitle").toString(), QStringLiteral("person standing"));
+    QCOMPARE(Object("standingText")->property("text").toString(), QStringLiteral("Person standing"));
 }
 
 void LiveStaleTest::aRunningCaptureIsSavedWhenTheStationEnds() {
@@ -111,6 +120,69 @@ void LiveStaleTest::aRunningCaptureIsSavedWhenTheStationEnds() {
     QCOMPARE(station_->SaveRunningCaptures(), 0);
     QVERIFY2(!ui.lastDataFilePath.empty() && std::filesystem::exists(ui.lastDataFilePath), ui.lastError.c_str());
     QCOMPARE(std::filesystem::path(ui.lastDataFilePath).parent_path(), dataRoot_.path() / "yalidian");
+}
+
+void LiveStaleTest::aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview() {
+    fs::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
+    const std::string name = "recording_2024_03_07_12_00_00_000.mp4";
+    const auto made = fs::test::MakeTestVideo(dataRoot_.path() / "video" / name, 2);
+    QVERIFY2(made.exitCode == 0, made.output.c_str());
+    station_->recordingSession().baseName = name;
+    const std::string d = fs::test::PlateDatagram(200, 200, 200, 200);
+    ui.On_Start_Capture();
+    for (int i = 0; i < 20; ++i) {
+        Send(left_, d);
+        Send(right_, d);
+        Frame();
+    }
+    auto* note = Object("recordNote");
+    QVERIFY(!note->isVisible());
+    // The right plate falls silent for 0.8 s: shown as soon as it counts as silent.
+    for (int i = 0; i < 40; ++i) {
+        Send(left_, d);
+        Frame();
+        if (right_->stale()) {
+            QVERIFY(note->isVisible());
+            QCOMPARE(note->property("text").toString(), QStringLiteral("No data from the right plate: its samples keep the last values"));
+            QCOMPARE(Object("standingText")->property("text").toString(), QStringLiteral("No data from the right plate"));
+        }
+    }
+    QVERIFY(right_->stale());
+    for (int i = 0; i < 40; ++i) {
+        Send(left_, d);
+        Send(right_, d);
+        Frame();
+    }
+    QVERIFY(!note->isVisible());
+    ui.On_Stop_Capture();
+    QVERIFY(fs::test::WaitFor([&] {
+        Frame();
+        return ui.recorderState == fs::RecorderState::Saved;
+    }));
+    // Kept beside the recording: the right foot's samples 20 … 59.
+    const std::vector<fs::SilentSpan> expected{{true, 20, 60}};
+    QCOMPARE(fs::LoadSilentSpans(name) == expected, true);
+
+    // The review marks the span on the recording's time line.
+    QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QString::fromStdString(name))));
+    QVERIFY(fs::test::WaitFor([&] {
+        Frame();
+        return !Object<QObject>("review")->property("loading").toBool();
+    }));
+    auto* marks = Object("silentSpanMarks");
+    QVERIFY(marks->isVisible());
+    QCOMPARE(marks->property("count").toInt(), 1);
+    QCOMPARE(marks->property("sampleCount").toInt(), 100);
+    QQuickItem* mark = nullptr;
+    for (QQuickItem* child : marks->childItems())
+        if (child->objectName() == QLatin1String("silentSpanMark")) mark = child;
+    QVERIFY(mark && mark->isVisible());
+    QVERIFY(std::abs(mark->x() - marks->width() * 0.2) < 0.5);
+    QVERIFY(std::abs(mark->width() - marks->width() * 0.4) < 0.5);
+    QCOMPARE(Object("silentSpansText")->property("text").toString(), QStringLiteral("▬ right plate silent"));
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral("live_stale_review.png")));
+    QMetaObject::invokeMethod(station_->Window(), "closeReview");
+    Frame();
 }
 
 void LiveStaleTest::cleanupTestCase() {

@@ -35,6 +35,7 @@ private slots:
     void initTestCase();
     void aCrashedRecordingIsRecoveredAtStartUp();
     void aFailedSaveShowsARetryThatWritesTheFile();
+    void aDataFileSavedElsewhereShowsWhereAndComesBack();
     void cleanupTestCase();
 
 private:
@@ -82,13 +83,17 @@ void RecorderScreenTest::initTestCase() {
 
 void RecorderScreenTest::aCrashedRecordingIsRecoveredAtStartUp() {
     const stdfs::path data = dataRoot_.path() / "yalidian";
+    // Recovered on a worker while the station runs, and listed when it is done.
+    fsqt::ScreenRowModel* rows = Object<fsqt::VideoListPanelObject>("recordingsList")->rows();
+    QVERIFY(rows);
+    QVERIFY(fs::test::WaitFor([&] {
+        Frame();
+        return stdfs::exists(data / (crashed_ + ".txt")) && rows->count() == 1;
+    }));
     QVERIFY(!stdfs::exists(data / (crashed_ + ".journal")));
     QCOMPARE(fs::test::ReadFile(data / (crashed_ + ".txt")), fs::WriteDataFileText(crashedSamples_));
     QCOMPARE(fs::test::ReadFile(dataRoot_.path() / "video" / crashed_), std::string("fragmented video"));
     // Listed as any other recording.
-    fsqt::ScreenRowModel* rows = Object<fsqt::VideoListPanelObject>("recordingsList")->rows();
-    QVERIFY(rows);
-    QCOMPARE(rows->count(), 1);
     QCOMPARE(rows->textAt(0, QStringLiteral("flieName")), QString::fromStdString(crashed_));
 }
 
@@ -113,8 +118,18 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     QCOMPARE(capture_->recorderState(), QStringLiteral("failed"));
     QVERIFY(retry->isVisible());
     QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(RECORDER_SCREEN_PNG), "PNG"));  // to look at
-    QVERIFY2(text->property("text").toString().startsWith(QStringLiteral("Data file not saved · ")),
-             qPrintable(text->property("text").toString()));
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Data file not saved"));
+    // The reason is shown whole, wrapped, over the camera picture; the state and Retry stay
+    // within the recording controls.
+    auto* reason = Object<QQuickItem>("recordingDataError");
+    QVERIFY(reason->isVisible());
+    QCOMPARE(reason->property("text").toString(), "Data file: " + capture_->lastError());
+    QVERIFY(!reason->property("truncated").toBool());
+    QVERIFY(reason->property("lineCount").toInt() >= 2);
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    QVERIFY(sceneRect(Object<QQuickItem>("cameraPlace")).contains(sceneRect(Object<QQuickItem>("errorBox"))));
+    auto* controls = Object<QQuickItem>("recordingControls");
+    for (QQuickItem* item : {text, retry}) QVERIFY(sceneRect(controls).contains(sceneRect(item)));
 
     stdfs::create_directories(data);
     QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier,
@@ -122,7 +137,46 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     WaitForSave();
     QCOMPARE(capture_->recorderState(), QStringLiteral("saved"));
     QVERIFY(!retry->isVisible());
+    QVERIFY(!Object<QQuickItem>("errorBox")->isVisible());
     QCOMPARE(fs::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
+}
+
+void RecorderScreenTest::aDataFileSavedElsewhereShowsWhereAndComesBack() {
+    // The data folder is gone at the stop, the persistent data folder takes the file.
+    fs::test::TempDir persistent;
+    fs::StorageLayout::SetPlatformFolders({persistent.path() / "assets", persistent.path() / "persistent"});
+    auto* text = Object<QQuickItem>("recorderStateText");
+    clock_.Advance(0.002);
+    fs::RecordingSession& session = station_->recordingSession();
+    fs::Utility::GetPath(session, ".mp4");
+    const std::string base = session.baseName;
+    fs::MyCapture::On_Start_Capture.Raise();
+    Frame(10);
+    const stdfs::path data = dataRoot_.path() / "yalidian";
+    capture_->ui().recorder.WaitIdle();
+    stdfs::remove_all(data);
+    fs::MyCapture::On_Stop_Capture.Raise();
+    WaitForSave();
+    QCOMPARE(capture_->recorderState(), QStringLiteral("saved elsewhere"));
+    const stdfs::path elsewhere = persistent.path() / "persistent" / "yalidian" / (base + ".txt");
+    QVERIFY(stdfs::exists(elsewhere));
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Data file saved elsewhere"));
+    // Where it went is shown in full over the camera picture.
+    const QString shown = Object<QQuickItem>("recordingDataError")->property("text").toString();
+    QVERIFY2(shown.startsWith(QStringLiteral("Data file: in ") + QString::fromStdString(elsewhere.string())),
+             qPrintable(shown));
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(RECORDER_ELSEWHERE_PNG), "PNG"));  // to look at
+
+    // The data folder is back: within the next retry the file is beside its video again.
+    stdfs::create_directories(data);
+    QVERIFY(fs::test::WaitFor([&] {
+        clock_.Advance(1.0);
+        Frame();
+        return capture_->recorderState() == QStringLiteral("saved");
+    }));
+    QCOMPARE(fs::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
+    QVERIFY(!stdfs::exists(elsewhere));
+    fs::StorageLayout::SetPlatformFolders({});
 }
 
 void RecorderScreenTest::cleanupTestCase() {

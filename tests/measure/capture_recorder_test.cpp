@@ -232,6 +232,38 @@ TEST_F(RecorderFixture, AFullDiskShowsTheErrorKeepsTheSamplesAndWritesThemOnceTh
     EXPECT_EQ(test::ReadFile(DataFile(earlier)), earlierText);  // nothing on disk was damaged
     EXPECT_FALSE(stdfs::exists(CaptureJournalPath(base)));
 }
+
+TEST_F(RecorderFixture, ADataFileThatHadToGoElsewhereIsShownThereAndMovedBackOnceThereIsSpace) {
+    // The data root on a full disk; the persistent data folder elsewhere takes the file.
+    FullDisk disk(storage.dir.path() / "disk");
+    if (!disk.Mounted()) GTEST_SKIP() << "needs a tmpfs to fill (mount is not allowed here)";
+    StorageLayout::SetDataRootSetting(storage.dir.path() / "disk");
+    stdfs::create_directories(StorageLayout::DataFolder());
+    disk.Fill();
+    const std::string base = StartRecording();
+    for (int i = 0; i < 25; ++i) StepBoth(PlateDatagram(i, 1, 2, 3));
+    const Pressure1 expected{ui.zuojiaoWeighingScaleList, ui.youjiaoWeighingScaleList};
+    MyCapture::On_Stop_Capture.Raise();
+    WaitForSave();
+    const stdfs::path elsewhere = storage.Persistent() / "yalidian" / (base + ".txt");
+    EXPECT_EQ(ui.recorderState, RecorderState::SavedElsewhere);
+    EXPECT_NE(ui.lastError.find(elsewhere.string()), std::string::npos) << ui.lastError;  // on the screen
+    EXPECT_NE(ui.lastError.find("moved beside its video once"), std::string::npos) << ui.lastError;
+    EXPECT_TRUE(test::ReadFile(elsewhere) == WriteDataFileText(expected));
+    driver.Advance(6.0);
+    EXPECT_EQ(ui.recorderState, RecorderState::SavedElsewhere);  // still full
+
+    // Space returns: the next try moves it beside its video, where the review looks for it.
+    disk.Free();
+    ASSERT_TRUE(test::WaitFor([&] {
+        driver.Advance(1.0);
+        return ui.recorderState == RecorderState::Saved;
+    })) << ui.lastError;
+    EXPECT_TRUE(test::ReadFile(DataFile(base)) == WriteDataFileText(expected));
+    EXPECT_FALSE(stdfs::exists(elsewhere));
+    EXPECT_EQ(ui.lastDataFilePath, DataFile(base).string());
+    EXPECT_TRUE(ui.lastError.empty()) << ui.lastError;
+}
 #endif
 
 }  // namespace

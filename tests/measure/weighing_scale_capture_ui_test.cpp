@@ -9,6 +9,8 @@
 #include "measure/load_split.h"
 #include "measure/reading_parser.h"
 #include "support/loopback_live_scene.h"
+#include "storage/silent_spans.h"
+#include "storage/storage_layout.h"
 #include "support/test_support.h"
 
 namespace fs {
@@ -110,11 +112,11 @@ TEST_F(EngineFixture, CombinedCentreSitsNearerTheLoadedFoot) {
 
 TEST_F(EngineFixture, ZeroingTwiceBeforeTheNextDatagramOvershoots) {
     StepBoth(PlateDatagram(100, 200, 300, 400));
-    zero.Click();
+    ui.Rectify();
     EXPECT_EQ(ui.zuojiaoRectify, 100.0f);
     EXPECT_EQ(ui.zuoList, (std::array<float, 4>{100, 300, 200, 400}));
     EXPECT_EQ(ui.zuojiaoSum, 100.0f);  // present values are not cleared
-    zero.Click();
+    ui.Rectify();
     EXPECT_EQ(ui.zuojiaoRectify, 200.0f);
     EXPECT_EQ(ui.zuoList, (std::array<float, 4>{200, 600, 400, 800}));
     StepBoth(PlateDatagram(100, 200, 300, 400));
@@ -123,11 +125,11 @@ TEST_F(EngineFixture, ZeroingTwiceBeforeTheNextDatagramOvershoots) {
     EXPECT_EQ(ui.youBottomRight, -400.0f);
 
     // Once a datagram with the load unchanged was processed, a single zero gives 0 from then on.
-    zero.Click();
+    ui.Rectify();
     StepBoth(PlateDatagram(100, 200, 300, 400));
     EXPECT_EQ(ui.zuojiaoSum, 0.0f);
     EXPECT_EQ(ui.zuoTopRight, 0.0f);
-    zero.Click();  // adds 0
+    ui.Rectify();  // adds 0
     EXPECT_EQ(ui.zuojiaoRectify, 100.0f);
 }
 
@@ -192,6 +194,87 @@ TEST_F(EngineFixture, ACaptureTakesOneSamplePerFixedStepWithOrWithoutDatagrams) 
     EXPECT_EQ(s.TopLeft, 10.0f);
     EXPECT_EQ(s.BottomLeft, 10.0f);
     EXPECT_EQ(ui.youjiaoWeighingScaleList.back().posX, -548.0f);
+}
+
+TEST_F(EngineFixture, TheZeroButtonIsRefusedDuringACaptureAndAsksFirstUnderLoad) {
+    ScopedLogCapture log;
+    ManualWallClock clock({2024, 3, 7, 10, 11, 12, 0});
+    ui.wallClock = &clock;
+    StepBoth(PlateDatagram(100, 100, 100, 100));  // 40 total units on each plate
+
+    // Under load the button only asks; cancelling leaves the zero as it was.
+    zero.Click();
+    EXPECT_TRUE(ui.zeroQuestion);
+    EXPECT_EQ(ui.zuojiaoRectify, 0.0f);
+    ui.CancelZero();
+    EXPECT_FALSE(ui.zeroQuestion);
+    EXPECT_EQ(ui.zuojiaoRectify, 0.0f);
+    EXPECT_EQ(ui.zeroCount, 0);
+
+    // Confirmed, it zeroes, keeps the time and says so in the log.
+    zero.Click();
+    ui.ConfirmZero();
+    EXPECT_EQ(ui.zuojiaoRectify, 40.0f);
+    EXPECT_EQ(ui.zeroCount, 1);
+    EXPECT_EQ(ui.lastZeroTime, (LocalDateTime{2024, 3, 7, 10, 11, 12, 0}));
+    EXPECT_TRUE(log.sink().Contains("plates zeroed at 10:11:12 (left 40.0, right 40.0 total units taken as zero)"));
+
+    // Without load it zeroes at once.
+    StepBoth(PlateDatagram(101, 100, 100, 100));
+    zero.Click();
+    EXPECT_FALSE(ui.zeroQuestion);
+    EXPECT_EQ(ui.zeroCount, 2);
+
+    // While a capture runs nothing zeroes: not the button, not a question asked before it began.
+    StepBoth(PlateDatagram(300, 300, 300, 300));
+    zero.Click();
+    ASSERT_TRUE(ui.zeroQuestion);
+    ui.isJilu = true;
+    ui.ConfirmZero();
+    StepBoth(PlateDatagram(0, 0, 0, 0));
+    zero.Click();
+    EXPECT_FALSE(ui.zeroQuestion);
+    EXPECT_EQ(ui.zeroCount, 2);
+    EXPECT_EQ(log.sink().CountContaining("zero refused: a recording runs"), 2u);
+}
+
+TEST_F(EngineFixture, SpansWithoutDatagramsDuringACaptureAreKeptBesideTheRecording) {
+    test::TempDir root;
+    ScopedDataRoot scoped(root.path());
+    std::filesystem::create_directories(StorageLayout::DataFolder());
+    const std::string d = PlateDatagram(50, 50, 50, 50);
+
+    ui.On_Start_Capture();
+    const std::string base = ui.captureBaseName;
+    for (int i = 0; i < 10; ++i) StepBoth(d);
+    for (int i = 0; i < 30; ++i) Step(std::nullopt, d);  // the left plate is silent for 0.6 s
+    for (int i = 0; i < 10; ++i) Step(d, std::nullopt);  // the right for 0.2 s: a hiccup, not kept
+    for (int i = 0; i < 5; ++i) StepBoth(d);
+    for (int i = 0; i < 25; ++i) Step(d, std::nullopt);  // the right is silent up to the end
+    ASSERT_EQ(ui.zuojiaoWeighingScaleList.size(), 80u);
+    ui.On_Stop_Capture();
+
+    const std::vector<SilentSpan> expected{{false, 10, 40}, {true, 55, 80}};
+    EXPECT_EQ(ui.silentSpans, expected);
+    EXPECT_EQ(LoadSilentSpans(base), expected);
+    EXPECT_EQ(test::ReadFile(SilentSpansPath(base)), "left 10 40\nright 55 80\n");
+
+    // A capture without silence leaves no side file; the next one starts its own spans.
+    ui.On_Start_Capture();
+    const std::string second = base + "-second";
+    ui.captureBaseName = second;
+    for (int i = 0; i < 5; ++i) StepBoth(d);
+    ui.On_Stop_Capture();
+    ui.recorder.WaitIdle();  // both data files are written into this test's data root
+    EXPECT_TRUE(ui.silentSpans.empty());
+    EXPECT_FALSE(std::filesystem::exists(SilentSpansPath(second)));
+}
+
+TEST(SilentSpansText, ReadsWhatItWritesAndPassesOverOtherLines) {
+    const std::vector<SilentSpan> spans{{false, 0, 25}, {true, 100, 4000000}};
+    EXPECT_EQ(ReadSilentSpansText(WriteSilentSpansText(spans)), spans);
+    EXPECT_EQ(ReadSilentSpansText("left 5 30\r\nmiddle 1 2\nright 9 9\nright 3\nleft -1 4\nleft 1 2 3\nright 7 8"),
+              (std::vector<SilentSpan>{{false, 5, 30}, {true, 7, 8}}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/frame_loop.h"
+#include "core/log.h"
 #include "platform/media_recorder.h"
 #include "platform/webcam.h"
 #include "storage/data_file.h"
@@ -65,7 +66,11 @@ struct MyCaptureFixture : ::testing::Test, test::LoopbackLiveScene {
         Start();
         driver.loop.Add(capture);
     }
-    void TearDown() override { driver.loop.RemoveAll(); }
+    // A save still running writes into this test's data root before it goes.
+    void TearDown() override {
+        ui.recorder.WaitIdle();
+        driver.loop.RemoveAll();
+    }
 
     // The camera delivers one image of 640 × 360.
     void Deliver() {
@@ -271,6 +276,54 @@ TEST_F(MyCaptureFixture, AWriterThatFailsToFinishStillEndsTheRecordingAndKeepsTh
     capture.StartRecording();
     EXPECT_EQ(capture.state, MyCaptureState::Starting);
     EXPECT_TRUE(capture.lastError.empty());
+}
+
+TEST_F(MyCaptureFixture, AVideoThatStopsGrowingIsShownWhileTheDataGoOn) {
+    // A full disk during the recording: the writer fails after ten frames.
+    BringUpWebcam();
+    media.failWith = VideoError{VideoErrorKind::DiskFull, "no space left on the device"};
+    media.failAfterFrames = 10;
+    capture.StartRecording();
+    Film(30);
+    EXPECT_EQ(capture.state, MyCaptureState::Recording);
+    EXPECT_NE(capture.lastError.find("the video stopped growing"), std::string::npos) << capture.lastError;
+    EXPECT_NE(capture.lastError.find("(10 frames): no space left on the device"), std::string::npos) << capture.lastError;
+    EXPECT_NE(capture.lastError.find("the data are still recorded"), std::string::npos) << capture.lastError;
+    capture.StopRecording();
+    driver.RunFrames(2);
+    EXPECT_NE(capture.lastError.find("the video stopped growing"), std::string::npos) << capture.lastError;
+    WaitForDataFile();
+    EXPECT_GE(ReadDataFile(storage.Root() / "yalidian" / (session.baseName + ".txt")).zuoList->size(), 45u);
+}
+
+TEST_F(MyCaptureFixture, ARecordingStopsByItselfAtItsLongestLength) {
+    // A short longest length for the test; the station's is the day a data file may hold.
+    EXPECT_EQ(capture.maxRecordingSeconds, 24.0 * 3600.0);
+    EXPECT_EQ(static_cast<double>(ui.maxSamples), capture.maxRecordingSeconds * 50.0);
+    capture.maxRecordingSeconds = 1.0;
+    BringUpWebcam();
+    capture.StartRecording();
+    Film(45);
+    EXPECT_EQ(channels.events, (std::vector<std::string>{"start", "last", "stop"}));
+    EXPECT_NE(capture.lastError.find("reached its longest length, 00:00:01, and was stopped"), std::string::npos)
+        << capture.lastError;
+    WaitForDataFile();
+    const std::size_t samples = ReadDataFile(storage.Root() / "yalidian" / (session.baseName + ".txt")).zuoList->size();
+    EXPECT_GE(samples, 49u);
+    EXPECT_LE(samples, 51u);
+}
+
+TEST_F(MyCaptureFixture, ACaptureTakesNoMoreSamplesThanADataFileMayHold) {
+    ui.maxSamples = 20;
+    ScopedLogCapture log;
+    BringUpWebcam();
+    capture.StartRecording();
+    Film(60);  // two seconds: a hundred steps
+    capture.StopRecording();
+    driver.RunFrames(2);
+    WaitForDataFile();
+    EXPECT_EQ(ReadDataFile(storage.Root() / "yalidian" / (session.baseName + ".txt")).zuoList->size(), 20u);
+    EXPECT_TRUE(log.sink().Contains("holds 20 samples, the most a data file may hold"));
 }
 
 TEST_F(MyCaptureFixture, AWriterThatCannotStartAnnouncesNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -14,6 +15,8 @@
 #include "recordings/delete_panel.h"
 #include "storage/storage_layout.h"
 #include "recordings/video_list_panel.h"
+#include "recordings/recording_row.h"
+#include "storage/data_file.h"
 #include "support/storage_scope.h"
 
 namespace fs {
@@ -81,7 +84,7 @@ struct ListScene : ::testing::Test {
     }
 };
 
-TEST_F(ListScene, RowsFollowTheFolderOrderNumberedFromOne) {
+TEST_F(ListScene, RowsAreInNameOrderNumberedFromOne) {
     Record("recording_2024_03_07_10_11_12_123.mp4");
     Record("recording_2024_03_07_10_15_00_001.mp4");
     Touch(video / "recording_2024_03_07_10_15_00_001.mp4.meta");  // side file: not listed
@@ -91,14 +94,9 @@ TEST_F(ListScene, RowsFollowTheFolderOrderNumberedFromOne) {
     Touch(video / "misc" / "1.jpg");
 
     list.Refresh();
-    // The order is the file system's: the listing's own order, filtered.
-    std::vector<std::string> expected;
-    for (const auto& e : fsys::directory_iterator(video)) {
-        const std::string n = e.path().filename().string();
-        if (n == "recording_2024_03_07_10_15_00_001.mp4.meta" || n == "misc") continue;
-        expected.push_back(n);
-    }
-    ASSERT_EQ(expected.size(), 4u);
+    // In name order, whatever the file system's: the names carry the time they were made.
+    const std::vector<std::string> expected{"UPPER.META", "recording_2024_03_07_10_11_12_123.mp4",
+                                            "recording_2024_03_07_10_15_00_001.mp4", "recording_2024_03_07_11_00_00_000"};
     EXPECT_EQ(list.fullNameList, expected);
     ASSERT_EQ(grid.ChildCount(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -357,6 +355,45 @@ TEST_F(ListScene, DeletingAllEmptiesBothFoldersButKeepsOtherFolders) {
     allDeletePanel.OnAllCancelBtn();
     EXPECT_FALSE(allDeleteDialog.Visible());
     EXPECT_TRUE(Files(video).count("c.mp4"));
+}
+
+TEST(RecordingRow, WhenHowLongAndWhatKindFromTheNameAndTheDataFile) {
+    const struct {
+        const char* name;
+        const char* when;
+    } names[] = {{"recording_2024_03_07_10_11_12_123.mp4", "2024-03-07 10:11:12"},
+                 {"recording_2024_03_07_10_11_12_123", "2024-03-07 10:11:12"},  // animated JPG
+                 {"recording_2024_03_07_10_11_12", "2024-03-07 10:11:12"},
+                 {"recording_2024_03_07_10_11_1", ""},
+                 {"recording_2024-03-07_10_11_12_123.mp4", ""},
+                 {"clip_2024_03_07_10_11_12_123.mp4", ""},
+                 {"", ""}};
+    for (const auto& n : names) EXPECT_EQ(RecordingTimeText(n.name), n.when) << n.name;
+
+    const struct {
+        std::size_t samples;
+        const char* text;
+    } durations[] = {{0, "0:00"}, {24, "0:00"}, {25, "0:01"}, {2100, "0:42"}, {3000, "1:00"},
+                     {179'999, "1:00:00"}, {180'000, "1:00:00"}, {186'250, "1:02:05"}};
+    for (const auto& d : durations) EXPECT_EQ(DurationText(d.samples), d.text) << d.samples;
+
+    // Samples counted from the data file as written, numbers of every form included.
+    test::StorageScope storage;
+    Pressure1 p;
+    for (int k = 0; k < 7; ++k) {
+        p.zuoList.push_back({std::nanf(""), 1e-7f, 30, 0, 0, 0, 0, 0, 0});
+        p.youList.push_back({-1.5e15f, 0, 20, 0, 0, 0, 0, 0, 0});
+    }
+    fsys::create_directories(StorageLayout::DataFolder());
+    std::ofstream(StorageLayout::DataFilePath("r.mp4"), std::ios::binary) << WriteDataFileText(p);
+    EXPECT_EQ(DataFileSampleCount("r.mp4"), std::optional<std::size_t>(7));
+    std::ofstream(StorageLayout::DataFilePath("empty.mp4"), std::ios::binary) << WriteDataFileText(Pressure1{});
+    EXPECT_EQ(DataFileSampleCount("empty.mp4"), std::optional<std::size_t>(0));
+    EXPECT_EQ(DataFileSampleCount("missing.mp4"), std::nullopt);
+    fsys::create_directories(StorageLayout::DataFilePath("folder.mp4"));
+    EXPECT_EQ(DataFileSampleCount("folder.mp4"), std::nullopt);
+    EXPECT_EQ(RecordingKindText(false), "video");
+    EXPECT_EQ(RecordingKindText(true), "3D images");
 }
 
 }  // namespace

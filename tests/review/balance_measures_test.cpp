@@ -50,28 +50,37 @@ TEST(BalanceMeasures, HandComputedSeries) {
           {"rangeXCm", 1}, {"rangeYCm", 1}, {"meanDistanceCm", std::sqrt(0.5)}, {"rmsDistanceCm", std::sqrt(0.5)},
           {"pathLengthCm", 3}, {"meanVelocityCmPerS", 37.5}, {"meanVelocityXCmPerS", 25}, {"meanVelocityYCmPerS", 12.5},
           {"ellipseArea95Cm2", pi / 3 * 71.25}, {"ellipseMajorSemiAxisCm", std::sqrt(23.75)},
-          {"ellipseMinorSemiAxisCm", std::sqrt(23.75)}}},  // round: no major axis, no angle
+          {"ellipseMinorSemiAxisCm", std::sqrt(23.75)},  // round: no major axis, no angle
+          // Each of the 3 steps sweeps 0.5 cm² about the mean point, over T = 0.08 s. The spectrum:
+          // L = 2, 3 segments; both bins (0 and 25 Hz) hold 1/300 (x) + 1/600 (y) cm²/Hz.
+          {"swayAreaCm2PerS", 1.5 / 0.16}, {"meanFrequencyHz", 37.5 / (2 * pi * std::sqrt(0.5))},
+          {"totalPowerCm2", 0.125}, {"spectralMeanFrequencyHz", 12.5}, {"centroidalFrequencyHz", 25 / std::sqrt(2.0)},
+          {"frequencyDispersion", std::sqrt(0.5)}, {"medianFrequencyHz", 12.5}, {"powerFrequency95Hz", 23.75},
+          {"medianFrequencyXHz", 12.5}, {"medianFrequencyYHz", 12.5}}},
         {"line (0,0) (1,1) (2,2)", Path({CopCm{0, 0}, CopCm{1, 1}, CopCm{2, 2}}), 3,
          {{"meanXCm", 1}, {"meanYCm", 1}, {"sdXCm", 1}, {"sdYCm", 1}, {"rangeXCm", 2}, {"rangeYCm", 2},
           {"meanDistanceCm", 2 * std::sqrt(2.0) / 3}, {"rmsDistanceCm", std::sqrt(4.0 / 3)},
           {"pathLengthCm", 2 * std::sqrt(2.0)}, {"meanVelocityCmPerS", 2 * std::sqrt(2.0) / 0.06},
           {"meanVelocityXCmPerS", 2 / 0.06}, {"meanVelocityYCmPerS", 2 / 0.06}, {"ellipseArea95Cm2", 0},
-          {"ellipseMajorSemiAxisCm", std::sqrt(2 * 1064.0)}, {"ellipseMinorSemiAxisCm", 0}, {"ellipseAngleDeg", 45}}},
+          {"ellipseMajorSemiAxisCm", std::sqrt(2 * 1064.0)}, {"ellipseMinorSemiAxisCm", 0}, {"ellipseAngleDeg", 45},
+          {"swayAreaCm2PerS", 0}, {"meanFrequencyHz", (2 * std::sqrt(2.0) / 0.06) / (2 * pi * 2 * std::sqrt(2.0) / 3)}}},
         {"line straight back (0,1) (0,0) (0,-1): angle 90", Path({CopCm{0, 1}, CopCm{0, 0}, CopCm{0, -1}}), 3,
          {{"meanXCm", 0}, {"meanYCm", 0}, {"sdXCm", 0}, {"sdYCm", 1}, {"rangeXCm", 0}, {"rangeYCm", 2},
           {"meanDistanceCm", 2.0 / 3}, {"rmsDistanceCm", std::sqrt(2.0 / 3)}, {"pathLengthCm", 2},
           {"meanVelocityCmPerS", 2 / 0.06}, {"meanVelocityXCmPerS", 0}, {"meanVelocityYCmPerS", 2 / 0.06},
           {"ellipseArea95Cm2", 0}, {"ellipseMajorSemiAxisCm", std::sqrt(1064.0)}, {"ellipseMinorSemiAxisCm", 0},
-          {"ellipseAngleDeg", 90}}},
+          {"ellipseAngleDeg", 90}, {"swayAreaCm2PerS", 0}, {"meanFrequencyHz", (2 / 0.06) / (2 * pi * 2.0 / 3)}}},
         {"two samples (0,0) (3,4): no ellipse", Path({CopCm{0, 0}, CopCm{3, 4}}), 2,
          {{"meanXCm", 1.5}, {"meanYCm", 2}, {"sdXCm", std::sqrt(4.5)}, {"sdYCm", std::sqrt(8.0)}, {"rangeXCm", 3},
           {"rangeYCm", 4}, {"meanDistanceCm", 2.5}, {"rmsDistanceCm", 2.5}, {"pathLengthCm", 5},
-          {"meanVelocityCmPerS", 125}, {"meanVelocityXCmPerS", 75}, {"meanVelocityYCmPerS", 100}}},
+          {"meanVelocityCmPerS", 125}, {"meanVelocityXCmPerS", 75}, {"meanVelocityYCmPerS", 100},
+          {"swayAreaCm2PerS", 0}, {"meanFrequencyHz", 125 / (2 * pi * 2.5)}}},
         {"constant point", Path({CopCm{2, -1}, CopCm{2, -1}, CopCm{2, -1}, CopCm{2, -1}, CopCm{2, -1}}), 5,
          {{"meanXCm", 2}, {"meanYCm", -1}, {"sdXCm", 0}, {"sdYCm", 0}, {"rangeXCm", 0}, {"rangeYCm", 0},
           {"meanDistanceCm", 0}, {"rmsDistanceCm", 0}, {"pathLengthCm", 0}, {"meanVelocityCmPerS", 0},
           {"meanVelocityXCmPerS", 0}, {"meanVelocityYCmPerS", 0}, {"ellipseArea95Cm2", 0},
-          {"ellipseMajorSemiAxisCm", 0}, {"ellipseMinorSemiAxisCm", 0}}},
+          {"ellipseMajorSemiAxisCm", 0}, {"ellipseMinorSemiAxisCm", 0}, {"swayAreaCm2PerS", 0},
+          {"totalPowerCm2", 0}}},  // no sway: no frequency
         {"one sample", Path({CopCm{1, 2}}), 1,
          {{"meanXCm", 1}, {"meanYCm", 2}, {"rangeXCm", 0}, {"rangeYCm", 0}, {"meanDistanceCm", 0}, {"rmsDistanceCm", 0}}},
         {"a foot without load", Path({std::nullopt, std::nullopt, std::nullopt, std::nullopt}), 0, {}},
@@ -82,7 +91,7 @@ TEST(BalanceMeasures, HandComputedSeries) {
           {"meanDistanceCm", 14.0 / 3}, {"rmsDistanceCm", std::sqrt(74.0 / 3)}, {"pathLengthCm", 1},
           {"meanVelocityCmPerS", 1 / 0.06}, {"meanVelocityXCmPerS", 1 / 0.06}, {"meanVelocityYCmPerS", 0},
           {"ellipseArea95Cm2", 0}, {"ellipseMajorSemiAxisCm", std::sqrt(37 * 1064.0)}, {"ellipseMinorSemiAxisCm", 0},
-          {"ellipseAngleDeg", 0}}},
+          {"ellipseAngleDeg", 0}, {"swayAreaCm2PerS", 0}, {"meanFrequencyHz", (1 / 0.06) / (2 * pi * 14.0 / 3)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +210,8 @@ TEST(BalanceMeasures, RecordingLoadsAndFeetWithoutLoad) {
 }
 
 // BDS00001: quiet standing, 60 s at 100 Hz; its authors published the 95 % ellipse area
-// 0.9446915167229832 cm² and the mean velocity 0.620189911656219 cm/s of its centre of pressure.
+// 0.9446915167229832 cm², the mean velocity 0.620189911656219 cm/s and the mean frequency of the
+// power spectrum 0.2565758824783575 Hz (not documented how: the Welch spectrum here comes within 3e-5).
 TEST(BalanceMeasures, RealTrialReproducesPublishedValues) {
     const std::string file = std::string(FOOTSTATION_SHARED_DATA_DIR) + "/BDS00001.txt";
     std::ifstream in(file);
@@ -220,6 +230,7 @@ TEST(BalanceMeasures, RealTrialReproducesPublishedValues) {
     const CopMeasures m = MeasureCopPath(path, {0, path.size()}, 100.0);
     EXPECT_NEAR(*m.ellipseArea95Cm2, 0.9446915167229832, 0.9446915167229832 * 1e-9);
     EXPECT_NEAR(*m.meanVelocityCmPerS, 0.620189911656219, 0.620189911656219 * 1e-9);
+    EXPECT_NEAR(*m.spectralMeanFrequencyHz, 0.2565758824783575, 1e-4);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -65,11 +66,11 @@ TEST(CaptureJournal, EntriesCarryEveryBitAndAChecksum) {
     EXPECT_EQ(read.droppedBytes, 0u);
     EXPECT_TRUE(SameBits(read.recording, p));  // -0.0, infinity and 3.4e38 included
 
-    // A flipped bit in an entry ends the journal there; a file of another kind is not read.
+    // A flipped bit in an entry costs that entry alone; a file of another kind is not read.
     std::vector<std::uint8_t> bytes = JournalBytes(p);
     bytes[CaptureJournalFormat::kHeaderBytes + 2 * CaptureJournalFormat::kEntryBytes + 5] ^= 0x10;
-    EXPECT_EQ(DecodeCaptureJournal(bytes).recording.zuoList.size(), 2u);
-    EXPECT_EQ(DecodeCaptureJournal(bytes).droppedBytes, 2 * CaptureJournalFormat::kEntryBytes);
+    EXPECT_EQ(DecodeCaptureJournal(bytes).recording.zuoList.size(), 3u);
+    EXPECT_EQ(DecodeCaptureJournal(bytes).damagedEntries, 1u);
     const std::string other = "{\"zuoList\":[]}";
     EXPECT_FALSE(DecodeCaptureJournal({reinterpret_cast<const std::uint8_t*>(other.data()), other.size()}).valid);
 }
@@ -221,6 +222,191 @@ TEST_F(RecoveryFixture, AJournalInUseOrNotAJournalIsLeftAlone) {
     EXPECT_TRUE(stdfs::exists(CaptureJournalPath("strange.mp4")));
     EXPECT_FALSE(stdfs::exists(Data("running.mp4.txt")));
     EXPECT_FALSE(stdfs::exists(Data("strange.mp4.txt")));
+}
+
+}  // namespace
+}  // namespace fs
+
+namespace fs {
+namespace {
+
+// Journals damaged as a disk or a power cut damages them: what is read back, entry by entry.
+TEST(CaptureJournal, ADamagedEntryIsSkippedAndCountedAndEveryGoodOneKept) {
+    const Pressure1 p = SomeSamples(10);
+    const std::size_t E = CaptureJournalFormat::kEntryBytes;
+    const std::size_t H = CaptureJournalFormat::kHeaderBytes;
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> flipped;   // entries with a flipped byte
+        std::size_t zeroedTail;             // entries at the end that a power cut left as zeros
+        std::size_t cut;                    // bytes missing at the end
+        std::size_t samples, damaged, dropped;
+    };
+    const Case cases[] = {
+        {"one flipped byte in the middle", {4}, 0, 0, 9, 1, 0},
+        {"the first and the last but one", {0, 8}, 0, 0, 8, 2, 0},
+        {"two side by side", {3, 4}, 0, 0, 8, 2, 0},
+        {"the last one is torn, not damaged", {9}, 0, 0, 9, 0, E},
+        {"a zeroed tail is dropped, not damaged", {2}, 3, 0, 6, 1, 3 * E},
+        {"damage, then a cut entry", {5}, 0, 30, 8, 1, E - 30},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = JournalBytes(p);
+        for (std::size_t i : c.flipped) bytes[H + i * E + 7] ^= 0x01;
+        std::fill(bytes.end() - static_cast<std::ptrdiff_t>(c.zeroedTail * E), bytes.end(), 0);
+        bytes.resize(bytes.size() - c.cut);
+        const JournalContents read = DecodeCaptureJournal(bytes);
+        ASSERT_TRUE(read.valid) << c.what;
+        EXPECT_EQ(read.recording.zuoList.size(), c.samples) << c.what;
+        EXPECT_EQ(read.damagedEntries, c.damaged) << c.what;
+        EXPECT_EQ(read.droppedBytes, c.dropped) << c.what;
+        // Every good entry, in order, whatever came before it.
+        Pressure1 good;
+        for (std::size_t i = 0; i < c.samples + c.damaged; ++i) {
+            if (std::find(c.flipped.begin(), c.flipped.end(), i) != c.flipped.end()) continue;
+            good.zuoList.push_back(p.zuoList[i]);
+            good.youList.push_back(p.youList[i]);
+        }
+        EXPECT_TRUE(SameBits(read.recording, good)) << c.what;
+    }
+    // Fed in pieces of any size, the stream reads the same.
+    std::vector<std::uint8_t> bytes = JournalBytes(p);
+    bytes[H + 4 * E + 7] ^= 0x01;
+    for (std::size_t piece : {std::size_t{1}, std::size_t{5}, E - 1, E + 3}) {
+        JournalDecoder decoder;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            decoder.Feed({bytes.data() + at, std::min(piece, bytes.size() - at)});
+        const JournalContents read = decoder.Finish();
+        EXPECT_EQ(read.recording.zuoList.size(), 9u) << piece;
+        EXPECT_EQ(read.damagedEntries, 1u) << piece;
+    }
+}
+
+TEST_F(RecoveryFixture, AJournalWithDamageIsRecoveredAroundItAndKeptBesideTheDataFile) {
+    const Pressure1 p = SomeSamples(200);
+    std::vector<std::uint8_t> bytes = JournalBytes(p);
+    for (std::size_t entry : {49u, 120u})
+        bytes[CaptureJournalFormat::kHeaderBytes + entry * CaptureJournalFormat::kEntryBytes + 20] ^= 0x40;
+    WriteBytes(CaptureJournalPath(kBase), bytes);
+
+    const std::vector<JournalRecovery> done = RecoverCaptureJournals();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, JournalRecovery::Outcome::Recovered);
+    EXPECT_EQ(done[0].samples, 198u);
+    EXPECT_EQ(done[0].damagedEntries, 2u);
+    const RecordingRead read = ReadDataFile(Data(kBase + ".txt"));
+    ASSERT_EQ(read.zuoList->size(), 198u);
+    EXPECT_EQ((*read.zuoList)[49], p.zuoList[50]);
+    EXPECT_EQ((*read.youList)[197], p.youList[199]);
+    EXPECT_FALSE(stdfs::exists(CaptureJournalPath(kBase)));
+    EXPECT_EQ(done[0].keptJournal, Data(kBase + ".journal.damaged"));
+    EXPECT_EQ(stdfs::file_size(Data(kBase + ".journal.damaged")), bytes.size());
+    EXPECT_TRUE(log.sink().Contains("2 damaged entries were skipped")) << done[0].message;
+    EXPECT_TRUE(log.sink().Contains(kBase + ".journal.damaged")) << done[0].message;
+    EXPECT_TRUE(RecoverCaptureJournals().empty());  // the kept journal is not recovered again
+}
+
+TEST_F(RecoveryFixture, AJournalLongerThanTheLongestCaptureIsRefusedAndLeftInPlace) {
+    // Eleven entries where a capture may have ten: refused before it is read, with its size.
+    DataFileLimits limits;
+    limits.maxSamplesPerList = 10;
+    const std::vector<std::uint8_t> bytes = JournalBytes(SomeSamples(11));
+    WriteBytes(CaptureJournalPath("long.mp4"), bytes);
+    WriteBytes(CaptureJournalPath("ten.mp4"), JournalBytes(SomeSamples(10)));
+    std::vector<JournalRecovery> done = RecoverCaptureJournals(limits);
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].outcome, JournalRecovery::Outcome::Failed);
+    EXPECT_EQ(done[1].outcome, JournalRecovery::Outcome::Recovered);
+    EXPECT_EQ(stdfs::file_size(CaptureJournalPath("long.mp4")), bytes.size());
+    EXPECT_FALSE(stdfs::exists(Data("long.mp4.txt")));
+    EXPECT_NE(done[0].message.find(std::to_string(bytes.size()) + " bytes"), std::string::npos) << done[0].message;
+
+    // A sparse journal of 8 GiB is refused by its size alone, at once, without reading it.
+    const stdfs::path huge = CaptureJournalPath("huge.mp4");
+    WriteBytes(huge, JournalBytes(SomeSamples(1)));
+    stdfs::resize_file(huge, std::uint64_t{8} << 30);
+    done = RecoverCaptureJournals();
+    ASSERT_EQ(done.size(), 2u);  // long.mp4 is within the station's own limit
+    EXPECT_EQ(done[0].outcome, JournalRecovery::Outcome::Failed) << done[0].message;
+    EXPECT_NE(done[0].message.find("8589934592 bytes"), std::string::npos) << done[0].message;
+    EXPECT_EQ(stdfs::file_size(huge), std::uint64_t{8} << 30);
+}
+
+// An MP4 of top-level boxes: each a type and a payload of that many zero bytes.
+std::vector<std::uint8_t> Mp4Boxes(std::initializer_list<std::pair<const char*, std::size_t>> boxes) {
+    std::vector<std::uint8_t> out;
+    for (auto [type, payload] : boxes) {
+        const std::size_t size = payload + 8;
+        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(size >> shift));
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), payload, 0);
+    }
+    return out;
+}
+
+TEST_F(RecoveryFixture, ACaptureWithNeitherSamplesNorFramesIsRemoved) {
+    // Killed in its first half second: an empty journal (0 bytes, or its header alone), and a
+    // video that never got a frame (its header boxes alone) or none at all. A journal without
+    // samples whose video holds a fragment keeps its video and gets its (empty) data file.
+    const stdfs::path video = storage.Root() / "video";
+    WriteBytes(CaptureJournalPath("empty.mp4"), std::vector<std::uint8_t>{});
+    WriteBytes(CaptureJournalPath("header.mp4"), JournalBytes(Pressure1{}));
+    WriteBytes(video / "header.mp4", Mp4Boxes({{"ftyp", 20}, {"moov", 745}}));
+    WriteBytes(CaptureJournalPath("framed.mp4"), JournalBytes(Pressure1{}));
+    WriteBytes(video / "framed.mp4", Mp4Boxes({{"ftyp", 16}, {"moov", 759}, {"moof", 100}, {"mdat", 4000}}));
+    const JournalContents empty = DecodeCaptureJournal({});
+    EXPECT_TRUE(empty.valid && empty.recording.zuoList.empty() && empty.droppedBytes == 0);
+
+    const std::vector<JournalRecovery> done = RecoverCaptureJournals();
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(done[0].outcome, JournalRecovery::Outcome::RemovedEmpty) << done[0].message;
+    EXPECT_EQ(done[1].outcome, JournalRecovery::Outcome::Recovered) << done[1].message;
+    EXPECT_EQ(done[2].outcome, JournalRecovery::Outcome::RemovedEmpty) << done[2].message;
+    for (const JournalRecovery& r : done) EXPECT_FALSE(stdfs::exists(r.journal)) << r.baseName;
+    EXPECT_FALSE(stdfs::exists(Data("empty.mp4.txt")));
+    EXPECT_FALSE(stdfs::exists(Data("header.mp4.txt")));
+    EXPECT_FALSE(stdfs::exists(video / "header.mp4"));
+    EXPECT_TRUE(stdfs::exists(video / "framed.mp4"));
+    EXPECT_EQ(test::ReadFile(Data("framed.mp4.txt")), WriteDataFileText(Pressure1{}));
+    EXPECT_TRUE(log.sink().Contains("neither samples nor video frames")) << done[0].message;
+}
+
+TEST(RecordingVideo, OnlyAVideoThatSurelyHoldsNoFrameIsTakenForEmpty) {
+    test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool mayHoldFrames;
+    };
+    std::vector<std::uint8_t> large = Mp4Boxes({{"ftyp", 16}});
+    large.insert(large.end(), {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 17, 9});  // 64-bit size
+    std::vector<std::uint8_t> cutInHeader = Mp4Boxes({{"ftyp", 20}, {"moov", 745}, {"moof", 160}});
+    cutInHeader.resize(783);  // what a kill before the first fragment was written leaves
+    std::vector<std::uint8_t> cutInData = Mp4Boxes({{"ftyp", 20}, {"moof", 16}, {"mdat", 4000}});
+    cutInData.resize(100);
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"header boxes alone", Mp4Boxes({{"ftyp", 16}, {"moov", 700}, {"free", 0}}), false},
+        {"cut in the header of its first fragment", cutInHeader, false},
+        {"a fragment without its data", Mp4Boxes({{"ftyp", 16}, {"moov", 10}, {"moof", 30}}), false},
+        {"an empty media data box", Mp4Boxes({{"ftyp", 16}, {"mdat", 0}}), false},
+        {"media data", Mp4Boxes({{"ftyp", 16}, {"mdat", 1}}), true},
+        {"media data of a 64-bit size", large, true},
+        {"media data cut off", cutInData, true},
+        {"not boxes at all", std::vector<std::uint8_t>(783, 0), true},
+        {"another kind of file", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, true},
+        {"a type box cut off", {0, 0, 0, 20, 'f', 't'}, true},
+    };
+    for (const Case& c : cases) {
+        const stdfs::path file = dir.path() / "v.mp4";
+        WriteBytes(file, c.bytes);
+        EXPECT_EQ(VideoMayHoldFrames(file), c.mayHoldFrames) << c.what;
+    }
+    EXPECT_FALSE(VideoMayHoldFrames(dir.path() / "absent.mp4"));
+    stdfs::create_directory(dir.path() / "jpg");
+    EXPECT_FALSE(VideoMayHoldFrames(dir.path() / "jpg"));
+    WriteBytes(dir.path() / "jpg" / "1.jpg", std::vector<std::uint8_t>{0xFF, 0xD8});
+    EXPECT_TRUE(VideoMayHoldFrames(dir.path() / "jpg"));
 }
 
 }  // namespace

@@ -133,6 +133,16 @@ TEST(FootctlRecord, RecordsWhatTheEngineMakesOfTheDatagramsAndInspectReadsItBack
     EXPECT_NE(text.output.find("samples     left " + std::to_string(zuo.size())), std::string::npos) << text.output;
 }
 
+TEST(FootctlRecord, RefusesACaptureLongerThanADataFileHolds) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir root;
+    const test::CommandResult r = test::RunCommand(test::ShellQuote(kFootctl) + " record --duration 86401 --data-root " +
+                                                   test::ShellQuote(root.path().string()) + " 2>&1");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("at most 86400 seconds"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "yalidian"));
+}
+
 TEST(FootctlInspect, SaysWhatIsWrongWithAFile) {
     ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
     test::TempDir dir;

@@ -160,18 +160,26 @@ TEST(FootctlRecover, ARecordingKilledAtRandomMomentsIsRecoveredToTheSecondBefore
         ASSERT_EQ(journalName.substr(journalName.size() - 8), ".journal");
         const std::string base = journalName.substr(0, journalName.size() - 8);
         const stdfs::path file = data / (base + ".txt");
+        // Killed before the worker's first pass: a journal without samples, which recovery
+        // removes (there is no video to keep either).
+        const bool empty = stdfs::file_size(journals[0]) <= CaptureJournalFormat::kHeaderBytes;
         if (run < 2) {
             const test::CommandResult recover = test::RunCommand(
                 test::ShellQuote(kFootctl) + " recover --data-root " + test::ShellQuote(root.path().string()));
             ASSERT_EQ(recover.exitCode, 0);
-            EXPECT_EQ(recover.output, file.string() + "\n");
+            EXPECT_EQ(recover.output, empty ? "" : file.string() + "\n");
         } else {
             RecordingChild next;
             ASSERT_TRUE(next.Start(root.path(), "0.1")) << next.output;
             EXPECT_EQ(next.Wait(), 0) << next.output;
-            EXPECT_NE(next.output.find("recovered "), std::string::npos) << next.output;
+            EXPECT_NE(next.output.find(empty ? "neither samples nor video frames" : "recovered "), std::string::npos)
+                << next.output;
         }
         EXPECT_FALSE(stdfs::exists(journals[0]));
+        if (empty) {
+            EXPECT_FALSE(stdfs::exists(file));
+            continue;
+        }
 
         // Every sample up to at most a second before the kill, each what an undisturbed capture
         // of these datagrams takes (zeros for a foot only before its first datagram arrived: on
@@ -207,6 +215,31 @@ TEST(FootctlRecover, ARecordingKilledAtRandomMomentsIsRecoveredToTheSecondBefore
                                                              test::ShellQuote(file.string()));
         EXPECT_EQ(inspect.exitCode, 0) << inspect.output;
     }
+}
+
+TEST(FootctlRecover, SaysHowManyEntriesWereDamagedAndKeepsTheJournal) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir root;
+    const stdfs::path data = root.path() / "yalidian";
+    stdfs::create_directories(data);
+    std::string bytes(CaptureJournalFormat::kMagic);
+    for (int i = 0; i < 200; ++i) {
+        const JournalEntry e = EncodeJournalEntry({1, 2, 3, 4, 5, 6, 7, 8, static_cast<float>(i)}, {});
+        bytes.append(reinterpret_cast<const char*>(e.data()), e.size());
+    }
+    for (int entry : {49, 50, 51}) bytes[CaptureJournalFormat::kHeaderBytes + entry * CaptureJournalFormat::kEntryBytes + 3] ^= 1;
+    {
+        std::FILE* f = std::fopen((data / "r.mp4.journal").string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    const test::CommandResult r = test::RunCommand(test::ShellQuote(kFootctl) + " recover --data-root " +
+                                                   test::ShellQuote(root.path().string()) + " 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("3 damaged entries skipped in 1 journal(s)"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadDataFile(data / "r.mp4.txt").zuoList->size(), 197u);
+    EXPECT_EQ(stdfs::file_size(data / "r.mp4.journal.damaged"), bytes.size());
 }
 
 TEST(FootctlInspect, ASplitOfLoadsTooLargeForAFloatIsShownAsADash) {

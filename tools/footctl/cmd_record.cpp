@@ -17,6 +17,7 @@
 #include "footctl/video_recording.h"
 #include "platform/folders.h"
 #include "platform/stop_signals.h"
+#include "storage/data_file.h"
 #include "storage/journal_recovery.h"
 #include "recordings/my_capture.h"
 #include "storage/new_file.h"
@@ -41,7 +42,7 @@ const char* kUsage =
     "next footctl record (or footctl recover, or the station) turns what a killed recording left into\n"
     "its data file.\n"
     "\n"
-    "  --duration SECONDS  length of the capture (required)\n"
+    "  --duration SECONDS  length of the capture (required; at most 86400, a day)\n"
     "  --left-port P       UDP port of the left-foot plate (default 1010; 0: any free port)\n"
     "  --right-port P      UDP port of the right-foot plate (default 1012; 0: any free port)\n"
     "  --bind ADDRESS      local address to receive on (default 0.0.0.0, all)\n"
@@ -76,6 +77,12 @@ int Run(const std::vector<std::string>& args) {
     const double duration = o.Number("duration", -1.0);
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Has("duration") || !(duration > 0)) return UsageError(self, "--duration takes a number of seconds above 0");
+    // A data file holds at most a day of samples (50 a second): the station never writes one its
+    // own reader refuses.
+    const double longest = static_cast<double>(fs::DataFileLimits{}.maxSamplesPerList) / 50.0;
+    if (duration > longest)
+        return UsageError(self, "--duration may be at most " + std::to_string(static_cast<long long>(longest)) +
+                                    " seconds (24 hours), the most a data file holds");
     VideoOptions video;
     if (const auto error = ReadVideoOptions(o, video)) return UsageError(self, *error);
 

@@ -2,7 +2,9 @@
 // files of their recordings (storage/journal_recovery.h). Prints each recovered data file's path
 // on standard output and what was done on standard error.
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "footctl/command.h"
 #include "platform/folders.h"
@@ -19,6 +21,10 @@ const char* kUsage =
     "the data file to be). A recording cut off by a crash, a kill or a power cut leaves its journal\n"
     "behind; this command writes each such journal's samples as the recording's data file\n"
     "(<name>.txt, the ordinary data file), drops a half-written last entry and removes the journal.\n"
+    "A damaged entry (a flipped bit, a bad block) is skipped and counted, every good entry before\n"
+    "and after it is kept, and the journal is kept beside the data file as <name>.journal.damaged.\n"
+    "A recording killed before it held any sample or video frame is removed. A journal longer than\n"
+    "the longest recording (24 hours) is not read; it is reported with its size and left in place.\n"
     "An existing data file is never overwritten: samples it does not hold go beside it as\n"
     "<name>-2.txt. A journal that a running recording is still writing is left alone. The\n"
     "recording's video is left as it is; it pairs with the recovered data file by name. The station\n"
@@ -43,16 +49,27 @@ int Run(const std::vector<std::string>& args) {
         return 1;
     }
     int status = 0;
-    int recovered = 0;
+    int recovered = 0, removed = 0, damagedJournals = 0;
+    std::uint64_t damaged = 0;
     for (const fs::JournalRecovery& r : fs::RecoverCaptureJournals()) {
         if (r.outcome == fs::JournalRecovery::Outcome::Recovered) {
             ++recovered;
             std::printf("%s\n", fs::PathToUtf8(r.dataFile).c_str());
         }
+        if (r.damagedEntries > 0) {
+            ++damagedJournals;
+            damaged += r.damagedEntries;
+        }
+        if (r.outcome == fs::JournalRecovery::Outcome::RemovedEmpty) ++removed;
         if (r.outcome == fs::JournalRecovery::Outcome::Failed) status = 1;
     }
-    std::fprintf(stderr, "footctl recover: %d recording(s) recovered in %s\n", recovered,
-                 fs::PathToUtf8(fs::StorageLayout::DataFolder()).c_str());
+    std::string summary = std::to_string(recovered) + " recording(s) recovered in " +
+                          fs::PathToUtf8(fs::StorageLayout::DataFolder());
+    if (damaged > 0)
+        summary += "; " + std::to_string(damaged) + " damaged entr" + (damaged == 1 ? "y" : "ies") + " skipped in " +
+                   std::to_string(damagedJournals) + " journal(s), kept as .journal.damaged";
+    if (removed > 0) summary += "; " + std::to_string(removed) + " empty recording(s) removed";
+    std::fprintf(stderr, "footctl recover: %s\n", summary.c_str());
     return status;
 }
 

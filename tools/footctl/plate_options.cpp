@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "footctl/measures_output.h"
 #include "platform/folders.h"
 
 namespace footctl {
@@ -34,18 +35,9 @@ std::optional<fs::PlateGeometry> PlateGeometryFrom(const Options& options, std::
 }
 
 int ReadRecordingInput(const Command& command, const Options& options, RecordingInput& input) {
-    if (options.Positional().size() != 1) return UsageError(command, "give one data file");
-    std::string error;
-    const std::optional<fs::PlateGeometry> geometry = PlateGeometryFrom(options, error);
-    if (!geometry) return UsageError(command, error);
-    input.geometry = *geometry;
-    input.file = options.Positional().front();
-    try {
-        input.read = fs::ReadDataFile(fs::PathFromUtf8(input.file));
-    } catch (const fs::DataFileError& e) {
-        std::fprintf(stderr, "footctl %s: %s: %s\n", command.name.c_str(), input.file.c_str(), e.what());
-        return 1;
-    }
+    std::vector<RecordingInput> inputs;
+    if (const int code = ReadRecordingInputs(command, options, 1, inputs)) return code;
+    input = std::move(inputs.front());
     return 0;
 }
 

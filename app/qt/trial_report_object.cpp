@@ -1,0 +1,79 @@
+#include "qt/trial_report_object.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+
+#include "core/log.h"
+#include "platform/folders.h"
+#include "report/trial_report.h"
+#include "review/recording_csv.h"
+
+namespace fsqt {
+
+namespace {
+
+std::optional<std::string> Given(const QString& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    return text.toStdString();
+}
+
+}  // namespace
+
+void TrialReportObject::setMeasures(BalanceMeasuresObject* m) {
+    if (m == measures_) return;
+    measures_ = m;
+    emit measuresChanged();
+}
+
+bool TrialReportObject::write() {
+    if (writing_) return false;
+    if (!measures_ || !measures_->loaded()) {
+        SetResult({}, QStringLiteral("No report: no recording is open"));
+        return false;
+    }
+    // Named after the recording's file name alone: a name never leads out of the export folder.
+    const std::string name = fs::PathToUtf8(fs::PathFromUtf8(measures_->recording().toStdString()).filename());
+    const std::string base = (name.empty() ? std::string("recording") : name) + "-report";
+    // The worker draws from its own copy of the prepared recording and of the span's measures.
+    auto prepared = std::make_shared<const fs::RecordingMeasures>(measures_->prepared());
+    fs::ReportRecording r;
+    r.name = name.empty() ? "recording" : name;
+    r.date = fs::DateFromRecordingName(r.name);
+    r.subject = Given(subject_);
+    r.condition = Given(condition_);
+    r.calibration = Given(calibration_);
+    r.geometry = {measures_->plateWidthCm(), measures_->plateLengthCm(), measures_->plateDistanceCm()};
+    r.measures = measures_->current();
+    writing_ = true;
+    SetResult({}, QStringLiteral("Writing the report …"));
+    auto* watcher = new QFutureWatcher<fs::TrialReportExport>(this);
+    connect(watcher, &QFutureWatcher<fs::TrialReportExport>::finished, this, [this, watcher, base] {
+        const fs::TrialReportExport e = watcher->result();
+        watcher->deleteLater();
+        writing_ = false;
+        path_.clear();  // announce a repeated message too
+        if (e.error.empty()) {
+            const QString written = QString::fromStdString(fs::PathToUtf8(e.pdf));
+            fs::Log::Info("wrote the report of " + base + " to " + fs::PathToUtf8(e.pdf));
+            SetResult(written, QStringLiteral("Report written to %1").arg(written));
+        } else {
+            fs::Log::Error("report " + base + " failed: " + e.error);
+            SetResult({}, QStringLiteral("Report failed: %1").arg(QString::fromStdString(e.error)));
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([prepared, r, folder = fs::ExportFolder(), base]() mutable {
+        r.prepared = prepared.get();
+        return fs::ExportTrialReport(r, nullptr, folder, base);
+    }));
+    return true;
+}
+
+void TrialReportObject::SetResult(const QString& path, const QString& message) {
+    if (path == path_ && message == message_) return;
+    path_ = path;
+    message_ = message;
+    emit resultChanged();
+}
+
+}  // namespace fsqt

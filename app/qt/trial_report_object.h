@@ -1,0 +1,55 @@
+#pragma once
+// The review's trial report (QML type TrialReport): writes the PDF report of a BalanceMeasures
+// span (its recording, its zoom window) into the data root's "export" folder as a new file named
+// after the recording ("<recording>-report.pdf", then -2, -3, … when taken), on a worker thread so
+// that the screen keeps running. subject, condition and calibration are printed when set (an empty
+// text: no subject, no condition, "not calibrated").
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "qt/balance_measures_object.h"
+
+namespace fsqt {
+
+class TrialReportObject : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TrialReport)
+    Q_PROPERTY(fsqt::BalanceMeasuresObject* measures READ measures WRITE setMeasures NOTIFY measuresChanged)
+    Q_PROPERTY(QString subject MEMBER subject_ NOTIFY detailsChanged)
+    Q_PROPERTY(QString condition MEMBER condition_ NOTIFY detailsChanged)
+    Q_PROPERTY(QString calibration MEMBER calibration_ NOTIFY detailsChanged)
+    Q_PROPERTY(bool writing READ writing NOTIFY resultChanged)
+    Q_PROPERTY(QString path READ path NOTIFY resultChanged)
+    Q_PROPERTY(QString message READ message NOTIFY resultChanged)
+
+public:
+    explicit TrialReportObject(QObject* parent = nullptr) : QObject(parent) {}
+
+    BalanceMeasuresObject* measures() const { return measures_; }
+    void setMeasures(BalanceMeasuresObject* m);
+    bool writing() const { return writing_; }
+    QString path() const { return path_; }
+    QString message() const { return message_; }
+
+    // Starts writing the report; false when nothing was started (no recording, or a report still
+    // being written).
+    Q_INVOKABLE bool write();
+
+signals:
+    void measuresChanged();
+    void detailsChanged();
+    void resultChanged();
+
+private:
+    void SetResult(const QString& path, const QString& message);
+
+    QPointer<BalanceMeasuresObject> measures_;
+    QString subject_, condition_, calibration_;
+    bool writing_ = false;
+    QString path_, message_;
+};
+
+}  // namespace fsqt

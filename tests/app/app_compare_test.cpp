@@ -1,0 +1,203 @@
+// The review's trial report and the comparison of recordings in a real window: two data files in
+// a temporary data root; the Report control writes a PDF whose text (poppler's pdftotext) holds the
+// panel's figures, beside the recordings and never over another; the compare view lists the
+// recordings, shows the chosen ones' measures and ratios as footctl compare gives them, closed
+// over open when the conditions say so, and draws both stabilograms. Grabs PNGs to look at.
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest/QtTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/number_format.h"
+#include "qt/balance_measures_object.h"
+#include "qt/recording_comparison_object.h"
+#include "qt/station.h"
+#include "qt/trial_report_object.h"
+#include "storage/data_file.h"
+#include "gui_test_support.h"
+#include "support/run_command.h"
+#include "support/test_support.h"
+
+Q_IMPORT_QML_PLUGIN(FootstationPlugin)
+
+namespace {
+
+using fs::test::SceneCentre;
+
+const char* kOpen = "recording_2024_03_07_10_11_12_123.mp4";
+const char* kClosed = "recording_2024_03_07_10_13_00_000.mp4";
+
+// 20 s at 50 samples a second of a person swaying in a slow ellipse; `sway` times as far.
+fs::Pressure1 Recording(double sway) {
+    fs::Pressure1 p;
+    for (int k = 0; k < 1000; ++k) {
+        const double t = k * 0.02;
+        fs::WeighingScaleCapture l, r;
+        l.posX = static_cast<float>(sway * (60.0 * std::sin(t) + 10.0 * std::sin(7 * t)));
+        l.posY = static_cast<float>(sway * 200.0 * std::cos(0.7 * t));
+        l.sum = static_cast<float>(34.0 + std::sin(0.3 * t));
+        r.posX = static_cast<float>(sway * -40.0 * std::sin(1.3 * t));
+        r.posY = static_cast<float>(sway * 150.0 * std::cos(0.5 * t) + 20.0);
+        r.sum = static_cast<float>(31.0 - std::sin(0.3 * t));
+        p.zuoList.push_back(l);
+        p.youList.push_back(r);
+    }
+    return p;
+}
+
+}  // namespace
+
+class AppCompareTest : public QObject, fs::test::GuiStationFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void reportWritesThePdfBesideTheRecordings();
+    void compareShowsMeasuresAndRatios();
+    void screenGrabsAndRaisedNoQmlWarning();
+    void cleanupTestCase();
+
+private:
+    static QQuickItem* Item(QQuickItem* in, const QString& name) { return fs::test::FindItem(in, name); }
+    QString Text(const QString& name) {
+        QQuickItem* t = Item(window_->contentItem(), name);
+        return t ? t->property("text").toString() : QStringLiteral("(no %1)").arg(name);
+    }
+    void Click(QQuickItem* item) {
+        QVERIFY(item);
+        QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
+        QCoreApplication::processEvents();
+    }
+    static QString F3(const std::optional<double>& v) { return v ? QString::fromStdString(fs::FormatFixed(*v, 3)) : QStringLiteral("–"); }
+
+    std::unique_ptr<QObject> root_;
+    QQuickWindow* window_ = nullptr;
+    fsqt::TrialReportObject* report_ = nullptr;
+    fsqt::RecordingComparisonObject* comparison_ = nullptr;
+    QObject* compareView_ = nullptr;
+    const fs::Pressure1 open_ = Recording(1.0), closed_ = Recording(2.5);
+    const fs::PlateGeometry plates_{16.0, 30.0, 20.0};
+};
+
+void AppCompareTest::initTestCase() {
+    std::filesystem::create_directories(dataRoot_.path() / "yalidian");
+    std::ofstream(dataRoot_.path() / "yalidian" / (std::string(kOpen) + ".txt"), std::ios::binary) << fs::WriteDataFileText(open_);
+    std::ofstream(dataRoot_.path() / "yalidian" / (std::string(kClosed) + ".txt"), std::ios::binary) << fs::WriteDataFileText(closed_);
+
+    fsqt::InstallationSettings s;
+    s.dataRoot = DataRootSetting();
+    MakeStation(s);
+    station_->Engine().addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&station_->Engine());
+    component.setData(QByteArrayLiteral("import QtQuick\n"
+                                        "import QtQuick.Window\n"
+                                        "import Footstation\n"
+                                        "Window {\n"
+                                        "  width: 1920; height: 1000; visible: true; color: Theme.background\n"
+                                        "  MeasuresPanel { id: panel; objectName: \"panel\"; x: 30; y: 30; recording: \"") +
+                          QByteArray(kOpen) +
+                          QByteArrayLiteral("\" }\n"
+                                            "  ReportControl { objectName: \"reportControl\"; x: 1200; y: 40; measures: panel.measures }\n"
+                                            "  CompareView { objectName: \"compareView\" }\n"
+                                            "}\n"),
+                      QUrl(QStringLiteral("qrc:/compare_test.qml")));
+    root_.reset(component.create());
+    QVERIFY2(root_, qPrintable(component.errorString()));
+    window_ = qobject_cast<QQuickWindow*>(root_.get());
+    QVERIFY(window_);
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QObject* control = window_->findChild<QObject*>(QStringLiteral("reportControl"));
+    compareView_ = window_->findChild<QObject*>(QStringLiteral("compareView"));
+    QVERIFY(control && compareView_);
+    report_ = qvariant_cast<fsqt::TrialReportObject*>(control->property("report"));
+    comparison_ = qvariant_cast<fsqt::RecordingComparisonObject*>(compareView_->property("comparison"));
+    QVERIFY(report_ && comparison_);
+}
+
+void AppCompareTest::reportWritesThePdfBesideTheRecordings() {
+    const std::filesystem::path expected = dataRoot_.path() / "export" / (std::string(kOpen) + "-report.pdf");
+    Click(Item(window_->contentItem(), QStringLiteral("reportButton")));
+    QVERIFY(report_->writing());  // on a worker thread: the screen keeps running
+    QTRY_VERIFY_WITH_TIMEOUT(!report_->writing(), 10000);
+    QVERIFY2(std::filesystem::exists(expected), qPrintable(report_->message()));
+    QCOMPARE(Text(QStringLiteral("reportMessage")), QStringLiteral("Report written to %1").arg(QString::fromStdString(expected.string())));
+    const fs::BalanceMeasures m = fs::RecordingMeasures(open_, plates_).MeasureAll();
+    const fs::test::CommandResult text = fs::test::RunCommand("pdftotext -layout " + fs::test::ShellQuote(expected.string()) + " -");
+    QCOMPARE(text.exitCode, 0);
+    for (const std::optional<double>& v : {m.combined.meanVelocityCmPerS, m.left.spectralMeanFrequencyHz, m.right.swayAreaCm2PerS})
+        QVERIFY2(text.output.find(fs::FormatFixed(*v, 3)) != std::string::npos, text.output.c_str());
+    QVERIFY(text.output.find("2024-03-07 10:11:12") != std::string::npos);
+    QVERIFY(text.output.find("not calibrated") != std::string::npos);
+    // Again: a new file beside the first.
+    QVERIFY(report_->write());
+    QTRY_VERIFY_WITH_TIMEOUT(!report_->writing(), 10000);
+    QVERIFY(report_->path().endsWith(QStringLiteral("-report-2.pdf")));
+    QVERIFY(std::filesystem::exists(dataRoot_.path() / "export" / (std::string(kOpen) + "-report-2.pdf")));
+}
+
+void AppCompareTest::compareShowsMeasuresAndRatios() {
+    QVERIFY(QMetaObject::invokeMethod(compareView_, "open"));
+    QCOMPARE(comparison_->available(), (QStringList{QString::fromLatin1(kClosed), QString::fromLatin1(kOpen)}));  // newest first
+    QTRY_VERIFY(Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kOpen))));
+    Click(Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kOpen))));
+    Click(Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kClosed))));
+    QCOMPARE(comparison_->chosen(), (QStringList{QString::fromLatin1(kOpen), QString::fromLatin1(kClosed)}));
+    QTRY_VERIFY(!comparison_->loading());
+
+    const fs::BalanceMeasures a = fs::RecordingMeasures(open_, plates_).MeasureAll();
+    const fs::BalanceMeasures b = fs::RecordingMeasures(closed_, plates_).MeasureAll();
+    const std::vector<fs::NamedMeasure> ratios = fs::MeasureRatios(a.combined, b.combined);
+    QTRY_COMPARE(Text(QStringLiteral("compareCell_pathLengthCm_0")), F3(a.combined.pathLengthCm));
+    QCOMPARE(Text(QStringLiteral("compareCell_pathLengthCm_1")), F3(b.combined.pathLengthCm));
+    QCOMPARE(Text(QStringLiteral("compareRatio_ellipseArea95Cm2_1")), F3(ratios[12].value));
+    QCOMPARE(Text(QStringLiteral("ratioHeading")), QStringLiteral("Ratio to the first"));
+
+    // The first eyes closed, the second open: closed over open, whichever was chosen first.
+    comparison_->setConditions({{QString::fromLatin1(kOpen), QStringLiteral("eyes closed")}, {QString::fromLatin1(kClosed), QStringLiteral("Eyes open")}});
+    QCOMPARE(Text(QStringLiteral("ratioHeading")), QStringLiteral("Romberg quotient (closed / open)"));
+    const std::vector<fs::NamedMeasure> romberg = fs::MeasureRatios(b.left, a.left);
+    comparison_->setFoot(0);
+    QTRY_COMPARE(Text(QStringLiteral("compareRatio_meanVelocityCmPerS_0")), F3(romberg[9].value));
+    QCOMPARE(Text(QStringLiteral("compareCell_samples_0")), QStringLiteral("(no compareCell_samples_0)"));
+    comparison_->setFoot(2);
+
+    QObject* plot = window_->findChild<QObject*>(QStringLiteral("comparisonPlot"));
+    QVERIFY(plot);
+    QTRY_COMPARE(plot->property("drawnPaths").toInt(), 2);
+
+    // A recording that cannot be read says why, and is left out.
+    comparison_->setChosen({QString::fromLatin1(kOpen), QStringLiteral("recording_gone.mp4")});
+    QVERIFY(comparison_->loading());  // read on a worker thread: the screen keeps running
+    QCOMPARE(comparison_->compared().size(), std::size_t{1});  // the first, read already
+    QTRY_VERIFY(!comparison_->loading());
+    QVERIFY2(comparison_->status().contains(QStringLiteral("recording_gone.mp4")), qPrintable(comparison_->status()));
+    QCOMPARE(comparison_->compared().size(), std::size_t{1});
+    comparison_->setChosen({QString::fromLatin1(kOpen), QString::fromLatin1(kClosed)});
+    comparison_->setConditions({});
+}
+
+void AppCompareTest::screenGrabsAndRaisedNoQmlWarning() {
+    comparison_->setConditions({{QString::fromLatin1(kOpen), QStringLiteral("eyes open")}, {QString::fromLatin1(kClosed), QStringLiteral("eyes closed")}});
+    QTRY_VERIFY(window_->isExposed());
+    const QImage image = window_->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(QStringLiteral(APP_COMPARE_PNG), "PNG"));
+    QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void AppCompareTest::cleanupTestCase() {
+    root_.reset();
+    const QStringList warnings = CloseStation();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(AppCompareTest)
+#include "app_compare_test.moc"

@@ -1,0 +1,177 @@
+// footctl report: the PDF holds every figure footctl metrics and footctl compare print (read back
+// with poppler's pdftotext), the pages, the header, and the files it never replaces.
+
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/number_format.h"
+#include "report/trial_report.h"
+#include "review/review_fixture.h"
+#include "storage/data_file.h"
+#include "support/run_command.h"
+#include "support/test_support.h"
+
+namespace fs {
+namespace {
+
+using test::kFootctl;
+using test::RunCommand;
+using test::ShellQuote;
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+struct Report {
+    test::TempDir dir;
+    std::string Write(const std::string& name, const Pressure1& p) {
+        const std::string file = (dir.path() / name).string();
+        std::ofstream(file, std::ios::binary) << WriteDataFileText(p);
+        return file;
+    }
+    // pdftotext -layout of the given pages.
+    std::string Text(const std::string& pdf, int page) {
+        const test::CommandResult r = RunCommand("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                                 " " + ShellQuote(pdf) + " - 2>&1");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r.output;
+    }
+    // The words after `label` on the first line that holds it as a cell of its own (at the line's
+    // start or after two spaces, and followed by two); the callers keep as many as they expect.
+    static std::vector<std::string> Row(const std::string& text, const std::string& label) {
+        for (const std::string& line : test::OutputLines(text))
+            for (std::size_t at = line.find(label); at != std::string::npos; at = line.find(label, at + 1)) {
+                const bool starts = line.find_first_not_of(' ') == at || (at >= 2 && line.compare(at - 2, 2, "  ") == 0);
+                if (starts && line.compare(at + label.size(), 2, "  ") == 0) return Words(line.substr(at + label.size()));
+            }
+        return {};
+    }
+};
+
+Pressure1 Swaying(int n, float scale) {
+    return test::MakeRecording(
+        n, [&](int k) { return 30.0f + static_cast<float>(k % 7) * scale; }, [](int k) { return 25.0f + static_cast<float>(k % 5); });
+}
+
+TEST(FootctlReport, ThePdfHoldsTheFiguresMetricsPrints) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    Report r;
+    const std::string file = r.Write("recording_2024_03_07_10_11_12_123.mp4.txt", Swaying(400, 1.0f));
+    const std::string pdf = (r.dir.path() / "report.pdf").string(), png = (r.dir.path() / "report.png").string();
+    // A subject that is not valid UTF-8 is shown with "?" in place of the odd byte.
+    const test::CommandResult written = RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(file) + " --from 1 --out " +
+                                                   ShellQuote(pdf) + " --png --subject " + ShellQuote("S\xff" "13") + " 2>&1");
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    EXPECT_EQ(test::OutputLines(written.output), (std::vector<std::string>{pdf, png}));
+    EXPECT_EQ(Report::Row(RunCommand("pdfinfo " + ShellQuote(pdf)).output, "Pages:"), std::vector<std::string>{"1"});
+    EXPECT_EQ(test::ReadFile(png).substr(1, 3), "PNG");
+
+    const std::string text = r.Text(pdf, 1);
+    for (const char* shown : {"Trial report", "2024-03-07 10:11:12", "not calibrated", "S?13", "1.00 s to 8.00 s", "400 samples",
+                              "Power spectrum"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Condition +-\n"))) << text;  // none given
+    // Every row of footctl metrics: the same label, the same figures.
+    const test::CommandResult metrics = RunCommand(ShellQuote(kFootctl) + " metrics " + ShellQuote(file) + " --from 1");
+    ASSERT_EQ(metrics.exitCode, 0);
+    int rows = 0;
+    for (const std::string& line : test::OutputLines(metrics.output)) {
+        const std::size_t label = line.find_first_not_of(' '), end = line.find("   ", label);
+        if (line.size() < 40 || label == std::string::npos || end == std::string::npos || line.starts_with("  span") ||
+            line.starts_with("  plates") || (line.find("left") != std::string::npos && line.find("right") != std::string::npos))
+            continue;
+        const std::vector<std::string> expected = Words(line.substr(end));
+        std::vector<std::string> shown = Report::Row(text, line.substr(label, end - label));
+        shown.resize(std::min(shown.size(), expected.size()));  // the charts' tick labels may follow on the line
+        EXPECT_EQ(shown, expected) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 32);  // samples, 26 measures, 5 loads
+
+    // Neither file is ever replaced; a taken PNG name writes no PDF either.
+    const std::string before = test::ReadFile(pdf);
+    EXPECT_EQ(RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(file) + " --out " + ShellQuote(pdf) + " 2>&1").exitCode, 1);
+    EXPECT_EQ(test::ReadFile(pdf), before);
+    const std::string other = (r.dir.path() / "other.pdf").string();
+    std::ofstream((r.dir.path() / "other.png").string()) << "taken";
+    const test::CommandResult taken = RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(file) + " --png --out " + ShellQuote(other) + " 2>&1");
+    EXPECT_EQ(taken.exitCode, 1);
+    EXPECT_NE(taken.output.find("exists already"), std::string::npos) << taken.output;
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(file) + " 2>&1").exitCode, 2);  // no --out
+
+    // Three samples: no spectrum, still a report.
+    const std::string tiny = r.Write("tiny.txt", Swaying(3, 1.0f)), tinyPdf = (r.dir.path() / "tiny.pdf").string();
+    ASSERT_EQ(RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(tiny) + " --out " + ShellQuote(tinyPdf)).exitCode, 0);
+    EXPECT_NE(r.Text(tinyPdf, 1).find("too few samples for a spectrum"), std::string::npos);
+}
+
+TEST(FootctlReport, ASecondPageComparesAndPutsClosedOverOpen) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    Report r;
+    Pressure1 closed = Swaying(500, 3.0f);
+    for (WeighingScaleCapture& s : closed.zuoList) s.posY *= 1.5f;
+    const std::string open = r.Write("open.txt", Swaying(500, 1.0f)), shut = r.Write("closed.txt", closed);
+    const test::CommandResult compare = RunCommand(ShellQuote(kFootctl) + " compare " + ShellQuote(open) + " " + ShellQuote(shut) + " --json");
+    ASSERT_EQ(compare.exitCode, 0);
+    simdjson::dom::parser parser;
+    const simdjson::dom::element ratio = parser.parse(compare.output)["ratio"];
+    auto expected = [&](const char* name) {
+        std::vector<std::string> cells;
+        for (const char* foot : {"left", "right", "combined"}) {
+            const simdjson::dom::element v = ratio[foot][name];
+            cells.push_back(v.is_null() ? "-" : FormatFixed(v.get_double().value(), 3));
+        }
+        return cells;
+    };
+    struct Case {
+        const char* name;
+        std::string first, second, args, heading;
+    };
+    const Case cases[] = {
+        {"open, then closed", open, shut, " --condition 'Eyes open' --compare-condition 'eyes closed, foam'", "Romberg quotient (closed / open)"},
+        {"closed, then open", shut, open, " --condition 'eyes closed' --compare-condition 'eyes open'", "Romberg quotient (closed / open)"},
+        {"no conditions", open, shut, "", "Ratio second / first"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pdf = (r.dir.path() / ("compare" + std::to_string(++n) + ".pdf")).string();
+        const test::CommandResult w = RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(c.first) + " --compare " +
+                                                 ShellQuote(c.second) + " --out " + ShellQuote(pdf) + c.args + " 2>&1");
+        ASSERT_EQ(w.exitCode, 0) << w.output;
+        EXPECT_EQ(Report::Row(RunCommand("pdfinfo " + ShellQuote(pdf)).output, "Pages:"), std::vector<std::string>{"2"});
+        const std::string page = r.Text(pdf, 2);
+        EXPECT_NE(page.find(c.heading), std::string::npos) << page;
+        for (const char* name : {"pathLengthCm", "ellipseArea95Cm2", "medianFrequencyHz"}) {
+            const std::string label = name == std::string("pathLengthCm") ? "path length"
+                                      : name == std::string("ellipseArea95Cm2") ? "95% ellipse area" : "median frequency";
+            std::vector<std::string> shown = Report::Row(page, label);
+            shown.resize(std::min<std::size_t>(shown.size(), 3));
+            EXPECT_EQ(shown, expected(name)) << label << "\n" << page;
+        }
+    }
+}
+
+TEST(TrialReport, NamesAndConditions) {
+    EXPECT_EQ(DateFromRecordingName("recording_2024_03_07_10_11_12_123.mp4.txt"), "2024-03-07 10:11:12");
+    for (const char* none : {"recording_2024_03_07_10_11.mp4.txt", "recording_2024-03-07_10_11_12_123", "trial.txt", ""})
+        EXPECT_EQ(DateFromRecordingName(none), "") << none;
+    EXPECT_EQ(EyesClosed(std::string("  Eyes Closed, foam")), true);
+    EXPECT_EQ(EyesClosed(std::string("eyes open")), false);
+    EXPECT_EQ(EyesClosed(std::string("open eyes")), std::nullopt);
+    EXPECT_EQ(EyesClosed(std::nullopt), std::nullopt);
+}
+
+}  // namespace
+}  // namespace fs

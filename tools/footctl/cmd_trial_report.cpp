@@ -1,0 +1,93 @@
+// footctl report: a recording's trial report as a PDF (and its first page as a PNG).
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "footctl/command.h"
+#include "footctl/measures_output.h"
+#include "platform/folders.h"
+#include "report/trial_report.h"
+
+namespace footctl {
+namespace {
+
+const std::string kUsage =
+    std::string(
+        "usage: footctl report FILE [--compare FILE2] --out REPORT.pdf [--png] [--from S] [--to S]\n"
+        "                      [--plate-size WxL] [--plate-distance CM] [--subject TEXT] [--condition TEXT]\n"
+        "                      [--compare-subject TEXT] [--compare-condition TEXT] [--calibration TEXT]\n"
+        "\n"
+        "Writes the trial report of a recording's data file as a one-page A4 PDF: the recording's\n"
+        "date, duration and span, the subject and condition when given, the plate calibration or\n"
+        "\"not calibrated\", the measures of both feet and combined as footctl metrics prints them,\n"
+        "the stabilograms with their 95 % ellipses, the loads over time and the power spectrum.\n"
+        "With --compare a second page shows FILE2's measures, both stabilograms overlaid and the\n"
+        "ratios FILE2 / FILE; when one condition starts with \"eyes open\" and the other with \"eyes\n"
+        "closed\" the ratios are headed \"Romberg quotient (closed / open)\" and put closed over open.\n"
+        "Needs no display.\n"
+        "\n"
+        "  --out REPORT.pdf     the new PDF file (an existing file is never replaced)\n"
+        "  --png                also the first page as REPORT.png (150 dots per inch)\n"
+        "  --compare FILE2      a second recording to compare with\n") +
+    kSpanOptionsUsage + kPlateOptionsUsage +
+    "  --subject, --condition, --compare-subject, --compare-condition TEXT\n"
+    "                       who stood and how (eyes open, eyes closed, …), for FILE and FILE2\n"
+    "  --calibration TEXT   the plate calibration to print; without it \"not calibrated\"\n"
+    "\n"
+    "Prints the written files' paths. Exit status: 0 when the report was written, 1 when a file\n"
+    "cannot be read or the report cannot be written (it exists already, say), 2 for a usage error.";
+
+Command MakeCommand();
+const CommandRegistration registration(MakeCommand());
+
+int Run(const std::vector<std::string>& args) {
+    const Command& self = Commands().at("report");
+    Options o(args,
+              {"out", "compare", kFromOption, kToOption, kPlateSizeOption, kPlateDistanceOption, "subject", "condition",
+               "compare-subject", "compare-condition", "calibration"},
+              {"png"});
+    if (!o.ok()) return UsageError(self, o.error());
+    std::optional<double> from, to;
+    if (const int code = SpanFromOptions(self, o, from, to)) return code;
+    const std::optional<std::string> out = o.Value("out");
+    if (!out || out->empty()) return UsageError(self, "give the report's file with --out REPORT.pdf");
+    std::vector<RecordingInput> in;
+    if (const int code = ReadRecordingInputs(self, o, 1, in)) return code;
+    if (const std::optional<std::string> second = o.Value("compare")) {
+        if (const int code = ReadRecordingFile(self, *second, in.front().geometry, in.emplace_back())) return code;
+    }
+
+    std::vector<fs::RecordingMeasures> prepared;
+    prepared.reserve(in.size());
+    std::vector<fs::ReportRecording> recordings;
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        const fs::RecordingMeasures& measures = prepared.emplace_back(in[k].read, in[k].geometry);
+        fs::ReportRecording& r = recordings.emplace_back();
+        r.name = fs::PathFromUtf8(in[k].file).filename().string();
+        r.date = fs::DateFromRecordingName(r.name);
+        r.subject = o.Value(k == 0 ? "subject" : "compare-subject");
+        r.condition = o.Value(k == 0 ? "condition" : "compare-condition");
+        r.calibration = o.Value("calibration");
+        r.geometry = in[k].geometry;
+        r.prepared = &measures;
+        // The span as footctl metrics takes it (MeasureRecording), on the recording prepared once.
+        r.measures = measures.Measure(fs::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
+    }
+    fs::TrialReportFiles files;
+    files.pdf = fs::PathFromUtf8(*out);
+    if (o.Has("png")) files.png = std::filesystem::path(files.pdf).replace_extension(".png");
+    const std::string error = fs::WriteTrialReport(recordings.front(), recordings.size() > 1 ? &recordings[1] : nullptr, files);
+    if (!error.empty()) {
+        std::fprintf(stderr, "footctl report: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", out->c_str());
+    if (files.png) std::printf("%s\n", files.png->string().c_str());
+    return 0;
+}
+
+Command MakeCommand() { return {"report", "write a recording's trial report as a PDF", kUsage, Run}; }
+
+}  // namespace
+}  // namespace footctl

@@ -1,0 +1,128 @@
+#include "footctl/measures_output.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/number_format.h"
+#include "footctl/recording_report.h"
+#include "platform/folders.h"
+
+namespace footctl {
+
+const char* const kSpanOptionsUsage = "  --from S, --to S     measure the samples from S up to (not including) S seconds\n";
+
+int SpanFromOptions(const Command& command, Options& options, std::optional<double>& from, std::optional<double>& to) {
+    for (const char* name : {kFromOption, kToOption}) {
+        if (!options.Has(name)) continue;
+        const double seconds = options.Number(name, 0.0);
+        if (!options.ok()) return UsageError(command, options.error());
+        if (!std::isfinite(seconds)) return UsageError(command, std::string("--") + name + " takes a number of seconds");
+        (std::string(name) == kFromOption ? from : to) = seconds;
+    }
+    if (from && to && !(*to > *from)) return UsageError(command, "--to must come after --from");
+    return 0;
+}
+
+int ReadRecordingInputs(const Command& command, const Options& options, std::size_t files, std::vector<RecordingInput>& inputs) {
+    if (options.Positional().size() != files)
+        return UsageError(command, files == 1 ? "give one data file" : "give " + std::to_string(files) + " data files");
+    std::string error;
+    const std::optional<fs::PlateGeometry> geometry = PlateGeometryFrom(options, error);
+    if (!geometry) return UsageError(command, error);
+    inputs.clear();
+    for (const std::string& file : options.Positional())
+        if (const int code = ReadRecordingFile(command, file, *geometry, inputs.emplace_back())) return code;
+    return 0;
+}
+
+int ReadRecordingFile(const Command& command, const std::string& file, const fs::PlateGeometry& geometry, RecordingInput& input) {
+    input.geometry = geometry;
+    input.file = file;
+    try {
+        input.read = fs::ReadDataFile(fs::PathFromUtf8(input.file));
+    } catch (const fs::DataFileError& e) {
+        std::fprintf(stderr, "footctl %s: %s: %s\n", command.name.c_str(), input.file.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}
+
+Measured MeasureRecording(RecordingInput input, std::optional<double> from, std::optional<double> to) {
+    const fs::RecordingMeasures measures(input.read, input.geometry);
+    Measured m{std::move(input), {}};
+    m.measures = measures.Measure(fs::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
+    return m;
+}
+
+std::string Cell(const std::optional<double>& value, int decimals) {
+    return value ? fs::FormatFixed(*value, decimals) : std::string("-");
+}
+
+std::string Padded(std::string text, std::size_t width, bool right) {
+    // Width in characters as shown: count UTF-8 lead bytes only.
+    std::size_t shown = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++shown;
+    const std::string pad(shown < width ? width - shown : 0, ' ');
+    return right ? pad + text : text + pad;
+}
+
+std::string LabelWithUnit(const fs::NamedMeasure& n) {
+    return std::string(n.label) + (*n.unit ? std::string(" (") + n.unit + ")" : std::string());
+}
+
+std::string MeasuresText(const std::string& file, const fs::BalanceMeasures& m, const fs::PlateGeometry& g) {
+    const double from = static_cast<double>(m.span.first) / m.rateHz;
+    const double to = static_cast<double>(m.span.first + m.span.count) / m.rateHz;
+    std::string t = file + "\n";
+    t += "  span     " + fs::FormatF2(from) + " s to " + fs::FormatF2(to) + " s: " + std::to_string(m.span.count) +
+         " samples from index " + std::to_string(m.span.first) + "\n";
+    t += "  plates   " + fs::FormatF1(g.plateWidthCm) + " cm x " + fs::FormatF1(g.plateLengthCm) + " cm, centres " +
+         fs::FormatF1(g.plateDistanceCm) + " cm apart\n";
+    const std::size_t labelWidth = 36, cellWidth = 12;
+    t += Padded("", labelWidth, false) + Padded("left", cellWidth, true) + Padded("right", cellWidth, true) +
+         Padded("combined", cellWidth, true) + "\n";
+    t += Padded("  samples", labelWidth, false) + Padded(std::to_string(m.left.samples), cellWidth, true) +
+         Padded(std::to_string(m.right.samples), cellWidth, true) + Padded(std::to_string(m.combined.samples), cellWidth, true) +
+         "\n";
+    const auto left = fs::NamedMeasures(m.left), right = fs::NamedMeasures(m.right), both = fs::NamedMeasures(m.combined);
+    for (std::size_t k = 0; k < left.size(); ++k) {
+        t += Padded("  " + LabelWithUnit(left[k]), labelWidth, false);
+        for (const auto* row : {&left, &right, &both}) t += Padded(Cell((*row)[k].value, 3), cellWidth, true);
+        t += "\n";
+    }
+    t += "  load (" + std::to_string(m.load.loadedSamples) + " of " + std::to_string(m.load.samples) +
+         " samples with load)\n";
+    for (const fs::NamedMeasure& n : fs::NamedMeasures(m.load))
+        t += Padded("    " + LabelWithUnit(n), labelWidth, false) + Padded(Cell(n.value, 2), cellWidth, true) + "\n";
+    return t;
+}
+
+std::string NamedMeasuresJson(const std::vector<fs::NamedMeasure>& measures, std::optional<std::size_t> samples) {
+    std::string j = "{";
+    if (samples) j += "\"samples\":" + std::to_string(*samples);
+    for (const fs::NamedMeasure& n : measures) {
+        if (j.size() > 1) j += ",";
+        j += std::string("\"") + n.name + "\":" + (n.value ? JsonNumber(*n.value) : std::string("null"));
+    }
+    return j + "}";
+}
+
+std::string MeasuresJson(const std::string& file, const fs::BalanceMeasures& m, const fs::PlateGeometry& g) {
+    std::string j = "{\"file\":" + JsonString(file);
+    j += ",\"span\":{\"first\":" + std::to_string(m.span.first) + ",\"samples\":" + std::to_string(m.span.count) +
+         ",\"fromS\":" + JsonNumber(static_cast<double>(m.span.first) / m.rateHz) +
+         ",\"toS\":" + JsonNumber(static_cast<double>(m.span.first + m.span.count) / m.rateHz) +
+         ",\"rateHz\":" + JsonNumber(m.rateHz) + "}";
+    j += ",\"plates\":{\"widthCm\":" + JsonNumber(g.plateWidthCm) + ",\"lengthCm\":" + JsonNumber(g.plateLengthCm) +
+         ",\"distanceCm\":" + JsonNumber(g.plateDistanceCm) + "}";
+    j += ",\"left\":" + NamedMeasuresJson(fs::NamedMeasures(m.left), m.left.samples);
+    j += ",\"right\":" + NamedMeasuresJson(fs::NamedMeasures(m.right), m.right.samples);
+    j += ",\"combined\":" + NamedMeasuresJson(fs::NamedMeasures(m.combined), m.combined.samples);
+    std::string load = NamedMeasuresJson(fs::NamedMeasures(m.load), m.load.samples);
+    load.insert(load.size() - 1, ",\"loadedSamples\":" + std::to_string(m.load.loadedSamples));
+    j += ",\"load\":" + load;
+    return j + "}";
+}
+
+}  // namespace footctl
