@@ -18,7 +18,9 @@
 #include "core/clock.h"
 #include "core/frame_loop.h"
 #include "platform/stop_signals.h"
+#include "qt/capture_ui_object.h"
 #include "qt/command_line.h"
+#include "qt/latency_probe.h"
 #include "qt/data_panel_object.h"
 #include "qt/frame_driver.h"
 #include "qt/my_capture_object.h"
@@ -139,6 +141,10 @@ int main(int argc, char** argv) {
                 PrintWarnings(warnings);
                 QApplication::exit(warnings.isEmpty() ? 0 : 3);
             });
+        }
+        if (options.latencySeconds > 0) {
+            if (auto* capture = window.findChild<fsqt::CaptureUIObject*>(QStringLiteral("capture")))
+                fsqt::StartLatencyBench(window, capture->ui(), clock, options.latencySeconds);
         }
         if (options.benchSeconds > 0) {
             // Measured after a settling second, so that loading the scene is not counted as running.

@@ -4,16 +4,9 @@
 # one core (the station's process, all its threads) and the time from start to the first frame.
 # Arguments: seconds to measure (default 20); WINDOW=WxH (default 1600x900).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-seconds=${1:-20}
-window=${WINDOW:-1600x900}
-build=${BUILD_DIR:-build}
-[ -x "$build/app/footstation" ] && [ -x "$build/tools/footctl" ] || {
-  echo "app_bench: build first (scripts/build.sh)" >&2
-  exit 1
-}
-# Ports of their own, so that a station running beside the bench is not disturbed.
-left=21010 right=21012 mat=21014
+source "$(dirname "$0")/station_bench_env.sh" "$@"
+require_build app/footstation tools/footctl
+left=$(free_port) right=$(free_port) mat=$(free_port)
 "$build/tools/footctl" simulate --left 127.0.0.1:$left --right 127.0.0.1:$right --rate 50 \
   --mat 127.0.0.1:$mat --mat-rate 30 --duration $((seconds + 10)) >/dev/null &
 sim=$!

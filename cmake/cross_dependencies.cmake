@@ -54,8 +54,8 @@ if(NOT TARGET footstation_fftw3)
     message(FATAL_ERROR "The sway spectrum needs FFTW built for the target: set FOOTSTATION_FFTW_SOURCE_DIR to "
       "the fftw3 source package's tree (scripts/test-windows.sh fetches it and sets it)")
   endif()
-  # FFTW's option(BUILD_SHARED_LIBS … ON) would otherwise override this (its CMake minimum predates
-  # policy CMP0077) and make libfftw3.dll, which the programs would need beside them.
+  # FFTW declares BUILD_SHARED_LIBS as an option (default ON) under an old policy that would drop
+  # this variable: with CMP0077 the option leaves it alone, so FFTW is linked in statically.
   set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
   set(BUILD_SHARED_LIBS OFF)
   set(BUILD_TESTS OFF CACHE BOOL "" FORCE)

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "links/weighing_scale.h"
-#include "measure/reading_parser.h"
+#include "links/reading_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string why;

@@ -11,9 +11,12 @@ Item {
     readonly property bool hasLink: link !== null && link !== undefined
     readonly property string error: hasLink && link.error ? link.error : ""
     readonly property bool live: hasLink && link.live
-    readonly property color stateColor: !hasLink ? Theme.textFaint : error.length > 0 ? Theme.bad : live ? Theme.ok : Theme.warn
+    readonly property string warning: hasLink && link.warning ? link.warning : ""
+    readonly property color stateColor: !hasLink ? Theme.textFaint : error.length > 0 ? Theme.bad
+        : live && warning.length === 0 ? Theme.ok : Theme.warn
     readonly property string summary: !hasLink ? "not set up"
         : error.length > 0 ? error
+        : warning.length > 0 ? warning
         : live ? Math.round(link.rate) + " Hz" : "no data"
     readonly property string drops: hasLink
         ? "dropped " + link.droppedCount + " · rejected " + link.rejectedSenderCount + " · failed " + link.failedCount

@@ -151,7 +151,7 @@ Item {
                     tint: Theme.left
                     // Silent for half a second: what it shows is old.
                     live: page.leftPlateLink ? !page.leftPlateLink.stale : false
-                    status: !page.leftPlateLink ? "" : page.leftPlateLink.error.length > 0 ? "plate not connected" : live ? "" : "no data from the plate"
+                    status: !page.leftPlateLink ? "" : page.leftPlateLink.error.length > 0 ? "plate not connected" : page.leftPlateLink.warning.length > 0 ? page.leftPlateLink.warning : live ? "" : "no data from the plate"
                 }
                 FootPanel {
                     id: rightFoot
@@ -160,7 +160,7 @@ Item {
                     mirrored: true
                     tint: Theme.right
                     live: page.rightPlateLink ? !page.rightPlateLink.stale : false
-                    status: !page.rightPlateLink ? "" : page.rightPlateLink.error.length > 0 ? "plate not connected" : live ? "" : "no data from the plate"
+                    status: !page.rightPlateLink ? "" : page.rightPlateLink.error.length > 0 ? "plate not connected" : page.rightPlateLink.warning.length > 0 ? page.rightPlateLink.warning : live ? "" : "no data from the plate"
                 }
                 // The line between the two foot markers: over the plates, under the combined centre.
                 LineLayer {

@@ -17,6 +17,7 @@ Window {
     WeighingScale {
         id: leftPlate
         objectName: "leftPlate"
+        plateName: "left plate"
         port: Installation.leftPlatePort
         bindAddress: Installation.leftPlateBind
         expectedSender: Installation.leftPlateSender
@@ -25,6 +26,7 @@ Window {
     WeighingScale {
         id: rightPlate
         objectName: "rightPlate"
+        plateName: "right plate"
         port: Installation.rightPlatePort
         bindAddress: Installation.rightPlateBind
         expectedSender: Installation.rightPlateSender
@@ -115,6 +117,7 @@ Window {
         id: review
         objectName: "review"
         root: reviewPage
+        widgets: reviewPage.widgets
         mediaPlayer: reviewPage.player
         chart: reviewPage.chartAdapter
         lineDrawing: reviewPage.trailLayer

@@ -108,6 +108,10 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
                                    QStringLiteral("Run this many seconds, then print frames per second, CPU share and time to the first frame, and exit."),
                                    QStringLiteral("seconds"));
     p.addOption(bench);
+    const QCommandLineOption latency(QStringLiteral("latency"),
+                                     QStringLiteral("Run this many seconds with a 0.6 s stall halfway, then print the latency from a plate datagram's arrival to the first frame presented with it, and exit."),
+                                     QStringLiteral("seconds"));
+    p.addOption(latency);
     const QCommandLineOption open(QStringLiteral("open"),
                                   QStringLiteral("Open this recording (its video's file name, as the recordings list shows it) for review at start-up."),
                                   QStringLiteral("name"));
@@ -229,6 +233,7 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
         error = QStringLiteral("--after goes with --screenshot");
     }
     if (p.isSet(bench)) readSeconds(bench, o.benchSeconds);
+    if (p.isSet(latency)) readSeconds(latency, o.latencySeconds);
     if (p.isSet(open)) {
         o.openRecording = p.value(open);
         // A bare file name: the recording is looked up in the data root's folders, never elsewhere.

@@ -20,6 +20,7 @@ struct RunOptions {
     QString screenshotFile;     // grab the window into this PNG ...
     double screenshotAfter = 3.0;  // ... this many seconds after start, then exit
     double benchSeconds = 0.0;  // > 0: measure frames, CPU and the first frame, print, exit
+    double latencySeconds = 0.0;  // > 0: measure datagram-to-screen latency with a stall, print, exit
     QString openRecording;      // a recording (its video's file name) to review at start-up ...
     double playFrom = -1.0;     // ... played from this second on (< 0: opened paused at its start)
     bool record = false;        // start a recording as soon as the camera is ready

@@ -19,6 +19,11 @@ void LinkObject::Publish() {
         emit staleChanged();
     }
     if (status_.Update(now, count, Error())) emit statusChanged();
+    const QString warning = QString::fromStdString(Warning());
+    if (warning != warning_) {
+        warning_ = warning;
+        emit warningChanged();
+    }
 }
 
 void LinkObject::setPort(int p) {

@@ -29,6 +29,9 @@ class LinkObject : public ComponentObject {
     Q_PROPERTY(double rejectedSenderCount READ rejectedSenderCount NOTIFY statusChanged)
     Q_PROPERTY(double failedCount READ failedCount NOTIFY statusChanged)
     Q_PROPERTY(double kernelDroppedCount READ kernelDroppedCount NOTIFY statusChanged)
+    // What the operator should know while the link works ("two devices send to the left plate's
+    // port: …"); empty when nothing.
+    Q_PROPERTY(QString warning READ warning NOTIFY warningChanged)
     // True while the device has sent nothing for kStaleAfterSeconds (and before its first
     // datagram): what the screen shows of it is old. Checked every frame, so it clears with the
     // first frame after the next datagram.
@@ -52,6 +55,7 @@ public:
     static constexpr double kStaleAfterSeconds = 0.5;
 
     QString error() const { return status_.error(); }
+    QString warning() const { return warning_; }
     bool stale() const { return stale_; }
     double rate() const { return status_.rate(); }
     bool live() const { return status_.live(); }
@@ -63,6 +67,7 @@ public:
     std::uint64_t Failed() const { return settings_.receiver->Failed(); }
     std::uint64_t KernelDropped() const { return settings_.receiver->KernelDropped(); }
     const std::string& Error() const { return *settings_.error; }
+    virtual std::string Warning() const { return {}; }
     double receivedCount() const { return static_cast<double>(Received()); }
     double droppedCount() const { return static_cast<double>(Dropped()); }
     double rejectedSenderCount() const { return static_cast<double>(Rejected()); }
@@ -75,6 +80,7 @@ public:
 signals:
     void statusChanged();
     void staleChanged();
+    void warningChanged();
     void settingsChanged();
 
 protected:
@@ -96,6 +102,7 @@ private:
     Settings settings_;
     LinkStatusProbe status_;
     bool stale_ = true;
+    QString warning_;
     std::uint64_t lastCount_ = 0;
     double lastArrival_ = -1.0;  // loop time of the last count increase; < 0: none yet
 };

@@ -15,6 +15,7 @@ class PlateLinkObject : public LinkObject {
     QML_NAMED_ELEMENT(WeighingScale)
     Q_PROPERTY(QString bindAddress READ bindAddress WRITE setBindAddress NOTIFY settingsChanged)
     Q_PROPERTY(int queueCapacity READ queueCapacity WRITE setQueueCapacity NOTIFY settingsChanged)
+    Q_PROPERTY(QString plateName READ plateName WRITE setPlateName NOTIFY settingsChanged)
 
 public:
     explicit PlateLinkObject(QObject* parent = nullptr) : LinkObject(parent) {
@@ -28,10 +29,16 @@ public:
 
     QString bindAddress() const { return BindAddress(); }
     void setBindAddress(const QString& a) { SetBindAddress(a); }
+    QString plateName() const { return QString::fromStdString(link_.plateName); }
+    void setPlateName(const QString& n) {
+        link_.plateName = n.toStdString();
+        emit settingsChanged();
+    }
     int queueCapacity() const { return static_cast<int>(link_.queueCapacity); }
     void setQueueCapacity(int n);
 
     std::uint64_t Dropped() const override { return link_.DroppedCount(); }
+    std::string Warning() const override { return link_.SenderConflict(); }
 
 private:
     fs::WeighingScale link_;

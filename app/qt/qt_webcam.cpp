@@ -29,7 +29,9 @@ QStringList CameraNames() {
     return names;
 }
 
-QtCameraTexture::QtCameraTexture(const QString& deviceName, int width, int height, int framesPerSecond) {
+QtCameraTexture::QtCameraTexture(const QString& deviceName, int width, int height, int framesPerSecond,
+                                 const fs::Clock& clock)
+    : clock_(clock) {
     QCameraDevice device = QMediaDevices::defaultVideoInput();
     for (const QCameraDevice& d : QMediaDevices::videoInputs())
         if (d.description() == deviceName) device = d;
@@ -68,6 +70,7 @@ bool QtCameraTexture::IsPlaying() const { return camera_->isActive(); }
 
 void QtCameraTexture::OnFrame(const QVideoFrame& frame) {
     if (!frame.isValid()) return;
+    const std::int64_t arrivedNs = clock_.NowNs();
     QImage picture = frame.toImage().convertToFormat(QImage::Format_ARGB32);
     if (picture.isNull()) return;
     auto image = fs::VideoImage::Make(picture.width(), picture.height(), fs::PixelFormat::Bgra);
@@ -75,6 +78,8 @@ void QtCameraTexture::OnFrame(const QVideoFrame& frame) {
         std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image->stride),
                     picture.constScanLine(y), static_cast<std::size_t>(image->stride));
     image->sequence = ++sequence_;
+    // Qt's start time is in microseconds on the camera's own time line, or -1 when not given.
+    image->filmedNs = frame.startTime() >= 0 ? filmed_.Map(frame.startTime() * 1000, arrivedNs) : arrivedNs;
     Publish(std::move(image));
 }
 
@@ -105,13 +110,14 @@ std::unique_ptr<fs::WebCamTexture> QtWebcam::MakeTexture(int requestedWidth, int
         testPattern = true;
         note = none ? QStringLiteral("Test pattern: no camera found") : QStringLiteral("Test pattern");
         fs::Log::Info(none ? "no camera found: the test pattern stands in" : "the test pattern stands in for a camera");
-        return std::make_unique<fs::TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, true, session);
+        return std::make_unique<fs::TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, true, session,
+                                                        &FrameClock());
     }
     if (!deviceName.isEmpty() && !CameraNames().contains(deviceName)) {
         note = QStringLiteral("Camera \"%1\" not found: the default camera is used").arg(deviceName);
         fs::Log::Warning(note.toStdString());
     }
-    return std::make_unique<QtCameraTexture>(deviceName, requestedWidth, requestedHeight, framesPerSecond);
+    return std::make_unique<QtCameraTexture>(deviceName, requestedWidth, requestedHeight, framesPerSecond, FrameClock());
 }
 
 std::vector<std::string> QtWebcam::Devices() const {

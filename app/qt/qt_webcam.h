@@ -29,7 +29,9 @@ class QtCameraTexture final : public QObject, public fs::WebCamTexture {
     Q_OBJECT
 
 public:
-    QtCameraTexture(const QString& deviceName, int width, int height, int framesPerSecond);
+    // Images are stamped on `clock` (it outlives the texture): when the camera filmed them where
+    // Qt gives the frame's start time, else when they arrived.
+    QtCameraTexture(const QString& deviceName, int width, int height, int framesPerSecond, const fs::Clock& clock);
     ~QtCameraTexture() override;
 
     void Play() override;
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<QMediaCaptureSession> session_;
     std::unique_ptr<QVideoSink> sink_;
     std::uint64_t sequence_ = 0;
+    const fs::Clock& clock_;
+    fs::CameraTimeMapper filmed_;
 };
 
 class QtWebcam final : public fs::Webcam {

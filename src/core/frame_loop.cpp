@@ -36,7 +36,11 @@ std::int64_t ToNs(double seconds) { return static_cast<std::int64_t>(std::llroun
 }  // namespace
 
 FrameLoop::FrameLoop(const Clock& clock)
-    : clock_(clock), startNs_(clock.NowNs()), lastFrameNs_(startNs_), lastAccountNs_(startNs_) {}
+    : clock_(clock),
+      startNs_(clock.NowNs()),
+      lastFrameNs_(startNs_),
+      lastAccountNs_(startNs_),
+      fixedStepClockNs_(startNs_) {}
 
 FrameLoop::~FrameLoop() {
     RemoveAll();
@@ -154,14 +158,18 @@ int FrameLoop::AccountAndStep(std::int64_t now) {
     if (delta < 0) delta = 0;
     lastAccountNs_ = now;
     const std::int64_t maxDelta = std::max(ToNs(maximumDeltaTime), catchUpHolds_ > 0 ? heldCatchUpNs_ : 0);
-    if (delta > maxDelta) delta = maxDelta;
     // Fixed steps: each runs at its own time, so Time() inside FixedUpdate is the step's time.
     const std::int64_t fixedNs = std::max<std::int64_t>(1, ToNs(fixedDeltaTime));
+    // Beyond the cap whole steps are skipped (the oldest), so the steps keep their places on the
+    // clock: what a consumer takes by a step's time, and how long after a device's datagram the
+    // step falls due, are after a stall what they were before it.
+    if (delta > maxDelta) delta -= (delta - maxDelta) / fixedNs * fixedNs;
     accumulatorNs_ += delta;
     int steps = 0;
     while (accumulatorNs_ >= fixedNs) {
         accumulatorNs_ -= fixedNs;
         fixedTimeNs_ += fixedNs;
+        fixedStepClockNs_ = now - accumulatorNs_;
         ++fixedStepCount_;
         ++steps;
         inFixedStep_ = true;

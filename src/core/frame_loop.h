@@ -5,7 +5,8 @@
 // then as many fixed steps as the accumulator holds (FixedUpdate), then Update, the step routines
 // and LateUpdate. Time is counted in nanoseconds, so fixed steps never drift. A long frame (the
 // window was dragged, the machine stalled) is capped at `maximumDeltaTime` of catch-up: the fixed
-// steps beyond that are skipped rather than run in a burst, unless a component holds a longer
+// steps beyond that are skipped (whole steps, so the rest keep their places on the clock) rather
+// than run in a burst, unless a component holds a longer
 // catch-up (a capture that must not lose a step): then the steps of up to that many seconds run
 // at the next frame.
 
@@ -71,6 +72,12 @@ public:
     double RealtimeSinceStartup() const;
     // Seconds of fixed steps run since start-up.
     double FixedTime() const;
+    // The clock time (Clock::NowNs) the present fixed step stands for: when it fell due. Inside
+    // FixedUpdate that is the step's own time, also in a catch-up after a stall, so a consumer
+    // takes what arrived by then and no more; outside, the last step's. Where a long frame's
+    // catch-up is capped, the steps skipped are the oldest: the ones that run stand for the
+    // latest times.
+    std::int64_t FixedStepClockNs() const { return fixedStepClockNs_; }
     std::int64_t FrameCount() const { return frameCount_; }
     std::int64_t FixedStepCount() const { return fixedStepCount_; }
     bool InFixedStep() const { return inFixedStep_; }
@@ -109,6 +116,7 @@ private:
     std::int64_t unscaledNs_ = 0;
     std::int64_t fixedTimeNs_ = 0;
     std::int64_t accumulatorNs_ = 0;
+    std::int64_t fixedStepClockNs_;
     std::int64_t frameCount_ = 0;
     std::int64_t fixedStepCount_ = 0;
     bool inFixedStep_ = false;

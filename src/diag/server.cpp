@@ -30,8 +30,8 @@ void Server::Start() {
     settings.pause = std::chrono::microseconds(0);  // no pause between receives
     failure = socket_.Start(
         settings, isReceive,
-        [this](std::span<const std::uint8_t> datagram, bool, std::string&) {
-            ssssssdsdsd.Set(kReceivedLabel + std::to_string(datagram.size()));
+        [this](const Datagram& datagram, std::string&) {
+            ssssssdsdsd.Set(kReceivedLabel + std::to_string(datagram.bytes.size()));
             return DatagramOutcome::Delivered;
         },
         [this](const LinkError& e) { ssssssdsdsd.Set(e.Status("@@error: ")); });
@@ -63,9 +63,9 @@ void Server1::Start() {
     settings.pause = std::chrono::milliseconds(1);
     failure = socket_.Start(
         settings, isReveive,
-        [this](std::span<const std::uint8_t> datagram, bool, std::string&) {
-            bytesLength = static_cast<std::int32_t>(datagram.size());
-            std::string message = DecodeAscii(datagram.data(), datagram.size());
+        [this](const Datagram& datagram, std::string&) {
+            bytesLength = static_cast<std::int32_t>(datagram.bytes.size());
+            std::string message = DecodeAscii(datagram.bytes.data(), datagram.bytes.size());
             receiveMsg.Set(message);
             ssssssdsdsd.Set(std::move(message));
             return DatagramOutcome::Delivered;

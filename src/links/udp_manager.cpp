@@ -79,8 +79,8 @@ void UDPManager::Start() {
     settings.pause = std::chrono::milliseconds(2);
     failure = udpClient_.Start(
         settings, isReceive,
-        [this](std::span<const std::uint8_t> datagram, bool, std::string& why) {
-            switch (DecodeMatDatagram(datagram, ReceiveBytes_, colorAList_, &why)) {
+        [this](const Datagram& datagram, std::string& why) {
+            switch (DecodeMatDatagram(datagram.bytes, ReceiveBytes_, colorAList_, &why)) {
                 case MatDatagramResult::Decoded:
                     colorQueue.Push(MatCellList(colorAList_.begin(), colorAList_.end()));
                     return DatagramOutcome::Delivered;

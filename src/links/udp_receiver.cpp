@@ -82,6 +82,7 @@ LinkError UdpReceiver::Start(const UdpReceiverSettings& s, const std::atomic<boo
     onFailure_ = std::move(onFailure);
     longFails_ = s.longDatagramFails;
     pause_ = s.pause;
+    clock_ = s.clock ? s.clock : &MachineClock();
     try {
         thread_ = std::jthread([this, &run] { Loop(run); });
     } catch (const std::exception& e) {
@@ -113,6 +114,7 @@ void UdpReceiver::Loop(const std::atomic<bool>& run) {
 }
 
 void UdpReceiver::Handle(const ReceivedDatagram& d) {
+    const std::int64_t arrivedNs = clock_->NowNs();
     if (d.kernelDrops) kernelDropped_.store(*d.kernelDrops);
     if ((expected_ && (d.sender.address != expected_->address || (expected_->port != 0 && d.sender.port != expected_->port))) ||
         (filter_ && !filter_->Accepts(d.sender.address))) {
@@ -127,9 +129,11 @@ void UdpReceiver::Handle(const ReceivedDatagram& d) {
     }
     std::string why;
     try {
-        switch (decode_(std::span<const std::uint8_t>(buffer_.data(), d.size), d.truncated, why)) {
+        const Datagram datagram{std::span<const std::uint8_t>(buffer_.data(), d.size), d.truncated, d.sender, arrivedNs};
+        switch (decode_(datagram, why)) {
             case DatagramOutcome::Delivered: delivered_.fetch_add(1); return;
             case DatagramOutcome::Ignored: ignored_.fetch_add(1); return;
+            case DatagramOutcome::Rejected: rejected_.fetch_add(1); return;
             case DatagramOutcome::Failed: break;
         }
     } catch (const std::exception& e) {

@@ -6,7 +6,8 @@
 //
 // One pass of the loop waits for a datagram, then takes every datagram already waiting before it
 // pauses (once per pass, so an idle link never spins and a busy one never falls behind its
-// socket). Once stopped it never opens again, so a disabled link stays closed. Start and Stop are
+// socket). Each datagram is stamped on the link's clock as it is taken from the socket: the
+// consumer takes what arrived by the time it stands for. Once stopped it never opens again, so a disabled link stays closed. Start and Stop are
 // called from the frame loop; the decoder and the failure handler run on the receive thread.
 //
 // Where a datagram can be dropped, and where that is counted:
@@ -14,6 +15,7 @@
 //   - the sender is not the expected one                by the system itself (never reaches the
 //                                                       link; see ConnectTo) or RejectedSender()
 //   - the sender is outside the accepted networks       RejectedSender()
+//   - the decoder refused the sender (a second device)  RejectedSender()
 //   - the decoder found nothing to use in it            Ignored()
 //   - the decoder refused it, or a receive failed       Failed()
 
@@ -29,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/clock.h"
 #include "links/sender_filter.h"
 #include "platform/udp_socket.h"
 
@@ -63,6 +66,15 @@ enum class DatagramOutcome {
     Delivered,  // something was handed on (queued, published)
     Ignored,    // nothing usable in it; dropped without a word
     Failed,     // refused; `why` says why
+    Rejected,   // a sender the decoder does not take now; counted with RejectedSender()
+};
+
+// One datagram as the decoder gets it.
+struct Datagram {
+    std::span<const std::uint8_t> bytes;
+    bool cut = false;            // longer than the buffer: the rest was lost
+    Ipv4Endpoint sender;
+    std::int64_t arrivedNs = 0;  // when the link took it from the socket, on the link's clock
 };
 
 struct UdpReceiverSettings {
@@ -77,6 +89,9 @@ struct UdpReceiverSettings {
     bool longDatagramFails = false;          // a cut datagram is a failure instead of decoded
     int receiveBufferBytes = 1 << 20;        // asked of the system; it may grant less
     std::chrono::microseconds pause{1000};   // after each pass of the loop
+    // Stamps each datagram (Datagram::arrivedNs); must be readable from the receive thread and
+    // outlive the receiver. Null: the machine's steady clock.
+    const Clock* clock = nullptr;
 };
 
 // Parses an expected-sender setting ("ADDRESS" or "ADDRESS:PORT"); nullopt when it is neither.
@@ -84,7 +99,7 @@ std::optional<Ipv4Endpoint> ParseExpectedSender(std::string_view text);
 
 class UdpReceiver {
 public:
-    using Decoder = std::function<DatagramOutcome(std::span<const std::uint8_t> datagram, bool cut, std::string& why)>;
+    using Decoder = std::function<DatagramOutcome(const Datagram& datagram, std::string& why)>;
     using FailureHandler = std::function<void(const LinkError& failure)>;
 
     UdpReceiver() = default;
@@ -129,6 +144,7 @@ private:
     std::optional<Ipv4Endpoint> expected_;
     bool longFails_ = false;
     std::chrono::microseconds pause_{0};
+    const Clock* clock_ = nullptr;
     std::jthread thread_;
     bool stopped_ = false;
     std::atomic<std::uint16_t> boundPort_{0};

@@ -1,6 +1,12 @@
 #pragma once
 // The link to one foot plate. A receive thread waits for the plate's datagrams, cuts each into four
-// load-cell records and queues them for the frame loop, which takes one list per fixed step.
+// load-cell records and queues them, stamped with the time they were taken from the socket, for
+// the frame loop: each fixed step takes every list that had arrived by its own time.
+//
+// Only readings are queued: a datagram whose four readings do not all parse is counted as failed
+// (and logged, at most 20 lines a second) and never takes a reading's place in the queue. One
+// device per plate: valid datagrams from a second sender are refused while the first sends
+// (links/sender_lock.h), and SenderConflict() says so.
 //
 // Plate datagram: four records of seven bytes, no header, no checksum; bytes from 28 on are ignored.
 //
@@ -14,9 +20,10 @@
 //   21      1       record 3 lead byte
 //   22      6       record 3 reading text   (bottom-right corner)
 //
-// The reading text is a signed decimal integer in raw load-cell units; the link only cuts, the
-// centre-of-pressure engine parses.
+// The reading text is a signed decimal integer in raw load-cell units (links/reading_parser.h).
+// The link checks that all four parse; the centre-of-pressure engine turns them into loads.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,6 +36,7 @@
 #include "core/bounded_queue.h"
 #include "core/component.h"
 #include "links/sender_filter.h"
+#include "links/sender_lock.h"
 #include "links/udp_receiver.h"
 
 namespace fs {
@@ -47,6 +55,10 @@ constexpr std::size_t kScaleDatagramBytes = 28;
 // shorter than 28 bytes.
 std::optional<WeighingScaleList> CutScaleDatagram(std::span<const std::uint8_t> datagram, std::string* error = nullptr);
 
+// Parses the four readings of a list in record order. Returns nullopt (and says which reading
+// and what it held in `error`) when one is not a number.
+std::optional<std::array<std::int32_t, 4>> ParseScaleReadings(const WeighingScaleList& list, std::string* error = nullptr);
+
 class WeighingScale : public Component {
 public:
     WeighingScale();
@@ -59,6 +71,8 @@ public:
     std::string expectedSender;            // the plate's own address ("ADDRESS[:PORT]"); empty: any
     std::size_t queueCapacity = 50;        // about one second of fixed steps
     int receiveBufferBytes = 1 << 20;      // the system's buffer for datagrams not yet taken
+    double senderSilenceSeconds = 2.0;     // a second device is taken once the first sent nothing for this long
+    std::string plateName = "plate";       // how messages name it ("left plate")
 
     // State.
     std::string error;  // "error: " + message when set-up failed
@@ -75,15 +89,22 @@ public:
 
     // Counters, readable from any thread.
     std::uint64_t ReceivedCount() const { return udpClient_.Delivered(); }            // datagrams queued
-    std::uint64_t RejectedSenderCount() const { return udpClient_.RejectedSender(); }  // from senders not accepted
-    std::uint64_t FailedCount() const { return udpClient_.Failed(); }                  // failed receives or cuts
+    std::uint64_t RejectedSenderCount() const { return udpClient_.RejectedSender(); }  // senders not accepted, second devices
+    std::uint64_t FailedCount() const { return udpClient_.Failed(); }                  // failed receives, cuts or readings
     std::uint64_t DroppedCount() const { return weighingScaleQueue.Dropped(); }        // oldest dropped at the cap
     std::uint64_t KernelDroppedCount() const { return udpClient_.KernelDropped(); }    // the system's buffer was full
     const UdpReceiver& Receiver() const { return udpClient_; }
 
+    // While a second device sends valid datagrams to this plate's port (within the last
+    // senderSilenceSeconds): "two devices send to the left plate's port: taking A, refusing B";
+    // empty otherwise. Frame loop (any thread).
+    std::string SenderConflict() const;
+
 private:
     void Stop();
 
+    const Clock* clock_ = nullptr;  // stamps the datagrams: the frame loop's clock
+    std::unique_ptr<SenderLock> lock_;
     UdpReceiver udpClient_;  // the socket, the receive thread and its counters
 };
 

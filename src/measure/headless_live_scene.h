@@ -25,6 +25,8 @@ struct HeadlessLiveScene {
         ui.youjiaoTexture = &youImage;
         ui.RectifyBtn = &zero;
         ui.session = &session;
+        left.plateName = "left plate";
+        right.plateName = "right plate";
     }
     HeadlessLiveScene(const HeadlessLiveScene&) = delete;
     HeadlessLiveScene& operator=(const HeadlessLiveScene&) = delete;

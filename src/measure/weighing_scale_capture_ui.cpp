@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "core/capture_channels.h"
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "core/number_format.h"
 #include "measure/load_split.h"
-#include "measure/reading_parser.h"
 #include "storage/silent_spans.h"
 #include "measure/foot_load.h"
 
@@ -92,47 +92,35 @@ void WeighingScaleCaptureUI::FixedUpdate() {
 
 bool WeighingScaleCaptureUI::ProcessFoot(WeighingScale* link, const FootRefs& foot, bool mirrored, const char* side) {
     if (!link) return true;
-    std::optional<WeighingScaleList> list = link->weighingScaleQueue.TryTake();
-    if (!list) {
-        ++foot.silentSteps;
-        return true;
-    }
-    foot.silentSteps = 0;
-
-    std::int32_t r[4];
-    for (std::size_t k = 0; k < 4; ++k) {
-        const std::optional<std::int32_t> value = ParseReading((*list)[k].join);
-        if (!value) {
+    // Every datagram that had arrived by the time this step stands for, oldest first, each with
+    // the same arithmetic; the step keeps the last one's values. So the values follow the plate,
+    // never a backlog, whatever the plate's rate and however late the step runs.
+    const std::int64_t byNs = Loop() ? Loop()->FixedStepClockNs() : std::numeric_limits<std::int64_t>::max();
+    bool any = false;
+    while (auto taken = link->weighingScaleQueue.TryTakeStampedBy(byNs)) {
+        any = true;
+        foot.silentSteps = 0;
+        if (onDatagramTaken) onDatagramTaken(taken->arrivedNs);
+        std::string why;
+        const std::optional<std::array<std::int32_t, 4>> r = ParseScaleReadings(taken->value, &why);
+        if (!r) {
             ++parseFailures_;
-            std::string shown;
-            for (char c : (*list)[k].join) {
-                const auto b = static_cast<unsigned char>(c);
-                if (b >= 0x20 && b < 0x7F) {
-                    shown += c;
-                } else {
-                    static const char* hex = "0123456789ABCDEF";
-                    shown += "\\x";
-                    shown += hex[b >> 4];
-                    shown += hex[b & 15];
-                }
-            }
             Log::Repeated(LogLevel::Error, std::string("bad reading, ") + side + " plate",
-                          std::string("reading ") + std::to_string(k) + " of the " + side + " plate is not a number: \"" +
-                              shown + "\"; the rest of this fixed step is skipped");
+                          std::string("the ") + side + " plate's " + why + "; the rest of this fixed step is skipped");
             return false;
         }
-        r[k] = *value;
+        const FootLoad load = ComputeFootLoad({(*r)[0], (*r)[1], (*r)[2], (*r)[3]}, {foot.offsets, foot.rectify},
+                                              {widthMax, heighMax, mirrored});
+        foot.sum = load.sum;
+        foot.topLeft = load.topLeft;
+        foot.topRight = load.topRight;
+        foot.bottomLeft = load.bottomLeft;
+        foot.bottomRight = load.bottomRight;
+        foot.x = load.x;
+        foot.y = load.y;
+        if (foot.point) foot.point->SetAnchoredPosition({foot.x, foot.y});
     }
-    const FootLoad load = ComputeFootLoad({r[0], r[1], r[2], r[3]}, {foot.offsets, foot.rectify},
-                                          {widthMax, heighMax, mirrored});
-    foot.sum = load.sum;
-    foot.topLeft = load.topLeft;
-    foot.topRight = load.topRight;
-    foot.bottomLeft = load.bottomLeft;
-    foot.bottomRight = load.bottomRight;
-    foot.x = load.x;
-    foot.y = load.y;
-    if (foot.point) foot.point->SetAnchoredPosition({foot.x, foot.y});
+    if (!any) ++foot.silentSteps;
     return true;
 }
 

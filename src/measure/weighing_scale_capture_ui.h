@@ -1,6 +1,7 @@
 #pragma once
-// The live measurement component. Once per fixed step it takes at most one datagram from each foot
-// plate, turns the four corner readings into the foot's total load, corner loads and centre of
+// The live measurement component. Once per fixed step it takes from each foot plate every datagram
+// that had arrived by the step's own time (FrameLoop::FixedStepClockNs), turns each one's four
+// corner readings into the foot's total load, corner loads and centre of
 // pressure, places the foot markers and the combined-centre marker, tracks whether a person stands
 // on the plates, while a capture runs appends one sample per foot, and redraws the line between
 // the foot markers. A click of the zero button makes the present readings the new zero, guarded:
@@ -29,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +127,10 @@ public:
     // second), so that the station never writes a data file its own reader refuses. The video
     // capture stops the recording at the same length; samples beyond it are not taken.
     std::size_t maxSamples = DataFileLimits{}.maxSamplesPerList;
+
+    // Called with the arrival time (the link's stamp) of each datagram a fixed step takes, of
+    // either plate: what a latency measurement follows from the socket to the screen. Frame loop.
+    std::function<void(std::int64_t arrivedNs)> onDatagramTaken;
 
     // Journals the samples and writes the data files (settings: journalSyncSeconds, retrySeconds).
     CaptureRecorder recorder;

@@ -1,5 +1,7 @@
 #include "platform/media_recorder.h"
 
+#include <algorithm>
+
 #include "core/frame_loop.h"
 
 namespace fs {
@@ -30,7 +32,8 @@ void WebCamTextureInput::LateUpdate() {
     std::shared_ptr<const VideoImage> image = texture_.LatestImage();
     if (!image || image->sequence == lastSequence_) return;
     lastSequence_ = image->sequence;
-    const std::int64_t now = clock_.TimestampNs();
+    std::int64_t now = image->filmedNs == VideoImage::kUnknownTime ? clock_.TimestampNs() : clock_.ToRecordingNs(image->filmedNs);
+    now = std::max<std::int64_t>(now, fed_ == 0 ? 0 : lastNs_ + 1);
     writer_.CommitFrame(std::move(image), now);
     if (fed_ == 0) firstNs_ = now;
     lastNs_ = now;

@@ -95,6 +95,8 @@ class RecordingClock {
 public:
     explicit RecordingClock(const Clock& source) : source_(source), originNs_(source.NowNs()) {}
     std::int64_t TimestampNs() const { return source_.NowNs() - originNs_; }
+    // A time of the source clock (an image's filmedNs) on the recording clock.
+    std::int64_t ToRecordingNs(std::int64_t sourceNs) const { return sourceNs - originNs_; }
 
 private:
     const Clock& source_;
@@ -102,8 +104,11 @@ private:
 };
 
 // Feeds a writer from a webcam texture: at the end of every frame of the loop (LateUpdate) in
-// which the texture holds an image it has not fed yet, commits that image stamped with the clock's
-// present time. Dispose() stops it for good. Add it to the loop to make it run.
+// which the texture holds an image it has not fed yet, commits that image stamped with the time it
+// was filmed (VideoImage::filmedNs, which must be on the recording clock's source), or with the
+// clock's present time where the camera did not say. Stamps start at 0 (an image filmed before the
+// recording began counts as filmed at its start) and rise strictly. Dispose() stops it for good.
+// Add it to the loop to make it run.
 class WebCamTextureInput final : public Component {
 public:
     WebCamTextureInput(VideoWriter& writer, const RecordingClock& clock, const WebCamTexture& texture)

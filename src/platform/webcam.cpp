@@ -32,4 +32,18 @@ void WebCamTexture::Publish(std::shared_ptr<const VideoImage> image) {
     latest_ = std::move(image);
 }
 
+std::int64_t CameraTimeMapper::Map(std::int64_t cameraNs, std::int64_t arrivedNs) {
+    const std::int64_t offset = arrivedNs - cameraNs;
+    // A sliding-window minimum: offsets at least as large as this one can never be the
+    // smallest again once this one is in.
+    while (!window_.empty() && window_.back().offsetNs >= offset) window_.pop_back();
+    window_.push_back({arrivedNs, offset});
+    while (window_.front().arrivedNs < arrivedNs - windowNs_) window_.pop_front();
+    return cameraNs + window_.front().offsetNs;
+}
+
+const Clock& Webcam::FrameClock() const {
+    return frameClock ? *frameClock : MachineClock();
+}
+
 }  // namespace fs

@@ -8,11 +8,14 @@
 // published image is never changed again.
 
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/routine.h"
 #include "platform/scene_camera.h"  // PixelFormat, BytesPerPixel
 #include "platform/texture.h"
@@ -27,6 +30,10 @@ struct VideoImage {
     int stride = 0;
     std::vector<std::uint8_t> pixels;
     std::uint64_t sequence = 0;  // counts the camera's images from 1; tells a new image from the last
+    // When the camera filmed it, on the webcam's frame clock (Webcam::frameClock); kUnknownTime
+    // when nobody said (the recorder then takes the time the image reached it).
+    static constexpr std::int64_t kUnknownTime = std::numeric_limits<std::int64_t>::min();
+    std::int64_t filmedNs = kUnknownTime;
 
     // An image of the given size with its bytes allocated (contents unset) and a packed stride.
     static std::shared_ptr<VideoImage> Make(int width, int height, PixelFormat format);
@@ -56,10 +63,39 @@ private:
     std::shared_ptr<const VideoImage> latest_;
 };
 
+// Puts a camera's own frame times (any origin and unit's worth of drift) on the station's clock.
+// The delay from filming to arrival is unknown but never negative and rarely varies by more than
+// a few milliseconds, so the frame that came through fastest in the last `windowNs` fixes the
+// offset: a frame's time is its camera time plus the smallest (arrival − camera time) in the
+// window. Never later than the arrival; a camera clock that drifts or jumps is followed within
+// one window.
+class CameraTimeMapper {
+public:
+    explicit CameraTimeMapper(std::int64_t windowNs = 2'000'000'000) : windowNs_(windowNs) {}
+
+    // `cameraNs` the camera's time of the frame, `arrivedNs` when it arrived (station clock).
+    std::int64_t Map(std::int64_t cameraNs, std::int64_t arrivedNs);
+
+private:
+    struct Seen {
+        std::int64_t arrivedNs;
+        std::int64_t offsetNs;
+    };
+    std::int64_t windowNs_;
+    std::deque<Seen> window_;  // offsets rising from front to back: the front is the smallest
+};
+
 // The platform's webcam access.
 class Webcam {
 public:
     virtual ~Webcam() = default;
+
+    // The clock the textures made from now on stamp their images on (VideoImage::filmedNs): the
+    // recording clock's source, so video and data share one time line. Null: the machine's
+    // steady clock. Must outlive the textures and be readable from any thread.
+    const Clock* frameClock = nullptr;
+    const Clock& FrameClock() const;
+
     // Asks the user (or the platform) for permission to use the camera; completes on the frame
     // loop with the answer.
     virtual AsyncResult<bool> RequestUserAuthorization() = 0;

@@ -77,6 +77,8 @@ Routine MyCapture::WakeWebcam() {
         Log::Warning("video capture: permission to use the webcam was refused");
         co_return;
     }
+    // Images are stamped when filmed on the recording clock's source: video and data share it.
+    webcam->frameClock = clockSource ? clockSource : &Loop()->clock();
     webCamTexture = webcam->MakeTexture(webCamWidth, webCamHeigh, 30);
     if (!webCamTexture) {
         lastError = "no webcam found";

@@ -46,12 +46,13 @@ void PaintTestPattern(VideoImage& image, std::uint64_t frameNumber, std::uint32_
 }
 
 TestPatternTexture::TestPatternTexture(int width, int height, int framesPerSecond, bool ownThread,
-                                       const RecordingSession* session)
+                                       const RecordingSession* session, const Clock* clock)
     : width_(std::max(1, width)),
       height_(std::max(1, height)),
       framesPerSecond_(std::max(1, framesPerSecond)),
       ownThread_(ownThread),
-      session_(session) {}
+      session_(session),
+      clock_(clock ? *clock : MachineClock()) {}
 
 TestPatternTexture::~TestPatternTexture() {
     if (thread_.joinable()) {
@@ -73,6 +74,7 @@ void TestPatternTexture::MakeFrame() {
     // The sample count at the moment the frame is made: the capture stores it on the frame loop.
     const std::uint32_t samples = session_ ? session_->samplesTaken.load(std::memory_order_relaxed) : 0;
     auto image = VideoImage::Make(width_, height_, PixelFormat::Bgra);
+    image->filmedNs = clock_.NowNs();
     const std::uint64_t n = made_.load() + 1;
     image->sequence = n;
     PaintTestPattern(*image, n, samples);
@@ -96,7 +98,8 @@ void TestPatternTexture::Run(std::stop_token stop) {
 
 std::unique_ptr<WebCamTexture> TestPatternWebcam::MakeTexture(int requestedWidth, int requestedHeight,
                                                               int framesPerSecond) {
-    auto t = std::make_unique<TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, ownThread, session);
+    auto t = std::make_unique<TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, ownThread, session,
+                                                  &FrameClock());
     lastTexture = t.get();
     return t;
 }

@@ -27,9 +27,10 @@ void PaintTestPattern(VideoImage& image, std::uint64_t frameNumber, std::uint32_
 class TestPatternTexture final : public WebCamTexture {
 public:
     // `ownThread` false: no thread; frames are made only by MakeFrame(). `session` tells the
-    // samples taken (null: none, 0 in every frame); it outlives the texture.
+    // samples taken (null: none, 0 in every frame); it outlives the texture. Each frame is stamped
+    // (VideoImage::filmedNs) on `clock` as it is made (null: the machine's steady clock).
     TestPatternTexture(int width, int height, int framesPerSecond, bool ownThread = true,
-                       const RecordingSession* session = nullptr);
+                       const RecordingSession* session = nullptr, const Clock* clock = nullptr);
     ~TestPatternTexture() override;
 
     void Play() override;
@@ -47,6 +48,7 @@ private:
     const int width_, height_, framesPerSecond_;
     const bool ownThread_;
     const RecordingSession* session_;
+    const Clock& clock_;
     std::atomic<bool> playing_{false};
     std::atomic<std::uint64_t> made_{0};
     std::mutex makeMutex_;

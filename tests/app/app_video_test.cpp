@@ -158,7 +158,8 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     const stdfs::path video = capture_->lastVideoPath().toStdString();
     QCOMPARE(QString::fromStdString(video.parent_path().string()), QString::fromStdString((dataRoot_.path() / "video").string()));
     const stdfs::path data = dataRoot_.path() / "yalidian" / (video.filename().string() + ".txt");
-    QVERIFY2(stdfs::is_regular_file(data), data.string().c_str());
+    // The data file is written off the frame loop: it follows within a few frames.
+    QVERIFY2(FramesUntil([&] { return stdfs::is_regular_file(data); }), data.string().c_str());
     std::string error;
     const auto info = fs::ReadVideoFileInfo(video.string(), error);
     QVERIFY2(info.has_value(), error.c_str());

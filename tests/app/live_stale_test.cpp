@@ -1,9 +1,9 @@
 // The live page when a device falls silent: after half a second without a datagram a plate's
 // marker and percentages are greyed, "no data" stands where its numbers were and the standing
 // indicator says "no data" instead of claiming a person stands; the next datagram brings it all
-// back. The engine's state is left as it was. A plate silent during a recording is shown at once,
-// its span kept beside the recording and marked in the review. And a capture still running when
-// the station ends is saved.
+// back. The engine's state is left as it was. A second device sending to a plate's port is named
+// under the foot. A plate silent during a recording is shown at once, its span kept beside the
+// recording and marked in the review. And a capture still running when the station ends is saved.
 
 #include <QApplication>
 #include <QQuickItem>
@@ -28,6 +28,7 @@ class LiveStaleTest : public QObject, fs::test::GuiStationFixture {
 private slots:
     void initTestCase();
     void aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram();
+    void aSecondDeviceOnAPlatesPortIsNamedUnderItsFoot();
     void aRunningCaptureIsSavedWhenTheStationEnds();
     void aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview();
     void cleanupTestCase();
@@ -107,6 +108,22 @@ void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
     QCOMPARE(Drawn("textZuoBili"), QStringLiteral("50%"));
     QCOMPARE(Object("feetCard")->property("subtitle").toString(), QStringLiteral("person standing"));
     QCOMPARE(Object("standingText")->property("text").toString(), QStringLiteral("Person standing"));
+}
+
+void LiveStaleTest::aSecondDeviceOnAPlatesPortIsNamedUnderItsFoot() {
+    Send(left_, fs::test::PlateDatagram(100, 100, 100, 100));
+    Frame();
+    QCOMPARE(left_->warning(), QString());
+    fs::test::LoopbackSender second;
+    second.Send(left_->link().BoundPort(), fs::test::PlateDatagram(900, 900, 900, 900));
+    QVERIFY(fs::test::WaitFor([&] { return left_->link().RejectedSenderCount() > 0; }));
+    Frame();
+    const QString expected = QStringLiteral("two devices send to the left plate's port: taking 127.0.0.1:%1, refusing 127.0.0.1:%2")
+                                 .arg(sender_->socket().LocalPort())
+                                 .arg(second.socket().LocalPort());
+    QCOMPARE(left_->warning(), expected);
+    QCOMPARE(Object("leftFoot")->property("status").toString(), expected);
+    QCOMPARE(right_->warning(), QString());
 }
 
 void LiveStaleTest::aRunningCaptureIsSavedWhenTheStationEnds() {

@@ -67,6 +67,39 @@ TEST(FrameLoop, LongFrameCatchUpIsCapped) {
     EXPECT_NEAR(d.loop.UnscaledTime(), 2.0, 1e-12);
 }
 
+// Each step stands for the clock time it fell due, and stalls of any length (capped or not) skip
+// whole steps: the steps stay on the grid of the fixed step from start-up.
+TEST(FrameLoop, EveryStepStandsForItsOwnTimeOnTheGridAlsoAfterStalls) {
+    struct Steps : Component {
+        const FrameLoop* loop = nullptr;
+        std::vector<std::int64_t> at;
+        void FixedUpdate() override { at.push_back(loop->FixedStepClockNs()); }
+    };
+    TestFrameDriver d;
+    d.clock.AdvanceNs(123'456);  // start-up somewhere on the clock
+    FrameLoop loop(d.clock);
+    Steps steps;
+    steps.loop = &loop;
+    loop.Add(steps);
+    const std::int64_t start = d.clock.NowNs();
+    for (const double frame : {0.0333, 0.613, 0.0171, 2.0, 0.05, 0.0167}) {
+        d.clock.Advance(frame);
+        const std::size_t before = steps.at.size();
+        loop.Tick();
+        for (std::size_t i = before; i < steps.at.size(); ++i) {
+            EXPECT_EQ((steps.at[i] - start) % 20'000'000, 0) << "after a frame of " << frame << " s";
+            EXPECT_LE(steps.at[i], d.clock.NowNs());
+            if (i > 0) {
+                EXPECT_GT(steps.at[i], steps.at[i - 1]);
+            }
+        }
+        // The last step of a frame is the one due last: never a step behind the clock.
+        ASSERT_GT(steps.at.size(), 0u);
+        EXPECT_LT(d.clock.NowNs() - steps.at.back(), 20'000'000);
+    }
+    loop.RemoveAll();
+}
+
 TEST(FrameLoop, AHeldCatchUpRunsTheStepsOfALongerStall) {
     std::vector<std::string> calls;
     TestFrameDriver d;

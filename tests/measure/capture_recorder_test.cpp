@@ -130,18 +130,22 @@ TEST_F(RecorderFixture, TheStopOfAnHourLongCaptureKeepsTheLoopRunning) {
     EXPECT_EQ(SamplesIn(base), 180000u);
 }
 
-TEST_F(RecorderFixture, AScreenStalledForTwoSecondsLosesNoSampleAndNoDatagram) {
+TEST_F(RecorderFixture, AScreenStalledForTwoSecondsLosesNoSampleAndKeepsEachAtItsTime) {
     StartRecording();
     driver.RunFrames(1);
-    constexpr int kStalled = 100;  // 2 s of datagrams at 50 a second
+    // The plates go on sending at 50 a second while the frame loop stands still for 2 s; then one
+    // late frame catches up, each of its steps taking the datagram that had arrived by its time.
+    constexpr int kStalled = 100;
     for (int i = 1; i <= kStalled; ++i) {
+        driver.clock.Advance(0.02);
         sender.Send(left.BoundPort(), PlateDatagram(i, 0, 0, 0));
         sender.Send(right.BoundPort(), PlateDatagram(0, 0, i, 0));
+        ASSERT_TRUE(test::WaitFor([&] {
+            return left.weighingScaleQueue.Count() == static_cast<std::size_t>(i) &&
+                   right.weighingScaleQueue.Count() == static_cast<std::size_t>(i);
+        }));
     }
-    ASSERT_TRUE(test::WaitFor([&] {
-        return left.weighingScaleQueue.Count() == kStalled && right.weighingScaleQueue.Count() == kStalled;
-    }));
-    driver.RunFrames(1, 2.0);  // one frame two seconds late
+    driver.loop.Tick();
     ASSERT_EQ(ui.zuojiaoWeighingScaleList.size(), 1u + kStalled);
     for (int i = 1; i <= kStalled; ++i) {
         ASSERT_EQ(ui.zuojiaoWeighingScaleList[static_cast<std::size_t>(i)].sum, static_cast<float>(i) / 10.0f) << i;

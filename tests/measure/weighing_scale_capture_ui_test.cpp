@@ -7,7 +7,7 @@
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "measure/load_split.h"
-#include "measure/reading_parser.h"
+#include "links/reading_parser.h"
 #include "support/loopback_live_scene.h"
 #include "storage/silent_spans.h"
 #include "storage/storage_layout.h"
@@ -133,14 +133,32 @@ TEST_F(EngineFixture, ZeroingTwiceBeforeTheNextDatagramOvershoots) {
     EXPECT_EQ(ui.zuojiaoRectify, 100.0f);
 }
 
-TEST_F(EngineFixture, AReadingThatIsNotANumberAbandonsTheRestOfTheStepButNotItsSample) {
+TEST_F(EngineFixture, ADatagramWithAReadingThatIsNotANumberNeverReachesTheEngine) {
+    ui.isJilu = true;
+    StepBoth(PlateDatagram(10, 10, 10, 10));
+    // The link refuses it (counted as failed) and the right plate's datagram of the same step is
+    // processed as usual.
+    sender.Send(left.BoundPort(), PlateDatagram(0, 0, 0, 0).replace(1, 6, "  12ab"));
+    ASSERT_TRUE(WaitFor([&] { return left.FailedCount() == 1; }));
+    Step(std::nullopt, PlateDatagram(40, 40, 40, 40));
+    EXPECT_EQ(left.ReceivedCount(), 1u);
+    EXPECT_EQ(ui.zuojiaoSum, 4.0f);
+    EXPECT_EQ(ui.youjiaoSum, 16.0f);
+    EXPECT_EQ(ui.ParseFailureCount(), 0u);
+    EXPECT_EQ(ui.zuojiaoWeighingScaleList.size(), 2u);
+}
+
+TEST_F(EngineFixture, AQueuedReadingThatIsNotANumberAbandonsTheRestOfTheStepButNotItsSample) {
+    // Lists that did not come through the link (the link never queues one) are checked again.
     ScopedLogCapture log;
     ui.isJilu = true;
     StepBoth(PlateDatagram(10, 10, 10, 10));
     const WeighingScaleCapture before = ui.zuojiaoWeighingScaleList.back();
-    Step(PlateDatagram(0, 0, 0, 0).replace(1, 6, "  12ab"), PlateDatagram(40, 40, 40, 40));
+    const std::string bad = PlateDatagram(0, 0, 0, 0).replace(1, 6, "  12ab");
+    left.weighingScaleQueue.Push(*CutScaleDatagram({reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()}));
+    Step(std::nullopt, PlateDatagram(40, 40, 40, 40));
     EXPECT_EQ(ui.ParseFailureCount(), 1u);
-    EXPECT_TRUE(log.sink().Contains("left plate is not a number"));
+    EXPECT_TRUE(log.sink().Contains("left plate's reading 0 is not a number"));
     EXPECT_EQ(left.weighingScaleQueue.Count(), 0u);   // taken and lost
     EXPECT_EQ(right.weighingScaleQueue.Count(), 1u);  // waits for the next step
     EXPECT_EQ(ui.youjiaoSum, 4.0f);

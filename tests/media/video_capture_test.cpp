@@ -113,7 +113,7 @@ TEST_F(VideoCaptureFixture, EveryFrameShowsTheSampleTakenWhenItWasFilmed) {
         ++frames;
     }, error)) << error;
     EXPECT_EQ(frames, info->frames);
-    EXPECT_LE(worst, 2.0) << "samples";
+    EXPECT_LE(worst, 1.0) << "samples";
     std::printf("worst alignment over %d frames: %.0f samples\n", frames, worst);
 }
 

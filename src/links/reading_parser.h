@@ -6,10 +6,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace fs {
 
 std::optional<std::int32_t> ParseReading(std::string_view text);
+
+// The text as a log line can show it: printable ASCII as it is, every other byte as \xHH.
+std::string ShownText(std::string_view text);
 
 }  // namespace fs

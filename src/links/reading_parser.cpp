@@ -1,4 +1,4 @@
-#include "measure/reading_parser.h"
+#include "links/reading_parser.h"
 
 namespace fs {
 namespace {
@@ -29,6 +29,23 @@ std::optional<std::int32_t> ParseReading(std::string_view text) {
     if (negative) value = -value;
     if (value > 2147483647LL || value < -2147483648LL) return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+std::string ShownText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[b >> 4];
+            shown += kHex[b & 15];
+        }
+    }
+    return shown;
 }
 
 }  // namespace fs

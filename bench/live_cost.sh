@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# What the live screen costs against a bare Qt Quick window of the same size animating one
+# rectangle (bench/qt/bare_window_bench.cpp), side by side in one run on the same cores: the
+# station under a virtual display fed by the device simulator (both plates at 50 Hz, both mats at
+# 30 Hz, the test-pattern camera), the bare window under another. Prints each one's frames per
+# second and CPU share of one core, and their ratios. Goals: the station at most 2 × the bare
+# window's CPU, presenting at least 95 % of its frames.
+# Arguments: seconds to measure (default 20); WINDOW=WxH (default 1600x900); CORES (default 0,1).
+set -euo pipefail
+source "$(dirname "$0")/station_bench_env.sh" "$@"
+cores=${CORES:-0,1}
+require_build app/footstation tools/footctl bench/qt/bare_window_bench
+left=$(free_port) right=$(free_port) mat=$(free_port) mat2=$(free_port)
+"$build/tools/footctl" simulate --left 127.0.0.1:$left --right 127.0.0.1:$right --rate 50 \
+  --mat 127.0.0.1:$mat,127.0.0.1:$mat2 --mat-rate 30 --duration $((seconds + 10)) >/dev/null &
+sim=$!
+root=$(mktemp -d)
+out=$(mktemp -d)
+trap 'kill $sim 2>/dev/null || true; rm -rf "$root" "$out"' EXIT
+screen="-screen 0 1920x1080x24"
+taskset -c "$cores" xvfb-run -a -s "$screen" "$build/app/footstation" --bench "$seconds" --size "$window" \
+  --left-port $left --right-port $right --mat-port $mat --mat2-port $mat2 --diag-port 0 --diag1-port 0 \
+  --camera test-pattern --data-root "$root" 2>/dev/null | grep '^bench:' >"$out/station" &
+station=$!
+taskset -c "$cores" xvfb-run -a -s "$screen" "$build/bench/qt/bare_window_bench" "$seconds" "$window" 2>/dev/null \
+  | grep '^bench:' >"$out/bare" &
+bare=$!
+wait $station $bare
+sed 's/^bench:/station:/' "$out/station"
+sed 's/^bench:/bare window:/' "$out/bare"
+python3 - "$out/station" "$out/bare" <<'PY'
+import re, sys
+def figures(path):
+    text = open(path).read()
+    fps = float(re.search(r"\(([\d.]+) fps\)", text).group(1))
+    cpu = float(re.search(r"CPU ([\d.]+) %", text).group(1))
+    return fps, cpu
+sf, sc = figures(sys.argv[1])
+bf, bc = figures(sys.argv[2])
+print(f"live cost: the station takes {sc / bc:.2f} x the bare window's CPU and presents {100 * sf / bf:.0f} % of its frames")
+PY
