@@ -28,12 +28,12 @@ apt_source_setup() {
 }
 
 apt_source() {
-  local spec=$1 to=$2 log
+  local wanted=$1 to=$2 log
   mkdir -p "$to"
-  log=$apt_dir/source-${spec%%=*}.log
-  (cd "$to" && apt-get "${apt_options[@]}" -q source "$spec" >"$log" 2>&1) || {
+  log=$apt_dir/source-${wanted%%=*}.log
+  (cd "$to" && apt-get "${apt_options[@]}" -q source "$wanted" >"$log" 2>&1) || {
     cat "$apt_dir/update.log" "$log" >&2
-    echo "the source package $spec could not be fetched from Debian's registry (needs the network and deb entries in /etc/apt)" >&2
+    echo "the source package $wanted could not be fetched from Debian's registry (needs the network and deb entries in /etc/apt)" >&2
     return 1
   }
 }
