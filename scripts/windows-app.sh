@@ -20,15 +20,11 @@ started=$SECONDS
 mkdir -p "$build"
 windows_core_sources "$build/deps"
 
-# The review's trial report draws with cairo: the application needs it for Windows too.
-if [ -f src/report/CMakeLists.txt ] && ! PKG_CONFIG_LIBDIR="$kit/lib/pkgconfig" pkg-config --exists cairo cairo-pdf cairo-png; then
-  echo "windows app: the application's trial report needs cairo (with PDF and PNG) for Windows, and the kit" \
-    "$kit holds none: bash scripts/windows-kit.sh must build it into the kit" >&2
-  exit 1
-fi
+# The review's trial report draws with cairo, which the kit does not hold yet: the Windows
+# application is built without it (the review offers no "Report…" there; footctl report runs on Linux).
 echo "== windows app: build against $kit"
 cmake --preset windows-app-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" \
-  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" "$@" \
+  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" -DFOOTSTATION_REPORT=OFF "$@" \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 # What ships; the GUI tests are built by scripts/test-windows-app.sh, the core's tests by
 # scripts/test-windows.sh (the media layer's tests drive footctl through POSIX process calls and
