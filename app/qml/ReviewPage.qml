@@ -16,6 +16,7 @@ Item {
     id: page
     property var review              // the DataPanel
     property var videoListPanel      // the recordings list, refreshed when an animated JPG is saved
+    property TrialKeeper trials: null  // the catalogue of trials: the report's and the comparison's subjects and conditions
     signal backRequested()
 
     readonly property alias player: player
@@ -685,6 +686,7 @@ Item {
             anchors.top: measuresClose.bottom; anchors.topMargin: 16
             anchors.left: measuresPanel.right; anchors.leftMargin: 16
             measures: measuresPanel.measures
+            trials: page.trials
         }
         StationButton {
             objectName: "compareButton"
@@ -697,7 +699,7 @@ Item {
         }
     }
     // Recordings compared, over the whole page.
-    CompareView { id: compareView; objectName: "compareView"; z: 11 }
+    CompareView { id: compareView; objectName: "compareView"; z: 11; trials: page.trials }
     // A newly opened recording starts without the measures over it.
     readonly property string openName: review ? review.recordingName : ""
     onOpenNameChanged: measuresOverlay.visible = false
