@@ -28,6 +28,7 @@ Item {
     readonly property alias jpgPlace: jpgPlace
     readonly property alias measures: measuresPanel.measures
     readonly property bool hasRecording: review !== null && review !== undefined && review.hasRecording
+    readonly property string loadUnit: hasRecording ? review.loadUnit : "total units"  // "kg" when recorded calibrated
     onReviewChanged: zoomSlider.show()
 
     VideoPlayerAdapter {
@@ -307,9 +308,9 @@ Item {
         Grid {
             columns: 3
             columnSpacing: 14; rowSpacing: 10
-            Figure { id: zuoData1Text; objectName: "zuoData1Text"; unitWords: "total units"; caption: "left load"; width: 150; tint: Theme.left }
-            Figure { id: youData1Text; objectName: "youData1Text"; unitWords: "total units"; caption: "right load"; width: 150; tint: Theme.right }
-            Figure { id: heData1Text; objectName: "heData1Text"; unitWords: "total units"; caption: "both"; width: 150 }
+            Figure { id: zuoData1Text; objectName: "zuoData1Text"; unitWords: page.loadUnit; caption: "left load"; width: 150; tint: Theme.left }
+            Figure { id: youData1Text; objectName: "youData1Text"; unitWords: page.loadUnit; caption: "right load"; width: 150; tint: Theme.right }
+            Figure { id: heData1Text; objectName: "heData1Text"; unitWords: page.loadUnit; caption: "both"; width: 150 }
             Figure { id: zuoData2Text; objectName: "zuoData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.left }
             Figure { id: youData2Text; objectName: "youData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.right }
             Figure { id: heData2Text; objectName: "heData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24 }
@@ -345,9 +346,9 @@ Item {
         x: 24; y: 576; width: 1360; height: 392
         title: "Load"
         subtitle: page.measures.loaded
-                  ? "total units · %1 s – %2 s shown".arg(page.measures.spanFromSeconds.toFixed(2))
+                  ? page.loadUnit + " · %1 s – %2 s shown".arg(page.measures.spanFromSeconds.toFixed(2))
                                                      .arg(page.measures.spanToSeconds.toFixed(2))
-                  : "total units over the sample number"
+                  : page.loadUnit + " over the sample number"
 
         // The zoom's reset, and the loads at the present sample beside their series' colours.
         header: Row {
@@ -477,7 +478,7 @@ Item {
         Text {
             objectName: "loadAxisUnit"
             x: chart.x + chart.plotArea.x + 10; y: chart.y + chart.plotArea.y + 4
-            text: "load, total units"
+            text: "load, " + page.loadUnit
             color: Theme.textDim
             font.family: Theme.font; font.pixelSize: Theme.small
         }
