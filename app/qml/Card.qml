@@ -14,6 +14,7 @@ Rectangle {
     border.color: Theme.cardBorder
     border.width: 2
 
+    SolidInterior { color: card.color; radius: card.radius; border: card.border.width }
     Text {
         id: titleText
         x: 24; y: 18
