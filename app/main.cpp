@@ -2,7 +2,10 @@
 // loads the scene and drives the frame loop from the window until the window is closed.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
@@ -63,6 +66,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("footstation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
+#ifdef Q_OS_WIN
+    // A Windows PC need not have the scene's font: the installation brings it in fonts\ beside the program.
+    const QDir fonts(QApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    for (const QString& font : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(font));
+    // Texts that name no font (the charts' axes) as well.
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+#endif
     // The 3D views draw inline with the screen: the window needs the depth and stencil buffers
     // Quick 3D asks for.
     QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());

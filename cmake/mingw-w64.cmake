@@ -9,13 +9,7 @@
 # The target's own libraries come from the mingw-w64 sysroot only; the few header-only or
 # source-built Linux packages the station needs are offered by cmake/cross_dependencies.cmake.
 
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(FOOTSTATION_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${FOOTSTATION_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${FOOTSTATION_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${FOOTSTATION_MINGW_TRIPLE}-windres)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-compilers.cmake)
 
 # Look for the target's headers, libraries and packages in the mingw-w64 sysroot alone, never in
 # the build machine's /usr; build tools (python3, ninja) still come from the build machine.

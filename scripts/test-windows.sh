@@ -26,60 +26,11 @@ excluded=(
 )
 
 # --- source packages for the target ----------------------------------------------------------
-# Debian ships simdjson and FFTW for Linux only. Their source packages are compiled for Windows
-# by the cross build: simdjson's single-file form (singleheader/simdjson.cpp and simdjson.h) and
-# FFTW's own CMake build. The source of the very version installed is fetched with apt-get source
-# through an apt configuration of its own in the build folder, whose deb-src entries mirror the
-# machine's deb entries: the machine's apt setup is left untouched, and a second run fetches nothing.
-apt_dir=$build/deps/apt
-apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-  -o "APT::Sandbox::User=$(id -un)")
-apt_updated=""
-# fetch_source PACKAGE VERSION FOLDER CHECK: unpacks the source package into FOLDER unless FOLDER/CHECK is there.
-fetch_source() {
-  local package=$1 version=$2 dir=$3 check=$4
-  [ -f "$dir/$check" ] && return 0
-  echo "fetching the $package $version source package"
-  if [ -z "$apt_updated" ]; then
-    rm -rf "$apt_dir"
-    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-    shopt -s nullglob
-    for f in /etc/apt/sources.list.d/*.sources; do
-      sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-      [ -f "$f" ] || continue
-      sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f").list"
-    done
-    shopt -u nullglob
-    # An entry without sources (a third-party repository) fails its part of the update alone; the
-    # fetch below says whether the source package was found.
-    apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || true
-    apt_updated=1
-  fi
-  local unpack=$build/deps/unpack-$package
-  rm -rf "$dir" "$unpack"
-  mkdir -p "$unpack"
-  (cd "$unpack" && apt-get "${apt_options[@]}" -q source "$package=$version" >"$apt_dir/source-$package.log" 2>&1) ||
-    { cat "$apt_dir/update.log" "$apt_dir/source-$package.log"; exit 1; }
-  local extracted=("$unpack"/*/)
-  mv "${extracted[0]%/}" "$dir"
-  rm -rf "$unpack"
-}
-
-simdjson_version=$(dpkg-query -W -f='${Version}' libsimdjson-dev)
-simdjson_dir=$build/deps/simdjson-$simdjson_version
-fetch_source simdjson "$simdjson_version" "$simdjson_dir" singleheader/simdjson.cpp
-# The Windows build must read with the library that the Linux build reads with.
-cmp -s "$simdjson_dir/singleheader/simdjson.h" /usr/include/simdjson.h ||
-  { echo "the simdjson source in $simdjson_dir is not the installed version" >&2; exit 1; }
-
-fftw_version=$(dpkg-query -W -f='${Version}' libfftw3-dev)
-fftw_dir=$build/deps/fftw3-$fftw_version
-fetch_source fftw3 "$fftw_version" "$fftw_dir" CMakeLists.txt
-cmp -s "$fftw_dir/api/fftw3.h" /usr/include/fftw3.h ||
-  { echo "the FFTW source in $fftw_dir is not the installed version" >&2; exit 1; }
+# simdjson and FFTW, compiled for Windows from Debian's source packages of the installed versions,
+# fetched with apt-get source through an apt configuration of its own in the build folder (the
+# machine's apt setup is left untouched); a second run fetches nothing.
+source scripts/lib/apt-source.sh
+windows_core_sources "$build/deps"
 
 # --- build ------------------------------------------------------------------------------------
 echo "== windows: build (mingw-w64)"

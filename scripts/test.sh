@@ -22,3 +22,13 @@ if [ -f scripts/test-windows.sh ]; then
   echo "== windows"
   bash scripts/test-windows.sh
 fi
+
+# The whole application for Windows needs the Windows kit, which takes about an hour to build
+# (bash scripts/windows-kit.sh): where it is, build the application and its installer and test
+# them under Wine; where it is not, say so and go on.
+echo "== windows application"
+if bash scripts/windows-kit.sh --print >/dev/null 2>&1; then
+  bash scripts/test-windows-app.sh
+else
+  echo "windows application: skipped, no Windows kit on this machine (bash scripts/windows-kit.sh builds it)"
+fi

@@ -10,6 +10,8 @@ Node {
     required property SceneCamera easedCamera
     required property SceneTransform modelPose
     required property SceneTransform platePose
+    required property SceneTransform leftFootPose
+    required property SceneTransform rightFootPose
     required property SceneTransform leftPose
     required property SceneTransform rightPose
     required property SceneTransform centerPose
@@ -50,25 +52,32 @@ Node {
                 scale: Qt.vector3d(0.0030, 0.0034, 0.0001)
                 materials: PrincipledMaterial { baseColor: Theme.plate; roughness: 0.8 }
             }
-            Model {
-                // Where the markers can go: each foot's plate (±1057 forwards, ±548 sideways).
-                source: "#Cube"
-                position: Qt.vector3d(0, 0, -0.0002)
-                scale: Qt.vector3d(0.00264, 0.00137, 0.000001)
-                materials: PrincipledMaterial { baseColor: Theme.foot; roughness: 0.9 }
-            }
-            Model {
-                // The centre lines.
-                source: "#Cube"
-                position: Qt.vector3d(0, 0, -0.0004)
-                scale: Qt.vector3d(0.00264, 0.00003, 0.000001)
-                materials: PrincipledMaterial { baseColor: Theme.footEdge; lighting: PrincipledMaterial.NoLighting }
-            }
-            Model {
-                source: "#Cube"
-                position: Qt.vector3d(0, 0, -0.0004)
-                scale: Qt.vector3d(0.00003, 0.00137, 0.000001)
-                materials: PrincipledMaterial { baseColor: Theme.footEdge; lighting: PrincipledMaterial.NoLighting }
+            // Each foot's plate: where its marker can go (±1057 forwards, ±548 sideways), with its
+            // centre lines.
+            Repeater3D {
+                model: [scene.leftFootPose, scene.rightFootPose]
+                StationNode {
+                    required property SceneTransform modelData
+                    pose: modelData
+                    Model {
+                        source: "#Cube"
+                        position: Qt.vector3d(0, 0, -0.0002)
+                        scale: Qt.vector3d(0.00264, 0.00137, 0.000001)
+                        materials: PrincipledMaterial { baseColor: Theme.foot; roughness: 0.9 }
+                    }
+                    Model {
+                        source: "#Cube"
+                        position: Qt.vector3d(0, 0, -0.0004)
+                        scale: Qt.vector3d(0.00264, 0.00003, 0.000001)
+                        materials: PrincipledMaterial { baseColor: Theme.footEdge; lighting: PrincipledMaterial.NoLighting }
+                    }
+                    Model {
+                        source: "#Cube"
+                        position: Qt.vector3d(0, 0, -0.0004)
+                        scale: Qt.vector3d(0.00003, 0.00137, 0.000001)
+                        materials: PrincipledMaterial { baseColor: Theme.footEdge; lighting: PrincipledMaterial.NoLighting }
+                    }
+                }
             }
             Model {
                 // The toes' edge.
@@ -79,12 +88,18 @@ Node {
             }
 
             StationNode {
-                pose: scene.leftPose
-                StationCylinder { objectName: "leftMarker"; tint: Theme.left; length: scene.leftPose.scale.y }
+                pose: scene.leftFootPose
+                StationNode {
+                    pose: scene.leftPose
+                    StationCylinder { objectName: "leftMarker"; tint: Theme.left; length: scene.leftPose.scale.y }
+                }
             }
             StationNode {
-                pose: scene.rightPose
-                StationCylinder { objectName: "rightMarker"; tint: Theme.right; length: scene.rightPose.scale.y }
+                pose: scene.rightFootPose
+                StationNode {
+                    pose: scene.rightPose
+                    StationCylinder { objectName: "rightMarker"; tint: Theme.right; length: scene.rightPose.scale.y }
+                }
             }
             StationNode {
                 pose: scene.centerPose

@@ -38,6 +38,9 @@ Item {
     readonly property bool enlarged: magnifyPanel.visible
     readonly property alias view3D: view3d
     readonly property alias enlargedView3D: enlargedView3d
+    // The two feet's plates apart, centre to centre, in scene units (metres): each foot's marker
+    // stands on its own plate, as the review's 2D plates are 20 cm apart.
+    property real plateDistance: 0.20
 
     // Both cameras back to their start poses.
     function resetView() {
@@ -64,13 +67,18 @@ Item {
     // plate carries the markers: its x is the feet's forward direction, y sideways, z the height.
     SceneTransform { id: modelPose; objectName: "modelPose"; eulerAngles: Qt.vector3d(270, 0, 0) }
     SceneTransform { id: platePose; parentTransform: modelPose; eulerAngles: Qt.vector3d(270, 270, 0) }
-    // Markers: cylinders standing on the plate (their length axis, y, along the plate's z).
+    // Each foot's plate on the common one: the left foot's towards −y, the right's towards +y (the
+    // markers' panel positions are each about their own foot's plate centre).
+    SceneTransform { id: leftFootPose; objectName: "leftFootPose"; parentTransform: platePose; position: Qt.vector3d(0, -view.plateDistance / 2, 0) }
+    SceneTransform { id: rightFootPose; objectName: "rightFootPose"; parentTransform: platePose; position: Qt.vector3d(0, view.plateDistance / 2, 0) }
+    // Markers: cylinders standing on their foot's plate (their length axis, y, along the plate's
+    // z); the combined one on the common plate, between the two.
     SceneTransform {
-        id: leftPose; objectName: "leftPointPose"; parentTransform: platePose
+        id: leftPose; objectName: "leftPointPose"; parentTransform: leftFootPose
         eulerAngles: Qt.vector3d(90, 0, 0); scale: Qt.vector3d(0.014, 0, 0.014)
     }
     SceneTransform {
-        id: rightPose; objectName: "rightPointPose"; parentTransform: platePose
+        id: rightPose; objectName: "rightPointPose"; parentTransform: rightFootPose
         eulerAngles: Qt.vector3d(90, 0, 0); scale: Qt.vector3d(0.014, 0, 0.014)
     }
     SceneTransform {
@@ -153,6 +161,8 @@ Item {
         easedCamera: easedCamera
         modelPose: modelPose
         platePose: platePose
+        leftFootPose: leftFootPose
+        rightFootPose: rightFootPose
         leftPose: leftPose
         rightPose: rightPose
         centerPose: centerPose
@@ -168,14 +178,25 @@ Item {
         clearColor: Theme.inset
     }
 
-    // The view with its hold areas and controls; Set3DActive shows and hides it.
+    // The view with its hold areas and controls; Set3DActive shows and hides it. A small view (a
+    // card of the review page) keeps its buttons and legend in strips above and below the scene,
+    // off the model; a large one draws them over the scene's corners.
     Item {
         id: content
         anchors.fill: parent
+        readonly property bool compact: width < 640 || height < 320
+        readonly property real barHeight: compact ? 48 : 0
 
+        Item {
+            id: sceneArea
+            objectName: "footSceneArea"
+            anchors.fill: parent
+            anchors.topMargin: content.barHeight
+            anchors.bottomMargin: 0
+        }
         View3D {
             id: view3d
-            anchors.fill: parent
+            anchors.fill: sceneArea
             importScene: scene
             camera: view.eased ? scene.easedCameraNode : scene.orbitCameraNode
             environment: environment
@@ -186,21 +207,20 @@ Item {
         ButtonElement {
             id: orbitHold
             objectName: "orbitHold"
-            anchors.fill: parent
+            anchors.fill: sceneArea
             visible: !view.eased && !view.enlarged
         }
         ButtonElement {
             id: easedHold
             objectName: "easedHold"
-            anchors.fill: parent
+            anchors.fill: sceneArea
             visible: view.eased && !view.enlarged
         }
 
-        // A small view (a card of the review page) gets shorter buttons and no hint.
-        readonly property bool compact: width < 640 || height < 320
+        // A small view gets shorter buttons and no hint.
         Row {
             anchors.right: parent.right; anchors.top: parent.top
-            anchors.margins: content.compact ? 6 : 12
+            anchors.margins: content.compact ? 0 : 12
             spacing: content.compact ? 6 : 8
             StationButton {
                 objectName: "easedViewButton"
@@ -225,9 +245,11 @@ Item {
                 onClicked: view.enlarge()
             }
         }
+        // The legend: in a small view over the scene's empty top-left corner, else at its foot.
         Column {
-            anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
-            anchors.margins: content.compact ? 8 : 14
+            x: content.compact ? sceneArea.x + 10 : 14
+            y: content.compact ? sceneArea.y + 8 : content.height - height - 14
+            width: parent.width - 28
             spacing: 6
             Legend {}
             Text {

@@ -16,6 +16,10 @@ Item {
     readonly property bool capturing: jpg.isPhoto
     // A recording was saved in `folder`.
     signal saved(string folder)
+    // What became of the last capture, for the page to show; `failed` when it went wrong.
+    readonly property bool failed: (jpg.lastError.length > 0 && !jpg.isPhoto) || jpg.writeFailed
+    readonly property string message: jpg.writeFailed ? qsTr("Writing failed: %1 images saved; stop to keep them").arg(jpg.imagesTaken)
+                                      : failed ? jpg.lastError : ""
 
     implicitWidth: button.width
     implicitHeight: button.height
@@ -80,13 +84,4 @@ Item {
         }
     }
 
-    Text {
-        anchors.top: button.bottom
-        anchors.topMargin: 6
-        anchors.horizontalCenter: button.horizontalCenter
-        visible: jpg.lastError.length > 0 && !jpg.isPhoto
-        text: qsTr("Not saved: see the log")
-        color: Theme.bad
-        font.family: Theme.font; font.pixelSize: Theme.small
-    }
 }

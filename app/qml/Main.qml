@@ -117,6 +117,7 @@ Window {
         id: review
         objectName: "review"
         root: reviewPage
+        widgets: reviewPage.widgets
         mediaPlayer: reviewPage.player
         chart: reviewPage.chartAdapter
         lineDrawing: reviewPage.trailLayer

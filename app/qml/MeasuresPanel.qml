@@ -144,7 +144,7 @@ Card {
             x: 12; y: 8
             text: "forwards ↑   right →"
             color: Theme.textFaint
-            font.family: Theme.font; font.pixelSize: 14
+            font.family: Theme.font; font.pixelSize: Theme.small
         }
         // Scale bar.
         Rectangle {
@@ -157,7 +157,7 @@ Card {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: stabilogram.scaleBarCm + " cm"
                 color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: 14
+                font.family: Theme.font; font.pixelSize: Theme.small
             }
         }
     }

@@ -12,6 +12,7 @@ Column {
     readonly property alias report: report
     width: 160
     spacing: 8
+    visible: report.available
 
     TrialReport { id: report }
 

@@ -43,25 +43,33 @@ Item {
         yAxis: yAxis
     }
 
-    // The play and pause buttons change places, and the indicators with them.
-    function play() {
-        review.onPlayButton()
-        playBtn.visible = false
-        pauseBtn.visible = true
-        bofang.visible = false
-        zanting.visible = true
+    // The widgets the review writes, each under the name of its field.
+    readonly property ReviewWidgets widgets: ReviewWidgets {
+        timer: timer; videoSeekSlider: videoSeekSlider
+        zuokaifangText: zuokaifangText; youkaifangText: youkaifangText
+        zuoData1Text: zuoData1Text; youData1Text: youData1Text; heData1Text: heData1Text
+        zuoData2Text: zuoData2Text; youData2Text: youData2Text; heData2Text: heData2Text
+        zuojiaoSlider: zuojiaoSlider; youjiaoSlider: youjiaoSlider
+        zuojiaoSliderText: zuojiaoSliderText; youjiaoSliderText: youjiaoSliderText
+        zuoToolTipText: zuoToolTipText; youToolTipText: youToolTipText; heToolTipText: heToolTipText
+        yalixianText: yalixianText; zhanweikuanText: zhanweikuanText
+        tempZuo: tempZuo; tempYou: tempYou; tempHe: tempHe
+        tempZuoMinPoint: tempZuoMinPoint; tempZuoMaxPoint: tempZuoMaxPoint
+        tempYouMinPoint: tempYouMinPoint; tempYouMaxPoint: tempYouMaxPoint
+        zuoPoint: zuoPoint; youPoint: youPoint; zhongxinPoint: zhongxinPoint
+        toolTipLine: toolTipLine; toolTipZuoPoint: toolTipZuoPoint; toolTipYouPoint: toolTipYouPoint; toolTipHePoint: toolTipHePoint
+        zuojiao: zuojiao; youjiao: youjiao
     }
-    function pause() {
-        review.onPauseButton()
-        pauseBtn.visible = false
-        playBtn.visible = true
-        zanting.visible = false
-        bofang.visible = true
-    }
-    // The keyboard: space plays and pauses, the arrow keys step one sample.
-    Shortcut { sequence: "Space"; enabled: page.visible && page.review !== null; onActivated: pauseBtn.visible ? page.pause() : page.play() }
+    // The review's play mode, the one state the buttons and the indicator show.
+    readonly property bool playing: review !== null && review !== undefined && review.isPlayVideo
+
+    // The keyboard: space plays and pauses, the arrow keys step one sample, Home and End go to the
+    // first and the last.
+    Shortcut { sequence: "Space"; enabled: page.visible && page.review !== null; onActivated: page.review.togglePlay() }
     Shortcut { sequence: "Left"; enabled: page.visible && page.review !== null; onActivated: page.review.onPrevFrame() }
     Shortcut { sequence: "Right"; enabled: page.visible && page.review !== null; onActivated: page.review.onNextFrame() }
+    Shortcut { sequence: "Home"; enabled: page.visible && page.hasRecording; onActivated: page.review.goToFirstSample() }
+    Shortcut { sequence: "End"; enabled: page.visible && page.hasRecording; onActivated: page.review.goToLastSample() }
 
     // ---------------------------------------------------------------- header
     StationButton {
@@ -86,31 +94,6 @@ Item {
         color: Theme.textDim
         font.family: Theme.font; font.pixelSize: Theme.body
     }
-    // The data file's fate: loading, or why it cannot be read.
-    Row {
-        x: 1100; y: 12
-        spacing: 12
-        visible: page.review !== undefined && page.review !== null && page.review.loading
-        BusyIndicator { width: 48; height: 48; running: parent.visible }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: "Loading the recording's data…"
-            color: Theme.warn
-            font.family: Theme.font; font.pixelSize: Theme.body
-        }
-    }
-    Text {
-        objectName: "loadErrorText"
-        x: 1100; y: 8; width: 796; height: 64
-        visible: text.length > 0
-        text: page.review && page.review.loadError.length > 0 ? "The data of this recording cannot be read: " + page.review.loadError : ""
-        color: Theme.bad
-        wrapMode: Text.WordWrap
-        elide: Text.ElideRight
-        maximumLineCount: 2
-        font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
-    }
-
     // ---------------------------------------------------------------- video
     Card {
         id: videoCard
@@ -125,6 +108,7 @@ Item {
             radius: 6
             VideoOutput {
                 id: videoOutput
+                objectName: "reviewVideoOutput"
                 anchors.fill: parent
                 fillMode: VideoOutput.PreserveAspectFit
             }
@@ -144,6 +128,7 @@ Item {
                 id: bofang
                 objectName: "bofang"
                 anchors.fill: parent
+                visible: !page.playing
                 Rectangle {
                     anchors.centerIn: parent
                     width: 96; height: 96; radius: 48
@@ -158,7 +143,7 @@ Item {
                 objectName: "zanting"
                 x: 12; y: 12; width: 120; height: 34; radius: 17
                 color: "#B0000000"
-                visible: false
+                visible: page.playing
                 Text { anchors.centerIn: parent; text: "● playing"; color: Theme.ok; font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true }
             }
         }
@@ -193,21 +178,17 @@ Item {
                     id: playBtn
                     objectName: "playBtn"
                     anchors.fill: parent
+                    visible: !page.playing
                     text: "▶  Play"
-                    onClicked: page.play()
+                    onClicked: page.review.onPlayButton()
                 }
                 StationButton {
                     id: pauseBtn
                     objectName: "PauseBtn"
                     anchors.fill: parent
-                    visible: false
+                    visible: page.playing
                     text: "❚❚  Pause"
-                    onClicked: page.pause()
-                }
-                // A one-sample step pauses: the playing badge goes with the pause button.
-                Connections {
-                    target: pauseBtn
-                    function onVisibleChanged() { if (!pauseBtn.visible) zanting.visible = false }
+                    onClicked: page.review.onPauseButton()
                 }
             }
             StationButton {
@@ -284,20 +265,20 @@ Item {
             PlateSpace {
                 id: zuoSpace
                 side: -1
-                CellGrid { objectName: "zuojiao"; anchors.fill: parent; color: "#00000000" }
-                ScreenElement { objectName: "tempZuo"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
-                AxisEnd { objectName: "tempZuoMinPoint"; tint: Theme.left; anchoredX: 0; anchoredY: 0 }
-                AxisEnd { objectName: "tempZuoMaxPoint"; tint: Theme.left; anchoredX: 0; anchoredY: 0 }
-                Marker { objectName: "zuoPoint"; tint: Theme.left; unit: 7; size: 30; anchoredX: 0; anchoredY: 0; z: 3 }
+                CellGrid { id: zuojiao; objectName: "zuojiao"; anchors.fill: parent; color: "#00000000" }
+                ScreenElement { id: tempZuo; objectName: "tempZuo"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
+                AxisEnd { id: tempZuoMinPoint; objectName: "tempZuoMinPoint"; tint: Theme.left; anchoredX: 0; anchoredY: 0 }
+                AxisEnd { id: tempZuoMaxPoint; objectName: "tempZuoMaxPoint"; tint: Theme.left; anchoredX: 0; anchoredY: 0 }
+                Marker { id: zuoPoint; objectName: "zuoPoint"; tint: Theme.left; unit: 7; size: 30; anchoredX: 0; anchoredY: 0; z: 3 }
             }
             PlateSpace {
                 id: youSpace
                 side: 1
-                CellGrid { objectName: "youjiao"; anchors.fill: parent; color: "#00000000" }
-                ScreenElement { objectName: "tempYou"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
-                AxisEnd { objectName: "tempYouMinPoint"; tint: Theme.right; anchoredX: 0; anchoredY: 0 }
-                AxisEnd { objectName: "tempYouMaxPoint"; tint: Theme.right; anchoredX: 0; anchoredY: 0 }
-                Marker { objectName: "youPoint"; tint: Theme.right; unit: 7; size: 30; anchoredX: 0; anchoredY: 0; z: 3 }
+                CellGrid { id: youjiao; objectName: "youjiao"; anchors.fill: parent; color: "#00000000" }
+                ScreenElement { id: tempYou; objectName: "tempYou"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
+                AxisEnd { id: tempYouMinPoint; objectName: "tempYouMinPoint"; tint: Theme.right; anchoredX: 0; anchoredY: 0 }
+                AxisEnd { id: tempYouMaxPoint; objectName: "tempYouMaxPoint"; tint: Theme.right; anchoredX: 0; anchoredY: 0 }
+                Marker { id: youPoint; objectName: "youPoint"; tint: Theme.right; unit: 7; size: 30; anchoredX: 0; anchoredY: 0; z: 3 }
             }
             // The trails and the line between the markers, over the plates.
             LineLayer {
@@ -310,8 +291,8 @@ Item {
             Item {
                 anchors.fill: parent
                 z: 2
-                ScreenElement { objectName: "tempHe"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
-                Marker { objectName: "zhongxinPoint"; tint: Theme.combined; size: 28; anchoredX: 0; anchoredY: 0 }
+                ScreenElement { id: tempHe; objectName: "tempHe"; width: 0; height: 0; anchoredX: 0; anchoredY: 0 }
+                Marker { id: zhongxinPoint; objectName: "zhongxinPoint"; tint: Theme.combined; size: 28; anchoredX: 0; anchoredY: 0 }
             }
         }
     }
@@ -325,35 +306,35 @@ Item {
         Grid {
             columns: 3
             columnSpacing: 14; rowSpacing: 10
-            Figure { objectName: "zuoData1Text"; caption: "left load"; width: 150; tint: Theme.left }
-            Figure { objectName: "youData1Text"; caption: "right load"; width: 150; tint: Theme.right }
-            Figure { objectName: "heData1Text"; caption: "both"; width: 150 }
-            Figure { objectName: "zuoData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.left }
-            Figure { objectName: "youData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.right }
-            Figure { objectName: "heData2Text"; caption: "% of first sample"; unit: "%"; width: 150; pixelSize: 24 }
+            Figure { id: zuoData1Text; objectName: "zuoData1Text"; unitWords: "total units"; caption: "left load"; width: 150; tint: Theme.left }
+            Figure { id: youData1Text; objectName: "youData1Text"; unitWords: "total units"; caption: "right load"; width: 150; tint: Theme.right }
+            Figure { id: heData1Text; objectName: "heData1Text"; unitWords: "total units"; caption: "both"; width: 150 }
+            Figure { id: zuoData2Text; objectName: "zuoData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.left }
+            Figure { id: youData2Text; objectName: "youData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.right }
+            Figure { id: heData2Text; objectName: "heData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24 }
         }
         Column {
             y: 150; width: parent.width
             spacing: 4
             Row {
                 spacing: 12
-                Figure { objectName: "zuojiaoSliderText"; caption: "left share"; width: 110; pixelSize: 24; tint: Theme.left }
-                ValueSlider { objectName: "zuojiaoSlider"; from: 0; to: 1; width: 330; height: 24; showValue: false; tint: Theme.left; anchors.verticalCenter: parent.verticalCenter }
+                Figure { id: zuojiaoSliderText; objectName: "zuojiaoSliderText"; caption: "left share"; width: 110; pixelSize: 24; tint: Theme.left }
+                ValueSlider { id: zuojiaoSlider; objectName: "zuojiaoSlider"; from: 0; to: 1; width: 330; height: 24; showValue: false; tint: Theme.left; anchors.verticalCenter: parent.verticalCenter }
             }
             Row {
                 spacing: 12
-                Figure { objectName: "youjiaoSliderText"; caption: "right share"; width: 110; pixelSize: 24; tint: Theme.right }
-                ValueSlider { objectName: "youjiaoSlider"; from: 0; to: 1; width: 330; height: 24; showValue: false; tint: Theme.right; anchors.verticalCenter: parent.verticalCenter }
+                Figure { id: youjiaoSliderText; objectName: "youjiaoSliderText"; caption: "right share"; width: 110; pixelSize: 24; tint: Theme.right }
+                ValueSlider { id: youjiaoSlider; objectName: "youjiaoSlider"; from: 0; to: 1; width: 330; height: 24; showValue: false; tint: Theme.right; anchors.verticalCenter: parent.verticalCenter }
             }
         }
         Grid {
             y: 290
             columns: 2
             columnSpacing: 24; rowSpacing: 10
-            Figure { objectName: "zuokaifangText"; caption: "left foot opening"; width: 210; pixelSize: 24; tint: Theme.left }
-            Figure { objectName: "youkaifangText"; caption: "right foot opening"; width: 210; pixelSize: 24; tint: Theme.right }
-            Figure { objectName: "yalixianText"; caption: "pressure line"; width: 210; pixelSize: 24 }
-            Figure { objectName: "zhanweikuanText"; caption: "stance width"; width: 210; pixelSize: 24 }
+            Figure { id: zuokaifangText; objectName: "zuokaifangText"; caption: "left foot opening"; width: 210; pixelSize: 24; tint: Theme.left }
+            Figure { id: youkaifangText; objectName: "youkaifangText"; caption: "right foot opening"; width: 210; pixelSize: 24; tint: Theme.right }
+            Figure { id: yalixianText; objectName: "yalixianText"; caption: "pressure line"; width: 210; pixelSize: 24 }
+            Figure { id: zhanweikuanText; objectName: "zhanweikuanText"; caption: "stance width"; width: 210; pixelSize: 24 }
         }
     }
 
@@ -380,9 +361,9 @@ Item {
                 interactable: page.hasRecording && (page.review.zoomStart > 0 || page.review.zoomEnd < 100)
                 onClicked: page.review.resetZoom()
             }
-            TipText { objectName: "zuoToolTipText"; label: "left"; tint: Theme.left }
-            TipText { objectName: "youToolTipText"; label: "right"; tint: Theme.right }
-            TipText { objectName: "heToolTipText"; label: "both"; tint: Theme.combined }
+            TipText { id: zuoToolTipText; objectName: "zuoToolTipText"; label: "left"; tint: Theme.left }
+            TipText { id: youToolTipText; objectName: "youToolTipText"; label: "right"; tint: Theme.right }
+            TipText { id: heToolTipText; objectName: "heToolTipText"; label: "both"; tint: Theme.combined }
         }
         component TipText: TextElement {
             id: tip
@@ -411,15 +392,18 @@ Item {
             backgroundColor: "transparent"
             plotAreaColor: Theme.inset
             legend.visible: false
-            margins { left: 0; right: 8; top: 4; bottom: 0 }
+            margins { left: 12; right: 8; top: 4; bottom: 0 }
 
             CategoryAxis {
                 id: xAxis
                 labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
+                titleText: "sample"
+                titleBrush: Theme.textDim
+                titleFont.pixelSize: Theme.small
                 labelsColor: Theme.textDim
                 gridLineColor: Theme.cardBorder
                 color: Theme.cardBorder
-                labelsFont.pixelSize: 14
+                labelsFont.pixelSize: Theme.small
                 min: 0; max: 1
             }
             ValueAxis {
@@ -428,7 +412,8 @@ Item {
                 gridLineColor: Theme.cardBorder
                 color: Theme.cardBorder
                 labelFormat: "%.0f"
-                labelsFont.pixelSize: 14
+                lineVisible: false  // its tick marks would run through the labels
+                labelsFont.pixelSize: Theme.small
                 min: 0; max: 1
             }
             LineSeries { id: zuoSeries; name: "左脚"; axisX: xAxis; axisY: yAxis; color: Theme.left; width: 2 }
@@ -461,27 +446,73 @@ Item {
                     Rectangle { anchors.fill: parent; radius: width / 2; color: parent.tint; border.color: "white"; border.width: 1 }
                 }
                 ScreenElement {
-                    objectName: "ToolTipLine"
+                    id: toolTipLine; objectName: "ToolTipLine"
                     visible: page.review !== null && page.review !== undefined && page.review.hasRecording
                     anchorX: 0; anchorY: 0; pivotX: 0.5; pivotY: 0
                     anchoredX: 0; anchoredY: 0
                     width: 2 / Math.max(tooltipArea.sx, 1e-3); height: 350
                     Rectangle { anchors.fill: parent; color: "#C0FFFFFF" }
-                    TipMarker { objectName: "ToolTipZuoPoint"; tint: Theme.left }
-                    TipMarker { objectName: "ToolTipYouPoint"; tint: Theme.right }
-                    TipMarker { objectName: "ToolTipHePoint"; tint: Theme.combined }
+                    TipMarker { id: toolTipZuoPoint; objectName: "ToolTipZuoPoint"; tint: Theme.left }
+                    TipMarker { id: toolTipYouPoint; objectName: "ToolTipYouPoint"; tint: Theme.right }
+                    TipMarker { id: toolTipHePoint; objectName: "ToolTipHePoint"; tint: Theme.combined }
                 }
             }
-            // The mouse wheel zooms about the pointer: a notch in narrows the window by a fifth.
+            // The mouse wheel zooms about the pointer: a notch in narrows the window by a fifth; a
+            // click goes to the sample under the pointer.
             MouseArea {
                 objectName: "chartWheelArea"
                 anchors.fill: parent
-                acceptedButtons: Qt.NoButton
+                acceptedButtons: Qt.LeftButton
                 enabled: page.hasRecording
+                onClicked: (mouse) => page.review.goToSample(Math.round(chartAdapter.visibleFrom
+                                                            + mouse.x / width * (chartAdapter.visibleTo - chartAdapter.visibleFrom)))
                 onWheel: (wheel) => {
                     if (wheel.angleDelta.y !== 0)
                         page.review.zoomAbout(wheel.x / width, Math.pow(0.8, wheel.angleDelta.y / 120))
                 }
+            }
+        }
+        // The value axis's unit, level with its top label (a turned title is not legible small).
+        Text {
+            objectName: "loadAxisUnit"
+            x: chart.x + chart.plotArea.x + 10; y: chart.y + chart.plotArea.y + 4
+            text: "load, total units"
+            color: Theme.textDim
+            font.family: Theme.font; font.pixelSize: Theme.small
+        }
+        // The data file's fate in the data's place: loading, or why it cannot be read.
+        Row {
+            anchors.centerIn: chart
+            spacing: 12
+            visible: page.review !== undefined && page.review !== null && page.review.loading
+            BusyIndicator { width: 48; height: 48; running: parent.visible }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Loading the recording's data…"
+                color: Theme.warn
+                font.family: Theme.font; font.pixelSize: Theme.body
+            }
+        }
+        Rectangle {
+            anchors.centerIn: chart
+            width: chart.width - 120; height: loadErrorText.implicitHeight + 32
+            radius: Theme.radius
+            visible: loadErrorText.text.length > 0
+            color: Theme.card
+            border.color: Theme.bad; border.width: 2
+            Text {
+                id: loadErrorText
+                objectName: "loadErrorText"
+                anchors.centerIn: parent
+                width: parent.width - 40
+                visible: text.length > 0
+                text: page.review && page.review.loadError.length > 0 ? "The data of this recording cannot be read: " + page.review.loadError : ""
+                color: Theme.bad
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                elide: Text.ElideRight
+                maximumLineCount: 4
+                font.family: Theme.font; font.pixelSize: Theme.body; font.bold: true
             }
         }
         // The zoom window under the plot and as wide as it, in percent of the recording; the
@@ -537,73 +568,89 @@ Item {
     }
 
     // ---------------------------------------------------------------- places for other panels
+    // The 3D view takes the column beside the chart: its buttons share the card's title row, its
+    // legend and the animated-JPG control the strip below the scene.
     Card {
-        x: 1408; y: 576; width: 488; height: 240
+        id: view3DCard
+        x: 1408; y: 576; width: 488; height: 392
         title: "3D view"
         Item {
             id: view3DPlace
             objectName: "view3DPlace"
             anchors.fill: parent
+            anchors.topMargin: -60
+            anchors.bottomMargin: 66
             FootView3D {
                 id: footView
                 anchors.fill: parent
                 magnifyParent: page
             }
         }
+        // The animated-JPG control records the 3D view alone, without the buttons drawn over it:
+        // the enlarged one while it is open (the small one is not drawn behind it).
+        Item {
+            id: jpgPlace
+            objectName: "jpgPlace"
+            anchors.right: parent.right; anchors.rightMargin: 16
+            anchors.bottom: parent.bottom; anchors.bottomMargin: 10
+            width: jpgControl.width; height: jpgControl.height
+            JpgCaptureControl {
+                id: jpgControl
+                target: footView.enlarged3D ? footView.enlargedView3D : footView.view3D
+                videoListPanel: page.videoListPanel
+            }
+        }
+        // What became of the last capture, over the scene's foot.
+        Rectangle {
+            anchors.left: view3DPlace.left; anchors.right: view3DPlace.right; anchors.bottom: view3DPlace.bottom
+            anchors.margins: 8
+            height: jpgMessage.implicitHeight + 12
+            radius: 6
+            visible: jpgMessage.text.length > 0
+            color: "#E0101820"
+            Text {
+                id: jpgMessage
+                objectName: "jpgMessage"
+                anchors.centerIn: parent
+                width: parent.width - 16
+                text: jpgControl.message
+                color: jpgControl.failed ? Theme.bad : Theme.textDim
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+            }
+        }
     }
-    // The balance measures of the chart's zoom window: its centre of pressure in short, and the
-    // whole panel over the upper half of the page, where the chart stays in reach below it.
+    // The balance measures of the chart's zoom window: its centre of pressure in short beside the
+    // button that opens the whole panel over the upper half of the page, where the chart stays in
+    // reach below it.
     Item {
         id: measuresPlace
         objectName: "measuresPlace"
-        x: 1408; y: 832; width: 236; height: 136
-        Rectangle { anchors.fill: parent; radius: Theme.radius; color: Theme.card; border.color: Theme.cardBorder; border.width: 2 }
-        Column {
-            anchors.centerIn: parent
-            spacing: 6
+        x: 1408; y: 4; width: 488; height: 68
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 16
             Text {
                 objectName: "measuresSummary"
-                anchors.horizontalCenter: parent.horizontalCenter
-                horizontalAlignment: Text.AlignHCenter
+                anchors.verticalCenter: parent.verticalCenter
+                horizontalAlignment: Text.AlignRight
                 text: page.measures.loaded
                       ? "95% ellipse " + measuresPanel.number(page.measures.combined, "ellipseArea95Cm2", 2) + " cm²\n"
                         + "velocity " + measuresPanel.number(page.measures.combined, "meanVelocityCmPerS", 2) + " cm/s"
-                      : "Measures"
+                      : ""
                 color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: 15; font.bold: true
+                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
             }
             StationButton {
                 objectName: "measuresButton"
-                width: 200; height: 44
+                anchors.verticalCenter: parent.verticalCenter
+                width: 180; height: 56
                 text: "Balance…"
                 primary: false
                 interactable: page.hasRecording
                 onClicked: measuresOverlay.visible = true
-            }
-        }
-    }
-    // The animated-JPG control records the 3D view alone, without the buttons drawn over it: the
-    // enlarged one while it is open (the small one is not drawn behind it).
-    Item {
-        id: jpgPlace
-        objectName: "jpgPlace"
-        x: 1660; y: 832; width: 236; height: 136
-        Rectangle { anchors.fill: parent; radius: Theme.radius; color: Theme.card; border.color: Theme.cardBorder; border.width: 2 }
-        Column {
-            anchors.centerIn: parent
-            spacing: 8
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Animated JPG"
-                color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
-            }
-            JpgCaptureControl {
-                id: jpgControl
-                anchors.horizontalCenter: parent.horizontalCenter
-                target: footView.enlarged3D ? footView.enlargedView3D : footView.view3D
-                videoListPanel: page.videoListPanel
-                scale: Math.min(1, 210 / Math.max(1, width))
             }
         }
     }

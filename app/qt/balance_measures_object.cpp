@@ -116,9 +116,13 @@ bool BalanceMeasuresObject::exportCsv() {
         SetExport({}, QStringLiteral("Nothing to export: no recording is open"));
         return false;
     }
-    // Named after the recording's file name alone: a name never leads out of the export folder.
-    std::string base = fs::PathToUtf8(fs::PathFromUtf8(recording_.toStdString()).filename());
+    // Named after the recording's file name alone (a name never leads out of the export folder),
+    // without the video's extension: recording_….mp4 exports as recording_….csv.
+    const std::filesystem::path file = fs::PathFromUtf8(recording_.toStdString()).filename();
+    std::string base = fs::PathToUtf8(file.extension() == ".mp4" ? file.stem() : file);
     if (base.empty()) base = "recording";
+    // The span the panel names: the chart's zoom window.
+    const fs::SampleSpan span = fs::SpanFromPercent(spanStart_, spanEnd_, prepared_.Samples());
     exporting_ = true;
     SetExport({}, QStringLiteral("Exporting %1 …").arg(recording_));
     // The task holds its own share of the recording; the watcher, a child of this object, brings
@@ -138,8 +142,13 @@ bool BalanceMeasuresObject::exportCsv() {
         }
     });
     watcher->setFuture(QtConcurrent::run([data = data_, geometry = geometry_, rate = prepared_.RateHz(),
-                                          folder = fs::ExportFolder(), base] {
-        return fs::ExportRecordingCsv(fs::RecordingSamples(*data), geometry, rate, folder, base);
+                                          folder = fs::ExportFolder(), base, span] {
+        fs::RecordingSamples all(*data), shown;
+        const std::size_t first = std::min(span.first, all.Pairs());
+        const std::size_t count = std::min(span.count, all.Pairs() - first);
+        shown.left = all.left.subspan(first, count);
+        shown.right = all.right.subspan(first, count);
+        return fs::ExportRecordingCsv(shown, geometry, rate, folder, base, first);
     }));
     return true;
 }

@@ -85,8 +85,9 @@ public:
     QString exportMessage() const { return exportMessage_; }
     bool exporting() const { return exporting_; }
 
-    // Starts writing the whole recording as CSV into the data root's "export" folder (a new file,
-    // named after the recording) on a worker thread, so the screen keeps running (an hour's
+    // Starts writing the span's samples (the chart's zoom window) as CSV into the data root's
+    // "export" folder (a new file, named after the recording without its video's extension;
+    // its rows keep the recording's own sample indexes and times) on a worker thread, so the screen keeps running (an hour's
     // recording takes about half a second); exportPath and exportMessage say where it went, or
     // why not. False when nothing was started (no recording, or an export still running).
     Q_INVOKABLE bool exportCsv();

@@ -83,7 +83,8 @@ void ButtonElement::mousePressEvent(QMouseEvent* event) {
     event->accept();
     SyncActive();
     SetPressed(true);
-    button_.OnPointerDown(FromQt(event->button()));
+    mouseButton_ = FromQt(event->button());
+    button_.OnPointerDown(mouseButton_);
 }
 
 void ButtonElement::mouseReleaseEvent(QMouseEvent* event) {
@@ -96,7 +97,13 @@ void ButtonElement::mouseReleaseEvent(QMouseEvent* event) {
     if (wasPressed && contains(event->position())) button_.OnPointerClick(FromQt(event->button()));
 }
 
-void ButtonElement::mouseUngrabEvent() { SetPressed(false); }
+// The grab taken from a held button (another item took the pointer, a popup opened, the window
+// lost it): it is released, so that nothing stays held without a pointer.
+void ButtonElement::mouseUngrabEvent() {
+    if (!pressed_) return;
+    SetPressed(false);
+    button_.OnPointerUp(mouseButton_);
+}
 
 void ButtonElement::hoverEnterEvent(QHoverEvent* event) {
     event->accept();
@@ -134,6 +141,7 @@ void ButtonElement::touchUngrabEvent() {
     if (touchId_ >= 0) {
         touchId_ = -1;
         SetPressed(false);
+        button_.OnPointerUp(fs::PointerButton::Touch);
         button_.OnPointerExit();
     }
 }

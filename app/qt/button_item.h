@@ -79,6 +79,7 @@ private:
     bool pressed_ = false;
     bool hovered_ = false;
     int touchId_ = -1;
+    fs::PointerButton mouseButton_{};  // the button of the press that holds it
 };
 
 }  // namespace fsqt

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/frame_loop.h"
-#include "core/log.h"
 #include "platform/cell_image.h"
 #include "qt/station.h"
 #include "qt/widget_items.h"
@@ -28,92 +27,54 @@ private:
     QPointer<QQuickItem> item_;
 };
 
-namespace {
-
-// The page's widgets, by the object names that are the component's field names.
-struct TextLink {
-    const char* name;
-    fs::Text* fs::DataPanel::*field;
-};
-constexpr TextLink kTexts[] = {
-    {"timer", &fs::DataPanel::timer},
-    {"zuokaifangText", &fs::DataPanel::zuokaifangText},
-    {"youkaifangText", &fs::DataPanel::youkaifangText},
-    {"zuoData1Text", &fs::DataPanel::zuoData1Text},
-    {"youData1Text", &fs::DataPanel::youData1Text},
-    {"heData1Text", &fs::DataPanel::heData1Text},
-    {"zuoData2Text", &fs::DataPanel::zuoData2Text},
-    {"youData2Text", &fs::DataPanel::youData2Text},
-    {"heData2Text", &fs::DataPanel::heData2Text},
-    {"zuojiaoSliderText", &fs::DataPanel::zuojiaoSliderText},
-    {"youjiaoSliderText", &fs::DataPanel::youjiaoSliderText},
-    {"zuoToolTipText", &fs::DataPanel::zuoToolTipText},
-    {"youToolTipText", &fs::DataPanel::youToolTipText},
-    {"heToolTipText", &fs::DataPanel::heToolTipText},
-    {"yalixianText", &fs::DataPanel::yalixianText},
-    {"zhanweikuanText", &fs::DataPanel::zhanweikuanText},
-};
-struct SliderLink {
-    const char* name;
-    fs::Slider* fs::DataPanel::*field;
-};
-constexpr SliderLink kSliders[] = {
-    {"videoSeekSlider", &fs::DataPanel::_videoSeekSlider},
-    {"zuojiaoSlider", &fs::DataPanel::zuojiaoSlider},
-    {"youjiaoSlider", &fs::DataPanel::youjiaoSlider},
-};
-struct ElementLink {
-    const char* name;
-    fs::ScreenElement* fs::DataPanel::*field;
-};
-constexpr ElementLink kElements[] = {
-    {"tempZuo", &fs::DataPanel::tempZuo},
-    {"tempYou", &fs::DataPanel::tempYou},
-    {"tempHe", &fs::DataPanel::tempHe},
-    {"tempZuoMinPoint", &fs::DataPanel::tempZuoMinPoint},
-    {"tempZuoMaxPoint", &fs::DataPanel::tempZuoMaxPoint},
-    {"tempYouMinPoint", &fs::DataPanel::tempYouMinPoint},
-    {"tempYouMaxPoint", &fs::DataPanel::tempYouMaxPoint},
-    {"zuoPoint", &fs::DataPanel::zuoPoint},
-    {"youPoint", &fs::DataPanel::youPoint},
-    {"zhongxinPoint", &fs::DataPanel::zhongxinPoint},
-    {"ToolTipLine", &fs::DataPanel::ToolTipLine},
-    {"ToolTipZuoPoint", &fs::DataPanel::ToolTipZuoPoint},
-    {"ToolTipYouPoint", &fs::DataPanel::ToolTipYouPoint},
-    {"ToolTipHePoint", &fs::DataPanel::ToolTipHePoint},
-};
-struct ObjectLink {
-    const char* name;
-    fs::SceneObject* fs::DataPanel::*field;
-};
-constexpr ObjectLink kObjects[] = {
-    {"bofang", &fs::DataPanel::bofang},
-    {"zanting", &fs::DataPanel::zanting},
-    {"playBtn", &fs::DataPanel::playBtn},
-    {"PauseBtn", &fs::DataPanel::PauseBtn},
-};
-struct GridLink {
-    const char* name;
-    fs::CellImageTemplate* fs::DataPanel::*field;
-};
-constexpr GridLink kGrids[] = {
-    {"zuojiao", &fs::DataPanel::zuojiao},
-    {"youjiao", &fs::DataPanel::youjiao},
-};
-
-}  // namespace
+void ReviewWidgets::LinkTo(fs::DataPanel& p) const {
+    const ReviewWidgets& w = *this;
+    p.timer = w.timer;
+    p.zuokaifangText = w.zuokaifangText;
+    p.youkaifangText = w.youkaifangText;
+    p.zuoData1Text = w.zuoData1Text;
+    p.youData1Text = w.youData1Text;
+    p.heData1Text = w.heData1Text;
+    p.zuoData2Text = w.zuoData2Text;
+    p.youData2Text = w.youData2Text;
+    p.heData2Text = w.heData2Text;
+    p.zuojiaoSliderText = w.zuojiaoSliderText;
+    p.youjiaoSliderText = w.youjiaoSliderText;
+    p.zuoToolTipText = w.zuoToolTipText;
+    p.youToolTipText = w.youToolTipText;
+    p.heToolTipText = w.heToolTipText;
+    p.yalixianText = w.yalixianText;
+    p.zhanweikuanText = w.zhanweikuanText;
+    p._videoSeekSlider = w.videoSeekSlider;
+    p.zuojiaoSlider = w.zuojiaoSlider;
+    p.youjiaoSlider = w.youjiaoSlider;
+    p.tempZuo = w.tempZuo;
+    p.tempYou = w.tempYou;
+    p.tempHe = w.tempHe;
+    p.tempZuoMinPoint = w.tempZuoMinPoint;
+    p.tempZuoMaxPoint = w.tempZuoMaxPoint;
+    p.tempYouMinPoint = w.tempYouMinPoint;
+    p.tempYouMaxPoint = w.tempYouMaxPoint;
+    p.zuoPoint = w.zuoPoint;
+    p.youPoint = w.youPoint;
+    p.zhongxinPoint = w.zhongxinPoint;
+    p.ToolTipLine = w.toolTipLine;
+    p.ToolTipZuoPoint = w.toolTipZuoPoint;
+    p.ToolTipYouPoint = w.toolTipYouPoint;
+    p.ToolTipHePoint = w.toolTipHePoint;
+    p.zuojiao = w.zuojiao;
+    p.youjiao = w.youjiao;
+}
 
 DataPanelObject::DataPanelObject(QObject* parent) : ComponentObject(parent) {}
 
 DataPanelObject::~DataPanelObject() {
     Leave();
-    if (loadLog_) fs::Log::RemoveSink(loadLog_);
     // The player outlives no component: stop its events from reaching this one.
     if (player_) player_->events = nullptr;
 }
 
 void DataPanelObject::componentComplete() {
-    FindWidgets();
     if (Station* s = Station::Of(qmlEngine(this))) {
         fetcher_ = std::make_unique<fs::ThreadFileFetcher>(s->Loop());
         panel_.fetcher = fetcher_.get();
@@ -121,31 +82,23 @@ void DataPanelObject::componentComplete() {
     ComponentObject::componentComplete();
 }
 
-void DataPanelObject::FindWidgets() {
-    if (!root_) return;
-    QStringList missing;
-    auto find = [&](const char* name) -> QObject* {
-        QObject* o = root_->findChild<QObject*>(QString::fromLatin1(name));
-        if (!o) missing << QString::fromLatin1(name);
-        return o;
-    };
-    for (const TextLink& l : kTexts) panel_.*l.field = qobject_cast<TextElement*>(find(l.name));
-    for (const SliderLink& l : kSliders) panel_.*l.field = qobject_cast<SliderElement*>(find(l.name));
-    for (const ElementLink& l : kElements) panel_.*l.field = qobject_cast<ScreenElementItem*>(find(l.name));
-    sceneObjects_.clear();
-    sceneObjects_.push_back(std::make_unique<ItemObject>(root_));
-    panel_.root = sceneObjects_.back().get();
-    for (const ObjectLink& l : kObjects) {
-        auto* item = qobject_cast<QQuickItem*>(find(l.name));
-        sceneObjects_.push_back(std::make_unique<ItemObject>(item));
-        panel_.*l.field = item ? sceneObjects_.back().get() : nullptr;
-    }
-    for (const GridLink& l : kGrids) panel_.*l.field = dynamic_cast<fs::CellImageTemplate*>(find(l.name));
-    if (!missing.isEmpty()) qmlWarning(this) << "the review page has no " << missing.join(QStringLiteral(", "));
-}
-
 void DataPanelObject::setRoot(QQuickItem* item) {
     root_ = item;
+    rootObject_ = item ? std::make_unique<ItemObject>(item) : nullptr;
+    panel_.root = rootObject_.get();
+    emit linksChanged();
+}
+
+void DataPanelObject::setWidgets(ReviewWidgets* w) {
+    if (widgets_) widgets_->disconnect(this);
+    widgets_ = w;
+    if (w) {
+        w->LinkTo(panel_);
+        // The page may set its widgets after handing them over.
+        connect(w, &ReviewWidgets::changed, this, [this] {
+            if (widgets_) widgets_->LinkTo(panel_);
+        });
+    }
     emit linksChanged();
 }
 
@@ -191,6 +144,11 @@ void DataPanelObject::setZoom(double start, double end) {
     const double oldStart = dataZoom_.start, oldEnd = dataZoom_.end;
     panel_.UpdateDataZoomRange(dataZoom_, static_cast<float>(start), static_cast<float>(end));
     if (dataZoom_.start == oldStart && dataZoom_.end == oldEnd) return;
+    // The value axis fits the window: the tooltip markers take its new scale.
+    if (chart_ && panel_.pressure1) {
+        chart_->Flush(true);
+        panel_.TakeChartScaleY();
+    }
     if (measures_) {
         measures_->setSpanStart(zoomStart());
         measures_->setSpanEnd(zoomEnd());
@@ -209,6 +167,22 @@ void DataPanelObject::zoomAbout(double at, double factor) {
     double newStart = pivot - std::clamp(at, 0.0, 1.0) * newWidth;
     newStart = std::clamp(newStart, 0.0, 100.0 - newWidth);
     setZoom(newStart, newStart + newWidth);
+}
+
+void DataPanelObject::KeepSampleInView() {
+    const double last = panel_.currentConfigScalMax;
+    const double width = zoomEnd() - zoomStart();
+    // Only a sample that moved: a window moved by the operator stays where it was put.
+    if (panel_.currentConfigIndex == keptIndex_) return;
+    keptIndex_ = panel_.currentConfigIndex;
+    if (!panel_.pressure1 || !(last > 0.0) || width >= 100.0) return;
+    const double at = 100.0 * panel_.currentConfigIndex / last;
+    // Turned like a page: a sample past the window's end starts the next window, one before its
+    // start ends the one before.
+    if (at > zoomEnd())
+        setZoom(std::min(at, 100.0 - width), std::min(at, 100.0 - width) + width);
+    else if (at < zoomStart())
+        setZoom(std::max(0.0, at - width), std::max(0.0, at - width) + width);
 }
 
 void DataPanelObject::HandRecordingToMeasures() {
@@ -236,37 +210,46 @@ void DataPanelObject::Open(const QString& name) {
     name_ = name;
     loadError_.clear();
     loading_ = true;
-    loadGeneration_ = panel_.RecordingGeneration();
-    // The loader reports its failures in the log: keep what it logs while it runs.
-    if (!loadLog_) {
-        loadLog_ = std::make_shared<fs::MemoryLogSink>();
-        fs::Log::AddSink(loadLog_);
-    }
-    loadLog_->Clear();
     resetZoom();  // a recording opens unzoomed
     panel_.Init(name.toStdString());
-    emit stateChanged();
+    awaitedLoad_ = panel_.LoadsStarted();
+    PublishPlayState();
 }
 
 void DataPanelObject::FinishLoad(const QString& error) {
     loading_ = false;
     loadError_ = error;
-    if (loadLog_) {
-        fs::Log::RemoveSink(loadLog_);
-        loadLog_.reset();
-    }
     emit stateChanged();
 }
 
 void DataPanelObject::close() {
     hasPendingOpen_ = false;
-    if (panel_._mediaPlayer) panel_._mediaPlayer->Pause();
-    panel_.isPlayVideo = false;
+    panel_.OnPauseButton();
     if (root_) root_->setVisible(false);
     if (panel_.IsEnabled()) panel_.SetEnabled(false);
     if (loading_) FinishLoad({});
     if (chart_) chart_->Flush();
     emit stateChanged();
+}
+
+void DataPanelObject::PublishPlayState() {
+    shown_.playing = panel_.isPlayVideo;
+    emit stateChanged();
+}
+
+void DataPanelObject::onPlayButton() { Control(&fs::DataPanel::OnPlayButton); }
+void DataPanelObject::onPauseButton() { Control(&fs::DataPanel::OnPauseButton); }
+void DataPanelObject::onNextFrame() { Control(&fs::DataPanel::OnNextFrame); }
+void DataPanelObject::onPrevFrame() { Control(&fs::DataPanel::OnPrevFrame); }
+
+void DataPanelObject::Control(void (fs::DataPanel::*operation)()) {
+    (panel_.*operation)();
+    PublishPlayState();
+}
+
+void DataPanelObject::goToSample(int index) {
+    panel_.GoToSample(index);
+    PublishPlayState();
 }
 
 void DataPanelObject::playFrom(double seconds) { pendingPlayMs_ = std::max(0.0, seconds * 1000.0); }
@@ -282,27 +265,10 @@ void DataPanelObject::Publish() {
         panel_._videoSeekSlider->SetValue(static_cast<float>(std::min(1.0, pendingPlayMs_ / durationMs)));
         pendingPlayMs_ = -1.0;
         panel_.OnPlayButton();
-        // The buttons and indicators as the play button leaves them.
-        for (auto [object, visible] : {std::pair{panel_.playBtn, false}, std::pair{panel_.PauseBtn, true},
-                                       std::pair{panel_.bofang, false}, std::pair{panel_.zanting, true}})
-            if (object) object->SetVisible(visible);
     }
-    if (loading_ && loadLog_) {
-        QString error;
-        // The loader's errors: a failed read names the file, a failed step names the review;
-        // other components' errors meanwhile are not the load's.
-        const std::string name = name_.toStdString(), routine = "step routine of " + panel_.name;
-        for (const auto& e : loadLog_->Entries())
-            if (e.level == fs::LogLevel::Error &&
-                (e.line.find(name) != std::string::npos || e.line.starts_with(routine) ||
-                 e.line == "the data file holds no recording"))
-                error = QString::fromStdString(e.line);
-        if (!error.isEmpty())
-            FinishLoad(error);
-        else if (panel_.RecordingGeneration() != loadGeneration_)
-            FinishLoad({});
-    }
+    if (loading_ && panel_.LastLoad().load == awaitedLoad_) FinishLoad(QString::fromStdString(panel_.LastLoad().error));
     HandRecordingToMeasures();
+    KeepSampleInView();
     if (chart_) chart_->Flush();
     const Shown now{panel_.currentConfigIndex, panel_.currentConfigScalMax, panel_.isPlayVideo, panel_.pressure1.has_value()};
     if (now == shown_) return;

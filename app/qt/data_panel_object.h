@@ -1,17 +1,21 @@
 #pragma once
 // The scene's review (QML type DataPanel): owns the station's DataPanel and links it to the review
-// page. The chart, the video player, the line layer of the trails and the 3D view's camera are
-// handed over as properties; the page's widgets are found under `root` by their object names,
-// which are the component's field names ("zuoData1Text", "ToolTipLine", "tempZuo", …; the seek
-// slider is "videoSeekSlider"). A name the page lacks is reported as a QML warning.
+// page. The chart, the video player, the line layer of the trails, the 3D view's camera and the
+// page's widgets (a ReviewWidgets, one property per field of the component of the same name) are
+// handed over as properties.
 //
 // open(name) opens a recording by its video's file name (the recordings list calls it): the
 // review is switched on, shows its page and loads. close() hides the page and switches the review
 // off, which empties the chart and the trails. While a load runs `loading` is true; a load that
-// fails leaves its reason in `loadError`.
+// fails leaves its reason (the loader's outcome) in `loadError`.
+//
+// Play state: `isPlayVideo` is the component's play mode, published at once by every control; the
+// page shows its play and pause buttons and its playing indicator from it alone.
 //
 // The chart's zoom window: setZoom(start, end) in percent of the x axis (clamped to 0 … 100),
-// published as `zoomStart`/`zoomEnd`; each recording opens unzoomed. The balance measures linked as
+// published as `zoomStart`/`zoomEnd`; each recording opens unzoomed. A window the present sample
+// leaves (playing, stepping, a jump) moves on to show it, keeping its width; the value axis fits
+// the window. The balance measures linked as
 // `measures` get each loaded recording (so its file is read once) and measure the zoom window.
 
 #include <QPointer>
@@ -23,22 +27,106 @@
 
 #include "platform/file_fetch.h"
 #include "qt/balance_measures_object.h"
+#include "qt/cell_grid_item.h"
 #include "qt/component_object.h"
 #include "qt/line_chart_adapter.h"
 #include "qt/screen_line_item.h"
 #include "qt/video_player_adapter.h"
+#include "qt/widget_items.h"
 #include "review/data_panel.h"
 
-namespace fs {
-class MemoryLogSink;
-}
-
 namespace fsqt {
+
+// The review page's widgets, each under the name of the DataPanel field it serves.
+class ReviewWidgets : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(fsqt::TextElement* timer MEMBER timer NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* zuokaifangText MEMBER zuokaifangText NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* youkaifangText MEMBER youkaifangText NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* zuoData1Text MEMBER zuoData1Text NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* youData1Text MEMBER youData1Text NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* heData1Text MEMBER heData1Text NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* zuoData2Text MEMBER zuoData2Text NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* youData2Text MEMBER youData2Text NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* heData2Text MEMBER heData2Text NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* zuojiaoSliderText MEMBER zuojiaoSliderText NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* youjiaoSliderText MEMBER youjiaoSliderText NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* zuoToolTipText MEMBER zuoToolTipText NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* youToolTipText MEMBER youToolTipText NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* heToolTipText MEMBER heToolTipText NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* yalixianText MEMBER yalixianText NOTIFY changed)
+    Q_PROPERTY(fsqt::TextElement* zhanweikuanText MEMBER zhanweikuanText NOTIFY changed)
+    Q_PROPERTY(fsqt::SliderElement* videoSeekSlider MEMBER videoSeekSlider NOTIFY changed)
+    Q_PROPERTY(fsqt::SliderElement* zuojiaoSlider MEMBER zuojiaoSlider NOTIFY changed)
+    Q_PROPERTY(fsqt::SliderElement* youjiaoSlider MEMBER youjiaoSlider NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* tempZuo MEMBER tempZuo NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* tempYou MEMBER tempYou NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* tempHe MEMBER tempHe NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* tempZuoMinPoint MEMBER tempZuoMinPoint NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* tempZuoMaxPoint MEMBER tempZuoMaxPoint NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* tempYouMinPoint MEMBER tempYouMinPoint NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* tempYouMaxPoint MEMBER tempYouMaxPoint NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* zuoPoint MEMBER zuoPoint NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* youPoint MEMBER youPoint NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* zhongxinPoint MEMBER zhongxinPoint NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* toolTipLine MEMBER toolTipLine NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* toolTipZuoPoint MEMBER toolTipZuoPoint NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* toolTipYouPoint MEMBER toolTipYouPoint NOTIFY changed)
+    Q_PROPERTY(fsqt::ScreenElementItem* toolTipHePoint MEMBER toolTipHePoint NOTIFY changed)
+    Q_PROPERTY(fsqt::CellGridItem* zuojiao MEMBER zuojiao NOTIFY changed)
+    Q_PROPERTY(fsqt::CellGridItem* youjiao MEMBER youjiao NOTIFY changed)
+
+public:
+    using QObject::QObject;
+    // Links the widgets to the component's fields (a widget left unset stays unlinked).
+    void LinkTo(fs::DataPanel& p) const;
+
+    TextElement* timer = nullptr;
+    TextElement* zuokaifangText = nullptr;
+    TextElement* youkaifangText = nullptr;
+    TextElement* zuoData1Text = nullptr;
+    TextElement* youData1Text = nullptr;
+    TextElement* heData1Text = nullptr;
+    TextElement* zuoData2Text = nullptr;
+    TextElement* youData2Text = nullptr;
+    TextElement* heData2Text = nullptr;
+    TextElement* zuojiaoSliderText = nullptr;
+    TextElement* youjiaoSliderText = nullptr;
+    TextElement* zuoToolTipText = nullptr;
+    TextElement* youToolTipText = nullptr;
+    TextElement* heToolTipText = nullptr;
+    TextElement* yalixianText = nullptr;
+    TextElement* zhanweikuanText = nullptr;
+    SliderElement* videoSeekSlider = nullptr;
+    SliderElement* zuojiaoSlider = nullptr;
+    SliderElement* youjiaoSlider = nullptr;
+    ScreenElementItem* tempZuo = nullptr;
+    ScreenElementItem* tempYou = nullptr;
+    ScreenElementItem* tempHe = nullptr;
+    ScreenElementItem* tempZuoMinPoint = nullptr;
+    ScreenElementItem* tempZuoMaxPoint = nullptr;
+    ScreenElementItem* tempYouMinPoint = nullptr;
+    ScreenElementItem* tempYouMaxPoint = nullptr;
+    ScreenElementItem* zuoPoint = nullptr;
+    ScreenElementItem* youPoint = nullptr;
+    ScreenElementItem* zhongxinPoint = nullptr;
+    ScreenElementItem* toolTipLine = nullptr;
+    ScreenElementItem* toolTipZuoPoint = nullptr;
+    ScreenElementItem* toolTipYouPoint = nullptr;
+    ScreenElementItem* toolTipHePoint = nullptr;
+    CellGridItem* zuojiao = nullptr;
+    CellGridItem* youjiao = nullptr;
+
+signals:
+    void changed();
+};
 
 class DataPanelObject : public ComponentObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(DataPanel)
     Q_PROPERTY(QQuickItem* root READ root WRITE setRoot NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::ReviewWidgets* widgets READ widgets WRITE setWidgets NOTIFY linksChanged)
     Q_PROPERTY(fsqt::VideoPlayerAdapter* mediaPlayer READ mediaPlayer WRITE setMediaPlayer NOTIFY linksChanged)
     Q_PROPERTY(fsqt::LineChartAdapter* chart READ chart WRITE setChart NOTIFY linksChanged)
     Q_PROPERTY(fsqt::LineLayer* lineDrawing READ lineDrawing WRITE setLineDrawing NOTIFY linksChanged)
@@ -70,6 +158,8 @@ public:
 
     QQuickItem* root() const { return root_; }
     void setRoot(QQuickItem* item);
+    ReviewWidgets* widgets() const { return widgets_; }
+    void setWidgets(ReviewWidgets* w);
     VideoPlayerAdapter* mediaPlayer() const { return player_; }
     void setMediaPlayer(VideoPlayerAdapter* p);
     LineChartAdapter* chart() const { return chart_; }
@@ -99,10 +189,16 @@ public:
     // and screenshots of a playing review).
     Q_INVOKABLE void playFrom(double seconds);
     // The video controls.
-    Q_INVOKABLE void onPlayButton() { panel_.OnPlayButton(); }
-    Q_INVOKABLE void onPauseButton() { panel_.OnPauseButton(); }
-    Q_INVOKABLE void onNextFrame() { panel_.OnNextFrame(); }
-    Q_INVOKABLE void onPrevFrame() { panel_.OnPrevFrame(); }
+    // The video controls; what they change of the play state is published at once.
+    Q_INVOKABLE void onPlayButton();
+    Q_INVOKABLE void onPauseButton();
+    Q_INVOKABLE void togglePlay() { panel_.isPlayVideo ? onPauseButton() : onPlayButton(); }
+    Q_INVOKABLE void onNextFrame();
+    Q_INVOKABLE void onPrevFrame();
+    // Pauses on sample `index` (limited to the recording): a click on the chart, Home and End.
+    Q_INVOKABLE void goToSample(int index);
+    Q_INVOKABLE void goToFirstSample() { goToSample(0); }
+    Q_INVOKABLE void goToLastSample() { goToSample(static_cast<int>(panel_.currentConfigScalMax)); }
     Q_INVOKABLE void onVideoSliderDown() { panel_.OnVideoSliderDown(); }
     Q_INVOKABLE void onVideoSliderUp() { panel_.OnVideoSliderUp(); }
     // The chart's zoom: a window in percent; the whole recording; the window scaled by `factor`
@@ -120,14 +216,19 @@ signals:
 
 private:
     class ItemObject;
-    void FindWidgets();
+    void PublishPlayState();
+    // Runs a control of the component and publishes the play state it leaves.
+    void Control(void (fs::DataPanel::*operation)());
     void Open(const QString& name);
     void FinishLoad(const QString& error);
     void HandRecordingToMeasures();
+    // Moves a zoom window that the present sample has left so that it shows the sample again.
+    void KeepSampleInView();
 
     fs::DataPanel panel_;
     std::unique_ptr<fs::ThreadFileFetcher> fetcher_;
     QPointer<QQuickItem> root_;
+    QPointer<ReviewWidgets> widgets_;
     QPointer<VideoPlayerAdapter> player_;
     QPointer<LineChartAdapter> chart_;
     QPointer<LineLayer> lineLayer_;
@@ -135,7 +236,8 @@ private:
     QPointer<BalanceMeasuresObject> measures_;
     fs::DataZoom dataZoom_;
     std::uint64_t measuredGeneration_ = 0;  // the recording generation the measures hold
-    std::vector<std::unique_ptr<ItemObject>> sceneObjects_;  // root and the indicators
+    int keptIndex_ = 0;  // the sample KeepSampleInView saw last
+    std::unique_ptr<ItemObject> rootObject_;
 
     QString name_;
     QString pendingOpen_;
@@ -143,8 +245,7 @@ private:
     double pendingPlayMs_ = -1.0;
     bool loading_ = false;
     QString loadError_;
-    std::uint64_t loadGeneration_ = 0;  // the recording's generation when the load began
-    std::shared_ptr<fs::MemoryLogSink> loadLog_;  // what the load logs while it runs
+    std::uint64_t awaitedLoad_ = 0;  // the number of the opening whose load runs
 
     struct Shown {
         int index = 0;

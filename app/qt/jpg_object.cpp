@@ -45,13 +45,20 @@ void JpgObject::setImageHeight(int h) {
 }
 
 int JpgObject::imagesTaken() const {
-    return jpg_.isPhoto && jpg_.cameraInput ? static_cast<int>(jpg_.cameraInput->ImagesRequested()) : 0;
+    if (!jpg_.isPhoto || !jpg_.cameraInput) return 0;
+    // After a failed write the count stops at the images on the disk.
+    if (jpg_.recorder && jpg_.recorder->Failed()) return static_cast<int>(jpg_.recorder->ImagesWritten());
+    return static_cast<int>(jpg_.cameraInput->ImagesRequested());
 }
+
+bool JpgObject::writeFailed() const { return jpg_.isPhoto && jpg_.recorder && jpg_.recorder->Failed(); }
 
 void JpgObject::Joining(Station& station) { jpg_.session = &station.recordingSession(); }
 
 void JpgObject::Publish() {
-    const Shown now{isPhoto(), finishing(), imagesTaken(), jpg_.lastSaved, jpg_.lastError};
+    // A capture whose view is no longer on the screen (its page was left) stops and is saved.
+    if (jpg_.isPhoto && cam_ && cam_->item() && !cam_->item()->isVisible()) jpg_.StopRecording();
+    const Shown now{isPhoto(), finishing(), imagesTaken(), writeFailed(), jpg_.lastSaved, jpg_.lastError};
     if (now == shown_) return;
     const bool newlySaved = now.lastSaved != shown_.lastSaved && !now.lastSaved.empty();
     shown_ = now;

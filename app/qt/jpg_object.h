@@ -3,7 +3,8 @@
 // recorder's JPEG-sequence writers and the desktop's URL opener. `cam` is the ItemCamera of the
 // view to record, `videoListPanel` the recordings list refreshed when a recording is saved;
 // startRecording()/stopRecording() are for the scene's controls; the state is published after
-// every frame, and `saved` is raised with the folder of each finished recording.
+// every frame, and `saved` is raised with the folder of each finished recording. A capture whose
+// view leaves the screen (the review page closed) is stopped and saved.
 
 #include <QPointer>
 #include <QString>
@@ -28,7 +29,10 @@ class JpgObject : public ComponentObject {
     Q_PROPERTY(bool available READ available CONSTANT)
     Q_PROPERTY(bool isPhoto READ isPhoto NOTIFY stateChanged)
     Q_PROPERTY(bool finishing READ finishing NOTIFY stateChanged)
+    // Images taken so far; after a failed write, the images saved.
     Q_PROPERTY(int imagesTaken READ imagesTaken NOTIFY stateChanged)
+    // A write of the running capture failed: nothing more is saved.
+    Q_PROPERTY(bool writeFailed READ writeFailed NOTIFY stateChanged)
     Q_PROPERTY(QString lastSaved READ lastSaved NOTIFY stateChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY stateChanged)
 
@@ -56,6 +60,7 @@ public:
     bool isPhoto() const { return jpg_.isPhoto; }
     bool finishing() const { return jpg_.Finishing() > 0; }
     int imagesTaken() const;
+    bool writeFailed() const;
     QString lastSaved() const { return QString::fromStdString(jpg_.lastSaved); }
     QString lastError() const { return QString::fromStdString(jpg_.lastError); }
 
@@ -79,6 +84,7 @@ private:
         bool isPhoto = false;
         bool finishing = false;
         int imagesTaken = 0;
+        bool writeFailed = false;
         std::string lastSaved;
         std::string lastError;
         bool operator==(const Shown&) const = default;

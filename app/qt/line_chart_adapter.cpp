@@ -182,7 +182,20 @@ void LineChartAdapter::OnDataZoomRangeChanged(fs::DataZoom& zoom) {
 
 double LineChartAdapter::LargestY() const {
     double m = -std::numeric_limits<double>::infinity();
-    for (const auto& s : series_) m = std::max(m, s->largestY);
+    const std::size_t n = static_cast<std::size_t>(dataCount());
+    if (n == 0) return m;
+    // Of the zoom window alone: the value axis fits what the plot shows.
+    const double lastIndex = static_cast<double>(n - 1);
+    const auto first = static_cast<std::size_t>(std::floor(lastIndex * zoomStart_ / 100.0));
+    const auto last = static_cast<std::size_t>(std::ceil(lastIndex * zoomEnd_ / 100.0));
+    for (const auto& s : series_) {
+        if (first == 0 && last + 1 >= s->points.size()) {
+            m = std::max(m, s->largestY);
+            continue;
+        }
+        for (std::size_t i = first; i <= last && i < s->points.size(); ++i)
+            if (s->points[i].y() > m) m = s->points[i].y();
+    }
     return m;
 }
 

@@ -7,7 +7,8 @@
 // decimation), so a one-hour recording (180 000 samples a series) draws as about 2 × 1600 points
 // a series. The visible range is the data zoom's window (percent of the data). The x axis shows a
 // few of the sample labels at nice steps across the visible range; the y axis runs from 0 to
-// NiceAxisMaximum of the largest value, in five intervals, as the headless chart computes it.
+// NiceAxisMaximum of the largest value in the visible range, in five intervals, as the headless
+// chart computes it for the whole data.
 // Hover events are switched off on the chart: with the pointer over it, the chart would hit-test
 // every line each frame.
 //

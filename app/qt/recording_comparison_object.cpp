@@ -14,7 +14,7 @@
 #include "core/number_format.h"
 #include "platform/folders.h"
 #include "qt/station.h"
-#include "report/trial_report.h"
+#include "review/trial_condition.h"
 #include "storage/storage_layout.h"
 
 namespace fsqt {

@@ -6,11 +6,14 @@
 
 #include "core/log.h"
 #include "platform/folders.h"
+#if FOOTSTATION_HAVE_REPORT
 #include "report/trial_report.h"
+#endif
 #include "review/recording_csv.h"
 
 namespace fsqt {
 
+#if FOOTSTATION_HAVE_REPORT
 namespace {
 
 std::optional<std::string> Given(const QString& text) {
@@ -19,6 +22,7 @@ std::optional<std::string> Given(const QString& text) {
 }
 
 }  // namespace
+#endif
 
 void TrialReportObject::setMeasures(BalanceMeasuresObject* m) {
     if (m == measures_) return;
@@ -26,8 +30,20 @@ void TrialReportObject::setMeasures(BalanceMeasuresObject* m) {
     emit measuresChanged();
 }
 
+bool TrialReportObject::available() {
+#if FOOTSTATION_HAVE_REPORT
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool TrialReportObject::write() {
     if (writing_) return false;
+#if !FOOTSTATION_HAVE_REPORT
+    SetResult({}, QStringLiteral("No report: this build of the station has no trial report"));
+    return false;
+#else
     if (!measures_ || !measures_->loaded()) {
         SetResult({}, QStringLiteral("No report: no recording is open"));
         return false;
@@ -67,6 +83,7 @@ bool TrialReportObject::write() {
         return fs::ExportTrialReport(r, nullptr, folder, base);
     }));
     return true;
+#endif
 }
 
 void TrialReportObject::SetResult(const QString& path, const QString& message) {

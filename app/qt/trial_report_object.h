@@ -21,6 +21,7 @@ class TrialReportObject : public QObject {
     Q_PROPERTY(QString subject MEMBER subject_ NOTIFY detailsChanged)
     Q_PROPERTY(QString condition MEMBER condition_ NOTIFY detailsChanged)
     Q_PROPERTY(QString calibration MEMBER calibration_ NOTIFY detailsChanged)
+    Q_PROPERTY(bool available READ available CONSTANT)
     Q_PROPERTY(bool writing READ writing NOTIFY resultChanged)
     Q_PROPERTY(QString path READ path NOTIFY resultChanged)
     Q_PROPERTY(QString message READ message NOTIFY resultChanged)
@@ -30,6 +31,8 @@ public:
 
     BalanceMeasuresObject* measures() const { return measures_; }
     void setMeasures(BalanceMeasuresObject* m);
+    // Whether this build can write reports (it needs the report library, drawn with cairo).
+    static bool available();
     bool writing() const { return writing_; }
     QString path() const { return path_; }
     QString message() const { return message_; }

@@ -1,13 +1,35 @@
 #include "qt/video_player_adapter.h"
 
-#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/folders.h"
 
 namespace fsqt {
+namespace {
+
+// How long a loaded video may take to report its duration before it counts as holding none.
+constexpr int kDurationWaitMs = 500;
+// How far before the end a seek to the end lands: within the last picture of a video of 20 or
+// more pictures a second.
+constexpr qint64 kEndMarginMs = 50;
+
+// What a path that is not a regular file is, for the operator.
+QString KindOf(std::filesystem::file_type type) {
+    switch (type) {
+    case std::filesystem::file_type::fifo: return QStringLiteral("a named pipe");
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block: return QStringLiteral("a device");
+    case std::filesystem::file_type::directory: return QStringLiteral("a folder");
+    case std::filesystem::file_type::socket: return QStringLiteral("a socket");
+    default: return QStringLiteral("something else");
+    }
+}
+
+}  // namespace
 
 VideoPlayerAdapter::VideoPlayerAdapter(QObject* parent) : QObject(parent) {
     connect(&player_, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerAdapter::OnMediaStatus);
@@ -51,6 +73,14 @@ void VideoPlayerAdapter::OnMediaStatus(QMediaPlayer::MediaStatus status) {
         SetStatus(QStringLiteral("loading"), {});
         break;
     case QMediaPlayer::LoadedMedia:
+        SetStatus(QStringLiteral("ready"), {});
+        // A file cut off before its first fragment opens with nothing to show: no duration comes.
+        QTimer::singleShot(kDurationWaitMs, this, [this, source = player_.source()] {
+            if (failed_ || player_.source() != source || player_.duration() > 0) return;
+            failed_ = true;
+            SetStatus(QStringLiteral("error"), QStringLiteral("The video cannot be played: it holds no pictures (cut off at its start?)"));
+        });
+        break;
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:
         SetStatus(QStringLiteral("ready"), {});
@@ -73,12 +103,15 @@ void VideoPlayerAdapter::Raise(fs::MediaPlayerEvent event, int errorCode) {
     ++raising_;
     events(*this, event, errorCode);
     --raising_;
-    if (raising_ == 0 && pendingSeekMs_ >= 0.0f) {
+    if (raising_ == 0 && (pendingSeekMs_ >= 0.0f || pendingPlay_)) {
         // After the notification has returned to the player, not from within it.
         QTimer::singleShot(0, this, [this] {
             const float ms = pendingSeekMs_;
+            const bool play = pendingPlay_;
             pendingSeekMs_ = -1.0f;
+            pendingPlay_ = false;
             if (ms >= 0.0f) Seek(ms);
+            if (play) Play();
         });
     }
 }
@@ -86,12 +119,20 @@ void VideoPlayerAdapter::Raise(fs::MediaPlayerEvent event, int errorCode) {
 bool VideoPlayerAdapter::OpenMedia(const std::filesystem::path& path) {
     SetMediaPath(path);
     pendingSeekMs_ = -1.0f;
+    pendingPlay_ = false;
     failed_ = false;
     const QString file = QString::fromStdString(fs::PathToUtf8(path));
-    if (!QFileInfo(file).isFile()) {
+    // Only a regular file is opened: a named pipe would block the player, a device is no video.
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (!std::filesystem::is_regular_file(st)) {
         player_.stop();
         player_.setSource(QUrl());
-        SetStatus(QStringLiteral("missing"), QStringLiteral("The video file is missing: %1").arg(file));
+        const bool missing = st.type() == std::filesystem::file_type::not_found;
+        failed_ = !missing;
+        SetStatus(missing ? QStringLiteral("missing") : QStringLiteral("error"),
+                  missing ? QStringLiteral("The video file is missing: %1").arg(file)
+                          : QStringLiteral("The video is not a file but %1: %2").arg(KindOf(st.type()), file));
         return false;
     }
     SetStatus(QStringLiteral("loading"), {});
@@ -102,7 +143,12 @@ bool VideoPlayerAdapter::OpenMedia(const std::filesystem::path& path) {
 }
 
 void VideoPlayerAdapter::Play() {
-    if (!player_.source().isEmpty()) player_.play();
+    if (player_.source().isEmpty()) return;
+    if (raising_ > 0) {
+        pendingPlay_ = true;
+        return;
+    }
+    player_.play();
 }
 
 void VideoPlayerAdapter::Pause() {
@@ -114,6 +160,10 @@ bool VideoPlayerAdapter::IsPlaying() const { return player_.playbackState() == Q
 void VideoPlayerAdapter::Seek(float timeMs) {
     if (!std::isfinite(timeMs)) return;
     if (timeMs < 0.0f) timeMs = 0.0f;
+    // At the very end the player would reach the end of the media and stop: the last picture is
+    // shown from a little before it.
+    if (player_.duration() > kEndMarginMs && timeMs > static_cast<float>(player_.duration() - kEndMarginMs))
+        timeMs = static_cast<float>(player_.duration() - kEndMarginMs);
     if (raising_ > 0) {
         pendingSeekMs_ = timeMs;
         return;

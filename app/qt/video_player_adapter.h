@@ -4,7 +4,8 @@
 // before it makes its QApplication: that backend reports exact durations for fragmented MP4 files
 // (also for one cut short by a crash) and lands paused seeks where asked.
 //
-// A file opens paused at its start. The started event comes when playback starts, the finish
+// A file opens paused at its start; a path that is not a regular file (a named pipe, a device, a
+// folder) is not opened and is reported as what it is. The started event comes when playback starts, the finish
 // when the end of the video is reached, an error event when the file cannot be played. A seek or
 // rewind asked for inside an event handler is made after the handler returns: re-seeking within
 // the end-of-media notification ends playback again. Events are raised on the GUI thread (the
@@ -72,6 +73,7 @@ private:
     bool failed_ = false;  // the present source could not be played (Qt keeps no such flag per source)
     int raising_ = 0;  // > 0 while an event handler runs
     float pendingSeekMs_ = -1.0f;  // asked for inside a handler; made after it
+    bool pendingPlay_ = false;     // the same for playing on
 };
 
 }  // namespace fsqt

@@ -156,6 +156,11 @@ AsyncResult<WriterOutcome> JpegSequenceWriter::Finish() {
     return result_;
 }
 
+bool JpegSequenceWriter::Failed() const {
+    std::lock_guard lock(mutex_);
+    return error_ != MediaError::None;
+}
+
 void JpegSequenceWriter::Fail(MediaError error, std::string message) {
     Log::Error(message);
     std::lock_guard lock(mutex_);

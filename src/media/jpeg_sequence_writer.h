@@ -51,7 +51,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     MediaError CreationError() const { return creationError_; }
-    std::int64_t ImagesWritten() const { return written_.load(); }
+    std::int64_t ImagesWritten() const override { return written_.load(); }
+    bool Failed() const override;
     std::int64_t ImagesDropped() const { return dropped_.load(); }
 
 private:
@@ -73,7 +74,7 @@ private:
     MediaError creationError_ = MediaError::None;
     bool finishCalled_ = false;  // frame loop only
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
     bool finishing_ = false;

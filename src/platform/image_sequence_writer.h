@@ -58,6 +58,10 @@ public:
     // Writes what is queued and closes the recording; completes on the frame loop. Further images
     // are refused; a second call completes with MediaError::AlreadyFinished.
     virtual AsyncResult<WriterOutcome> Finish() = 0;
+    // Images on the disk so far, and whether a write has failed (after which nothing more is
+    // written); for a writer that cannot tell, 0 and false.
+    virtual std::int64_t ImagesWritten() const { return 0; }
+    virtual bool Failed() const { return false; }
 };
 
 // The media recorder's factory of writers (the host's scene link).

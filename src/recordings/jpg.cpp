@@ -67,15 +67,19 @@ Routine JPG::Finish() {
     const WriterOutcome outcome = co_await Await(writer->Finish());
     --finishing_;
     if (!outcome.ok()) {
-        lastError = "animated jpg not saved (" + std::string(MediaErrorName(outcome.error)) + "): " + outcome.message;
+        lastError = "animated jpg not saved (" + std::string(MediaErrorName(outcome.error)) + "): " + outcome.message +
+                    "; " + std::to_string(outcome.imagesWritten) + " images saved before";
         Log::Error(lastError);
+        if (videoListPanel) videoListPanel->Refresh();  // the images written before stay
         co_return;
     }
     lastSaved = outcome.path;
     Log::Info("Saved animated jpg image to: " + outcome.path);
     if (videoListPanel) videoListPanel->Refresh();
-    if (urlOpener && !urlOpener->OpenURL(UrlOpenerArgument(outcome.path, kOnIPhone)))
+    if (urlOpener && !urlOpener->OpenURL(UrlOpenerArgument(outcome.path, kOnIPhone))) {
+        lastError = "saved in " + outcome.path + ", but the system did not open it";
         Log::Warning("the system did not open " + outcome.path);
+    }
 }
 
 }  // namespace fs

@@ -589,17 +589,6 @@ std::string DateFromRecordingName(const std::string& name) {
            d.substr(17, 2);
 }
 
-std::optional<bool> EyesClosed(const std::optional<std::string>& condition) {
-    if (!condition) return std::nullopt;
-    std::string lower;
-    for (const char c : *condition) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::size_t start = lower.find_first_not_of(" \t");
-    if (start == std::string::npos) return std::nullopt;
-    if (lower.compare(start, 11, "eyes closed") == 0) return true;
-    if (lower.compare(start, 9, "eyes open") == 0) return false;
-    return std::nullopt;
-}
-
 std::string WriteTrialReport(const ReportRecording& trial, const ReportRecording* compare, const TrialReportFiles& files) {
     std::string error;
     const std::string pdf = RenderPdf(trial, compare, error);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "review/balance_measures.h"
+#include "review/trial_condition.h"
 
 namespace fs {
 
@@ -36,9 +37,6 @@ struct ReportRecording {
 // empty when the name does not hold one.
 std::string DateFromRecordingName(const std::string& name);
 
-// Whether a condition says the eyes were closed (true) or open (false), case-insensitively at its
-// start ("eyes closed, foam surface"); absent when it says neither.
-std::optional<bool> EyesClosed(const std::optional<std::string>& condition);
 
 struct TrialReportFiles {
     std::filesystem::path pdf;

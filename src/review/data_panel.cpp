@@ -106,19 +106,41 @@ void DataPanel::Init(const std::string& path) {
     // A newer recording supersedes a load still running: see LoadConfig.
     ++loadsStarted_;
     StartRoutine(LoadConfig(path));
-    Show(bofang, true);
-    Show(zanting, false);
+    // The video opens paused: so does the page, whatever played before.
+    isPlayVideo = false;
+    isNextFrame = isPrevFrame = false;
+    _wasPlayingOnScrub = false;
+    ShowPlayState();
     if (_videoSeekSlider) _videoSeekSlider->SetValue(0.0f);
+}
+
+void DataPanel::ShowPlayState() {
+    Show(bofang, !isPlayVideo);
+    Show(zanting, isPlayVideo);
+    Show(playBtn, !isPlayVideo);
+    Show(PauseBtn, isPlayVideo);
 }
 
 void DataPanel::OnPlayButton() {
     isPlayVideo = true;
     if (_mediaPlayer) _mediaPlayer->Play();
+    ShowPlayState();
 }
 
 void DataPanel::OnPauseButton() {
     isPlayVideo = false;
     if (_mediaPlayer) _mediaPlayer->Pause();
+    ShowPlayState();
+}
+
+void DataPanel::GoToSample(std::int32_t index) {
+    if (!_videoSeekSlider) return;
+    if (isPlayVideo) OnPauseButton();
+    const float last = currentConfigScalMax;
+    const float v = last > 0.0f ? std::clamp(static_cast<float>(index) / last, 0.0f, 1.0f) : 0.0f;
+    _videoSeekSlider->SetValue(v);
+    // The slider's notification seeks a video that is there; the next frame shows the sample.
+    if (_mediaPlayer && _mediaPlayer->HasMediaInfo()) _mediaPlayer->Seek(v * _mediaPlayer->DurationMs());
 }
 
 void DataPanel::OnNextFrame() { PauseForStep(isNextFrame); }
@@ -126,10 +148,9 @@ void DataPanel::OnPrevFrame() { PauseForStep(isPrevFrame); }
 
 void DataPanel::PauseForStep(bool& pendingStep) {
     if (!_mediaPlayer) return;
-    Show(PauseBtn, false);
-    Show(playBtn, true);
     isPlayVideo = false;
     _mediaPlayer->Pause();
+    ShowPlayState();
     pendingStep = true;
 }
 
@@ -162,7 +183,12 @@ void DataPanel::OnDragInside(float) {}
 void DataPanel::OnMediaPlayerEvent(VideoPlayer& mp, MediaPlayerEvent et, int) {
     if (et == MediaPlayerEvent::FinishedPlaying) {
         Log::Info("finishedEvent结束事件触发");
-        mp.Rewind();
+        // Play mode rewinds and plays on from the start, so the picture, the data and the controls
+        // agree; paused at the end (a seek there), the picture stays with the data.
+        if (isPlayVideo) {
+            mp.Rewind();
+            mp.Play();
+        }
     } else if (et == MediaPlayerEvent::Started) {
         Log::Info("startedEvent开始事件触发");
     }
@@ -195,28 +221,34 @@ void DataPanel::Update() {
 }
 
 bool DataPanel::Synchronise() {
-    if (!_mediaPlayer || !_mediaPlayer->HasMediaInfo() || !_videoSeekSlider) return false;
-    const float D = _mediaPlayer->DurationMs();
-    if (!(D > 0.0f)) return false;
+    if (!_videoSeekSlider) return false;
+    // A video that cannot be shown (missing, cut off, damaged) leaves the data to the slider.
+    const bool video = _mediaPlayer && _mediaPlayer->HasMediaInfo() && _mediaPlayer->DurationMs() > 0.0f;
+    if (!video && !pressure1) return false;
+    const float D = video ? _mediaPlayer->DurationMs() : 0.0f;
     Slider& slider = *_videoSeekSlider;
     if (isNextFrame) {
         isNextFrame = false;
         float v = slider.Value() + frameVal;
         if (v >= 1.0f) v = 1.0f;
         slider.SetValue(v);
-        _mediaPlayer->Seek(slider.Value() * D);
+        if (video) _mediaPlayer->Seek(slider.Value() * D);
     }
     if (isPrevFrame) {
         isPrevFrame = false;
         float v = slider.Value() - frameVal;
         if (v <= 0.0f) v = 0.0f;
         slider.SetValue(v);
-        _mediaPlayer->Seek(slider.Value() * D);
+        if (video) _mediaPlayer->Seek(slider.Value() * D);
     }
-    const float p = std::clamp(_mediaPlayer->CurrentTimeMs() / D, 0.0f, 1.0f);
-    if (isPlayVideo) {
+    if (isPlayVideo && video) {
+        const float p = std::clamp(_mediaPlayer->CurrentTimeMs() / D, 0.0f, 1.0f);
         _setVideoSeekSliderValue = p;
         slider.SetValue(p);
+    } else if (isPlayVideo && _mediaPlayer && !_mediaPlayer->HasMediaInfo() && !_mediaPlayer->IsPlaying()) {
+        // Nothing to play: the page shows what the player does.
+        isPlayVideo = false;
+        ShowPlayState();
     }
     const float v = std::clamp(slider.Value(), 0.0f, 1.0f);
     currentConfigIndex = ToInt32Saturated(Round(currentConfigScalMax * v, 0));

@@ -13,9 +13,18 @@
 // scale unless another recording replaced it, so the review always shows one recording with its
 // own scales (or none).
 //
-// Synchronisation (each frame, when the video has a duration D): the sample index is the slider's
-// fraction of the last index, rounded; in play mode the slider follows the video (time / D).
-// Single-sample steps move the slider by 1 / last index and seek.
+// Synchronisation (each frame): the sample index is the slider's fraction of the last index,
+// rounded; when the video has a duration D, play mode makes the slider follow the video (time / D)
+// and every move of the slider seeks it. Without a playable video (missing, cut off, damaged) the
+// data still follow the slider, the steps and Home/End. Single-sample steps move the slider by
+// 1 / last index.
+//
+// Play state: `isPlayVideo` alone decides what the play and pause buttons and the playing
+// indicator show (ShowPlayState); opening a recording leaves it paused, a step or a jump pauses,
+// and at the end of the video play mode rewinds and plays on from the start.
+//
+// Each load ends with a LoadOutcome (its generation and, when it failed, the reason), which a
+// host reads instead of the log.
 //
 // Metrics (each frame, while a recording with samples is shown), with zuo, you the sample's left
 // and right loads (total units) and he = zuo + you:
@@ -67,6 +76,13 @@ struct ReviewMetrics {
     float t = 0;                     // centre share (not limited)
     float yalixian = 0;              // pressure-line angle, degrees
     float zhanweikuan = 0;           // stance width, world units / 10
+};
+
+// How a load ended: `load` is the number of the opening it belongs to (1 for the first Init; 0:
+// none ended yet); `error` says why its data file could not be taken, empty when it was.
+struct LoadOutcome {
+    std::uint64_t load = 0;
+    std::string error;
 };
 
 class DataPanel : public Component {
@@ -170,6 +186,8 @@ public:
     void OnPauseButton();
     void OnNextFrame();
     void OnPrevFrame();
+    // Pauses and shows sample `index` (limited to the recording), seeking the video there.
+    void GoToSample(std::int32_t index);
     void OnVideoSliderDown();
     void OnVideoSliderUp();
     void OnSeekSliderValueChanged(float value);
@@ -196,6 +214,12 @@ public:
 
     // Counts the replacements of pressure1 (a host sees a new recording arrive).
     std::uint64_t RecordingGeneration() const { return recordingGeneration_; }
+    // How the newest load that ended went (a load superseded by a newer opening ends without one).
+    const LoadOutcome& LastLoad() const { return lastLoad_; }
+    // The number of openings so far: LastLoad().load reaches it when the newest load has ended.
+    std::uint64_t LoadsStarted() const { return loadsStarted_; }
+    // Shows the buttons and the indicator as play mode says.
+    void ShowPlayState();
 
 private:
     bool Synchronise();
@@ -207,6 +231,8 @@ private:
     ReviewTrails trails_;
     std::uint64_t recordingGeneration_ = 0;  // changes whenever pressure1 is replaced
     std::uint64_t loadsStarted_ = 0;         // counts Init's loads: the newest one's number
+    LoadOutcome lastLoad_;
+    void EndLoad(std::uint64_t load, std::string error);
 };
 
 }  // namespace fs

@@ -12,6 +12,8 @@
 namespace fs {
 namespace {
 
+constexpr std::string_view kHoldsNoRecording = "the data file holds no recording";
+
 // The ordering of the extreme points: by vertical value alone, a value that is not a number before
 // all others.
 bool LowerThan(glm::vec2 a, glm::vec2 b) {
@@ -57,21 +59,31 @@ Routine DataPanel::LoadConfig(std::string path) {
     if (load != loadsStarted_) co_return;
     if (!fetched.error.empty()) {
         Log::Error(fetched.error);
+        EndLoad(load, fetched.error);
         co_return;
     }
-    TakeRecordingText(fetched.text);
+    try {
+        TakeRecordingText(fetched.text);
+    } catch (const std::exception& e) {
+        // The routine still fails as before (its error in the log); the outcome says why.
+        EndLoad(load, e.what());
+        throw;
+    }
+    EndLoad(load, pressure1 ? std::string() : std::string(kHoldsNoRecording));
     if (!pressure1) co_return;
     const std::uint64_t taken = recordingGeneration_;
     co_await WaitSeconds(1.0);
     if (taken == recordingGeneration_) TakeChartScaleY();
 }
 
+void DataPanel::EndLoad(std::uint64_t load, std::string error) { lastLoad_ = {load, std::move(error)}; }
+
 void DataPanel::TakeRecordingText(std::string_view text) {
     if (HoldsNoObject(text)) {
         pressure1.reset();
         ++recordingGeneration_;
         if (_mediaPlayer) _mediaPlayer->Pause();
-        Log::Error("the data file holds no recording");
+        Log::Error(std::string(kHoldsNoRecording));
         return;
     }
     TakeRecording(ReadDataFileText(text));

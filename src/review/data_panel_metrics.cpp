@@ -24,6 +24,13 @@ glm::vec3 WorldOf(const ScreenElement* e) { return e ? e->WorldPosition() : glm:
 
 glm::vec2 XY(glm::vec3 v) { return {v.x, v.y}; }
 
+// A share as whole percent, truncated ("66%" for 2 ÷ 3); a dash where the loads give no number
+// (a sample that holds NaN or an infinite load).
+std::string ShareText(float share) {
+    if (!std::isfinite(share * 100.0f)) return "–";
+    return FormatPercent(ToInt32Saturated(std::floor(share * 100.0f)));
+}
+
 }  // namespace
 
 TrailHelpers DataPanel::Helpers() const { return {tempZuo, tempYou, tempHe, tempZuoP0, tempYouP0, tempHeP0}; }
@@ -72,8 +79,8 @@ bool DataPanel::ShowSample() {
     metrics.r = r;
     if (zuojiaoSlider) zuojiaoSlider->SetValue(m);
     if (youjiaoSlider) youjiaoSlider->SetValue(r);
-    Set(zuojiaoSliderText, FormatPercent(ToInt32Saturated(std::floor(m * 100.0f))));
-    Set(youjiaoSliderText, FormatPercent(ToInt32Saturated(std::floor(r * 100.0f))));
+    Set(zuojiaoSliderText, ShareText(m));
+    Set(youjiaoSliderText, ShareText(r));
 
     Place(zuoPoint, {L[static_cast<std::size_t>(i)].posX, L[static_cast<std::size_t>(i)].posY});
     Place(youPoint, {R[static_cast<std::size_t>(i)].posX, R[static_cast<std::size_t>(i)].posY});

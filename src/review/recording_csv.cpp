@@ -41,7 +41,8 @@ void AppendFoot(std::string& out, const WeighingScaleCapture& s, const CopCm& cm
 
 }  // namespace
 
-std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& geometry, double rateHz) {
+std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
+                             std::size_t firstIndex) {
     const std::size_t n = recording.Pairs();
     std::string out;
     // A row of real samples takes about 260 characters: reserving a little more avoids regrowth.
@@ -53,10 +54,10 @@ std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& ge
     out += ",combined_copX_cm,combined_copY_cm\n";
     char buffer[24];
     for (std::size_t i = 0; i < n; ++i) {
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, i);
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, firstIndex + i);
         out.append(buffer, r.ptr);
         out += ',';
-        AppendDerived(out, static_cast<double>(i) / rateHz);
+        AppendDerived(out, static_cast<double>(firstIndex + i) / rateHz);
         out += ',';
         const WeighingScaleCapture& l = recording.left[i];
         const WeighingScaleCapture& rs = recording.right[i];
@@ -81,7 +82,8 @@ std::filesystem::path ExportFolder() {
 }
 
 CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
-                             const std::filesystem::path& folder, const std::string& baseName) {
+                             const std::filesystem::path& folder, const std::string& baseName,
+                             std::size_t firstIndex) {
     CsvExport e;
     if (folder.empty()) {
         // Never a path relative to wherever the program happens to run.
@@ -90,7 +92,7 @@ CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& ge
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string text = RecordingCsvText(recording, geometry, rateHz);
+    const std::string text = RecordingCsvText(recording, geometry, rateHz, firstIndex);
     for (int n = 1; n <= 1000; ++n) {
         e.path = folder / PathFromUtf8(n == 1 ? baseName + ".csv" : baseName + "-" + std::to_string(n) + ".csv");
         e.result = CreateNewFile(e.path, text);

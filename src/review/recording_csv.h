@@ -26,7 +26,10 @@
 
 namespace fs {
 
-std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& geometry, double rateHz);
+// `firstIndex` is the index in its recording of the first sample given (a span of it): the rows
+// carry the recording's own indexes and times.
+std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
+                             std::size_t firstIndex = 0);
 
 // Where the review's exports go: data root/export (empty without a data root). Not the video
 // folder, whose files the recordings list takes for recordings.
@@ -40,6 +43,7 @@ struct CsvExport {
 // Writes the CSV as a new file `folder`/`baseName`.csv, creating the folder when it is missing;
 // when the name is taken, as `baseName`-2.csv, -3.csv, …: an export never replaces a file.
 CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
-                             const std::filesystem::path& folder, const std::string& baseName);
+                             const std::filesystem::path& folder, const std::string& baseName,
+                             std::size_t firstIndex = 0);
 
 }  // namespace fs

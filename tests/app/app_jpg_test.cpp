@@ -18,12 +18,14 @@
 #include <turbojpeg.h>
 #include <QtTest/QtTest>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "core/log.h"
+#include "platform/folders.h"
 #include "platform/url_opener.h"
 #include "qt/item_camera.h"
 #include "qt/jpg_object.h"
@@ -242,6 +244,8 @@ class AppJpgReviewTest : public CaptureStation {
 private slots:
     void initTestCase();
     void capturingTheReviewsViewWritesItsImagesOpensAndListsThem();
+    void aFailedWriteStopsTheCountAndAViewerThatDoesNotOpenSaysSo();
+    void leavingTheReviewDuringACaptureStopsAndSavesIt();
     void cleanupTestCase();
 
 private:
@@ -348,12 +352,64 @@ void AppJpgReviewTest::capturingTheReviewsViewWritesItsImagesOpensAndListsThem()
         // Not a blank image: the plate stands out from the background.
         QVERIFY2(qGray(image.pixel(fitted.x() + w * 9 / 20, fitted.y() + h * 11 / 20)) > qGray(background) + 16, qPrintable(file));
     }
-    // The buttons are there in the window, and the last image is the view the window showed, its
-    // markers included (JPEG and scaling aside).
+    // The buttons stand above the view in the window, off the scene, and the last image is the
+    // view the window showed, its markers included (JPEG and scaling aside).
     const QImage last = DecodeJpeg(folder + QStringLiteral("/2.jpg"));
-    QVERIFY(meanDifference(last, buttons) > 10.0);
+    QVERIFY(meanDifference(last, buttons) < 6.0);
     QVERIFY2(meanDifference(last, plate) < 6.0, qPrintable(QString::number(meanDifference(last, plate))));
     QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+void AppJpgReviewTest::aFailedWriteStopsTheCountAndAViewerThatDoesNotOpenSaysSo() {
+    auto* button = Object<QQuickItem>("jpgCaptureButton");
+    auto* message = Object<QQuickItem>("jpgMessage");
+    Click(button);
+    QVERIFY(jpg_->isPhoto());
+    Frame();
+    const std::shared_ptr<fs::ImageSequenceWriter> writer = jpg_->jpg().recorder;
+    QTRY_VERIFY_WITH_TIMEOUT((station_->Tick(), writer->ImagesWritten() == 1), 5000);
+    // The recording's folder goes; a file takes its name: the next image cannot be written.
+    const std::filesystem::path folder = fs::PathFromUtf8(writer->Path());
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "in the way";
+    for (int i = 0; i < 82; ++i) Frame();
+    QTRY_VERIFY_WITH_TIMEOUT((Frame(), jpg_->writeFailed()), 5000);
+    for (int i = 0; i < 5; ++i) Frame();
+    QCOMPARE(jpg_->imagesTaken(), 1);  // the count stopped at the images saved
+    QVERIFY2(message->isVisible() && message->property("text").toString().contains(QLatin1String("1 images saved")),
+             qPrintable(message->property("text").toString()));
+    Click(button);
+    QTRY_VERIFY_WITH_TIMEOUT((Frame(), !jpg_->finishing() && !jpg_->lastError().isEmpty()), 5000);
+    QVERIFY2(jpg_->lastError().contains(QLatin1String("1 images saved before")), qPrintable(jpg_->lastError()));
+    QVERIFY(message->isVisible());
+    std::filesystem::remove(folder);
+
+    // Saved, but the system's viewer refuses: the page says so.
+    struct RefusingOpener final : fs::UrlOpener {
+        bool OpenURL(const std::string&) override { return false; }
+    } refusing;
+    jpg_->SetUrlOpener(&refusing);
+    Click(button);
+    for (int i = 0; i < 3; ++i) Frame();
+    Click(button);
+    QTRY_VERIFY_WITH_TIMEOUT((Frame(), !jpg_->lastSaved().isEmpty() && !jpg_->lastError().isEmpty()), 5000);
+    QVERIFY2(message->property("text").toString().contains(QLatin1String("did not open")), qPrintable(message->property("text").toString()));
+    jpg_->SetUrlOpener(&opener_);
+}
+
+void AppJpgReviewTest::leavingTheReviewDuringACaptureStopsAndSavesIt() {
+    opener_.opened.clear();
+    auto* button = Object<QQuickItem>("jpgCaptureButton");
+    Click(button);
+    QVERIFY(jpg_->isPhoto());
+    Frame();
+    Click(Object<QQuickItem>("backButton"));
+    Frame();
+    QVERIFY(!Object<QQuickItem>("reviewPage")->isVisible());
+    QVERIFY(!jpg_->isPhoto());
+    QTRY_VERIFY_WITH_TIMEOUT((station_->Tick(), !opener_.opened.empty()), 5000);
+    const QString folder = QString::fromStdString(opener_.opened.front());
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("1.jpg")});
 }
 
 void AppJpgReviewTest::cleanupTestCase() { CloseStation(); }

@@ -196,10 +196,17 @@ void AppMeasuresTest::stabilogramDrawsThePathAndItsEllipse() {
 }
 
 void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
-    const std::filesystem::path expected = dataRoot_.path() / "export" / (std::string(kName) + ".csv");
+    // Named after the recording without its video's extension.
+    const std::filesystem::path expected = dataRoot_.path() / "export" / (std::filesystem::path(kName).stem().string() + ".csv");
+    // On a worker thread: the screen keeps running, and says so meanwhile (the worker may be
+    // done before the click returns, so the states are recorded as they are announced).
+    std::vector<bool> states;
+    const auto connection = connect(measures_, &fsqt::BalanceMeasuresObject::exportChanged, this,
+                                    [&] { states.push_back(measures_->exporting()); });
     Click(Object<QQuickItem>("exportButton"));
-    QVERIFY(measures_->exporting());  // on a worker thread: the screen keeps running
     QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    disconnect(connection);
+    QVERIFY(!states.empty() && states.front());
     QVERIFY2(std::filesystem::exists(expected), qPrintable(measures_->exportMessage()));
     QCOMPARE(fs::test::ReadFile(expected), fs::RecordingCsvText(recording_, plates_, fs::kRecordingRateHz));
     const QString message = Object<QQuickItem>("exportMessage")->property("text").toString();
@@ -209,7 +216,7 @@ void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
     // Again: a new file beside the first, never a replaced one.
     Click(Object<QQuickItem>("exportButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
-    QVERIFY(std::filesystem::exists(dataRoot_.path() / "export" / (std::string(kName) + "-2.csv")));
+    QVERIFY(std::filesystem::exists(dataRoot_.path() / "export" / (std::filesystem::path(kName).stem().string() + "-2.csv")));
     QVERIFY(measures_->exportPath().endsWith(QStringLiteral("-2.csv")));
 }
 

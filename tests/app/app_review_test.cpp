@@ -13,8 +13,12 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest/QtTest>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,6 +48,11 @@ const std::string kBroken = "recording_2026_01_02_03_04_05_008.mp4";    // video
 const std::string kBadVideo = "recording_2026_01_02_03_04_05_009.mp4";  // data file, a video that is none
 const std::string kNotData = "recording_2026_01_02_03_04_05_010.mp4";   // a data file that is not one
 const std::string kNoRecording = "recording_2026_01_02_03_04_05_011.mp4";  // a data file that holds null
+const std::string kCutVideo = "recording_2026_01_02_03_04_05_012.mp4";   // data file, a video cut off at its start
+const std::string kPipeVideo = "recording_2026_01_02_03_04_05_013.mp4";  // data file, a named pipe for a video
+const std::string kNotNumbers = "recording_2026_01_02_03_04_05_014.mp4";  // loads that are not numbers, with video
+const std::string kCentred = "recording_2026_01_02_03_04_05_016.mp4";  // both feet at their plates' centres, with video
+const std::string kStepUp = "recording_2026_01_02_03_04_05_015.mp4";  // 20 in all, then 70 from the middle on
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 fs::Pressure1 Swaying() {
@@ -82,11 +91,20 @@ private slots:
     void stepButtonsMoveByOneSampleAndStopAtTheEnds();
     void trailsGrowAndShrinkWithoutRedrawingWhole();
     void playingMovesTheIndexAndPauseHoldsIt();
+    void pausedSeeksAndStepsMoveThePicture();
+    void homeAndEndGoToTheFirstAndLastSample();
+    void reopeningAfterBackToLiveWhilePlayingStartsPaused();
     void draggingTheSeekBarPausesMovesTheDataAndResumes();
     void theFinishRewindsAndTheIndexFollows();
     void measuresOpenOverThePageForTheRecording();
     void theZoomWindowNarrowsTheChartAndTheMeasuresFollow();
+    void exportWritesTheZoomWindowUnderTheRecordingsName();
+    void theChartSeeksOnAClickFitsItsAxisAndFollowsTheSample();
+    void theThreeMarkersOfThe3DViewStandApart();
+    void everyTextOfThePageIsLegibleAt1280By720();
     void recordingsThatCannotBeReadSaySo();
+    void unreadableVideosStillShowTheData();
+    void sharesThatAreNotNumbersShowADash();
     void backToLiveShowsTheLineAgain();
     void decimationKeepsEachColumnsExtremesInOrder();
     void openOnTheCommandLineGrabsTheReviewPage();
@@ -124,6 +142,33 @@ private:
         QCOMPARE(review_->currentConfigIndex(), i);
     }
     QString Text(const char* name) { return Object<fsqt::TextElement>(name)->text(); }
+    // A key pressed in the station's window, made the active one first (under ctest the GUI tests
+    // share one display, and another test's window may have taken the keyboard).
+    void Key(Qt::Key key) {
+        QQuickWindow* window = station_->Window();
+        for (int attempt = 0; attempt < 5 && !window->isActive(); ++attempt) {
+            window->requestActivate();
+            if (QTest::qWaitForWindowActive(window, 2000)) break;
+        }
+        QVERIFY2(window->isActive(), "the station's window cannot take the keyboard");
+        QTest::keyClick(window, key);
+    }
+    // What the video's place shows now.
+    QImage Picture() {
+        auto* frame = Object<QQuickItem>("reviewVideoOutput");
+        const QRectF r = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        return station_->Window()->grabWindow().copy(r.toAlignedRect());
+    }
+    // Frames until the picture differs from `before` (the player draws on its own thread).
+    bool PictureChangesFrom(const QImage& before) {
+        return FramesUntil([&] { return Picture() != before; }, 5.0);
+    }
+    // Whether the buttons and the indicator show play mode, and play mode is `playing`.
+    bool ShowsPlaying(bool playing) {
+        return review_->isPlayVideo() == playing && Object<QQuickItem>("PauseBtn")->isVisible() == playing &&
+               Object<QQuickItem>("zanting")->isVisible() == playing && Object<QQuickItem>("playBtn")->isVisible() != playing &&
+               Object<QQuickItem>("bofang")->isVisible() != playing;
+    }
     fsqt::ScreenLineItem* Line(const char* name) {
         return qobject_cast<fsqt::ScreenLineItem*>(Object<fsqt::LineLayer>("reviewLineLayer")->line(QString::fromLatin1(name)));
     }
@@ -140,11 +185,38 @@ void AppReviewTest::initTestCase() {
     WriteFile(root / "video" / kBadVideo, std::string(4096, 'x'));
     WriteFile(root / "yalidian" / (kNotData + ".txt"), "{\"zuoList\":[{\"sum\":");
     WriteFile(root / "yalidian" / (kNoRecording + ".txt"), "null\n");
+    for (const std::string& name : {kCutVideo, kPipeVideo})
+        WriteFile(root / "yalidian" / (name + ".txt"), fs::WriteDataFileText(Swaying()));
+    {
+        fs::Pressure1 p = Swaying();
+        p.zuoList[0].sum = -std::numeric_limits<float>::infinity();
+        p.zuoList[1].sum = std::numeric_limits<float>::quiet_NaN();
+        WriteFile(root / "yalidian" / (kNotNumbers + ".txt"), fs::WriteDataFileText(p));
+        for (int i = 0; i < kSamples; ++i) {
+            p.zuoList[i].sum = i < kSamples / 2 ? 10.0f : 40.0f;
+            p.youList[i].sum = i < kSamples / 2 ? 10.0f : 30.0f;
+        }
+        WriteFile(root / "yalidian" / (kStepUp + ".txt"), fs::WriteDataFileText(p));
+        for (int i = 0; i < kSamples; ++i) {
+            p.zuoList[i].sum = p.youList[i].sum = 30.0f;
+            p.zuoList[i].posX = p.zuoList[i].posY = p.youList[i].posX = p.youList[i].posY = 0.0f;
+        }
+        WriteFile(root / "yalidian" / (kCentred + ".txt"), fs::WriteDataFileText(p));
+    }
+    QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
-    for (const std::string& name : {kName, kBroken}) {
+    for (const std::string& name : {kName, kBroken, kCutVideo, kCentred, kNotNumbers}) {
         const auto made = fs::test::MakeTestVideo(root / "video" / name, 10, "-g 90 -bf 0");
         QVERIFY2(made.exitCode == 0, made.output.c_str());
+    }
+    // Cut off as a crash in the first half second leaves it: its header, before the first fragment.
+    {
+        std::ifstream in(root / "video" / kCutVideo, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t moof = bytes.find("moof");
+        QVERIFY(moof != std::string::npos && moof > 4);
+        std::filesystem::resize_file(root / "video" / kCutVideo, moof - 4);
     }
 
     MakeStation(LoopbackSettings());
@@ -165,6 +237,7 @@ void AppReviewTest::openingShowsTheReviewPageWithItsChartAndVideo() {
     QVERIFY2(review_->loadError().isEmpty(), qPrintable(review_->loadError()));
     QVERIFY(review_->hasRecording());
     QVERIFY(reviewPage->isVisible() && !livePage->isVisible());
+    QVERIFY(Object<QQuickItem>("liveTab")->property("checked").toBool());  // the review belongs to the live page
     QVERIFY(review_->panel().smoothUi3DCamera);  // the 3D view's camera follows the review
     // The live page's line between its markers is hidden while reviewing.
     QVERIFY(!Object<fsqt::LineLayer>("lineLayer")->line(QStringLiteral("PointLine"))->isVisible());
@@ -240,10 +313,10 @@ void AppReviewTest::stepButtonsMoveByOneSampleAndStopAtTheEnds() {
     Frame();
     QCOMPARE(review_->currentConfigIndex(), 199);
     // The arrow keys step too.
-    QTest::keyClick(station_->Window(), Qt::Key_Right);
+    Key(Qt::Key_Right);
     Frame();
     QCOMPARE(review_->currentConfigIndex(), 200);
-    QTest::keyClick(station_->Window(), Qt::Key_Left);
+    Key(Qt::Key_Left);
     Frame();
     QCOMPARE(review_->currentConfigIndex(), 199);
     // A step pauses: the play button shows, the pause button hides.
@@ -328,7 +401,7 @@ void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
     QVERIFY(review_->isPlayVideo());
     QVERIFY(Object<QQuickItem>("PauseBtn")->isVisible() && Object<QQuickItem>("zanting")->isVisible());
     QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() >= 25; }));  // half a second in
-    QTest::keyClick(station_->Window(), Qt::Key_Space);  // as the pause button
+    Key(Qt::Key_Space);  // as the pause button
     QVERIFY(!review_->isPlayVideo());
     QVERIFY(Object<QQuickItem>("playBtn")->isVisible() && !Object<QQuickItem>("PauseBtn")->isVisible());
     QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
@@ -339,6 +412,63 @@ void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
     // The index follows the video by proportion.
     const double expected = player_->CurrentTimeMs() / player_->DurationMs() * (kSamples - 1);
     QVERIFY2(std::abs(held - expected) <= 1.0, qPrintable(QStringLiteral("%1 against %2").arg(held).arg(expected)));
+}
+
+void AppReviewTest::pausedSeeksAndStepsMoveThePicture() {
+    // Freshly opened, never played: the player has only been paused.
+    Open(kName);
+    QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
+    ShowSample(0);
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
+    Frame(5);
+    QImage before = Picture();
+    ShowSample(250);  // as the seek bar dragged
+    QVERIFY2(PictureChangesFrom(before), "the picture stays after a paused seek");
+    Frame(10);
+    before = Picture();
+    // Steps of 20 ms: three of them pass at least one of the video's frames (30 a second).
+    for (int i = 0; i < 3; ++i) {
+        Click("nextFrameButton");
+        Frame();
+    }
+    QCOMPARE(review_->currentConfigIndex(), 253);
+    QVERIFY2(PictureChangesFrom(before), "the picture stays after a step");
+    QVERIFY(ShowsPlaying(false));
+    QVERIFY(!player_->IsPlaying());
+}
+
+void AppReviewTest::homeAndEndGoToTheFirstAndLastSample() {
+    ShowSample(120);
+    Click("playBtn");
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
+    Key(Qt::Key_End);
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), kSamples - 1);
+    QVERIFY(ShowsPlaying(false));  // a jump pauses
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying() && player_->CurrentTimeMs() > 9800.0f; }));
+    Key(Qt::Key_Home);
+    Frame();
+    QCOMPARE(review_->currentConfigIndex(), 0);
+    QCOMPARE(Text("timer"), QStringLiteral("0/%1").arg(kSamples - 1));
+    QVERIFY(FramesUntil([&] { return player_->CurrentTimeMs() < 100.0f; }));
+}
+
+void AppReviewTest::reopeningAfterBackToLiveWhilePlayingStartsPaused() {
+    Click("playBtn");
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
+    QVERIFY(ShowsPlaying(true));
+    Click("backButton");
+    Frame();
+    Open(kName);
+    QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
+    QVERIFY(ShowsPlaying(false));
+    // The first press of Space plays, the second pauses.
+    Key(Qt::Key_Space);
+    QVERIFY(ShowsPlaying(true));
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying(); }));
+    Key(Qt::Key_Space);
+    QVERIFY(ShowsPlaying(false));
+    QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
 }
 
 void AppReviewTest::draggingTheSeekBarPausesMovesTheDataAndResumes() {
@@ -382,6 +512,11 @@ void AppReviewTest::theFinishRewindsAndTheIndexFollows() {
     QVERIFY(FramesUntil([&] { return log.sink().Contains("finishedEvent"); }));
     QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() == 0 && player_->CurrentTimeMs() < 100.0f; }));
     QVERIFY(review_->isPlayVideo());
+    // It plays on from the start: the picture, the data and the controls agree.
+    const QImage start = Picture();
+    QVERIFY(FramesUntil([&] { return player_->IsPlaying() && review_->currentConfigIndex() > 10; }));
+    QVERIFY(ShowsPlaying(true));
+    QVERIFY(Picture() != start);
     Click("PauseBtn");
     QVERIFY(FramesUntil([&] { return !player_->IsPlaying(); }));
 }
@@ -485,6 +620,132 @@ void AppReviewTest::theZoomWindowNarrowsTheChartAndTheMeasuresFollow() {
     QCOMPARE(measures->property("samples").toInt(), 0);
 }
 
+void AppReviewTest::exportWritesTheZoomWindowUnderTheRecordingsName() {
+    Open(kName);
+    review_->setZoom(20, 70);
+    Frame();
+    auto* measures = Object<QObject>("reviewMeasures")->property("measures").value<QObject*>();
+    const int first = static_cast<int>(std::ceil((kSamples - 1) * 0.2)), count = measures->property("spanCount").toInt();
+    QVERIFY(count > 200 && count < 300);
+    Click("measuresButton");
+    for (int n = 1; n <= 2; ++n) {
+        Click("exportButton");
+        QVERIFY(FramesUntil([&] { return !measures->property("exportPath").toString().isEmpty(); }));
+        // recording_….csv, then recording_…-2.csv: never the doubled extension, never replaced.
+        const std::string stem = std::filesystem::path(kName).stem().string() + (n == 1 ? "" : "-2");
+        const std::filesystem::path want = dataRoot_.path() / "export" / (stem + ".csv");
+        QCOMPARE(measures->property("exportPath").toString(), QString::fromStdString(want.string()));
+        std::ifstream in(want);
+        std::string line, firstRow;
+        int rows = -1;  // the header
+        while (std::getline(in, line))
+            if (++rows == 1) firstRow = line;
+        QCOMPARE(rows, count);
+        QVERIFY2(firstRow.starts_with(std::to_string(first) + ","), firstRow.c_str());
+    }
+    Click("measuresCloseButton");
+    review_->resetZoom();
+}
+
+void AppReviewTest::theChartSeeksOnAClickFitsItsAxisAndFollowsTheSample() {
+    Open(kName);
+    auto* chart = Object<fsqt::LineChartAdapter>("reviewChart");
+    auto* plot = Object<QQuickItem>("chartWheelArea");
+    // A click on the plot goes to the sample under the pointer, paused.
+    const struct {
+        double zoomStart, zoomEnd, at;
+    } clicks[] = {{0, 100, 0.25}, {40, 60, 0.5}, {40, 60, 0.0}};
+    for (const auto& c : clicks) {
+        review_->setZoom(c.zoomStart, c.zoomEnd);
+        Frame();
+        const double want = chart->visibleFirst() + c.at * (chart->visibleLast() - chart->visibleFirst());
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier,
+                          plot->mapToScene(QPointF(c.at * plot->width() + (c.at == 0 ? 1 : 0), plot->height() / 2)).toPoint());
+        Frame();
+        QVERIFY2(std::abs(review_->currentConfigIndex() - want) <= 2.0,
+                 qPrintable(QStringLiteral("%1 against %2").arg(review_->currentConfigIndex()).arg(want)));
+        QVERIFY(!review_->isPlayVideo());
+    }
+    // The value axis fits the window: 20 in all in the first half, 70 in the second.
+    Open(kStepUp);
+    Frame();
+    QCOMPARE(chart->yMax(), 80.0);
+    review_->setZoom(0, 40);
+    Frame();
+    QVERIFY2(chart->yMax() >= 20.0 && chart->yMax() < 30.0, qPrintable(QString::number(chart->yMax())));
+    // The sample cursor stays in view: End turns the window to the end, Home back to the start.
+    Key(Qt::Key_End);
+    Frame(2);
+    QCOMPARE(review_->currentConfigIndex(), kSamples - 1);
+    QCOMPARE(review_->zoomEnd(), 100.0);
+    QVERIFY(std::abs(review_->zoomEnd() - review_->zoomStart() - 40) < 1e-6);
+    Key(Qt::Key_Home);
+    Frame(2);
+    QCOMPARE(review_->zoomStart(), 0.0);
+    QVERIFY(std::abs(review_->zoomEnd() - 40) < 1e-6);
+    review_->resetZoom();
+}
+
+void AppReviewTest::theThreeMarkersOfThe3DViewStandApart() {
+    // Both feet at their own plate's centre with equal loads: the markers are a plate apart, the
+    // combined one half-way, each in its colour (left blue, right orange, both white).
+    Open(kCentred);
+    Frame(3);
+    auto* view = qvariant_cast<QQuickItem*>(Object<QQuickItem>("footView3D")->property("view3D"));
+    QVERIFY(view && view->isVisible());
+    const QRectF area = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+    const QImage image = station_->Window()->grabWindow().copy(area.toAlignedRect());
+    struct Colour {
+        const char* name;
+        std::function<bool(QRgb)> is;
+        double x = 0, y = 0;
+        int n = 0;
+    } colours[] = {
+        {"blue", [](QRgb c) { return qBlue(c) > 150 && qBlue(c) > qRed(c) + 60 && qGreen(c) < qBlue(c) - 20; }},
+        {"orange", [](QRgb c) { return qRed(c) > 150 && qRed(c) > qBlue(c) + 80 && qGreen(c) > 60 && qGreen(c) < qRed(c) - 30; }},
+        {"white", [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }},
+    };
+    // Below the legend and the plate's blue toes' edge: the markers' bodies.
+    for (int y = image.height() * 3 / 10; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            for (Colour& c : colours)
+                if (c.is(image.pixel(x, y))) {
+                    c.x += x;
+                    c.y += y;
+                    ++c.n;
+                }
+    for (Colour& c : colours) {
+        QVERIFY2(c.n >= 20, qPrintable(QStringLiteral("%1: %2 pixels").arg(QLatin1String(c.name)).arg(c.n)));
+        c.x /= c.n;
+        c.y /= c.n;
+    }
+    // Blue left of white left of orange, each well apart on the screen.
+    QVERIFY2(colours[0].x + 20 < colours[2].x && colours[2].x + 20 < colours[1].x,
+             qPrintable(QStringLiteral("blue %1, white %2, orange %3").arg(colours[0].x).arg(colours[2].x).arg(colours[1].x)));
+}
+
+void AppReviewTest::everyTextOfThePageIsLegibleAt1280By720() {
+    Open(kName);
+    Frame(3);
+    // The page is drawn on the 1920 × 1080 canvas: at 1280 × 720 a text of 18 reference pixels is
+    // 12 pixels high, the least that reads well there. Every text shown, the measures panel's too.
+    Click("measuresButton");
+    Frame();
+    QStringList small;
+    std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        if (item->inherits("QQuickText")) {
+            const QFont font = item->property("font").value<QFont>();
+            const QString text = item->property("text").toString();
+            if (!text.trimmed().isEmpty() && font.pixelSize() < 18) small << QStringLiteral("%1 (%2 px)").arg(text).arg(font.pixelSize());
+        }
+        for (QQuickItem* child : item->childItems()) visit(child);
+    };
+    visit(Object<QQuickItem>("reviewPage"));
+    Click("measuresCloseButton");
+    QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
+}
+
 void AppReviewTest::recordingsThatCannotBeReadSaySo() {
     Open(kDataOnly);
     QVERIFY(review_->loadError().isEmpty());
@@ -512,6 +773,46 @@ void AppReviewTest::recordingsThatCannotBeReadSaySo() {
     QCOMPARE(player_->status(), QStringLiteral("ready"));
     QVERIFY(!Object<QQuickItem>("videoErrorText")->isVisible());
     QVERIFY(!Object<QQuickItem>("loadErrorText")->isVisible());
+}
+
+void AppReviewTest::unreadableVideosStillShowTheData() {
+    // Sample 0 of the swaying person carries 32 on the left foot.
+    const QString left0 = QString::number(32);
+    const struct {
+        const std::string* name;
+        const char* says;
+    } cases[] = {{&kDataOnly, "missing"}, {&kBadVideo, "cannot be played"}, {&kCutVideo, "cannot be played"},
+                 {&kPipeVideo, "named pipe"}};
+    for (const auto& c : cases) {
+        Open(*c.name);
+        QVERIFY2(FramesUntil([&] { return !player_->errorText().isEmpty(); }), qPrintable(QString::fromStdString(*c.name) + QStringLiteral(" ") + player_->status() + QStringLiteral(" ") + QString::number(player_->DurationMs())));
+        Frame(2);
+        QVERIFY2(player_->errorText().contains(QLatin1String(c.says)), qPrintable(player_->errorText()));
+        QVERIFY(Object<QQuickItem>("videoErrorText")->isVisible());
+        QVERIFY(review_->loadError().isEmpty());
+        QVERIFY2(Text("zuoData1Text") == left0, qPrintable(QString::fromStdString(*c.name) + QStringLiteral(": ") + Text("zuoData1Text")));
+        // The slider, the steps and End still move the data.
+        ShowSample(100);
+        Click("nextFrameButton");
+        Frame();
+        QCOMPARE(review_->currentConfigIndex(), 101);
+        Key(Qt::Key_End);
+        Frame();
+        QCOMPARE(Text("timer"), QStringLiteral("%1/%1").arg(kSamples - 1));
+    }
+}
+
+void AppReviewTest::sharesThatAreNotNumbersShowADash() {
+    Open(kNotNumbers);
+    Frame(2);
+    // Sample 0: the left load is −∞, so its share is; sample 1: NaN makes both shares NaN.
+    ShowSample(0);
+    QCOMPARE(Text("zuojiaoSliderText"), QStringLiteral("–"));
+    ShowSample(1);
+    QCOMPARE(Text("zuojiaoSliderText"), QStringLiteral("–"));
+    QCOMPARE(Text("youjiaoSliderText"), QStringLiteral("–"));
+    ShowSample(2);
+    QVERIFY(Text("zuojiaoSliderText").endsWith(QLatin1Char('%')));
 }
 
 void AppReviewTest::backToLiveShowsTheLineAgain() {

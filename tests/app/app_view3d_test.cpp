@@ -51,6 +51,7 @@ private slots:
     void init();
     void markersStandWhereAndAsHighAsTheirLoadsShowOnScreen();
     void holdAndDragTurnsAndTiltsTheCamera();
+    void aHoldThatLosesItsPointerReleases();
     void wheelZoomsTowardsThePointUnderThePointer();
     void twoFingersSpreadZoomIn();
     void easedViewMovesOnlyItsOwnCamera();
@@ -123,16 +124,17 @@ void AppView3DTest::markersStandWhereAndAsHighAsTheirLoadsShowOnScreen() {
     cameraMove_->setPos(QPointF(100, 600), QPointF(-200, -300), 0.4);
     Frame();
 
-    // Each cylinder's base sits on the plate (Quick 3D z = 0) at its panel position mapped onto the
-    // plate (forwards: world y, sideways: world x; the left foot's mirrored), its top at twice its
-    // load in thousandths of a unit above the plate (towards the viewer: Quick 3D +z).
+    // Each cylinder's base sits on its foot's plate (Quick 3D z = 0; the plates' centres 0.1 to the
+    // left and to the right of the middle) at its panel position mapped onto that plate (forwards:
+    // world y, sideways: world x; the left foot's mirrored), its top at twice its load in
+    // thousandths of a unit above the plate (towards the viewer: Quick 3D +z).
     struct Case {
         const char* marker;
         QVector3D base;
         float height;
     };
-    const float leftX = 100.0f / 1200 * -0.15f, leftY = 600.0f / 1200 * 0.15f;
-    const float rightX = -200.0f / 1200 * 0.15f, rightY = -300.0f / 1200 * 0.15f;
+    const float leftX = -0.1f + 100.0f / 1200 * -0.15f, leftY = 600.0f / 1200 * 0.15f;
+    const float rightX = 0.1f - 200.0f / 1200 * 0.15f, rightY = -300.0f / 1200 * 0.15f;
     const Case cases[] = {
         {"leftMarker", {leftX, leftY, 0}, 0.060f},
         {"rightMarker", {rightX, rightY, 0}, 0.040f},
@@ -242,6 +244,22 @@ void AppView3DTest::holdAndDragTurnsAndTiltsTheCamera() {
     QTest::mouseMove(Window(), Centre() + QPoint(-30, 60));
     Frame();
     QCOMPARE(camera.nodePosition(), after);
+}
+
+void AppView3DTest::aHoldThatLosesItsPointerReleases() {
+    QTest::mousePress(Window(), Qt::RightButton, Qt::NoModifier, Centre());
+    Frame();
+    QVERIFY(cameraMove_->isMove());
+    // Another item takes the pointer (as a popup or a dialog would): the hold ends.
+    QQuickItem* hold = Object<QQuickItem>("orbitHold");
+    QCOMPARE(Window()->mouseGrabberItem(), hold);
+    hold->ungrabMouse();
+    Frame();
+    QVERIFY(!cameraMove_->isMove());
+    QVERIFY(!hold->property("pressed").toBool());
+    QTest::mouseRelease(Window(), Qt::RightButton, Qt::NoModifier, Centre());
+    Frame();
+    QVERIFY(!cameraMove_->isMove());
 }
 
 void AppView3DTest::wheelZoomsTowardsThePointUnderThePointer() {

@@ -102,20 +102,35 @@ TEST_F(PlaybackTest, BeforeAnyRecordingAStepGoesToTheEndAndTheIndexStaysZero) {
     EXPECT_EQ(empty.seekSlider.Value(), 0.0f);
 }
 
-TEST_F(PlaybackTest, TheFinishRewindsAndThePlayModeFollowsBackToTheStart) {
+TEST_F(PlaybackTest, TheFinishRewindsAndPlaysOnFromTheStart) {
     ScopedLogCapture log;
     panel.OnPlayButton();
     scene.player.Seek(9960.0f);
     driver.RunFrames(1);
     EXPECT_EQ(panel.currentConfigIndex, 99);
     EXPECT_TRUE(log.sink().Contains("startedEvent开始事件触发"));
-    driver.RunFrames(10);
+    driver.RunFrames(1);  // reaches the end
     EXPECT_TRUE(log.sink().Contains("finishedEvent结束事件触发"));
     EXPECT_EQ(scene.player.CurrentTimeMs(), 0.0f);
     EXPECT_TRUE(panel.isPlayVideo);
     EXPECT_EQ(slider().Value(), 0.0f);
     EXPECT_EQ(panel.currentConfigIndex, 0);
     EXPECT_EQ(scene.timer.GetText(), "0/99");
+    // The picture plays on, and the controls say so.
+    driver.RunFrames(5);
+    EXPECT_TRUE(scene.player.IsPlaying());
+    EXPECT_FLOAT_EQ(scene.player.CurrentTimeMs(), 100.0f);
+    EXPECT_TRUE(scene.PauseBtn.Visible() && scene.zanting.Visible());
+    EXPECT_FALSE(scene.playBtn.Visible() || scene.bofang.Visible());
+}
+
+TEST_F(PlaybackTest, OpeningAgainWhilePlayingStartsPaused) {
+    panel.OnPlayButton();
+    driver.RunFrames(5);
+    panel.Init("r.mp4");
+    EXPECT_FALSE(panel.isPlayVideo);
+    EXPECT_TRUE(scene.playBtn.Visible() && scene.bofang.Visible());
+    EXPECT_FALSE(scene.PauseBtn.Visible() || scene.zanting.Visible());
 }
 
 TEST_F(PlaybackTest, HoldingTheSliderPausesAPlayingVideoOnly) {
@@ -142,17 +157,26 @@ TEST_F(PlaybackTest, HoldingTheSliderPausesAPlayingVideoOnly) {
     EXPECT_EQ(scene.player.CurrentTimeMs(), 7500.0f);
 }
 
-TEST_F(PlaybackTest, WithoutAPlayableVideoOnlyTheMarkerLineIsDrawn) {
+TEST_F(PlaybackTest, WithoutAPlayableVideoTheDataFollowTheSliderAndTheSteps) {
     scene.videoDurationMs.reset();
     panel.Init("r.mp4");
     driver.Advance(1.1);
-    const int draws = scene.Line(panel.zuopointLine.get()).DrawCount();
-    const int lineDraws = scene.Line(panel.pointLine.get()).DrawCount();
-    scene.zuoData1Text.SetText("untouched");
-    driver.RunFrames(3);
-    EXPECT_EQ(scene.zuoData1Text.GetText(), "untouched");
-    EXPECT_EQ(scene.Line(panel.zuopointLine.get()).DrawCount(), draws);
-    EXPECT_EQ(scene.Line(panel.pointLine.get()).DrawCount(), lineDraws + 3);
+    EXPECT_EQ(scene.zuoData1Text.GetText(), "0");
+    slider().SetValue(0.5f);
+    driver.RunFrames(1);
+    EXPECT_EQ(panel.currentConfigIndex, 50);
+    EXPECT_EQ(scene.zuoData1Text.GetText(), "50");
+    panel.OnNextFrame();
+    driver.RunFrames(1);
+    EXPECT_EQ(panel.currentConfigIndex, 51);
+    panel.GoToSample(99);
+    driver.RunFrames(1);
+    EXPECT_EQ(scene.timer.GetText(), "99/99");
+    // Play has nothing to play: the page stays paused.
+    panel.OnPlayButton();
+    driver.RunFrames(1);
+    EXPECT_FALSE(panel.isPlayVideo);
+    EXPECT_TRUE(scene.playBtn.Visible());
 }
 
 TEST_F(PlaybackTest, ClosingEmptiesTheReviewAndReopeningShowsItAgain) {

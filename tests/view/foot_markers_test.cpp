@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <glm/geometric.hpp>
 
 #include "core/frame_loop.h"
@@ -53,6 +56,26 @@ TEST_F(FootMarkersTest, SetPosMapsPanelPositionsOntoThePlateAndTheCentreBetween)
     markers.SetPos({120, 240}, {120, 240}, 0.5f);
     ExpectNear(left.LocalPosition(), {0.03f, -0.015f, 0}, "equal positions, left");
     ExpectNear(right.LocalPosition(), {0.03f, 0.015f, 0}, "equal positions, right");
+}
+
+TEST_F(FootMarkersTest, ASampleThatIsNotANumberLeavesNoTraceOnTheNextOne) {
+    // A turned plate mixes a world position's components into each local one: a centre once set
+    // to NaN would keep its NaN height through "its current world z" for good.
+    plate.SetLocalEulerAngles({90.0f, 30.0f, 0.0f});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    markers.SetCylinder(nan, 20.0f);
+    markers.SetPos({nan, 0}, {100, 200}, nan);
+    markers.SetCylinder(30.0f, 20.0f);
+    markers.SetPos({100, 300}, {-50, 200}, 0.4f);
+    // As markers that never saw the NaN sample.
+    Transform left2, right2, centre2, line2;
+    for (Transform* t : {&left2, &right2, &centre2, &line2}) t->SetParent(&plate, false);
+    const FootMarkers fresh{&left2, &right2, &centre2, &line2};
+    fresh.SetCylinder(30.0f, 20.0f);
+    fresh.SetPos({100, 300}, {-50, 200}, 0.4f);
+    ExpectNear(centre.Position(), centre2.Position(), "centre", 1e-5f);
+    ExpectNear(line.Position(), line2.Position(), "line", 1e-5f);
+    ExpectNear(line.LocalScale(), line2.LocalScale(), "line length", 1e-5f);
 }
 
 TEST_F(FootMarkersTest, SetCylinderSetsHeightsFromTheLoadsUnclamped) {
