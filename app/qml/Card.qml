@@ -14,7 +14,6 @@ Rectangle {
     border.color: Theme.cardBorder
     border.width: 2
 
-    SolidInterior { color: card.color; radius: card.radius; border: card.border.width }
     Text {
         id: titleText
         x: 24; y: 18

@@ -29,7 +29,6 @@ Item {
         color: Theme.plate
         border.color: panel.live ? Qt.darker(panel.tint, 1.6) : Theme.cardBorder
         border.width: 2
-        SolidInterior { color: plate.color; radius: plate.radius; border: plate.border.width }
         // Centre lines and the half-way lines of the plate.
         Repeater {
             model: [0.25, 0.5, 0.75]

@@ -264,7 +264,6 @@ Item {
             radius: 10
             color: "#000000"
             clip: true
-            SolidInterior { color: cameraPlace.color; radius: cameraPlace.radius; border: 0 }
             VideoOutput {
                 id: cameraOutput
                 objectName: "cameraOutput"
@@ -547,12 +546,10 @@ Item {
 
     // ---------------------------------------------------------------- the links at a glance
     Rectangle {
-        id: linksBar
         x: 24; y: 936; width: 1872; height: 48
         radius: 12
         color: Theme.card
         border.color: Theme.cardBorder; border.width: 2
-        SolidInterior { color: linksBar.color; radius: linksBar.radius; border: linksBar.border.width }
         Row {
             anchors.verticalCenter: parent.verticalCenter
             x: 20

@@ -19,7 +19,6 @@ Item {
         color: Theme.inset
         border.color: root.live ? Theme.cardBorder : Theme.cardBorder
         border.width: 2
-        SolidInterior { color: plate.color; radius: plate.radius; border: plate.border.width }
         CellGrid {
             id: grid
             objectName: root.objectName + "Grid"
