@@ -58,6 +58,9 @@ if(NOT TARGET footstation_fftw3)
   # this variable: with CMP0077 the option leaves it alone, so FFTW is linked in statically.
   set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
   set(BUILD_SHARED_LIBS OFF)
+  # FFTW's CMakeLists asks for an old CMake, whose option() would drop the line above and build a
+  # DLL that the programs then miss at run time: the newer behaviour keeps our static choice.
+  set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
   set(BUILD_TESTS OFF CACHE BOOL "" FORCE)
   set(ENABLE_THREADS OFF CACHE BOOL "" FORCE)
   set(ENABLE_OPENMP OFF CACHE BOOL "" FORCE)

@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config python3
   # station core
-  libsimdjson-dev libglm-dev libfftw3-dev
+  libsimdjson-dev libglm-dev libfftw3-dev libsqlite3-dev
   # trial reports (PDF through cairo; poppler-utils reads them back in the tests)
   libcairo2-dev poppler-utils
   # tests, benchmarks, fuzzing

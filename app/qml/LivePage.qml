@@ -15,6 +15,7 @@ Item {
     property var leftMatLink
     property var rightMatLink
     property var matGradient
+    property var trials
 
     readonly property alias zuojiaoTexture: leftFoot.image
     readonly property alias youjiaoTexture: rightFoot.image
@@ -29,6 +30,7 @@ Item {
     readonly property alias leftMatGrid: leftMat.grid
     readonly property alias rightMatGrid: rightMat.grid
     readonly property alias matRatio: matRatio
+    readonly property alias videoCapture: videoCapture
 
     // Record is offered only while both plates send: a silent plate would record frozen values.
     readonly property string platesNote: leftFoot.live && rightFoot.live ? ""
@@ -540,6 +542,7 @@ Item {
             videoCapture: videoCapture
             reviewPanel: page.reviewPanel
             reviewPage: page.reviewPage
+            trials: page.trials
             onOpened: (name) => page.recordingOpened(name)
         }
     }

@@ -168,11 +168,29 @@ Window {
             leftMatLink: mat1
             rightMatLink: mat2
             matGradient: pressureGradient
+            trials: trials
             links: window.links
             // A row opens its recording through the review's open(), which also follows the
             // load; the list shows the review page and hides the live line itself.
             reviewPage: reviewPage
             onRecordingOpened: (name) => review.open(name)
+        }
+        // Trials: the catalogue, the calibration and the next trial; their bar in the top bar.
+        TrialKeeper {
+            id: trials
+            objectName: "trials"
+            liveCapture: capture
+            videoCapture: livePage.videoCapture
+            deletePanel: livePage.recordings.deletePanel
+            allDeletePanel: livePage.recordings.allDeletePanel
+        }
+        TrialBar {
+            objectName: "trialBar"
+            width: 1920
+            visible: livePage.visible
+            trials: trials
+            onCalibrateRequested: calibrationDialog.visible = true
+            onTrialRequested: trialDialog.visible = true
         }
         DiagnosticsPage {
             id: diagnostics
@@ -192,6 +210,24 @@ Window {
             review: review
             videoListPanel: livePage.recordings.list
             onBackRequested: window.closeReview()
+        }
+        CalibrationDialog {
+            id: calibrationDialog
+            objectName: "calibrationDialog"
+            anchors.fill: parent
+            z: 20
+            visible: false
+            trials: trials
+            onClosed: visible = false
+        }
+        TrialDialog {
+            id: trialDialog
+            objectName: "trialDialog"
+            anchors.fill: parent
+            z: 20
+            visible: false
+            trials: trials
+            onClosed: visible = false
         }
         Connections {
             target: topBar

@@ -116,6 +116,9 @@ Card {
                   + panel.number(measures.load, "sdLeftSharePercent", 1) + " %   ·   mean total "
                   + panel.number(measures.load, "meanTotal", 1) + " (left " + panel.number(measures.load, "meanLeft", 1)
                   + ", right " + panel.number(measures.load, "meanRight", 1) + ")"
+                  + (measures.load.calibrated ? "   ·   in kg: left " + panel.number(measures.load, "leftMeanKg", 1)
+                     + ", right " + panel.number(measures.load, "rightMeanKg", 1) + ", both " + panel.number(measures.load, "bothMeanKg", 1)
+                     : "   ·   not calibrated")
             color: Theme.text
             font.family: Theme.font; font.pixelSize: Theme.small
             wrapMode: Text.WordWrap

@@ -11,6 +11,8 @@ Item {
     property var videoCapture     // its recording is not deleted while it is made
     property var reviewPanel      // the review's component object (DataPanel)
     property Item reviewPage      // the review page, shown when a recording is opened
+    property var trials           // the catalogue: each row's subject and condition, the search
+    readonly property alias search: searchField.text
     readonly property alias list: list
     readonly property alias deletePanel: deletePanel
     readonly property alias allDeletePanel: allDeletePanel
@@ -76,14 +78,30 @@ Item {
         color: Theme.textDim
         font.family: Theme.font; font.pixelSize: Theme.body
     }
+    // Search by the subject's ID or name: rows of other subjects' recordings are hidden.
+    FormField {
+        id: searchField
+        objectName: "recordingsSearch"
+        width: parent.width
+        visible: root.trials !== undefined && root.trials !== null
+        height: visible ? implicitHeight : 0
+        label: "Subject"
+        placeholder: "ID or name"
+    }
+    TrialRowFilter {
+        id: filtered
+        sourceModel: rows
+        trials: root.trials ? root.trials : null
+        search: searchField.text
+    }
     ListView {
         id: view
         objectName: "recordingsView"
         width: parent.width
-        anchors.top: parent.top
+        anchors.top: searchField.bottom; anchors.topMargin: searchField.visible ? 8 : 0
         anchors.bottom: deleteAllButton.top; anchors.bottomMargin: 12
         clip: true
-        model: rows
+        model: root.trials ? filtered : rows
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         spacing: 6
@@ -95,10 +113,13 @@ Item {
             required property bool shown
             // Date and time from the name, duration from the data file, and the kind.
             readonly property var info: list.rowInfo(flieName)
+            // The row's trial (subject · condition).
+            readonly property string trial: root.trials ? root.trials.trialOf(flieName) : ""
+            readonly property int listRow: root.trials ? filtered.sourceRow(index) : index  // in the list's own rows
             objectName: "recordingRow" + index
             visible: shown
             width: view.width
-            height: shown ? 56 : 0
+            height: visible ? (trial.length > 0 ? 76 : 56) : 0
             radius: 10
             color: Theme.inset
             Text {
@@ -122,6 +143,17 @@ Item {
                 color: Theme.textDim
                 font.family: Theme.font; font.pixelSize: Theme.small
             }
+            Text {
+                objectName: "rowTrial"
+                anchors.left: parent.left; anchors.leftMargin: 12
+                anchors.right: buttons.left; anchors.rightMargin: 8
+                anchors.bottom: parent.bottom; anchors.bottomMargin: 4
+                visible: row.trial.length > 0
+                text: row.trial
+                elide: Text.ElideRight
+                color: Theme.accent
+                font.family: Theme.font; font.pixelSize: 13
+            }
             Row {
                 id: buttons
                 anchors.right: parent.right; anchors.rightMargin: 6
@@ -131,7 +163,7 @@ Item {
                     objectName: "openButton"
                     width: 48; height: 46
                     text: "▶"
-                    onClicked: list.openRow(row.index)
+                    onClicked: list.openRow(row.listRow)
                 }
                 // The recording being made cannot be deleted until it is saved.
                 StationButton {
@@ -140,7 +172,7 @@ Item {
                     text: "✕"
                     primary: false
                     interactable: row.flieName !== list.runningRecording
-                    onClicked: list.deleteRow(row.index)
+                    onClicked: list.deleteRow(row.listRow)
                 }
             }
         }

@@ -8,7 +8,9 @@
 #include "core/log.h"
 #include "platform/folders.h"
 #include "qt/station.h"
+#include "review/calibrated_load.h"
 #include "review/recording_csv.h"
+#include "review/trial_csv.h"
 #include "storage/storage_layout.h"
 
 namespace fsqt {
@@ -97,6 +99,10 @@ void BalanceMeasuresObject::SetGeometry(double& field, double cm) {
 
 void BalanceMeasuresObject::Prepare() {
     prepared_ = fs::RecordingMeasures(fs::RecordingSamples(*data_), geometry_);
+    // The calibration (and trial) the recording was made with, from beside its data file.
+    const std::filesystem::path file =
+        recording_.isEmpty() ? std::filesystem::path() : fs::StorageLayout::DataFilePath(recording_.toStdString());
+    trial_ = file.empty() ? fs::CsvTrial{} : fs::CsvTrialOf(file);
     Measure();
 }
 
@@ -107,6 +113,11 @@ void BalanceMeasuresObject::Measure() {
     combined_ = Map(fs::NamedMeasures(current_.combined), current_.combined.samples);
     load_ = Map(fs::NamedMeasures(current_.load), current_.load.samples);
     load_.insert(QStringLiteral("loadedSamples"), static_cast<qulonglong>(current_.load.loadedSamples));
+    const fs::CalibratedLoads kg = fs::MeasureLoadsKg(fs::RecordingSamples(*data_), current_.span, trial_.calibration);
+    for (const auto& [key, value] : {std::pair{"leftMeanKg", kg.leftMeanKg}, std::pair{"rightMeanKg", kg.rightMeanKg},
+                                     std::pair{"bothMeanKg", kg.bothMeanKg}})
+        if (value) load_.insert(QString::fromLatin1(key), *value);  // absent reads "–"
+    load_.insert(QStringLiteral("calibrated"), trial_.calibration.Complete());
     emit measuresChanged();
 }
 
@@ -142,13 +153,13 @@ bool BalanceMeasuresObject::exportCsv() {
         }
     });
     watcher->setFuture(QtConcurrent::run([data = data_, geometry = geometry_, rate = prepared_.RateHz(),
-                                          folder = fs::ExportFolder(), base, span] {
+                                          folder = fs::ExportFolder(), base, span, trial = trial_] {
         fs::RecordingSamples all(*data), shown;
         const std::size_t first = std::min(span.first, all.Pairs());
         const std::size_t count = std::min(span.count, all.Pairs() - first);
         shown.left = all.left.subspan(first, count);
         shown.right = all.right.subspan(first, count);
-        return fs::ExportRecordingCsv(shown, geometry, rate, folder, base, first);
+        return fs::ExportRecordingCsv(shown, geometry, rate, folder, base, first, trial);
     }));
     return true;
 }

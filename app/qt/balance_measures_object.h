@@ -19,6 +19,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "review/balance_measures.h"
+#include "review/recording_csv.h"
 #include "storage/data_file.h"
 
 namespace fsqt {
@@ -117,6 +118,7 @@ private:
     double spanStart_ = 0.0, spanEnd_ = 100.0;
     fs::PlateGeometry geometry_;
     fs::RecordingMeasures prepared_;
+    fs::CsvTrial trial_;  // the recording's trial and calibration: the loads in kg, the export's comments
     fs::BalanceMeasures current_;
     QVariantMap left_, right_, combined_, load_;
     QString exportPath_, exportMessage_;

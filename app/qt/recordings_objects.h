@@ -207,6 +207,7 @@ public:
     explicit AllDeletePanelObject(QObject* parent = nullptr);
     ~AllDeletePanelObject() override;
 
+    fs::AllDeletePanel& panel() { return panel_; }
     fs::Component& component() override { return panel_; }
 
     Q_INVOKABLE void open();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "recordings/catalogue.h"
 #include "recordings/delete_panel.h"
 #include "recordings/recording_folders.h"
 #include "storage/storage_layout.h"
@@ -43,6 +44,10 @@ void AllDeletePanel::OnAllDeleteBtn() {
         }
     }
     if (keptRunning) Log::Info("delete all: " + running + " is being recorded; its files are left alone");
+    if (catalogue && !R.empty())
+        if (const std::string e = DeleteTrialsOfGoneRecordings(*catalogue, StorageLayout::DataFolder(), StorageLayout::VideoFolder());
+            !e.empty())
+            errors.Add(e);
     FinishDeletion(panel, errorText, lastError, errors.text, listPanel);
 }
 

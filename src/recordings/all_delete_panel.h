@@ -13,6 +13,7 @@
 
 namespace fs {
 
+class Catalogue;
 class VideoListPanel;
 
 class AllDeletePanel : public Component {
@@ -20,6 +21,7 @@ public:
     AllDeletePanel() { name = "AllDeletePanel"; }
 
     VideoListPanel* listPanel = nullptr;
+    Catalogue* catalogue = nullptr;  // the trials of the deleted recordings go too; may be absent
     SceneObject* panel = nullptr;  // the dialog itself
     Text* errorText = nullptr;     // what went wrong in the last deletion ("" when nothing)
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "recordings/catalogue.h"
 #include "recordings/recording_folders.h"
 #include "storage/silent_spans.h"
 #include "storage/storage_layout.h"
@@ -72,6 +73,8 @@ void DeletePanel::OnDeleteBtn() {
             if (windows) Log::Info(e.path + "****" + R + "/yalidian\\" + N + ".text");
         }
     }
+    if (catalogue && errors.text.empty())
+        if (const std::string e = catalogue->DeleteTrial(N); !e.empty()) errors.Add(e);
     FinishDeletion(panel, errorText, lastError, errors.text, listPanel);
 }
 

@@ -11,7 +11,8 @@
 //
 // with <sep> "\" on Windows and "/" elsewhere; on Windows every file of the data folder also
 // logs a trace line (F + "****" + R + "/yalidian\" + N + ".text"). The video's own side file
-// (N.meta) stays. A folder that is missing or cannot be listed, or a file that cannot be deleted,
+// (N.meta) stays. With a catalogue, the recording's trial row goes too once nothing failed (the
+// subject stays). A folder that is missing or cannot be listed, or a file that cannot be deleted,
 // does not stop the rest: what could be deleted is, the dialog stays open with the error in its
 // text, and the list is refreshed either way so it shows what is on the disk.
 
@@ -24,6 +25,7 @@
 
 namespace fs {
 
+class Catalogue;
 class VideoListPanel;
 
 class DeletePanel : public Component {
@@ -31,6 +33,7 @@ public:
     DeletePanel() { name = "DeletePanel"; }
 
     VideoListPanel* listPanel = nullptr;
+    Catalogue* catalogue = nullptr;         // its trial row goes with the recording; may be absent
     SceneObject* panel = nullptr;           // the dialog itself: shown by Open, hidden when done
     Text* errorText = nullptr;              // what went wrong in the last deletion ("" when nothing)
     PlatformKind platform = CurrentPlatform();  // whose path forms and log lines

@@ -42,16 +42,22 @@ void AppendFoot(std::string& out, const WeighingScaleCapture& s, const CopCm& cm
 }  // namespace
 
 std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
-                             std::size_t firstIndex) {
+                             std::size_t firstIndex, const CsvTrial& trial) {
     const std::size_t n = recording.Pairs();
+    const bool kg = trial.calibration.Complete();
     std::string out;
     // A row of real samples takes about 260 characters: reserving a little more avoids regrowth.
-    out.reserve(400 + n * 288);
+    out.reserve(400 + n * (kg ? 320 : 288));
+    for (const std::string& comment : trial.comments) {
+        out += "# ";
+        for (const char c : comment) out += c == '\n' || c == '\r' ? ' ' : c;  // one line each
+        out += '\n';
+    }
     out += "index,time_s";
     for (const char* foot : {"left", "right"})
         for (const char* column : {"sum", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "posX", "posY", "copX_cm", "copY_cm"})
             out.append(",").append(foot).append("_").append(column);
-    out += ",combined_copX_cm,combined_copY_cm\n";
+    out += kg ? ",combined_copX_cm,combined_copY_cm,left_kg,right_kg\n" : ",combined_copX_cm,combined_copY_cm\n";
     char buffer[24];
     for (std::size_t i = 0; i < n; ++i) {
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, firstIndex + i);
@@ -71,6 +77,12 @@ std::string RecordingCsvText(RecordingSamples recording, const PlateGeometry& ge
         } else {
             out += ',';
         }
+        if (kg) {
+            out += ',';
+            AppendDerived(out, static_cast<double>(l.sum) * trial.calibration.left->kgPerUnit);
+            out += ',';
+            AppendDerived(out, static_cast<double>(rs.sum) * trial.calibration.right->kgPerUnit);
+        }
         out += '\n';
     }
     return out;
@@ -83,7 +95,7 @@ std::filesystem::path ExportFolder() {
 
 CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
                              const std::filesystem::path& folder, const std::string& baseName,
-                             std::size_t firstIndex) {
+                             std::size_t firstIndex, const CsvTrial& trial) {
     CsvExport e;
     if (folder.empty()) {
         // Never a path relative to wherever the program happens to run.
@@ -92,7 +104,7 @@ CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& ge
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string text = RecordingCsvText(recording, geometry, rateHz, firstIndex);
+    const std::string text = RecordingCsvText(recording, geometry, rateHz, firstIndex, trial);
     for (int n = 1; n <= 1000; ++n) {
         e.path = folder / PathFromUtf8(n == 1 ? baseName + ".csv" : baseName + "-" + std::to_string(n) + ".csv");
         e.result = CreateNewFile(e.path, text);

@@ -197,6 +197,20 @@ std::size_t RemoveOrphanedTemporaryFiles(const std::filesystem::path& folder, st
     return removed;
 }
 
+std::string ReplaceWholeFile(const std::filesystem::path& path, std::string_view content) {
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    std::filesystem::path temporary = path;
+    temporary += ".new";
+    std::filesystem::remove(temporary, ec);  // what an interrupted replacement left
+    const NewFileResult written = CreateNewFile(temporary, content);
+    if (!written.ok()) return written.error;
+    std::filesystem::rename(temporary, path, ec);
+    if (!ec) return "";
+    std::filesystem::remove(temporary, ec);
+    return "cannot replace " + PathToUtf8(path) + ": " + ec.message();
+}
+
 NewFileResult CreateNewFile(const std::filesystem::path& path, std::string_view content) {
     if (path.empty() || !path.has_filename()) return Result(NewFileStatus::FolderMissing, "no path for the file");
     return CreateNewFileImpl(path, content);

@@ -25,6 +25,12 @@ struct NewFileResult {
 
 NewFileResult CreateNewFile(const std::filesystem::path& path, std::string_view content);
 
+// Replaces the file `path` (or makes it, and its folder) with `content` whole: written as a new
+// file beside it under a temporary name, then renamed over it, so a reader finds the old content
+// or the new, never a part. For the station's own settings files, not for recordings (which are
+// never replaced). Returns "" or what went wrong, with the path.
+std::string ReplaceWholeFile(const std::filesystem::path& path, std::string_view content);
+
 // Whether `name` is one of CreateNewFile's temporary names (".<name>.<process>-<n>.tmp").
 bool IsNewFileTemporaryName(std::string_view name);
 

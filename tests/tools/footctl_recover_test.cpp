@@ -14,6 +14,7 @@
 #include "measure/headless_live_scene.h"
 #include "storage/capture_journal.h"
 #include "storage/data_file.h"
+#include "support/footctl_child.h"
 #include "support/run_command.h"
 #include "support/test_support.h"
 
@@ -59,54 +60,10 @@ std::pair<WeighingScaleCapture, WeighingScaleCapture> EngineSamples() {
 }
 
 // footctl record started with its standard error on a pipe, so the test has its pid and ports.
-struct RecordingChild {
-    pid_t pid = -1;
-    std::FILE* err = nullptr;
-    int leftPort = 0, rightPort = 0;
-    std::string output;
-
+struct RecordingChild : test::FootctlChild {
     bool Start(const stdfs::path& root, const char* duration) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string rootText = root.string();
-        std::vector<std::string> args = {kFootctl, "record", "--left-port", "0", "--right-port", "0", "--bind",
-                                         "127.0.0.1", "--duration", duration, "--data-root", rootText};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawn(&pid, kFootctl.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        err = fdopen(fds[0], "r");
-        if (spawned != 0 || !err) return false;
-        char line[4096];
-        while (std::fgets(line, sizeof line, err)) {
-            output += line;
-            if (std::sscanf(line, "recording plates on ports %d (left) and %d (right)", &leftPort, &rightPort) == 2)
-                return true;
-        }
-        return false;
-    }
-    // The exit status (or 128 + the signal).
-    int Wait() {
-        char line[4096];
-        while (err && std::fgets(line, sizeof line, err)) output += line;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (err) std::fclose(err);
-        err = nullptr;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    ~RecordingChild() {
-        if (err) {
-            kill(pid, SIGKILL);
-            Wait();
-        }
+        return FootctlChild::Start({"record", "--left-port", "0", "--right-port", "0", "--bind", "127.0.0.1",
+                                    "--duration", duration, "--data-root", root.string()});
     }
 };
 

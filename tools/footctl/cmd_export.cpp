@@ -8,6 +8,7 @@
 #include "platform/folders.h"
 #include "review/balance_measures.h"
 #include "review/recording_csv.h"
+#include "review/trial_csv.h"
 
 namespace footctl {
 namespace {
@@ -20,7 +21,9 @@ const std::string kUsage =
         "seconds (50 samples a second) and per foot the total, the four corner loads, posX and posY as\n"
         "stored and the centre of pressure in cm; then both feet's centre of pressure in cm (empty\n"
         "when neither foot carries load). Stored values are written so that each reads back as\n"
-        "exactly the data file's value.\n"
+        "exactly the data file's value. When the recording has a trial in the catalogue or was made\n"
+        "with calibrated plates, \"# \" comment lines first say its subject, condition, start and\n"
+        "calibration, and with both plates calibrated the columns left_kg and right_kg follow.\n"
         "\n"
         "  --out CSV            write into this new file (an existing file is never replaced);\n"
         "                       without it the CSV goes to standard output\n") +
@@ -38,7 +41,7 @@ int Run(const std::vector<std::string>& args) {
     if (!o.ok()) return UsageError(self, o.error());
     RecordingInput in;
     if (const int code = ReadRecordingInput(self, o, in)) return code;
-    const std::string csv = fs::RecordingCsvText(in.read, in.geometry, fs::kRecordingRateHz);
+    const std::string csv = fs::RecordingCsvText(in.read, in.geometry, fs::kRecordingRateHz, 0, fs::CsvTrialOf(fs::PathFromUtf8(in.file)));
     const std::optional<std::string> out = o.Value("out");
     if (!out) {
         const bool written = std::fwrite(csv.data(), 1, csv.size(), stdout) == csv.size() && std::fflush(stdout) == 0;

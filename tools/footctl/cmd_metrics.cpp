@@ -5,6 +5,10 @@
 
 #include "footctl/command.h"
 #include "footctl/measures_output.h"
+#include "footctl/recording_report.h"
+#include "platform/folders.h"
+#include "recordings/trial_keeper.h"
+#include "review/calibrated_load.h"
 
 namespace footctl {
 namespace {
@@ -21,20 +25,65 @@ const std::string kUsage = std::string(
                                "span overlapping by half, x and y added) the total power, the spectral mean, centroidal,\n"
                                "median and 95 % power frequencies, the frequency dispersion, and the median frequency of\n"
                                "x and of y alone; and the load: the left share of\n"
-                               "the total in percent with its standard deviation, and the mean loads in total units.\n"
+                               "the total in percent with its standard deviation, and the mean loads in total units;\n"
+                               "with the calibration the recording was made with (its data file's side file\n"
+                               "<file>.meta, see footctl calibrate) also in kg.\n"
                                "Only samples in which a foot carries load count for it. A measure that the span cannot\n"
                                "give (too few samples, no load) reads \"-\" (null in JSON).\n"
                                "\n"
                                ) +
                            kSpanOptionsUsage + kPlateOptionsUsage +
                            "  --json               print one JSON object: {\"file\":…,\"span\":{…},\"plates\":{…},\n"
-                           "                       \"left\":{…},\"right\":{…},\"combined\":{…},\"load\":{…}}\n"
+                           "                       \"left\":{…},\"right\":{…},\"combined\":{…},\"load\":{…},\n"
+                           "                       \"calibration\":{\"leftKgPerUnit\",\"rightKgPerUnit\",\"date\"}|null};\n"
+                           "                       \"load\" also holds \"leftMeanKg\", \"rightMeanKg\", \"bothMeanKg\"\n"
+                           "                       (null without a calibration)\n"
                            "\n"
                            "Exit status: 0 when the measures were printed, 1 when the file cannot be read or is not a\n"
                            "data file, 2 for a usage error.";
 
 Command MakeCommand();
 const CommandRegistration registration(MakeCommand());
+
+// The loads in kg and the calibration they were converted with (null without one).
+struct KgLoads {
+    fs::StationCalibration calibration;
+    fs::CalibratedLoads loads;
+};
+
+std::string KgText(const KgLoads& kg) {
+    if (!kg.calibration.left && !kg.calibration.right) return "  load in kg: not calibrated\n";
+    std::string t = "  load in kg (calibrated " + (kg.calibration.left ? kg.calibration.left->date : std::string("-")) +
+                    " left, " + (kg.calibration.right ? kg.calibration.right->date : std::string("-")) + " right)\n";
+    for (const auto& [label, value] : {std::pair{"mean left load (kg)", kg.loads.leftMeanKg},
+                                       std::pair{"mean right load (kg)", kg.loads.rightMeanKg},
+                                       std::pair{"mean load of both (kg)", kg.loads.bothMeanKg}})
+        t += Padded(std::string("    ") + label, 36, false) + Padded(Cell(value, 2), 12, true) + "\n";
+    return t;
+}
+
+// The measures' JSON with the kg members in its "load" object and the "calibration" member.
+std::string WithKg(std::string json, const KgLoads& kg) {
+    auto number = [](const std::optional<double>& v) { return v ? JsonNumber(*v) : std::string("null"); };
+    const std::string members = ",\"leftMeanKg\":" + number(kg.loads.leftMeanKg) +
+                                ",\"rightMeanKg\":" + number(kg.loads.rightMeanKg) +
+                                ",\"bothMeanKg\":" + number(kg.loads.bothMeanKg);
+    // "load" holds numbers and nulls only: its object ends at the first "}".
+    const auto load = json.find("\"load\":{");
+    if (load != std::string::npos) json.insert(json.find('}', load), members);
+    const fs::StationCalibration& c = kg.calibration;
+    std::string calibration = "null";
+    if (c.left || c.right) {
+        auto factor = [](const std::optional<fs::PlateCalibration>& p) { return p ? JsonNumber(p->kgPerUnit) : std::string("null"); };
+        // One date: the older plate's, which decides the calibration's age.
+        std::string date = c.left ? c.left->date : c.right->date;
+        if (c.left && c.right && c.right->date < date) date = c.right->date;
+        calibration = "{\"leftKgPerUnit\":" + factor(c.left) + ",\"rightKgPerUnit\":" + factor(c.right) +
+                      ",\"date\":" + JsonString(date) + "}";
+    }
+    json.insert(json.size() - 1, ",\"calibration\":" + calibration);
+    return json;
+}
 
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("metrics");
@@ -45,10 +94,14 @@ int Run(const std::vector<std::string>& args) {
     RecordingInput in;
     if (const int code = ReadRecordingInput(self, o, in)) return code;
     const Measured m = MeasureRecording(std::move(in), from, to);
+    // Converted with the calibration the recording was made with (its data file's side file).
+    KgLoads kg;
+    kg.calibration = fs::RecordingCalibration(fs::PathFromUtf8(m.input.file));
+    kg.loads = fs::MeasureLoadsKg(m.input.read, m.measures.span, kg.calibration);
     if (o.Has("json"))
-        std::printf("%s\n", MeasuresJson(m.input.file, m.measures, m.input.geometry).c_str());
+        std::printf("%s\n", WithKg(MeasuresJson(m.input.file, m.measures, m.input.geometry), kg).c_str());
     else
-        std::fputs(MeasuresText(m.input.file, m.measures, m.input.geometry).c_str(), stdout);
+        std::fputs((MeasuresText(m.input.file, m.measures, m.input.geometry) + KgText(kg)).c_str(), stdout);
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
 #include "recordings/utility.h"
+#include "footctl/trial_options.h"
 
 namespace footctl {
 namespace {
@@ -31,6 +32,8 @@ const char* kUsage =
     "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
     "                      [--accept NETS] [--left-sender A] [--right-sender A] [--data-root DIR]\n"
     "                      [--video [--camera test-pattern] [--camera-size WxH]]\n"
+    "                      [--subject ID] [--vision open|closed] [--surface firm|foam] [--stance TEXT]\n"
+    "                      [--note TEXT]\n"
     "\n"
     "Receives the two foot plates and records one capture of SECONDS, one sample per foot and fixed\n"
     "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
@@ -58,6 +61,12 @@ const char* kUsage =
     "                      its last; prints the video's path, then the data file's\n"
     "  --camera NAME       the camera to film with; only test-pattern here\n"
     "  --camera-size WxH   the picture size asked of the camera (default 900x460)\n"
+    "  --subject ID        the subject who stands (an ID not in the catalogue yet is added with the\n"
+    "                      ID alone); the trial goes into the data root's catalogue with its condition:\n"
+    "  --vision open|closed, --surface firm|foam, --stance TEXT (feet together, feet apart, tandem,\n"
+    "                      single leg left, single leg right, or other text), --note TEXT\n"
+    "                      The plates' calibration in effect (footctl calibrate) is kept with the\n"
+    "                      recording, in its data file's side file <name>.txt.meta\n"
     "\n"
     "Exit status: 0 when the data file was written at its own path, 1 when it had to go elsewhere\n"
     "(its path is printed all the same) or could not be written, 2 for a usage error.";
@@ -69,6 +78,7 @@ int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("record");
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
     valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "data-root", "camera", "camera-size"});
+    valueOptions.insert(valueOptions.end(), kTrialOptions.begin(), kTrialOptions.end());
     Options o(args, valueOptions, {"video"});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
@@ -85,6 +95,8 @@ int Run(const std::vector<std::string>& args) {
                                     " seconds (24 hours), the most a data file holds");
     VideoOptions video;
     if (const auto error = ReadVideoOptions(o, video)) return UsageError(self, *error);
+    fs::TrialCondition condition;
+    if (const auto error = ReadTrialCondition(o, condition)) return UsageError(self, *error);
 
     if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
     const std::filesystem::path dataFolder = fs::StorageLayout::DataFolder();
@@ -102,11 +114,14 @@ int Run(const std::vector<std::string>& args) {
     if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(dataFolder, fs::ProcessStartFileTime()))
         std::fprintf(stderr, "removed %zu temporary files left by an interrupted write\n", n);
     fs::RecoverCaptureJournals();  // what an earlier crash left behind
+    CompleteCutOffTrials("record");
 
     LiveMeasurement live;
     if (!live.Open("record", leftPort, rightPort, o)) return 1;
     fs::FrameLoop& loop = live.loop;
     fs::WeighingScaleCaptureUI& ui = live.ui;
+    // The trial: its catalogue row and the calibration kept with the recording.
+    TrialRecording trial(live, o.ValueOr("subject", ""), condition);
     if (video.enabled) {
         fs::InstallStopSignals();
         return RecordWithVideo(live, duration, video);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "footctl/command.h"
+#include "footctl/trial_options.h"
 #include "platform/folders.h"
 #include "storage/journal_recovery.h"
 #include "storage/storage_layout.h"
@@ -70,6 +71,7 @@ int Run(const std::vector<std::string>& args) {
                    std::to_string(damagedJournals) + " journal(s), kept as .journal.damaged";
     if (removed > 0) summary += "; " + std::to_string(removed) + " empty recording(s) removed";
     std::fprintf(stderr, "footctl recover: %s\n", summary.c_str());
+    CompleteCutOffTrials("recover");  // their trials take the length of what was recovered
     return status;
 }
 

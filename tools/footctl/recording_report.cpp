@@ -1,5 +1,7 @@
 #include "footctl/recording_report.h"
 
+#include "core/json_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -90,29 +92,8 @@ std::string ReportJson(const RecordingReport& r) {
     return json;
 }
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", b);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
+std::string JsonString(const std::string& text) { return fs::JsonString(text); }
 
-std::string JsonNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
+std::string JsonNumber(double value) { return fs::JsonNumber(value); }
 
 }  // namespace footctl

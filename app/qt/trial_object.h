@@ -1,0 +1,176 @@
+#pragma once
+// The scene's trials and calibration (QML type TrialKeeper): the catalogue of the data root, the
+// trial of each recording (subject, condition, calibration, timed length, protocol), and the
+// calibration dialog's two readings per plate. Links: the live measurement (whose captures are the
+// trials and whose totals the calibration reads) and the video capture (whose Record and Stop a
+// timed trial uses).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+#include "measure/plate_calibration.h"
+#include "qt/capture_ui_object.h"
+#include "qt/component_object.h"
+#include "qt/my_capture_object.h"
+#include "qt/recordings_objects.h"
+#include "recordings/catalogue.h"
+#include "recordings/trial_keeper.h"
+
+namespace fsqt {
+
+class TrialObject : public ComponentObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TrialKeeper)
+    Q_PROPERTY(fsqt::CaptureUIObject* liveCapture READ liveCapture WRITE setLiveCapture NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::MyCaptureObject* videoCapture READ videoCapture WRITE setVideoCapture NOTIFY linksChanged)
+    // The recordings list's deletion: a recording's trial row goes with it.
+    Q_PROPERTY(fsqt::DeletePanelObject* deletePanel READ deletePanel WRITE setDeletePanel NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::AllDeletePanelObject* allDeletePanel READ allDeletePanel WRITE setAllDeletePanel NOTIFY linksChanged)
+    // The next trial (kept for the one after).
+    Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY trialChanged)
+    Q_PROPERTY(QString stance READ stance WRITE setStance NOTIFY trialChanged)
+    Q_PROPERTY(QString vision READ vision WRITE setVision NOTIFY trialChanged)
+    Q_PROPERTY(QString surface READ surface WRITE setSurface NOTIFY trialChanged)
+    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY trialChanged)
+    Q_PROPERTY(double trialSeconds READ trialSeconds WRITE setTrialSeconds NOTIFY trialChanged)
+    Q_PROPERTY(double steadyStartSeconds READ steadyStartSeconds WRITE setSteadyStartSeconds NOTIFY trialChanged)
+    Q_PROPERTY(int maxCalibrationAgeDays MEMBER maxCalibrationAgeDays_ NOTIFY trialChanged)
+    Q_PROPERTY(QString protocol READ protocol NOTIFY trialChanged)
+    Q_PROPERTY(QStringList protocols READ protocols NOTIFY trialChanged)
+    // State.
+    Q_PROPERTY(bool calibrated READ calibrated NOTIFY stateChanged)
+    Q_PROPERTY(bool calibrationOld READ calibrationOld NOTIFY stateChanged)
+    Q_PROPERTY(QString calibrationText READ calibrationText NOTIFY stateChanged)
+    Q_PROPERTY(QString leftLoadText READ leftLoadText NOTIFY stateChanged)
+    Q_PROPERTY(QString rightLoadText READ rightLoadText NOTIFY stateChanged)
+    Q_PROPERTY(QString trialText READ trialText NOTIFY stateChanged)
+    Q_PROPERTY(QString nextTrialText READ nextTrialText NOTIFY stateChanged)
+    Q_PROPERTY(bool armed READ armed NOTIFY stateChanged)
+    Q_PROPERTY(bool inTrial READ inTrial NOTIFY stateChanged)
+    Q_PROPERTY(double remainingSeconds READ remainingSeconds NOTIFY stateChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY stateChanged)
+    // The calibration dialog.
+    Q_PROPERTY(bool calibrating READ calibrating NOTIFY stateChanged)
+    Q_PROPERTY(double calibrationProgress READ calibrationProgress NOTIFY stateChanged)
+    Q_PROPERTY(QString calibrationMessage READ calibrationMessage NOTIFY stateChanged)
+    Q_PROPERTY(bool leftEmptyTaken READ leftEmptyTaken NOTIFY stateChanged)
+    Q_PROPERTY(bool rightEmptyTaken READ rightEmptyTaken NOTIFY stateChanged)
+
+public:
+    explicit TrialObject(QObject* parent = nullptr);
+    ~TrialObject() override;
+
+    fs::Component& component() override { return keeper_; }
+    int JoinOrder() const override { return 1; }  // after the live measurement
+    void Publish() override;
+
+    CaptureUIObject* liveCapture() const { return capture_; }
+    void setLiveCapture(CaptureUIObject* c);
+    MyCaptureObject* videoCapture() const { return video_; }
+    void setVideoCapture(MyCaptureObject* v);
+    DeletePanelObject* deletePanel() const { return deletePanel_; }
+    void setDeletePanel(DeletePanelObject* d);
+    AllDeletePanelObject* allDeletePanel() const { return allDeletePanel_; }
+    void setAllDeletePanel(AllDeletePanelObject* d);
+
+    QString subjectId() const { return QString::fromStdString(keeper_.subjectId); }
+    void setSubjectId(const QString& v);
+    QString stance() const { return QString::fromStdString(keeper_.condition.stance); }
+    void setStance(const QString& v);
+    QString vision() const { return QString::fromStdString(keeper_.condition.vision); }
+    void setVision(const QString& v);
+    QString surface() const { return QString::fromStdString(keeper_.condition.surface); }
+    void setSurface(const QString& v);
+    QString note() const { return QString::fromStdString(keeper_.condition.note); }
+    void setNote(const QString& v);
+    double trialSeconds() const { return keeper_.trialSeconds; }
+    void setTrialSeconds(double v);
+    double steadyStartSeconds() const { return keeper_.steadyStartSeconds; }
+    void setSteadyStartSeconds(double v);
+    QString protocol() const;
+    QStringList protocols() const;
+
+    bool calibrated() const { return keeper_.calibration.Complete(); }
+    bool calibrationOld() const;
+    QString calibrationText() const;
+    QString leftLoadText() const;
+    QString rightLoadText() const;
+    QString trialText() const;
+    QString nextTrialText() const { return QString::fromStdString(keeper_.nextTrialText); }
+    bool armed() const { return keeper_.armed; }
+    bool inTrial() const { return keeper_.inTrial; }
+    double remainingSeconds() const { return keeper_.remainingSeconds; }
+    QString lastError() const { return QString::fromStdString(keeper_.lastError); }
+    bool calibrating() const { return sampler_.Running(); }
+    double calibrationProgress() const { return sampler_.Progress(); }
+    QString calibrationMessage() const { return calibrationMessage_; }
+    bool leftEmptyTaken() const { return settings_.emptyLeft.has_value(); }
+    bool rightEmptyTaken() const { return settings_.emptyRight.has_value(); }
+
+    // The trial picker: saves the subject (an ID is required; "" when saved, else why not) and
+    // makes it the next trial's.
+    Q_INVOKABLE QString saveSubject(const QString& id, const QString& name, const QString& birthYear, const QString& sex,
+                                    const QString& heightCm, const QString& massKg);
+    // {id, name, birthYear, sex, heightCm, massKg} of the subjects whose ID or name holds `search`.
+    Q_INVOKABLE QVariantList subjects(const QString& search) const;
+    Q_INVOKABLE QString deleteSubject(const QString& id);
+    // Starts the next trial (at once, or once the person stands steadily).
+    Q_INVOKABLE void arm() { keeper_.Arm(); }
+    Q_INVOKABLE void disarm() { keeper_.Disarm(); }
+    // "" for none, else one of `protocols`; it restarts at its first trial.
+    Q_INVOKABLE void setProtocol(const QString& name);
+    // Saves the present condition, `repeats` times, as a protocol step list of its own.
+    Q_INVOKABLE QString saveProtocol(const QString& name, const QVariantList& steps, double seconds);
+    // The subject and condition of a recording's trial ("" when it has none), for its row.
+    Q_INVOKABLE QString trialOf(const QString& recording) const;
+
+    // The calibration dialog: the empty plate's reading, then the reading with `massKg` on it.
+    Q_INVOKABLE void takeEmpty(const QString& plate);
+    Q_INVOKABLE void takeLoaded(const QString& plate, double massKg);
+
+    fs::TrialKeeper& keeper() { return keeper_; }
+    fs::Catalogue* catalogue() { return catalogue_.get(); }
+
+signals:
+    void linksChanged();
+    void trialChanged();
+    void stateChanged();
+
+private:
+    void FinishReading();
+    std::optional<fs::Subject> NextSubject() const;
+
+    // The keeper, which also steps the calibration's sampler: both after the live measurement in
+    // each fixed step, so the sampler reads the total of the step's own datagram.
+    struct Keeper : fs::TrialKeeper {
+        fs::PlateTotalSampler* sampler = nullptr;
+        void FixedUpdate() override {
+            fs::TrialKeeper::FixedUpdate();
+            sampler->FixedUpdate();
+        }
+    };
+    fs::PlateTotalSampler sampler_;
+    Keeper keeper_;
+    std::unique_ptr<fs::Catalogue> catalogue_;
+    fs::StationSettings settings_;
+    QPointer<CaptureUIObject> capture_;
+    QPointer<MyCaptureObject> video_;
+    QPointer<DeletePanelObject> deletePanel_;
+    QPointer<AllDeletePanelObject> allDeletePanel_;
+    int maxCalibrationAgeDays_ = 30;
+    bool samplerLeft_ = true;
+    bool samplerLoaded_ = false;
+    double samplerMass_ = 0.0;
+    bool samplerWasRunning_ = false;
+    QString calibrationMessage_;
+    QString protocol_;
+    std::vector<fs::Protocol> protocols_;
+    std::optional<double> subjectMass_;
+};
+
+}  // namespace fsqt

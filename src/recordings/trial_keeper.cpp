@@ -1,0 +1,216 @@
+#include "recordings/trial_keeper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "core/frame_loop.h"
+#include "core/log.h"
+#include "core/number_format.h"
+#include "links/weighing_scale.h"
+#include "measure/weighing_scale_capture_ui.h"
+#include "platform/folders.h"
+#include "recordings/my_capture.h"
+#include "storage/data_file.h"
+#include "storage/new_file.h"
+#include "storage/storage_layout.h"
+
+namespace fs {
+
+std::filesystem::path CalibrationSideFile(const std::filesystem::path& dataFile) {
+    std::filesystem::path side = dataFile;
+    side += ".meta";
+    return side;
+}
+
+StationCalibration RecordingCalibration(const std::filesystem::path& dataFile) {
+    std::ifstream in(CalibrationSideFile(dataFile), std::ios::binary);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseCalibrationFile(text.str());
+}
+
+std::size_t CompleteCutOffTrials(Catalogue& catalogue, const std::filesystem::path& dataFolder,
+                                 const std::filesystem::path& videoFolder) {
+    std::size_t completed = 0;
+    if (dataFolder.empty()) return completed;
+    for (const Trial& t : catalogue.Trials()) {
+        if (t.Complete()) continue;
+        const std::filesystem::path base = dataFolder / PathFromUtf8(t.recording);
+        std::filesystem::path file = base, journal = base;
+        file += ".txt";
+        journal += ".journal";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            const bool video = !videoFolder.empty() && std::filesystem::exists(videoFolder / PathFromUtf8(t.recording), ec);
+            if (!video && !std::filesystem::exists(journal, ec) && catalogue.DeleteTrial(t.recording).empty()) ++completed;
+            continue;
+        }
+        try {
+            const RecordingRead read = ReadDataFile(file);
+            const std::size_t pairs = std::min(read.zuoList ? read.zuoList->size() : 0, read.youList ? read.youList->size() : 0);
+            // One sample per fixed step of 0.02 s, as every recording is taken.
+            if (catalogue.CompleteTrial(t.recording, static_cast<double>(pairs) * 0.02).empty()) ++completed;
+        } catch (const DataFileError& e) {
+            Log::Error("trial: the data file of " + t.recording + " cannot be read: " + e.what());
+        }
+    }
+    return completed;
+}
+
+TrialKeeper::~TrialKeeper() { OnDisable(); }
+
+void TrialKeeper::SetProtocol(std::optional<Protocol> protocol) {
+    run_ = protocol ? ProtocolRun(std::move(*protocol)) : ProtocolRun();
+    if (protocol || run_.Active()) trialSeconds = run_.protocol().trialSeconds;
+    Refresh();
+}
+
+void TrialKeeper::Arm() {
+    if (inTrial) return;
+    if (steadyStartSeconds <= 0.0) {
+        armed = false;
+        if (startRecording) startRecording();
+        return;
+    }
+    armed = true;
+    standingSeconds = 0.0;
+}
+
+void TrialKeeper::Disarm() {
+    armed = false;
+    standingSeconds = 0.0;
+}
+
+void TrialKeeper::OnEnable() {
+    MyCapture::On_Start_Capture.Attach(this, &TrialKeeper::On_Start_Capture);
+    MyCapture::On_Stop_Capture.Attach(this, &TrialKeeper::On_Stop_Capture);
+}
+
+void TrialKeeper::OnDisable() {
+    MyCapture::On_Start_Capture.Detach(this, &TrialKeeper::On_Start_Capture);
+    MyCapture::On_Stop_Capture.Detach(this, &TrialKeeper::On_Stop_Capture);
+}
+
+void TrialKeeper::On_Start_Capture() {
+    // The live measurement takes the capture's base name in its own handler, which may run after
+    // this one: the trial is written once the capture is under way.
+    pendingBegin_ = true;
+    Disarm();
+}
+
+void TrialKeeper::BeginTrial() {
+    pendingBegin_ = false;
+    inTrial = true;
+    stopAsked_ = false;
+    steps_ = 0;
+    elapsedSeconds = 0.0;
+    remainingSeconds = trialSeconds;
+    spans_.clear();
+    for (int i = 0; i < 2; ++i) {
+        const WeighingScale* link = i == 0 ? capture->weighingScale1 : capture->weighingScale2;
+        lastCounts_[i] = link ? link->ReceivedCount() : 0;
+        silentSteps_[i] = 0;
+    }
+    recording = capture->captureBaseName;
+    if (const auto next = run_.Next()) condition = *next;
+
+    Trial trial;
+    trial.recording = recording;
+    trial.subjectId = subjectId;
+    trial.condition = condition;
+    trial.start = IsoDateTime(wallClock ? wallClock->Now() : SystemWallClock().Now());
+    trial.calibration = calibration;
+
+    // The side file first: it is what the data file carries of the calibration (none without one).
+    const std::filesystem::path dataFolder = StorageLayout::DataFolder();
+    if (!dataFolder.empty() && (calibration.left || calibration.right)) {
+        std::filesystem::path dataFile = dataFolder / PathFromUtf8(recording);
+        dataFile += ".txt";
+        const NewFileResult side =
+            CreateNewFile(CalibrationSideFile(dataFile), CalibrationFileText(calibration));
+        if (!side.ok() && side.status != NewFileStatus::Exists)
+            Log::Error("trial: the calibration of " + recording + " cannot be kept: " + side.error);
+    }
+    lastError.clear();
+    if (catalogue) {
+        lastError = catalogue->BeginTrial(trial);
+        if (!lastError.empty()) Log::Error("trial: " + lastError);
+    }
+}
+
+void TrialKeeper::NoteSilence(bool atStop) {
+    const double dt = Loop() ? Loop()->fixedDeltaTime : 0.02;
+    const auto minSteps = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(silentSpanSeconds / dt)));
+    for (int i = 0; i < 2; ++i) {
+        const WeighingScale* link = i == 0 ? capture->weighingScale1 : capture->weighingScale2;
+        if (!link) continue;
+        const std::uint64_t count = link->ReceivedCount();
+        const bool moved = count != lastCounts_[i];
+        lastCounts_[i] = count;
+        if (!moved && !atStop) {
+            ++silentSteps_[i];
+            continue;
+        }
+        if (silentSteps_[i] >= minSteps) {
+            // The silent steps are the ones just before this one (or before the stop).
+            const std::size_t end = atStop ? steps_ : steps_ - 1;
+            if (!spans_.empty()) spans_ += ",";
+            spans_ += std::string(i == 0 ? "left " : "right ") +
+                      FormatF2(static_cast<double>(end - silentSteps_[i]) * dt) + "-" +
+                      FormatF2(static_cast<double>(end) * dt);
+        }
+        silentSteps_[i] = 0;
+    }
+}
+
+void TrialKeeper::FixedUpdate() {
+    if (!capture) return;
+    if (pendingBegin_ && capture->isJilu) BeginTrial();
+    if (armed && !inTrial) {
+        const double dt = Loop() ? Loop()->fixedDeltaTime : 0.02;
+        standingSeconds = capture->isZhanding ? standingSeconds + dt : 0.0;
+        if (standingSeconds >= steadyStartSeconds) {
+            armed = false;
+            if (startRecording) startRecording();
+        }
+    }
+    if (!inTrial || !capture->isJilu) return;
+    ++steps_;
+    NoteSilence(false);
+    const double dt = Loop() ? Loop()->fixedDeltaTime : 0.02;
+    elapsedSeconds = static_cast<double>(steps_) * dt;
+    if (trialSeconds > 0.0) {
+        remainingSeconds = std::max(0.0, trialSeconds - elapsedSeconds);
+        // Whole steps: 30 s is exactly 1500 samples, whatever the float sum says.
+        if (!stopAsked_ && steps_ >= static_cast<std::size_t>(std::llround(trialSeconds / dt))) {
+            stopAsked_ = true;
+            if (stopRecording) stopRecording();
+        }
+    }
+}
+
+void TrialKeeper::Update() {
+    if (capture && pendingBegin_ && capture->isJilu) BeginTrial();
+}
+
+void TrialKeeper::On_Stop_Capture() {
+    pendingBegin_ = false;
+    if (!inTrial) return;
+    inTrial = false;
+    if (capture) NoteSilence(true);  // spans still silent at the stop end there
+    remainingSeconds = 0.0;
+    if (catalogue) {
+        lastError = catalogue->CompleteTrial(recording, elapsedSeconds, spans_);
+        if (!lastError.empty()) Log::Error("trial: " + lastError);
+    }
+    run_.Advance();
+    Refresh();
+}
+
+void TrialKeeper::Refresh() { nextTrialText = run_.NextText(); }
+
+}  // namespace fs

@@ -1,0 +1,48 @@
+#include "review/trial_csv.h"
+
+#include <system_error>
+
+#include "core/number_format.h"
+#include "platform/folders.h"
+#include "recordings/trial_keeper.h"
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+#include "recordings/sqlite_catalogue.h"
+#endif
+
+namespace fs {
+
+CsvTrial CsvTrialOf(const std::filesystem::path& path) {
+    CsvTrial csv;
+    csv.calibration = RecordingCalibration(path);
+    std::optional<Trial> trial;
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    const std::filesystem::path database = SqliteCatalogue::PathIn(path.parent_path().parent_path());
+    std::string name = PathToUtf8(path.filename());
+    if (name.size() > 4 && name.ends_with(".txt")) name.resize(name.size() - 4);
+    std::error_code ec;
+    if (std::filesystem::exists(database, ec)) {  // never a new catalogue beside a stray file
+        SqliteCatalogue catalogue(database);
+        if (catalogue.ok()) trial = catalogue.FindTrial(name);
+    }
+#endif
+    auto plate = [](const char* side, const std::optional<PlateCalibration>& p) {
+        return std::string(side) + (p ? " " + FormatFixed(p->kgPerUnit, 6) + " kg per unit (" + p->date + ")" : " none");
+    };
+    if (trial) {
+        std::string subject = trial->subjectId.empty() ? "-" : trial->subjectId;
+        if (!trial->subjectName.empty()) subject += " (" + trial->subjectName + ")";
+        const std::string condition = ConditionText(trial->condition);
+        csv.comments.push_back("subject: " + subject);
+        csv.comments.push_back("condition: " + (condition.empty() ? std::string("-") : condition));
+        if (!trial->condition.note.empty()) csv.comments.push_back("note: " + trial->condition.note);
+        csv.comments.push_back("start: " + trial->start);
+    }
+    if (trial || csv.calibration.left || csv.calibration.right)
+        csv.comments.push_back(csv.calibration.left || csv.calibration.right
+                                   ? "calibration: " + plate("left", csv.calibration.left) + ", " +
+                                         plate("right", csv.calibration.right)
+                                   : std::string("calibration: not calibrated (loads in total units)"));
+    return csv;
+}
+
+}  // namespace fs

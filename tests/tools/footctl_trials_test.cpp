@@ -1,0 +1,186 @@
+// footctl calibrate, record with a subject and condition, trials, metrics and export as a user
+// runs them, on real datagrams: a calibration with known masses gives the recording's kg figures,
+// and a recording killed mid-way stays listed beside its recovered data file.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "support/footctl_child.h"
+#include "support/run_command.h"
+#include "support/test_support.h"
+
+#ifndef _WIN32
+
+namespace fs {
+namespace {
+
+using test::kFootctl;
+using test::ShellQuote;
+
+// Sends both plates their present datagrams every 5 ms until destroyed.
+struct Plates {
+    std::mutex mutex;
+    std::string left, right;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    Plates(int leftPort, int rightPort, std::string l, std::string r) : left(std::move(l)), right(std::move(r)) {
+        thread = std::thread([=, this] {
+            test::LoopbackSender sender;
+            while (!stop) {
+                {
+                    std::lock_guard lock(mutex);
+                    sender.Send(static_cast<std::uint16_t>(leftPort), left);
+                    sender.Send(static_cast<std::uint16_t>(rightPort), right);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~Plates() {
+        stop = true;
+        thread.join();
+    }
+};
+
+const std::string kEmpty = test::PlateDatagram(0, 0, 0, 0);
+const std::string kLoad2000 = test::PlateDatagram(500, 500, 500, 500);  // 200 total units
+const std::string kLoad1000 = test::PlateDatagram(250, 250, 250, 250);  // 100 total units
+
+// Runs footctl with `args` while the plates send `left` and `right`; its exit status and output.
+std::pair<int, std::string> RunWithPlates(std::vector<std::string> args, const std::string& left,
+                                          const std::string& right) {
+    for (const char* a : {"--left-port", "0", "--right-port", "0", "--bind", "127.0.0.1"}) args.push_back(a);
+    test::FootctlChild child;
+    if (!child.Start(args)) {
+        const int code = child.Wait();  // ended before it received anything
+        return {code, child.output};
+    }
+    Plates plates(child.leftPort, child.rightPort, left, right);
+    const int code = child.Wait();
+    return {code, child.output};
+}
+
+std::string Member(const std::string& json, const std::string& name) {
+    const auto at = json.find("\"" + name + "\":");
+    if (at == std::string::npos) return "(missing)";
+    const auto from = at + name.size() + 3;
+    return json.substr(from, json.find_first_of(",}", from) - from);
+}
+
+TEST(FootctlTrials, AKnownMassCalibratesEachPlateAndTheRecordingReportsKilograms) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir dir;
+    const std::string root = dir.path().string();
+    const std::vector<std::string> common = {"--seconds", "0.5", "--data-root", root};
+    auto calibrate = [&](std::vector<std::string> args, const std::string& l, const std::string& r) {
+        args.insert(args.begin(), "calibrate");
+        args.insert(args.end(), common.begin(), common.end());
+        return RunWithPlates(args, l, r);
+    };
+    // The mass step needs the empty step first.
+    EXPECT_EQ(calibrate({"--plate", "left", "--mass", "20"}, kLoad2000, kEmpty).first, 1);
+    auto [code, out] = calibrate({"--plate", "left", "--empty"}, kEmpty, kEmpty);
+    ASSERT_EQ(code, 0) << out;
+    std::tie(code, out) = calibrate({"--plate", "left", "--mass", "20"}, kLoad2000, kEmpty);
+    ASSERT_EQ(code, 0) << out;  // 20 kg over 200 units
+    std::tie(code, out) = calibrate({"--plate", "right", "--empty"}, kEmpty, kEmpty);
+    ASSERT_EQ(code, 0) << out;
+    // A mass that changes the reading by under 2 units is refused, and stores nothing.
+    std::tie(code, out) = calibrate({"--plate", "right", "--mass", "10"}, kEmpty, test::PlateDatagram(3, 3, 3, 3));
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("the mass barely changes the reading"), std::string::npos) << out;
+    std::tie(code, out) = calibrate({"--plate", "right", "--mass", "10"}, kEmpty, kLoad2000);
+    ASSERT_EQ(code, 0) << out;  // 10 kg over 200 units
+
+    // A recording of 100 units a foot: 10 kg left, 5 kg right.
+    std::tie(code, out) = RunWithPlates({"record", "--duration", "1", "--data-root", root, "--subject", "P-017",
+                                         "--vision", "closed", "--surface", "foam", "--stance", "tandem",
+                                         "--note", "first visit"},
+                                        kLoad1000, kLoad1000);
+    ASSERT_EQ(code, 0) << out;
+    const auto data = std::filesystem::directory_iterator(dir.path() / "yalidian");
+    std::string file;
+    for (const auto& e : data)
+        if (e.path().extension() == ".txt") file = e.path().string();
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.find("P-017"), std::string::npos) << "the file keeps its time-stamp name";
+    EXPECT_EQ(out.find("P-017"), std::string::npos) << "no subject detail in the log:\n" << out;
+
+    const test::CommandResult metrics = test::RunCommand(ShellQuote(kFootctl) + " metrics --json " + ShellQuote(file));
+    ASSERT_EQ(metrics.exitCode, 0) << metrics.output;
+    EXPECT_EQ(Member(metrics.output, "leftMeanKg"), "10");
+    EXPECT_EQ(Member(metrics.output, "rightMeanKg"), "5");
+    // Both feet's load: 15 kg once both plates send; a sample at the start that only one plate's
+    // datagram reached counts with that foot alone (exactly tested on a fixed recording elsewhere).
+    EXPECT_NEAR(std::stod(Member(metrics.output, "bothMeanKg")), 15.0, 1.0) << metrics.output;
+    EXPECT_EQ(Member(metrics.output, "leftKgPerUnit"), "0.1");
+    EXPECT_EQ(Member(metrics.output, "rightKgPerUnit"), "0.05");
+
+    const test::CommandResult trials =
+        test::RunCommand(ShellQuote(kFootctl) + " trials --json --subject P-017 --data-root " + ShellQuote(root));
+    ASSERT_EQ(trials.exitCode, 0) << trials.output;
+    EXPECT_EQ(Member(trials.output, "subject"), "\"P-017\"");
+    EXPECT_EQ(Member(trials.output, "vision"), "\"closed\"");
+    EXPECT_EQ(Member(trials.output, "surface"), "\"foam\"");
+    EXPECT_EQ(Member(trials.output, "stance"), "\"tandem\"");
+    EXPECT_EQ(Member(trials.output, "note"), "\"first visit\"");
+    EXPECT_EQ(Member(trials.output, "calibrated"), "true");
+    EXPECT_NE(Member(trials.output, "durationS"), "null");
+    EXPECT_EQ(test::RunCommand(ShellQuote(kFootctl) + " trials --json --subject P-99 --data-root " + ShellQuote(root))
+                  .output,
+              "[]\n");
+
+    const test::CommandResult csv = test::RunCommand(ShellQuote(kFootctl) + " export " + ShellQuote(file));
+    ASSERT_EQ(csv.exitCode, 0);
+    EXPECT_EQ(csv.output.rfind("# subject: P-017\n# condition: tandem, eyes closed, foam\n# note: first visit\n", 0), 0u)
+        << csv.output.substr(0, 300);
+    const auto header = csv.output.find("\nindex,time_s");
+    ASSERT_NE(header, std::string::npos);
+    const std::string firstRow = csv.output.substr(csv.output.find('\n', header + 1) + 1, 400);
+    EXPECT_NE(csv.output.find(",left_kg,right_kg\n"), std::string::npos);
+    EXPECT_NE(firstRow.find(",10,5\n"), std::string::npos) << firstRow;
+}
+
+TEST(FootctlTrials, AKilledRecordingStaysListedBesideItsRecoveredDataFile) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir dir;
+    const std::string root = dir.path().string();
+    test::FootctlChild child;
+    ASSERT_TRUE(child.Start({"record", "--left-port", "0", "--right-port", "0", "--bind", "127.0.0.1", "--duration",
+                             "60", "--data-root", root, "--subject", "P-5", "--vision", "open"}))
+        << child.output;
+    {
+        Plates plates(child.leftPort, child.rightPort, kLoad1000, kLoad1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(child.pid, SIGKILL);
+        EXPECT_EQ(child.Wait(), 128 + SIGKILL);
+    }
+    const std::string listBefore = test::RunCommand(ShellQuote(kFootctl) + " trials --json --data-root " + ShellQuote(root)).output;
+    EXPECT_EQ(Member(listBefore, "durationS"), "null") << "listed, not completed, before recovery";
+    const test::CommandResult recovered = test::RunCommand(ShellQuote(kFootctl) + " recover --data-root " + ShellQuote(root));
+    ASSERT_EQ(recovered.exitCode, 0) << recovered.output;
+    const test::CommandResult trials =
+        test::RunCommand(ShellQuote(kFootctl) + " trials --json --data-root " + ShellQuote(root));
+    const std::string recording = Member(trials.output, "recording");
+    ASSERT_GT(recording.size(), 2u) << trials.output;
+    EXPECT_EQ(Member(trials.output, "subject"), "\"P-5\"");
+    // The stop never came: the trial takes the length of the samples recovered.
+    const double length = std::stod(Member(trials.output, "durationS"));
+    EXPECT_GT(length, 0.4);
+    EXPECT_LT(length, 1.6);
+    const std::filesystem::path dataFile =
+        dir.path() / "yalidian" / (recording.substr(1, recording.size() - 2) + ".txt");
+    EXPECT_TRUE(std::filesystem::exists(dataFile)) << dataFile << "\n" << recovered.output;
+    EXPECT_EQ(recovered.output, dataFile.string() + "\n");
+}
+
+}  // namespace
+}  // namespace fs
+
+#endif

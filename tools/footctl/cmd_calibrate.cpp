@@ -1,0 +1,139 @@
+// footctl calibrate: one plate's calibration with a known mass, in two steps: the empty plate's
+// total, then the total with the mass on it, which gives the plate's factor in kg per total unit.
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "core/frame_loop.h"
+#include "footctl/command.h"
+#include "footctl/live_measurement.h"
+#include "measure/plate_calibration.h"
+#include "platform/folders.h"
+#include "platform/stop_signals.h"
+#include "storage/storage_layout.h"
+
+namespace footctl {
+namespace {
+
+const char* kUsage =
+    "usage: footctl calibrate --plate left|right (--empty | --mass KG) [--left-port P] [--right-port P]\n"
+    "                         [--bind ADDRESS] [--accept NETS] [--left-sender A] [--right-sender A]\n"
+    "                         [--seconds S] [--data-root DIR]\n"
+    "\n"
+    "Calibrates one plate with a known mass. First, with the plate empty, --empty averages its total\n"
+    "over S seconds (default 2) and keeps it; then, with a known mass on the plate, --mass KG does the\n"
+    "same and stores the plate's factor, KG / (loaded - empty) kg per total unit, with today's date in\n"
+    "the data root's settings.json. A reading is refused with the reason when the plate sends nothing,\n"
+    "its readings are not steady, it is at the top of its range, or the mass barely changes it.\n"
+    "Prints the plate's total and, after --mass, the factor.\n"
+    "\n"
+    "  --plate left|right  the plate to calibrate\n"
+    "  --empty             take the empty plate's reading\n"
+    "  --mass KG           take the reading with KG kilograms on the plate and store the factor\n"
+    "  --seconds S         how long a reading averages (default 2)\n"
+    "  --left-port P, --right-port P, --bind, --accept, --left-sender, --right-sender\n"
+    "                      the plates' links, as for footctl record\n"
+    "  --data-root DIR     data root (default: the station's)\n"
+    "\n"
+    "Exit status: 0 when the reading was taken (and the factor stored), 1 when it was refused or\n"
+    "could not be stored, 2 for a usage error.";
+
+Command MakeCommand();
+const CommandRegistration registration(MakeCommand());
+
+int Run(const std::vector<std::string>& args) {
+    const Command& self = Commands().at("calibrate");
+    std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
+    valueOptions.insert(valueOptions.end(), {"plate", "mass", "seconds", "left-port", "right-port", "data-root"});
+    Options o(args, valueOptions, {"empty"});
+    if (!o.ok()) return UsageError(self, o.error());
+    if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
+    const std::string plate = o.ValueOr("plate", "");
+    if (plate != "left" && plate != "right") return UsageError(self, "--plate takes left or right");
+    if (o.Has("empty") == o.Has("mass")) return UsageError(self, "give either --empty or --mass KG");
+    const double mass = o.Number("mass", 0.0);
+    fs::CalibrationSettings settings;
+    settings.steadySeconds = o.Number("seconds", settings.steadySeconds);
+    const int leftPort = o.Port("left-port", 1010);
+    const int rightPort = o.Port("right-port", 1012);
+    if (!o.ok()) return UsageError(self, o.error());
+    if (o.Has("mass") && !(mass > 0)) return UsageError(self, "--mass takes kilograms above 0");
+    if (!(settings.steadySeconds > 0 && settings.steadySeconds <= 60))
+        return UsageError(self, "--seconds takes a number above 0, at most 60");
+
+    if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
+    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    if (root.empty()) {
+        std::fprintf(stderr, "footctl calibrate: there is no data root; give one with --data-root\n");
+        return 1;
+    }
+    const bool left = plate == "left";
+    fs::StationSettings stored = fs::LoadSettings(root);
+    std::optional<double>& empty = left ? stored.emptyLeft : stored.emptyRight;
+    if (o.Has("mass") && !empty) {
+        std::fprintf(stderr, "footctl calibrate: take the empty %s plate's reading first (--empty)\n", plate.c_str());
+        return 1;
+    }
+
+    LiveMeasurement live;
+    if (!live.Open("calibrate", leftPort, rightPort, o)) return 1;
+    fs::PlateTotalSampler sampler;
+    sampler.settings = settings;
+    sampler.link = left ? &live.left : &live.right;
+    sampler.total = left ? &live.ui.zuojiaoSum : &live.ui.youjiaoSum;
+    sampler.zeroOffset = left ? &live.ui.zuojiaoRectify : &live.ui.youjiaoRectify;
+    live.loop.Add(sampler);
+    std::fprintf(stderr, "reading the %s plate on ports %d (left) and %d (right) for %g s\n", plate.c_str(),
+                 live.left.BoundPort(), live.right.BoundPort(), settings.steadySeconds);
+    std::fflush(stderr);
+    fs::InstallStopSignals();
+    sampler.Begin();
+    while (sampler.Running() && !fs::StopRequested()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        live.loop.Tick();
+    }
+    live.loop.Remove(sampler);
+    if (!sampler.result) {
+        std::fprintf(stderr, "footctl calibrate: stopped before the reading was complete\n");
+        return 1;
+    }
+    const fs::PlateTotalReading& reading = *sampler.result;
+    if (!reading.ok()) {
+        std::fprintf(stderr, "footctl calibrate: %s plate refused: %s (%zu of %zu steps with a datagram, spread %.2f units)\n",
+                     plate.c_str(), std::string(fs::CalibrationRefusalText(reading.refusal)).c_str(), reading.samples,
+                     reading.steps, reading.spreadUnits);
+        return 1;
+    }
+    if (o.Has("empty")) {
+        empty = reading.meanUnits;
+        if (const std::string error = fs::SaveSettings(root, stored); !error.empty()) {
+            std::fprintf(stderr, "footctl calibrate: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s plate empty: %.3f total units\n", plate.c_str(), reading.meanUnits);
+        return 0;
+    }
+    const fs::PlateFactor factor = fs::CalibrationFactor(*empty, reading.meanUnits, mass, settings);
+    if (!factor.ok()) {
+        std::fprintf(stderr, "footctl calibrate: %s plate refused: %s (empty %.3f, loaded %.3f total units)\n",
+                     plate.c_str(), std::string(fs::CalibrationRefusalText(factor.refusal)).c_str(), *empty,
+                     reading.meanUnits);
+        return 1;
+    }
+    const fs::PlateCalibration calibration{factor.kgPerUnit, fs::IsoDateTime(fs::SystemWallClock().Now())};
+    (left ? stored.calibration.left : stored.calibration.right) = calibration;
+    if (const std::string error = fs::SaveSettings(root, stored); !error.empty()) {
+        std::fprintf(stderr, "footctl calibrate: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s plate with %g kg: %.3f total units\n", plate.c_str(), mass, reading.meanUnits);
+    std::printf("%s plate factor: %.6g kg per total unit (%s)\n", plate.c_str(), factor.kgPerUnit,
+                calibration.date.c_str());
+    return 0;
+}
+
+Command MakeCommand() { return {"calibrate", "calibrate a plate with a known mass", kUsage, Run}; }
+
+}  // namespace
+}  // namespace footctl

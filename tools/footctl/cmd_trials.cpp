@@ -1,0 +1,76 @@
+// footctl trials: the catalogue's trials, newest first.
+
+#include <cstdio>
+#include <string>
+
+#include "core/number_format.h"
+#include "footctl/command.h"
+#include "footctl/recording_report.h"
+#include "footctl/trial_options.h"
+#include "platform/folders.h"
+#include "storage/storage_layout.h"
+
+namespace footctl {
+namespace {
+
+const char* kUsage =
+    "usage: footctl trials [--data-root DIR] [--subject ID] [--search TEXT] [--json]\n"
+    "\n"
+    "Lists the trials of the data root's catalogue (catalogue.db), newest first: each recording's\n"
+    "name, subject, condition, start, length in seconds (\"-\" while a trial is not completed: it is\n"
+    "being recorded, or a crash cut it off and footctl recover has not run yet) and whether the\n"
+    "plates were calibrated.\n"
+    "\n"
+    "  --subject ID     only this subject's trials\n"
+    "  --search TEXT    only the trials of subjects whose ID or name holds TEXT (any letter case)\n"
+    "  --json           print a JSON list of {\"recording\",\"subject\",\"vision\",\"surface\",\"stance\",\n"
+    "                   \"note\",\"start\",\"durationS\",\"calibrated\"}\n"
+    "  --data-root DIR  data root (default: the station's)\n"
+    "\n"
+    "Exit status: 0 when listed, 1 when the catalogue cannot be opened, 2 for a usage error.";
+
+Command MakeCommand();
+const CommandRegistration registration(MakeCommand());
+
+int Run(const std::vector<std::string>& args) {
+    const Command& self = Commands().at("trials");
+    Options o(args, {"data-root", "subject", "search"}, {"json"});
+    if (!o.ok()) return UsageError(self, o.error());
+    if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
+    if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
+    const std::unique_ptr<fs::Catalogue> catalogue = OpenCatalogue("trials");
+    if (!catalogue) return 1;
+    const std::vector<fs::Trial> trials = catalogue->Trials({o.ValueOr("subject", ""), o.ValueOr("search", "")});
+    if (o.Has("json")) {
+        std::string j = "[";
+        for (std::size_t i = 0; i < trials.size(); ++i) {
+            const fs::Trial& t = trials[i];
+            if (i) j += ",";
+            j += "{\"recording\":" + JsonString(t.recording) +
+                 ",\"subject\":" + (t.subjectId.empty() ? std::string("null") : JsonString(t.subjectId)) +
+                 ",\"vision\":" + JsonString(t.condition.vision) + ",\"surface\":" + JsonString(t.condition.surface) +
+                 ",\"stance\":" + JsonString(t.condition.stance) + ",\"note\":" + JsonString(t.condition.note) +
+                 ",\"start\":" + JsonString(t.start) +
+                 ",\"durationS\":" + (t.durationS ? JsonNumber(*t.durationS) : std::string("null")) +
+                 ",\"calibrated\":" + (t.calibration.Complete() ? "true" : "false") + "}";
+        }
+        std::printf("%s]\n", j.c_str());
+        return 0;
+    }
+    for (const fs::Trial& t : trials) {
+        std::string subject = t.subjectId.empty() ? "-" : t.subjectId;
+        if (!t.subjectName.empty()) subject += " (" + t.subjectName + ")";
+        const std::string condition = fs::ConditionText(t.condition);
+        std::printf("%s  %s  %s  %s  %s s  %s%s%s\n", t.recording.c_str(), subject.c_str(),
+                    condition.empty() ? "-" : condition.c_str(), t.start.c_str(),
+                    t.durationS ? fs::FormatF1(*t.durationS).c_str() : "-",
+                    t.calibration.Complete() ? "calibrated" : "not calibrated", t.condition.note.empty() ? "" : "  ",
+                    t.condition.note.c_str());
+    }
+    return 0;
+}
+
+Command MakeCommand() { return {"trials", "list the catalogue's subjects' trials", kUsage, Run}; }
+
+}  // namespace
+}  // namespace footctl

@@ -1,0 +1,71 @@
+#include "footctl/trial_options.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "platform/folders.h"
+#include "storage/storage_layout.h"
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+#include "recordings/sqlite_catalogue.h"
+#endif
+
+namespace footctl {
+
+std::optional<std::string> ReadTrialCondition(const Options& o, fs::TrialCondition& c) {
+    c.vision = o.ValueOr("vision", "");
+    c.surface = o.ValueOr("surface", "");
+    c.stance = o.ValueOr("stance", "");
+    c.note = o.ValueOr("note", "");
+    if (!c.vision.empty() && c.vision != "open" && c.vision != "closed") return "--vision takes open or closed";
+    if (!c.surface.empty() && c.surface != "firm" && c.surface != "foam") return "--surface takes firm or foam";
+    if (o.Has("subject") && o.ValueOr("subject", "").empty()) return "--subject takes an ID";
+    return std::nullopt;
+}
+
+std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command) {
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    if (root.empty()) return nullptr;
+    auto catalogue = std::make_unique<fs::SqliteCatalogue>(fs::SqliteCatalogue::PathIn(root));
+    if (catalogue->ok()) return catalogue;
+    std::fprintf(stderr, "footctl %s: %s\n", command.c_str(), catalogue->error().c_str());
+#else
+    std::fprintf(stderr, "footctl %s: this build has no catalogue of subjects and trials\n", command.c_str());
+#endif
+    return nullptr;
+}
+
+void CompleteCutOffTrials(const std::string& command) {
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    std::error_code ec;
+    if (root.empty() || !std::filesystem::exists(fs::SqliteCatalogue::PathIn(root), ec)) return;
+    fs::SqliteCatalogue catalogue(fs::SqliteCatalogue::PathIn(root));
+    if (!catalogue.ok()) {
+        std::fprintf(stderr, "footctl %s: %s\n", command.c_str(), catalogue.error().c_str());
+        return;
+    }
+    if (const std::size_t n = fs::CompleteCutOffTrials(catalogue, fs::StorageLayout::DataFolder(), fs::StorageLayout::VideoFolder()))
+        std::fprintf(stderr, "footctl %s: %zu trial(s) cut off by a crash completed from their data files (or deleted with their empty recordings)\n",
+                     command.c_str(), n);
+#else
+    (void)command;
+#endif
+}
+
+TrialRecording::TrialRecording(LiveMeasurement& l, std::string subjectId, fs::TrialCondition condition) : live(l) {
+    catalogue = OpenCatalogue("record");
+    keeper.capture = &live.ui;
+    keeper.catalogue = catalogue.get();
+    keeper.subjectId = std::move(subjectId);
+    keeper.condition = std::move(condition);
+    keeper.calibration = fs::LoadCalibration(fs::StorageLayout::DataRoot());
+    live.loop.Add(keeper);
+}
+
+TrialRecording::~TrialRecording() {
+    if (!keeper.lastError.empty()) std::fprintf(stderr, "footctl record: trial: %s\n", keeper.lastError.c_str());
+    live.loop.Remove(keeper);
+}
+
+}  // namespace footctl

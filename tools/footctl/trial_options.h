@@ -1,0 +1,39 @@
+#pragma once
+// The trial options of footctl record (--subject, --vision, --surface, --stance, --note) and the
+// trial that goes with a recording: the catalogue in the data root and the calibration in effect.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "footctl/command.h"
+#include "footctl/live_measurement.h"
+#include "recordings/catalogue.h"
+#include "recordings/trial_keeper.h"
+
+namespace footctl {
+
+inline const std::vector<std::string> kTrialOptions = {"subject", "vision", "surface", "stance", "note"};
+
+// Fills `condition`; the reason when a value is not one of those offered.
+std::optional<std::string> ReadTrialCondition(const Options& options, fs::TrialCondition& condition);
+
+// The catalogue of the present data root, or none (with the reason on standard error) when it
+// cannot be opened or this build has none.
+std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command);
+
+// Completes the trials of the data root's catalogue (when there is one) that a crash cut off, now
+// that recovery has written their data files; says on standard error how many.
+void CompleteCutOffTrials(const std::string& command);
+
+// A trial keeper on the live measurement's loop for as long as it lives.
+struct TrialRecording {
+    TrialRecording(LiveMeasurement& live, std::string subjectId, fs::TrialCondition condition);
+    ~TrialRecording();
+    LiveMeasurement& live;
+    std::unique_ptr<fs::Catalogue> catalogue;
+    fs::TrialKeeper keeper;
+};
+
+}  // namespace footctl
