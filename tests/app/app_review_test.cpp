@@ -13,7 +13,9 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest/QtTest>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cmath>
 #include <fstream>
@@ -203,7 +205,9 @@ void AppReviewTest::initTestCase() {
         }
         WriteFile(root / "yalidian" / (kCentred + ".txt"), fs::WriteDataFileText(p));
     }
+#ifndef _WIN32
     QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
+#endif
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
     for (const std::string& name : {kName, kBroken, kCutVideo, kCentred, kNotNumbers}) {
