@@ -20,6 +20,8 @@ set(FOOTSTATION_GLM_HEADERS /usr/include/glm CACHE PATH "The glm/ header folder 
 set(FOOTSTATION_SIMDJSON_SOURCE_DIR "" CACHE PATH
   "A folder with simdjson.cpp and simdjson.h (singleheader/ of the simdjson source package)")
 set(FOOTSTATION_FFTW_SOURCE_DIR "" CACHE PATH "FFTW's source tree (the fftw3 source package)")
+set(FOOTSTATION_SQLITE_SOURCE_DIR "" CACHE PATH
+  "A folder with SQLite's sqlite3.c and sqlite3.h (made from the sqlite3 source package); without it the catalogue is left out")
 set(FOOTSTATION_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian's googletest)")
 
 if(NOT TARGET glm::glm)
@@ -47,6 +49,18 @@ if(NOT TARGET simdjson::simdjson)
   target_include_directories(footstation_simdjson SYSTEM PUBLIC ${FOOTSTATION_SIMDJSON_SOURCE_DIR})
   target_compile_options(footstation_simdjson PRIVATE -w)
   add_library(simdjson::simdjson ALIAS footstation_simdjson)
+endif()
+
+if(NOT TARGET SQLite::SQLite3 AND FOOTSTATION_SQLITE_SOURCE_DIR)
+  if(NOT EXISTS ${FOOTSTATION_SQLITE_SOURCE_DIR}/sqlite3.c OR NOT EXISTS ${FOOTSTATION_SQLITE_SOURCE_DIR}/sqlite3.h)
+    message(FATAL_ERROR "FOOTSTATION_SQLITE_SOURCE_DIR=${FOOTSTATION_SQLITE_SOURCE_DIR} holds no sqlite3.c and sqlite3.h")
+  endif()
+  enable_language(C)
+  add_library(footstation_sqlite3 STATIC ${FOOTSTATION_SQLITE_SOURCE_DIR}/sqlite3.c)
+  target_include_directories(footstation_sqlite3 SYSTEM PUBLIC ${FOOTSTATION_SQLITE_SOURCE_DIR})
+  target_compile_definitions(footstation_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION)
+  target_compile_options(footstation_sqlite3 PRIVATE -w)
+  add_library(SQLite::SQLite3 ALIAS footstation_sqlite3)
 endif()
 
 if(NOT TARGET footstation_fftw3)

@@ -25,6 +25,8 @@ packages=(
   # Windows cross-build of the core, run under Wine
   # (dpkg-dev unpacks the simdjson source package that the cross build compiles)
   g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev
+  # (tcl makes SQLite's single-file source for that build)
+  tcl
   # the Windows application: its kit (nasm for x264's and libjpeg-turbo's assembly), installer,
   # zip, the font it ships, and the screenshots' check under Wine
   nasm nsis zip fonts-dejavu-core python3-pil

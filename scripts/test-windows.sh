@@ -40,7 +40,7 @@ shared_data=$(sed -n 's/^FOOTSTATION_SHARED_DATA_DIR:[A-Z]*=//p' "$native_build/
 # -O1 without debug information: the cross build is only run here, and compiles in about half the
 # time of -O2 -g.
 cmake --preset windows-mingw-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" \
-  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" \
+  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" -DFOOTSTATION_SQLITE_SOURCE_DIR="$sqlite_dir" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
   ${shared_data:+-DFOOTSTATION_SHARED_DATA_DIR="$shared_data"} "$@" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }

@@ -24,7 +24,7 @@ windows_core_sources "$build/deps"
 # application is built without it (the review offers no "Report…" there; footctl report runs on Linux).
 echo "== windows app: build against $kit"
 cmake --preset windows-app-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" \
-  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" -DFOOTSTATION_REPORT=OFF "$@" \
+  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" -DFOOTSTATION_SQLITE_SOURCE_DIR="$sqlite_dir" -DFOOTSTATION_REPORT=OFF "$@" \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 # What ships; the GUI tests are built by scripts/test-windows-app.sh, the core's tests by
 # scripts/test-windows.sh (the media layer's tests drive footctl through POSIX process calls and

@@ -58,7 +58,8 @@ fetch_source() {
 # into DEPS once and compiled by the cross build (cmake/cross_dependencies.cmake): simdjson's
 # single-file form and FFTW's own CMake build. Sets simdjson_dir and fftw_dir; fails when a source
 # there is not the installed version (the Windows build must read with the libraries the Linux
-# build reads with).
+# build reads with). Also makes SQLite's single-file form from its source package (sets
+# sqlite_dir).
 windows_core_sources() { # DEPS
   local deps=$1 version
   version=$(dpkg-query -W -f='${Version}' libsimdjson-dev)
@@ -71,4 +72,21 @@ windows_core_sources() { # DEPS
   fetch_source fftw3 "$version" "$fftw_dir" CMakeLists.txt
   cmp -s "$fftw_dir/api/fftw3.h" /usr/include/fftw3.h ||
     { echo "the FFTW source in $fftw_dir is not the installed version" >&2; return 1; }
+  # SQLite (the catalogue of subjects and trials): its source tree makes the single-file form
+  # (sqlite3.c, with tclsh), which the cross build compiles.
+  version=$(dpkg-query -W -f='${Version}' libsqlite3-dev)
+  local sqlite_tree=$deps/sqlite3-$version
+  sqlite_dir=$deps/sqlite3-amalgamation-$version
+  if [ ! -f "$sqlite_dir/sqlite3.c" ]; then
+    fetch_source sqlite3 "$version" "$sqlite_tree" configure
+    rm -rf "$sqlite_dir.build" && mkdir -p "$sqlite_dir.build"
+    (cd "$sqlite_dir.build" && "$sqlite_tree/configure" --disable-tcl >configure.log 2>&1 &&
+      make sqlite3.c >make.log 2>&1) ||
+      { cat "$sqlite_dir.build"/*.log >&2; echo "could not make SQLite's single-file form from $sqlite_tree (needs tclsh)" >&2; return 1; }
+    mkdir -p "$sqlite_dir"
+    cp "$sqlite_dir.build/sqlite3.c" "$sqlite_dir.build/sqlite3.h" "$sqlite_dir/"
+    rm -rf "$sqlite_dir.build"
+  fi
+  [ "$(grep -m1 '^#define SQLITE_VERSION ' "$sqlite_dir/sqlite3.h")" = "$(grep -m1 '^#define SQLITE_VERSION ' /usr/include/sqlite3.h)" ] ||
+    { echo "the SQLite source in $sqlite_dir is not the installed version" >&2; return 1; }
 }

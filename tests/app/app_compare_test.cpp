@@ -129,6 +129,13 @@ void AppCompareTest::initTestCase() {
 }
 
 void AppCompareTest::reportWritesThePdfBesideTheRecordings() {
+#if !FOOTSTATION_HAVE_REPORT
+    // A build without the report library (the Windows kit has no cairo yet) offers no "Report…".
+    QVERIFY(!Item(window_->contentItem(), QStringLiteral("reportButton"))->isVisible());
+    QVERIFY(!report_->write());
+    QVERIFY(report_->message().contains(QStringLiteral("no trial report")));
+    return;
+#endif
     const std::filesystem::path expected = dataRoot_.path() / "export" / (std::string(kOpen) + "-report.pdf");
     Click(Item(window_->contentItem(), QStringLiteral("reportButton")));
     QVERIFY(report_->writing());  // on a worker thread: the screen keeps running
