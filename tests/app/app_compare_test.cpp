@@ -226,6 +226,7 @@ void AppCompareTest::theCatalogueGivesSubjectConditionAndCalibration() {
     trials_ = std::make_unique<fsqt::TrialObject>();
     QVERIFY(trials_->catalogue());
 
+#if FOOTSTATION_HAVE_REPORT  // a build without the report library offers none (above)
     report_->setProperty("trials", QVariant::fromValue(trials_.get()));
     QVERIFY(report_->write());
     QTRY_VERIFY_WITH_TIMEOUT(!report_->writing(), 10000);
@@ -235,6 +236,7 @@ void AppCompareTest::theCatalogueGivesSubjectConditionAndCalibration() {
     for (const char* shown : {"S01 Anna Berg", "feet together, eyes open, firm", "left 0.0500, right 0.0400 kg/unit, 2024-03-01",
                               "mean load of both (kg)"})
         QVERIFY2(text.output.find(shown) != std::string::npos, (std::string(shown) + "\n" + text.output).c_str());
+#endif
 
     comparison_->setConditions({});
     comparison_->setChosen({});
