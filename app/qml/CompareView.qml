@@ -5,12 +5,14 @@ import Footstation
 // measures stand side by side (each in its colour), with each one's ratio to the first (for an
 // eyes-open and an eyes-closed trial: closed over open, headed "Romberg quotient (closed /
 // open)"), and their stabilograms lie over each other on one scale. `conditions` maps recording
-// names to their conditions, as the catalogue of trials records them. It lies over its parent,
+// names to their conditions; without one, a recording's trial in `trials` (the catalogue) gives it,
+// and once a recording of a subject is chosen only that subject's recordings are offered. It lies over its parent,
 // hidden until open(), with a Close button.
 Rectangle {
     id: overlay
     readonly property alias comparison: comparison
     property alias conditions: comparison.conditions
+    property alias trials: comparison.trials
     readonly property var colors: ["#4CB8F5", "#F2A444", "#7BD88F", "#C792EA", "#F07178", "#E6DB74"]
     function open() { comparison.refresh(); visible = true }
 
@@ -28,6 +30,7 @@ Rectangle {
         subtitle: comparison.loading ? "reading the recordings …"
                   : comparison.chosen.length < 2 ? "choose two or more recordings"
                                                : comparison.chosen.length + " recordings, each over its whole length"
+                                                 + (comparison.subject !== "" ? " · subject " + comparison.subject : "")
 
         RecordingComparison { id: comparison }
 

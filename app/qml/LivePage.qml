@@ -105,7 +105,11 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Left foot · " + (!leftFoot.live ? "no data" : "load " + (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0") + " kg")
+                    objectName: "leftFootLoad"
+                    // kg only with a calibration in effect (the trials' load text), else total units.
+                    text: "Left foot · " + (!leftFoot.live ? "no data"
+                          : "load " + (page.trials ? page.trials.leftLoadText
+                                       : (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0") + " total units"))
                     color: Theme.textDim
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
@@ -134,7 +138,11 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Right foot · " + (!rightFoot.live ? "no data" : "load " + (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0") + " kg")
+                    objectName: "rightFootLoad"
+                    // kg only with a calibration in effect (the trials' load text), else total units.
+                    text: "Right foot · " + (!rightFoot.live ? "no data"
+                          : "load " + (page.trials ? page.trials.rightLoadText
+                                       : (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0") + " total units"))
                     color: Theme.textDim
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }

@@ -208,6 +208,7 @@ Window {
             y: 88; width: 1920; height: 992
             visible: false
             review: review
+            trials: trials
             videoListPanel: livePage.recordings.list
             onBackRequested: window.closeReview()
         }

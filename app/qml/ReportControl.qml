@@ -5,10 +5,11 @@ import Footstation
 // chart shows, the stabilograms, the loads and the power spectrum) into the export folder as a new
 // file, and says where it went. Link it to the review's measures:
 //
-//   ReportControl { measures: measuresPanel.measures }
+//   ReportControl { measures: measuresPanel.measures; trials: trialKeeper }
 Column {
     id: control
     property alias measures: report.measures
+    property alias trials: report.trials    // the catalogue: the recording's subject and condition
     readonly property alias report: report
     width: 160
     spacing: 8

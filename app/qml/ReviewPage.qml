@@ -16,6 +16,7 @@ Item {
     id: page
     property var review              // the DataPanel
     property var videoListPanel      // the recordings list, refreshed when an animated JPG is saved
+    property TrialKeeper trials: null  // the catalogue of trials: the report's and the comparison's subjects and conditions
     signal backRequested()
 
     readonly property alias player: player
@@ -27,6 +28,7 @@ Item {
     readonly property alias jpgPlace: jpgPlace
     readonly property alias measures: measuresPanel.measures
     readonly property bool hasRecording: review !== null && review !== undefined && review.hasRecording
+    readonly property string loadUnit: hasRecording ? review.loadUnit : "total units"  // "kg" when recorded calibrated
     onReviewChanged: zoomSlider.show()
 
     VideoPlayerAdapter {
@@ -306,9 +308,9 @@ Item {
         Grid {
             columns: 3
             columnSpacing: 14; rowSpacing: 10
-            Figure { id: zuoData1Text; objectName: "zuoData1Text"; unitWords: "total units"; caption: "left load"; width: 150; tint: Theme.left }
-            Figure { id: youData1Text; objectName: "youData1Text"; unitWords: "total units"; caption: "right load"; width: 150; tint: Theme.right }
-            Figure { id: heData1Text; objectName: "heData1Text"; unitWords: "total units"; caption: "both"; width: 150 }
+            Figure { id: zuoData1Text; objectName: "zuoData1Text"; unitWords: page.loadUnit; caption: "left load"; width: 150; tint: Theme.left }
+            Figure { id: youData1Text; objectName: "youData1Text"; unitWords: page.loadUnit; caption: "right load"; width: 150; tint: Theme.right }
+            Figure { id: heData1Text; objectName: "heData1Text"; unitWords: page.loadUnit; caption: "both"; width: 150 }
             Figure { id: zuoData2Text; objectName: "zuoData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.left }
             Figure { id: youData2Text; objectName: "youData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24; tint: Theme.right }
             Figure { id: heData2Text; objectName: "heData2Text"; caption: "% of sample 0"; unit: "%"; width: 150; pixelSize: 24 }
@@ -344,9 +346,9 @@ Item {
         x: 24; y: 576; width: 1360; height: 392
         title: "Load"
         subtitle: page.measures.loaded
-                  ? "total units · %1 s – %2 s shown".arg(page.measures.spanFromSeconds.toFixed(2))
+                  ? page.loadUnit + " · %1 s – %2 s shown".arg(page.measures.spanFromSeconds.toFixed(2))
                                                      .arg(page.measures.spanToSeconds.toFixed(2))
-                  : "total units over the sample number"
+                  : page.loadUnit + " over the sample number"
 
         // The zoom's reset, and the loads at the present sample beside their series' colours.
         header: Row {
@@ -476,7 +478,7 @@ Item {
         Text {
             objectName: "loadAxisUnit"
             x: chart.x + chart.plotArea.x + 10; y: chart.y + chart.plotArea.y + 4
-            text: "load, total units"
+            text: "load, " + page.loadUnit
             color: Theme.textDim
             font.family: Theme.font; font.pixelSize: Theme.small
         }
@@ -685,6 +687,7 @@ Item {
             anchors.top: measuresClose.bottom; anchors.topMargin: 16
             anchors.left: measuresPanel.right; anchors.leftMargin: 16
             measures: measuresPanel.measures
+            trials: page.trials
         }
         StationButton {
             objectName: "compareButton"
@@ -697,7 +700,7 @@ Item {
         }
     }
     // Recordings compared, over the whole page.
-    CompareView { id: compareView; objectName: "compareView"; z: 11 }
+    CompareView { id: compareView; objectName: "compareView"; z: 11; trials: page.trials }
     // A newly opened recording starts without the measures over it.
     readonly property string openName: review ? review.recordingName : ""
     onOpenNameChanged: measuresOverlay.visible = false

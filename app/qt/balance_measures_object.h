@@ -95,6 +95,7 @@ public:
 
     // For the stabilogram: the prepared recording and the measures of the span.
     const fs::RecordingMeasures& prepared() const { return prepared_; }
+    const fs::RecordingRead& data() const { return *data_; }
     const fs::BalanceMeasures& current() const { return current_; }
 
 signals:

@@ -67,17 +67,59 @@ void RecordingComparisonObject::refresh() {
     // What is read again: the recordings may have changed meanwhile.
     read_.clear();
     errors_.clear();
-    if (names != available_) {
-        available_ = names;
-        emit availableChanged();
-    }
+    all_ = names;
+    Offer();
     Load();
 }
 
 void RecordingComparisonObject::setChosen(const QStringList& names) {
     if (names == chosen_) return;
     chosen_ = names;
+    Offer();
     Load();
+}
+
+void RecordingComparisonObject::setTrials(TrialObject* trials) {
+    if (trials == trials_) return;
+    trials_ = trials;
+    Offer();
+    emit availableChanged();
+    Compare();
+}
+
+RecordingComparisonObject::TrialDetails RecordingComparisonObject::Details(const QString& name) const {
+    TrialDetails details;
+    details.condition = Condition(conditions_, name);
+    fs::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr;
+    const std::optional<fs::Trial> trial = catalogue ? catalogue->FindTrial(name.toStdString()) : std::nullopt;
+    if (!trial) return details;
+    details.subject = QString::fromStdString(trial->subjectId);
+    if (!details.condition) {
+        const std::string text = fs::ConditionText(trial->condition);
+        if (!text.empty()) details.condition = text;
+        details.vision = trial->condition.vision;
+    }
+    return details;
+}
+
+void RecordingComparisonObject::Offer() {
+    // The subject of the first chosen recording that has one.
+    QString subject;
+    for (const QString& name : chosen_)
+        if (subject = Details(name).subject; !subject.isEmpty()) break;
+    QStringList offered = all_;
+    fs::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr;
+    if (!subject.isEmpty() && catalogue) {
+        QSet<QString> of;
+        fs::TrialFilter filter;
+        filter.subjectId = subject.toStdString();
+        for (const fs::Trial& t : catalogue->Trials(filter)) of.insert(QString::fromStdString(t.recording));
+        offered.removeIf([&](const QString& n) { return !of.contains(n) && !chosen_.contains(n); });
+    }
+    if (offered == available_ && subject == subject_) return;
+    available_ = offered;
+    subject_ = subject;
+    emit availableChanged();
 }
 
 void RecordingComparisonObject::toggle(const QString& name) {
@@ -150,8 +192,8 @@ void RecordingComparisonObject::Compare() {
     // Closed over open for an eyes-open and an eyes-closed trial, in whichever order they were chosen.
     std::size_t base = 0;
     if (compared_.size() == 2) {
-        const std::optional<bool> a = fs::EyesClosed(Condition(conditions_, compared_[0].name));
-        const std::optional<bool> b = fs::EyesClosed(Condition(conditions_, compared_[1].name));
+        const TrialDetails da = Details(compared_[0].name), db = Details(compared_[1].name);
+        const std::optional<bool> a = fs::EyesClosed(da.vision, da.condition), b = fs::EyesClosed(db.vision, db.condition);
         if (a && b && *a != *b) {
             ratioHeading_ = QStringLiteral("Romberg quotient (closed / open)");
             base = *a ? 1 : 0;

@@ -6,6 +6,10 @@
 // `conditions`, as the catalogue of trials records them) the ratio is closed over open and
 // headed "Romberg quotient (closed / open)".
 //
+// With the catalogue of trials (`trials`), a recording's condition and vision come from its trial
+// where `conditions` has none, and once a chosen recording is of a trial with a subject,
+// `available` offers only that subject's recordings (`subject`) beside those chosen.
+//
 // `available` lists the data folder's recordings (the bare names of their videos), newest first;
 // `chosen` the ones compared, in order; each is read on a worker thread (`loading` meanwhile)
 // and kept until the list is refreshed. `rows` holds one entry per measure:
@@ -29,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "qt/trial_object.h"
 #include "review/balance_measures.h"
 
 namespace fsqt {
@@ -40,6 +45,8 @@ class RecordingComparisonObject : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QStringList available READ available NOTIFY availableChanged)
     Q_PROPERTY(QStringList chosen READ chosen WRITE setChosen NOTIFY comparisonChanged)
     Q_PROPERTY(QVariantMap conditions READ conditions WRITE setConditions NOTIFY comparisonChanged)
+    Q_PROPERTY(fsqt::TrialObject* trials READ trials WRITE setTrials NOTIFY availableChanged)
+    Q_PROPERTY(QString subject READ subject NOTIFY availableChanged)
     Q_PROPERTY(int foot READ foot WRITE setFoot NOTIFY comparisonChanged)  // 0 left, 1 right, 2 both feet
     Q_PROPERTY(QVariantList rows READ rows NOTIFY comparisonChanged)
     Q_PROPERTY(QString ratioHeading READ ratioHeading NOTIFY comparisonChanged)
@@ -57,6 +64,9 @@ public:
     void setChosen(const QStringList& names);
     QVariantMap conditions() const { return conditions_; }
     void setConditions(const QVariantMap& conditions);
+    TrialObject* trials() const { return trials_; }
+    void setTrials(TrialObject* trials);
+    QString subject() const { return subject_; }
     int foot() const { return foot_; }
     void setFoot(int foot);
     QVariantList rows() const { return rows_; }
@@ -85,9 +95,19 @@ private:
     void Load();     // starts reading the chosen recordings not read yet, each on a worker thread
     void Gather();   // the chosen recordings read so far, in order, and the errors
     void Compare();  // the rows, for the foot
+    void Offer();    // `available`: the data folder's recordings, only the subject's once one is chosen
+    // What the recording's trial says of it: its subject, condition text and vision ("" when none).
+    struct TrialDetails {
+        QString subject;
+        std::optional<std::string> condition;
+        std::string vision;
+    };
+    TrialDetails Details(const QString& name) const;
 
     fs::PlateGeometry geometry_;
-    QStringList available_, chosen_;
+    QStringList all_, available_, chosen_;
+    QPointer<TrialObject> trials_;
+    QString subject_;
     QVariantMap conditions_;
     int foot_ = 2;
     std::vector<Compared> compared_;

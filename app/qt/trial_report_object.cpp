@@ -9,7 +9,9 @@
 #if FOOTSTATION_HAVE_REPORT
 #include "report/trial_report.h"
 #endif
+#include "recordings/trial_keeper.h"
 #include "review/recording_csv.h"
+#include "storage/storage_layout.h"
 
 namespace fsqt {
 
@@ -61,6 +63,18 @@ bool TrialReportObject::write() {
     r.calibration = Given(calibration_);
     r.geometry = {measures_->plateWidthCm(), measures_->plateLengthCm(), measures_->plateDistanceCm()};
     r.measures = measures_->current();
+    {
+        std::optional<fs::Trial> trial;
+        std::optional<fs::Subject> subject;
+        if (fs::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr) {
+            trial = catalogue->FindTrial(name);
+            if (trial && !trial->subjectId.empty()) subject = catalogue->FindSubject(trial->subjectId);
+        }
+        const std::filesystem::path dataFile = fs::StorageLayout::DataFilePath(name);
+        const fs::StationCalibration calibration = dataFile.empty() ? fs::StationCalibration{} : fs::RecordingCalibration(dataFile);
+        fs::FillFromTrial(r, trial, subject, calibration);
+        r.kg = fs::MeasureLoadsKg(measures_->data(), r.measures.span, calibration);
+    }
     writing_ = true;
     SetResult({}, QStringLiteral("Writing the report …"));
     auto* watcher = new QFutureWatcher<fs::TrialReportExport>(this);

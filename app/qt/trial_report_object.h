@@ -2,8 +2,10 @@
 // The review's trial report (QML type TrialReport): writes the PDF report of a BalanceMeasures
 // span (its recording, its zoom window) into the data root's "export" folder as a new file named
 // after the recording ("<recording>-report.pdf", then -2, -3, … when taken), on a worker thread so
-// that the screen keeps running. subject, condition and calibration are printed when set (an empty
-// text: no subject, no condition, "not calibrated").
+// that the screen keeps running. subject, condition and calibration are printed when set; where
+// they are empty, the recording's trial in the catalogue (`trials`) gives the subject and the
+// condition, and the data file's side file the calibration it was made with ("not calibrated"
+// without one), with the loads in kg then.
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "qt/balance_measures_object.h"
+#include "qt/trial_object.h"
 
 namespace fsqt {
 
@@ -21,6 +24,9 @@ class TrialReportObject : public QObject {
     Q_PROPERTY(QString subject MEMBER subject_ NOTIFY detailsChanged)
     Q_PROPERTY(QString condition MEMBER condition_ NOTIFY detailsChanged)
     Q_PROPERTY(QString calibration MEMBER calibration_ NOTIFY detailsChanged)
+    // The catalogue of trials: the recording's subject and condition where subject and condition
+    // are not set.
+    Q_PROPERTY(fsqt::TrialObject* trials MEMBER trials_ NOTIFY detailsChanged)
     Q_PROPERTY(bool available READ available CONSTANT)
     Q_PROPERTY(bool writing READ writing NOTIFY resultChanged)
     Q_PROPERTY(QString path READ path NOTIFY resultChanged)
@@ -51,6 +57,7 @@ private:
 
     QPointer<BalanceMeasuresObject> measures_;
     QString subject_, condition_, calibration_;
+    QPointer<TrialObject> trials_;
     bool writing_ = false;
     QString path_, message_;
 };

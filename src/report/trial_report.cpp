@@ -424,7 +424,7 @@ double Table(Painter& p, double x, double y, double labelWidth, double cellWidth
     return y;
 }
 
-double MeasuresTable(Painter& p, double x, double y, const BalanceMeasures& m) {
+double MeasuresTable(Painter& p, double x, double y, const BalanceMeasures& m, const CalibratedLoads& kg) {
     y = Table(p, x, y, 140, 52,
               {{"left", NamedMeasures(m.left), 3}, {"right", NamedMeasures(m.right), 3}, {"combined", NamedMeasures(m.combined), 3}},
               {m.left.samples, m.right.samples, m.combined.samples}, true);
@@ -438,6 +438,13 @@ double MeasuresTable(Painter& p, double x, double y, const BalanceMeasures& m) {
     for (const NamedMeasure& n : NamedMeasures(m.load)) {
         p.Text(x, y, n.label + std::string(" (") + n.unit + ")");
         p.Text(x + 140 + 52, y, n.value ? FormatFixed(*n.value, 2) : "-", 1.0);
+        y += 9.2;
+    }
+    if (!kg.leftMeanKg && !kg.rightMeanKg && !kg.bothMeanKg) return y;
+    for (const auto& [label, value] : {std::pair{"mean left load (kg)", kg.leftMeanKg}, std::pair{"mean right load (kg)", kg.rightMeanKg},
+                                       std::pair{"mean load of both (kg)", kg.bothMeanKg}}) {
+        p.Text(x, y, label);
+        p.Text(x + 140 + 52, y, value ? FormatFixed(*value, 2) : "-", 1.0);
         y += 9.2;
     }
     return y;
@@ -456,7 +463,7 @@ Trace TraceOf(const CopPath& path, const CopMeasures& m, SampleSpan span, const 
 void FirstPage(Painter& p, const ReportRecording& r) {
     const double y = Header(p, "Trial report", r, kMargin + 14);
     const BalanceMeasures& m = r.measures;
-    double below = MeasuresTable(p, kMargin, y + 10, m);
+    double below = MeasuresTable(p, kMargin, y + 10, m, r.kg);
     if (!r.prepared) return;
     const RecordingMeasures& rec = *r.prepared;
     const double sx = 400, big = 150, small = 70, feetY = y + 14 + big + 40;
@@ -477,9 +484,9 @@ void FirstPage(Painter& p, const ReportRecording& r) {
 
 void ComparePage(Painter& p, const ReportRecording& a, const ReportRecording& b) {
     const double y = Header(p, "Trial report: comparison", b, kMargin + 14);
-    const double below = MeasuresTable(p, kMargin, y + 10, b.measures);
+    const double below = MeasuresTable(p, kMargin, y + 10, b.measures, b.kg);
     // Closed over open when the conditions say so; else the second over the first.
-    const std::optional<bool> closedA = EyesClosed(a.condition), closedB = EyesClosed(b.condition);
+    const std::optional<bool> closedA = EyesClosed(a.vision, a.condition), closedB = EyesClosed(b.vision, b.condition);
     const bool romberg = closedA && closedB && *closedA != *closedB;
     const ReportRecording& over = romberg && *closedA ? a : b;
     const ReportRecording& under = romberg && *closedA ? b : a;
@@ -587,6 +594,32 @@ std::string DateFromRecordingName(const std::string& name) {
     }
     return d.substr(0, 4) + "-" + d.substr(5, 2) + "-" + d.substr(8, 2) + " " + d.substr(11, 2) + ":" + d.substr(14, 2) + ":" +
            d.substr(17, 2);
+}
+
+std::string SubjectText(const Subject& subject) { return subject.name.empty() ? subject.id : subject.id + " " + subject.name; }
+
+std::optional<std::string> CalibrationText(const StationCalibration& calibration) {
+    if (!calibration.left && !calibration.right) return std::nullopt;
+    auto factor = [](const std::optional<PlateCalibration>& c) { return c ? FormatFixed(c->kgPerUnit, 4) : std::string("-"); };
+    // One date, as footctl metrics gives it: the older plate's day, which decides the calibration's age.
+    std::string date;
+    for (const std::optional<PlateCalibration>& c : {calibration.left, calibration.right})
+        if (c && (date.empty() || c->date < date)) date = c->date;
+    return "left " + factor(calibration.left) + ", right " + factor(calibration.right) + " kg/unit, " + date.substr(0, 10);
+}
+
+void FillFromTrial(ReportRecording& r, const std::optional<Trial>& trial, const std::optional<Subject>& subject,
+                   const StationCalibration& calibration) {
+    if (trial) {
+        if (!r.subject && !trial->subjectId.empty())
+            r.subject = subject ? SubjectText(*subject) : trial->subjectId;
+        if (!r.condition) {
+            const std::string text = ConditionText(trial->condition);
+            if (!text.empty()) r.condition = text;
+            r.vision = trial->condition.vision;
+        }
+    }
+    if (!r.calibration) r.calibration = CalibrationText(calibration);
 }
 
 std::string WriteTrialReport(const ReportRecording& trial, const ReportRecording* compare, const TrialReportFiles& files) {

@@ -16,7 +16,9 @@
 #include <optional>
 #include <string>
 
+#include "recordings/catalogue.h"
 #include "review/balance_measures.h"
+#include "review/calibrated_load.h"
 #include "review/trial_condition.h"
 
 namespace fs {
@@ -28,6 +30,8 @@ struct ReportRecording {
     std::optional<std::string> subject;      // absent: printed as "-"
     std::optional<std::string> condition;    // "eyes open", "eyes closed, foam", …
     std::optional<std::string> calibration;  // absent: "not calibrated"
+    std::string vision;                      // the trial's "open" / "closed"; "": from the condition's words
+    CalibratedLoads kg;                      // the loads in kg, as footctl metrics gives them (absent: not printed)
     PlateGeometry geometry;
     const RecordingMeasures* prepared = nullptr;  // the recording, prepared (not owned)
     BalanceMeasures measures;                     // over the span the report shows
@@ -36,6 +40,16 @@ struct ReportRecording {
 // The date in a recording's name (recording_2024_03_07_10_11_12_123…) as "2024-03-07 10:11:12";
 // empty when the name does not hold one.
 std::string DateFromRecordingName(const std::string& name);
+
+// The subject as the operator's report prints it: "S01 Anna Berg", or the ID alone.
+std::string SubjectText(const Subject& subject);
+// "left 0.0513, right - kg/unit, 2026-12-01" (the older plate's day): the calibration a recording
+// was made with; absent when neither plate has one.
+std::optional<std::string> CalibrationText(const StationCalibration& calibration);
+// Fills what `r` does not hold yet from the recording's trial in the catalogue (its subject, its
+// condition and vision) and the calibration the recording was made with.
+void FillFromTrial(ReportRecording& r, const std::optional<Trial>& trial, const std::optional<Subject>& subject,
+                   const StationCalibration& calibration);
 
 
 struct TrialReportFiles {

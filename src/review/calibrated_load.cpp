@@ -38,7 +38,7 @@ CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, cons
 }
 
 std::string LoadText(double totalUnits, std::optional<double> kgPerUnit, std::optional<double> bodyMassKg) {
-    if (!kgPerUnit) return FormatF1(totalUnits) + " units";
+    if (!kgPerUnit) return FormatF1(totalUnits) + " total units";
     const double kg = totalUnits * *kgPerUnit;
     std::string text = FormatF1(kg) + " kg · " + FormatF0(kg * 9.80665) + " N";
     if (bodyMassKg && *bodyMassKg > 0) text += " · " + FormatF0(kg / *bodyMassKg * 100.0) + " %";

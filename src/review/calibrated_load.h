@@ -23,7 +23,7 @@ struct CalibratedLoads {
 
 CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, const StationCalibration& calibration);
 
-// A load shown to the operator: "61.5 kg" with a calibration, else "615 units"; with the body
+// A load shown to the operator: "61.5 kg" with a calibration, else "615.0 total units"; with the body
 // mass known, also the share of body weight ("61.5 kg · 603 N · 100 %").
 std::string LoadText(double totalUnits, std::optional<double> kgPerUnit, std::optional<double> bodyMassKg = {});
 

@@ -47,6 +47,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/component.h"
+#include "measure/plate_calibration.h"
 #include "platform/cell_image.h"
 #include "platform/file_fetch.h"
 #include "platform/line_chart.h"
@@ -148,6 +149,13 @@ public:
 
     // State.
     std::optional<RecordingRead> pressure1;   // the loaded recording; none until the first load
+    // The calibration the shown recording was made with (its data file's side file, taken with each
+    // load): with both plates', the chart and the sample's loads are in kg (k × total), else in
+    // total units.
+    StationCalibration recordingCalibration;
+    bool LoadsInKg() const { return recordingCalibration.Complete(); }
+    double LeftKgPerUnit() const { return LoadsInKg() ? recordingCalibration.left->kgPerUnit : 1.0; }
+    double RightKgPerUnit() const { return LoadsInKg() ? recordingCalibration.right->kgPerUnit : 1.0; }
     float currentConfigScalMax = 0.0f;        // last sample index
     std::int32_t currentConfigIndex = 0;      // the sample shown
     float frameVal = 0.0f;                    // slider distance of one sample

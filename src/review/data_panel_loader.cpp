@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/number_format.h"
+#include "recordings/trial_keeper.h"
 #include "review/data_panel.h"
 #include "storage/storage_layout.h"
 
@@ -62,6 +63,7 @@ Routine DataPanel::LoadConfig(std::string path) {
         EndLoad(load, fetched.error);
         co_return;
     }
+    recordingCalibration = RecordingCalibration(StorageLayout::DataFilePath(path));
     try {
         TakeRecordingText(fetched.text);
     } catch (const std::exception& e) {
@@ -107,13 +109,14 @@ void DataPanel::TakeRecording(RecordingRead recording) {
     };
 
     currentConfigScalMax = static_cast<float>(N) - 1.0f;
+    const double kL = LeftKgPerUnit(), kR = RightKgPerUnit();  // 1 in total units
     if (m_Chart) m_Chart->ClearData();
     // The labels are cleared too: else each opening of a review appends another set.
     if (xax) xax->ClearLabels();
 
     glm::vec2 zuoMin{}, zuoMax{}, youMin{}, youMax{};
     for (std::size_t i = 0; i < N; ++i) {
-        if (zuojiaoSerie) zuojiaoSerie->AddData(static_cast<double>(i), L[i].sum);
+        if (zuojiaoSerie) zuojiaoSerie->AddData(static_cast<double>(i), L[i].sum * kL);
         if (xax) xax->AddLabel(std::to_string(i + 1));
         const glm::vec2 zuo{L[i].posX, L[i].posY};
         const glm::vec2 you{right(i).posX, right(i).posY};
@@ -149,9 +152,10 @@ void DataPanel::TakeRecording(RecordingRead recording) {
     if (youkaifangText) youkaifangText->SetText(FormatDegrees(opening(tempYouMinPoint, tempYouMaxPoint, youMin, youMax, youPoint)));
 
     if (R && youjiaoSerie)
-        for (std::size_t i = 0; i < R->size(); ++i) youjiaoSerie->AddData(static_cast<double>(i), (*R)[i].sum);
+        for (std::size_t i = 0; i < R->size(); ++i) youjiaoSerie->AddData(static_cast<double>(i), (*R)[i].sum * kR);
     if (shuangjiaoSerie)
-        for (std::size_t i = 0; i < N; ++i) shuangjiaoSerie->AddData(static_cast<double>(i), L[i].sum + (*R)[i].sum);
+        for (std::size_t i = 0; i < N; ++i) shuangjiaoSerie->AddData(static_cast<double>(i), LoadsInKg() ? L[i].sum * kL + (*R)[i].sum * kR
+                                                                                : static_cast<double>(L[i].sum + (*R)[i].sum));
     pingjunjiangeToolTipX = ToolTipScaleX(chartPlotWidth, N);
 }
 

@@ -54,11 +54,14 @@ bool DataPanel::ShowSample() {
     metrics.you = you;
     metrics.he = he;
 
-    Set(zuoData1Text, FormatF0(zuo));
-    Set(youData1Text, FormatF0(you));
+    // In kg with the recording's calibration (one decimal), else in total units.
+    const double kL = LeftKgPerUnit(), kR = RightKgPerUnit();
+    auto load = [&](double value) { return LoadsInKg() ? FormatF1(value) : FormatF0(value); };
+    Set(zuoData1Text, load(zuo * kL));
+    Set(youData1Text, load(you * kR));
     HeDataFirst = L[0].sum + R[0].sum;
     metrics.HeDataFirst = HeDataFirst;
-    Set(heData1Text, FormatF0(he));
+    Set(heData1Text, LoadsInKg() ? load(zuo * kL + you * kR) : FormatF0(he));
 
     if (smoothUi3DCamera) smoothUi3DCamera->SetCylinder(zuo, you);
 
@@ -85,9 +88,9 @@ bool DataPanel::ShowSample() {
     Place(zuoPoint, {L[static_cast<std::size_t>(i)].posX, L[static_cast<std::size_t>(i)].posY});
     Place(youPoint, {R[static_cast<std::size_t>(i)].posX, R[static_cast<std::size_t>(i)].posY});
 
-    Set(zuoToolTipText, FormatF2(zuo));
-    Set(youToolTipText, FormatF2(you));
-    Set(heToolTipText, FormatF2(he));
+    Set(zuoToolTipText, FormatF2(zuo * kL));
+    Set(youToolTipText, FormatF2(you * kR));
+    Set(heToolTipText, LoadsInKg() ? FormatF2(zuo * kL + you * kR) : FormatF2(he));
 
     const float t = CentreShare(m, r);
     metrics.t = t;

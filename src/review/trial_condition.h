@@ -7,8 +7,12 @@
 
 namespace fs {
 
-// Whether a condition says the eyes were closed (true) or open (false), case-insensitively at its
-// start ("eyes closed, foam surface"); absent when it says neither.
+// Whether a condition text says the eyes were closed (true) or open (false): "eyes closed" or
+// "eyes open" anywhere in it as words, any letter case ("feet together, eyes closed, foam");
+// absent when it says neither (or both).
 std::optional<bool> EyesClosed(const std::optional<std::string>& condition);
+
+// The same from a trial's vision field ("closed", "open") where it holds one, else from the text.
+std::optional<bool> EyesClosed(const std::string& vision, const std::optional<std::string>& condition);
 
 }  // namespace fs

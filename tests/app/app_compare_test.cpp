@@ -20,7 +20,10 @@
 #include "qt/balance_measures_object.h"
 #include "qt/recording_comparison_object.h"
 #include "qt/station.h"
+#include "qt/trial_object.h"
 #include "qt/trial_report_object.h"
+#include "recordings/sqlite_catalogue.h"
+#include "recordings/trial_keeper.h"
 #include "storage/data_file.h"
 #include "gui_test_support.h"
 #include "support/run_command.h"
@@ -34,6 +37,7 @@ using fs::test::SceneCentre;
 
 const char* kOpen = "recording_2024_03_07_10_11_12_123.mp4";
 const char* kClosed = "recording_2024_03_07_10_13_00_000.mp4";
+const char* kOther = "recording_2024_03_07_10_20_00_000.mp4";  // another subject's
 
 // 20 s at 50 samples a second of a person swaying in a slow ellipse; `sway` times as far.
 fs::Pressure1 Recording(double sway) {
@@ -62,6 +66,7 @@ private slots:
     void initTestCase();
     void reportWritesThePdfBesideTheRecordings();
     void compareShowsMeasuresAndRatios();
+    void theCatalogueGivesSubjectConditionAndCalibration();
     void screenGrabsAndRaisedNoQmlWarning();
     void cleanupTestCase();
 
@@ -83,6 +88,7 @@ private:
     fsqt::TrialReportObject* report_ = nullptr;
     fsqt::RecordingComparisonObject* comparison_ = nullptr;
     QObject* compareView_ = nullptr;
+    std::unique_ptr<fsqt::TrialObject> trials_;
     const fs::Pressure1 open_ = Recording(1.0), closed_ = Recording(2.5);
     const fs::PlateGeometry plates_{16.0, 30.0, 20.0};
 };
@@ -191,6 +197,60 @@ void AppCompareTest::compareShowsMeasuresAndRatios() {
     comparison_->setConditions({});
 }
 
+// The trials of one subject, eyes open and eyes closed, and another subject's: the report prints
+// the subject, the condition and the calibration the recording was made with; the comparison offers
+// the chosen subject's recordings and heads the ratios as the trials' vision says.
+void AppCompareTest::theCatalogueGivesSubjectConditionAndCalibration() {
+    const std::filesystem::path data = dataRoot_.path() / "yalidian";
+    std::ofstream(data / (std::string(kOther) + ".txt"), std::ios::binary) << fs::WriteDataFileText(open_);
+    {
+        fs::SqliteCatalogue catalogue{fs::SqliteCatalogue::PathIn(dataRoot_.path())};
+        QVERIFY2(catalogue.ok(), catalogue.error().c_str());
+        fs::Subject subject;
+        subject.id = "S01";
+        subject.name = "Anna Berg";
+        QCOMPARE(catalogue.SaveSubject(subject), std::string());
+        for (const auto& [recording, subjectId, vision] : {std::tuple{kOpen, "S01", "open"}, std::tuple{kClosed, "S01", "closed"},
+                                                           std::tuple{kOther, "S02", "open"}}) {
+            fs::Trial t;
+            t.recording = recording;
+            t.subjectId = subjectId;
+            t.condition = {"feet together", vision, "firm", ""};
+            QCOMPARE(catalogue.BeginTrial(t), std::string());
+        }
+    }
+    fs::StationCalibration calibration;
+    calibration.left = fs::PlateCalibration{0.05, "2024-03-01T09:00:00"};
+    calibration.right = fs::PlateCalibration{0.04, "2024-03-01T09:05:00"};
+    std::ofstream(fs::CalibrationSideFile(data / (std::string(kOpen) + ".txt"))) << fs::CalibrationFileText(calibration);
+    trials_ = std::make_unique<fsqt::TrialObject>();
+    QVERIFY(trials_->catalogue());
+
+#if FOOTSTATION_HAVE_REPORT  // a build without the report library offers none (above)
+    report_->setProperty("trials", QVariant::fromValue(trials_.get()));
+    QVERIFY(report_->write());
+    QTRY_VERIFY_WITH_TIMEOUT(!report_->writing(), 10000);
+    QVERIFY2(!report_->path().isEmpty(), qPrintable(report_->message()));
+    const fs::test::CommandResult text = fs::test::RunCommand("pdftotext -layout " + fs::test::ShellQuote(report_->path().toStdString()) + " -");
+    QCOMPARE(text.exitCode, 0);
+    for (const char* shown : {"S01 Anna Berg", "feet together, eyes open, firm", "left 0.0500, right 0.0400 kg/unit, 2024-03-01",
+                              "mean load of both (kg)"})
+        QVERIFY2(text.output.find(shown) != std::string::npos, (std::string(shown) + "\n" + text.output).c_str());
+#endif
+
+    comparison_->setConditions({});
+    comparison_->setChosen({});
+    comparison_->setTrials(trials_.get());
+    comparison_->refresh();
+    QCOMPARE(comparison_->available(), (QStringList{QString::fromLatin1(kOther), QString::fromLatin1(kClosed), QString::fromLatin1(kOpen)}));
+    comparison_->toggle(QString::fromLatin1(kOpen));
+    QCOMPARE(comparison_->subject(), QStringLiteral("S01"));
+    QCOMPARE(comparison_->available(), (QStringList{QString::fromLatin1(kClosed), QString::fromLatin1(kOpen)}));
+    comparison_->toggle(QString::fromLatin1(kClosed));
+    QTRY_VERIFY(!comparison_->loading());
+    QCOMPARE(Text(QStringLiteral("ratioHeading")), QStringLiteral("Romberg quotient (closed / open)"));
+}
+
 void AppCompareTest::screenGrabsAndRaisedNoQmlWarning() {
     comparison_->setConditions({{QString::fromLatin1(kOpen), QStringLiteral("eyes open")}, {QString::fromLatin1(kClosed), QStringLiteral("eyes closed")}});
     QTRY_VERIFY(window_->isExposed());
@@ -202,6 +262,7 @@ void AppCompareTest::screenGrabsAndRaisedNoQmlWarning() {
 
 void AppCompareTest::cleanupTestCase() {
     root_.reset();
+    trials_.reset();
     const QStringList warnings = CloseStation();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }

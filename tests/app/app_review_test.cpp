@@ -34,6 +34,7 @@
 #include "qt/station.h"
 #include "qt/video_player_adapter.h"
 #include "qt/widget_items.h"
+#include "recordings/trial_keeper.h"
 #include "storage/data_file.h"
 #include "support/run_command.h"
 #include "gui_test_support.h"
@@ -55,6 +56,8 @@ const std::string kPipeVideo = "recording_2026_01_02_03_04_05_013.mp4";  // data
 const std::string kNotNumbers = "recording_2026_01_02_03_04_05_014.mp4";  // loads that are not numbers, with video
 const std::string kCentred = "recording_2026_01_02_03_04_05_016.mp4";  // both feet at their plates' centres, with video
 const std::string kStepUp = "recording_2026_01_02_03_04_05_015.mp4";  // 20 in all, then 70 from the middle on
+// The same loads, recorded with the left plate at 0.1 kg and the right at 0.05 kg a unit.
+const std::string kCalibrated = "recording_2026_01_02_03_04_05_017.mp4";
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 fs::Pressure1 Swaying() {
@@ -107,6 +110,7 @@ private slots:
     void recordingsThatCannotBeReadSaySo();
     void unreadableVideosStillShowTheData();
     void sharesThatAreNotNumbersShowADash();
+    void aRecordingMadeCalibratedShowsItsLoadsInKg();
     void backToLiveShowsTheLineAgain();
     void decimationKeepsEachColumnsExtremesInOrder();
     void openOnTheCommandLineGrabsTheReviewPage();
@@ -199,6 +203,11 @@ void AppReviewTest::initTestCase() {
             p.youList[i].sum = i < kSamples / 2 ? 10.0f : 30.0f;
         }
         WriteFile(root / "yalidian" / (kStepUp + ".txt"), fs::WriteDataFileText(p));
+        WriteFile(root / "yalidian" / (kCalibrated + ".txt"), fs::WriteDataFileText(p));
+        fs::StationCalibration calibration;
+        calibration.left = fs::PlateCalibration{0.1, "2026-01-01T09:00:00"};
+        calibration.right = fs::PlateCalibration{0.05, "2026-01-01T09:00:00"};
+        WriteFile(fs::CalibrationSideFile(root / "yalidian" / (kCalibrated + ".txt")), fs::CalibrationFileText(calibration));
         for (int i = 0; i < kSamples; ++i) {
             p.zuoList[i].sum = p.youList[i].sum = 30.0f;
             p.zuoList[i].posX = p.zuoList[i].posY = p.youList[i].posX = p.youList[i].posY = 0.0f;
@@ -817,6 +826,30 @@ void AppReviewTest::sharesThatAreNotNumbersShowADash() {
     QCOMPARE(Text("youjiaoSliderText"), QStringLiteral("–"));
     ShowSample(2);
     QVERIFY(Text("zuojiaoSliderText").endsWith(QLatin1Char('%')));
+}
+
+void AppReviewTest::aRecordingMadeCalibratedShowsItsLoadsInKg() {
+    // Left 10 then 40 units, right 10 then 30: in kg with the recording's own factors.
+    const struct {
+        const std::string* name;
+        const char* unit;
+        QStringList first, last;  // left, right, both at the first and the last sample
+    } cases[] = {{&kCalibrated, "kg", {"1.0", "0.5", "1.5"}, {"4.0", "1.5", "5.5"}},
+                 {&kStepUp, "total units", {"10", "10", "20"}, {"40", "30", "70"}}};
+    for (const auto& c : cases) {
+        Open(*c.name);
+        Frame(2);
+        QCOMPARE(review_->property("loadUnit").toString(), QString::fromLatin1(c.unit));
+        QCOMPARE(Object<QQuickItem>("loadAxisUnit")->property("text").toString(), QStringLiteral("load, %1").arg(QLatin1String(c.unit)));
+        QCOMPARE(Object<QQuickItem>("zuoData1Text")->property("unitWords").toString(), QString::fromLatin1(c.unit));
+        for (const auto& [sample, expected] : {std::pair{0, c.first}, std::pair{kSamples - 1, c.last}}) {
+            ShowSample(sample);
+            QCOMPARE((QStringList{Text("zuoData1Text"), Text("youData1Text"), Text("heData1Text")}), expected);
+        }
+        // The chart in the same unit: its axis reaches just above the last combined load.
+        const double top = Object<fsqt::LineChartAdapter>("reviewChart")->yMax(), both = c.last[2].toDouble();
+        QVERIFY2(top >= both && top < 2 * both, qPrintable(QString::number(top)));
+    }
 }
 
 void AppReviewTest::backToLiveShowsTheLineAgain() {

@@ -106,12 +106,16 @@ void TrialsTest::theCalibrationDialogWalksEachPlateThroughBothSteps() {
     Feed(110, empty, empty);
     QVERIFY2(Text("calibrationMessage").startsWith(QStringLiteral("Left plate empty: 4.0 units")),
              qPrintable(Text("calibrationMessage")));
+    QCOMPARE(Text("leftFootLoad"), QStringLiteral("Left foot · load 4.0 total units"));  // not kg before a calibration
     QVERIFY(Object("takeLoadedButton")->property("interactable").toBool());
     Object("massField")->setProperty("text", QStringLiteral("20"));
     ClickAndFrame(Object("takeLoadedButton"));
     Feed(110, loaded, empty);
     QCOMPARE(Text("calibrationMessage"), QStringLiteral("Left plate calibrated: 0.1 kg per unit."));
     QVERIFY2(Text("calibrationFlag").startsWith(QStringLiteral("Plates not calibrated")), "one plate is not enough");
+    // Each foot's card in kg only with its own plate's calibration.
+    QCOMPARE(Text("leftFootLoad"), QStringLiteral("Left foot · load 20.4 kg · 200 N"));
+    QCOMPARE(Text("rightFootLoad"), QStringLiteral("Right foot · load 4.0 total units"));
 
     // Right plate: a silent plate is refused; then both steps with 10 kg.
     ClickAndFrame(Choice(QStringLiteral("right")));

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/number_format.h"
+#include "recordings/sqlite_catalogue.h"
+#include "recordings/trial_keeper.h"
 #include "report/trial_report.h"
 #include "review/review_fixture.h"
 #include "storage/data_file.h"
@@ -163,14 +165,105 @@ TEST(FootctlReport, ASecondPageComparesAndPutsClosedOverOpen) {
     }
 }
 
+// Without the flags the report takes who stood and how from the recordings' trials in the data
+// root's catalogue, and the calibration and the loads in kg from the data file's side file.
+TEST(FootctlReport, TheTrialsAndTheCalibrationComeFromTheCatalogueAndTheSideFile) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    Report r;
+    const std::filesystem::path root = r.dir.path() / "root";
+    std::filesystem::create_directories(root);
+    const std::string open = r.Write("recording_2024_03_07_10_11_12_123.mp4.txt", Swaying(500, 1.0f)),
+                      shut = r.Write("recording_2024_03_07_10_12_00_000.mp4.txt", Swaying(500, 3.0f));
+    {
+        SqliteCatalogue catalogue{SqliteCatalogue::PathIn(root)};
+        ASSERT_TRUE(catalogue.ok()) << catalogue.error();
+        Subject subject;
+        subject.id = "S01";
+        subject.name = "Anna Berg";
+        ASSERT_EQ(catalogue.SaveSubject(subject), "");
+        Trial t;
+        t.subjectId = "S01";
+        t.recording = "recording_2024_03_07_10_11_12_123.mp4";
+        t.condition = {"feet together", "open", "firm", ""};
+        ASSERT_EQ(catalogue.BeginTrial(t), "");
+        t.recording = "recording_2024_03_07_10_12_00_000.mp4";
+        t.condition = {"feet together", "closed", "foam", ""};
+        ASSERT_EQ(catalogue.BeginTrial(t), "");
+    }
+    StationCalibration calibration;
+    calibration.left = PlateCalibration{0.05, "2024-03-01T09:00:00"};
+    calibration.right = PlateCalibration{0.04, "2024-03-01T09:05:00"};
+    std::ofstream(CalibrationSideFile(open)) << CalibrationFileText(calibration);
+
+    const std::string pdf = (r.dir.path() / "trial.pdf").string();
+    const test::CommandResult w = RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(open) + " --compare " + ShellQuote(shut) +
+                                             " --data-root " + ShellQuote(root.string()) + " --out " + ShellQuote(pdf) + " 2>&1");
+    ASSERT_EQ(w.exitCode, 0) << w.output;
+    const std::string first = r.Text(pdf, 1), second = r.Text(pdf, 2);
+    for (const char* shown : {"S01 Anna Berg", "feet together, eyes open, firm",
+                              "left 0.0500, right 0.0400 kg/unit, 2024-03-01"})
+        EXPECT_NE(first.find(shown), std::string::npos) << shown << "\n" << first;
+    for (const char* shown : {"S01 Anna Berg", "feet together, eyes closed, foam", "not calibrated", "Romberg quotient (closed / open)"})
+        EXPECT_NE(second.find(shown), std::string::npos) << shown << "\n" << second;
+    // The loads in kg as footctl metrics prints them for the calibrated recording, none for the other.
+    const test::CommandResult metrics = RunCommand(ShellQuote(kFootctl) + " metrics " + ShellQuote(open));
+    ASSERT_EQ(metrics.exitCode, 0);
+    int kgRows = 0;
+    for (const std::string& line : test::OutputLines(metrics.output))
+        for (const char* label : {"mean left load (kg)", "mean right load (kg)", "mean load of both (kg)"})
+            if (line.find(label) != std::string::npos) {
+                const std::vector<std::string> expected = Words(line.substr(line.find(label) + std::string(label).size()));
+                std::vector<std::string> shown = Report::Row(first, label);
+                shown.resize(std::min(shown.size(), expected.size()));
+                EXPECT_EQ(shown, expected) << line;
+                EXPECT_EQ(Report::Row(second, label), std::vector<std::string>{}) << label;
+                ++kgRows;
+            }
+    EXPECT_EQ(kgRows, 3) << metrics.output;
+
+    // A flag given wins over the catalogue.
+    const std::string flagged = (r.dir.path() / "flagged.pdf").string();
+    ASSERT_EQ(RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(open) + " --subject S99 --data-root " + ShellQuote(root.string()) +
+                         " --out " + ShellQuote(flagged))
+                  .exitCode,
+              0);
+    const std::string text = r.Text(flagged, 1);
+    EXPECT_EQ(text.find("Anna Berg"), std::string::npos) << text;
+    EXPECT_NE(text.find("S99"), std::string::npos) << text;
+    EXPECT_NE(text.find("feet together, eyes open, firm"), std::string::npos) << text;
+}
+
 TEST(TrialReport, NamesAndConditions) {
     EXPECT_EQ(DateFromRecordingName("recording_2024_03_07_10_11_12_123.mp4.txt"), "2024-03-07 10:11:12");
     for (const char* none : {"recording_2024_03_07_10_11.mp4.txt", "recording_2024-03-07_10_11_12_123", "trial.txt", ""})
         EXPECT_EQ(DateFromRecordingName(none), "") << none;
-    EXPECT_EQ(EyesClosed(std::string("  Eyes Closed, foam")), true);
-    EXPECT_EQ(EyesClosed(std::string("eyes open")), false);
-    EXPECT_EQ(EyesClosed(std::string("open eyes")), std::nullopt);
     EXPECT_EQ(EyesClosed(std::nullopt), std::nullopt);
+}
+
+// The vision field of a catalogue's trial decides; without one, the words of the condition text.
+TEST(TrialReport, EyesClosedFromTheVisionElseTheText) {
+    const struct {
+        const char* vision;
+        std::optional<std::string> text;
+        std::optional<bool> closed;
+    } cases[] = {
+        {"", "  Eyes Closed, foam", true},
+        {"", "eyes open", false},
+        {"", "feet together, eyes closed, foam", true},
+        {"", "tandem, Eyes Open", false},
+        {"", "open eyes", std::nullopt},
+        {"", "eyes closedish", std::nullopt},
+        {"", "noeyes open", std::nullopt},
+        {"", "eyes open, then eyes closed", std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"closed", "feet apart", true},
+        {"open", std::nullopt, false},
+        {"closed", "eyes open", true},  // the field, not a note's words
+        {"Closed", "", true},
+        {"unknown", "eyes closed", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EyesClosed(c.vision, c.text), c.closed) << c.vision << " / " << c.text.value_or("(none)");
 }
 
 }  // namespace

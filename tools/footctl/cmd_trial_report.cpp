@@ -6,8 +6,11 @@
 
 #include "footctl/command.h"
 #include "footctl/measures_output.h"
+#include "footctl/trial_options.h"
 #include "platform/folders.h"
+#include "recordings/trial_keeper.h"
 #include "report/trial_report.h"
+#include "storage/storage_layout.h"
 
 namespace footctl {
 namespace {
@@ -17,14 +20,18 @@ const std::string kUsage =
         "usage: footctl report FILE [--compare FILE2] --out REPORT.pdf [--png] [--from S] [--to S]\n"
         "                      [--plate-size WxL] [--plate-distance CM] [--subject TEXT] [--condition TEXT]\n"
         "                      [--compare-subject TEXT] [--compare-condition TEXT] [--calibration TEXT]\n"
+        "                      [--data-root DIR]\n"
         "\n"
         "Writes the trial report of a recording's data file as a one-page A4 PDF: the recording's\n"
-        "date, duration and span, the subject and condition when given, the plate calibration or\n"
-        "\"not calibrated\", the measures of both feet and combined as footctl metrics prints them,\n"
+        "date, duration and span, the subject (ID and name) and condition, the plate calibration the\n"
+        "recording was made with or \"not calibrated\", the measures of both feet and combined as\n"
+        "footctl metrics prints them (with the loads in kg when calibrated),\n"
         "the stabilograms with their 95 % ellipses, the loads over time and the power spectrum.\n"
         "With --compare a second page shows FILE2's measures, both stabilograms overlaid and the\n"
-        "ratios FILE2 / FILE; when one condition starts with \"eyes open\" and the other with \"eyes\n"
-        "closed\" the ratios are headed \"Romberg quotient (closed / open)\" and put closed over open.\n"
+        "ratios FILE2 / FILE; when one trial is eyes open and the other eyes closed the ratios are\n"
+        "headed \"Romberg quotient (closed / open)\" and put closed over open.\n"
+        "The subject, condition and vision come from the recording's trial in the data root's\n"
+        "catalogue, the calibration from the data file's side file, where the options below are not given.\n"
         "Needs no display.\n"
         "\n"
         "  --out REPORT.pdf     the new PDF file (an existing file is never replaced)\n"
@@ -33,7 +40,8 @@ const std::string kUsage =
     kSpanOptionsUsage + kPlateOptionsUsage +
     "  --subject, --condition, --compare-subject, --compare-condition TEXT\n"
     "                       who stood and how (eyes open, eyes closed, …), for FILE and FILE2\n"
-    "  --calibration TEXT   the plate calibration to print; without it \"not calibrated\"\n"
+    "  --calibration TEXT   the plate calibration to print in place of the recording's own\n"
+    "  --data-root DIR      the data root whose catalogue holds the trials (default: the station's)\n"
     "\n"
     "Prints the written files' paths. Exit status: 0 when the report was written, 1 when a file\n"
     "cannot be read or the report cannot be written (it exists already, say), 2 for a usage error.";
@@ -45,7 +53,7 @@ int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("report");
     Options o(args,
               {"out", "compare", kFromOption, kToOption, kPlateSizeOption, kPlateDistanceOption, "subject", "condition",
-               "compare-subject", "compare-condition", "calibration"},
+               "compare-subject", "compare-condition", "calibration", "data-root"},
               {"png"});
     if (!o.ok()) return UsageError(self, o.error());
     std::optional<double> from, to;
@@ -57,6 +65,9 @@ int Run(const std::vector<std::string>& args) {
     if (const std::optional<std::string> second = o.Value("compare")) {
         if (const int code = ReadRecordingFile(self, *second, in.front().geometry, in.emplace_back())) return code;
     }
+
+    if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
+    const std::unique_ptr<fs::Catalogue> catalogue = OpenExistingCatalogue("report");
 
     std::vector<fs::RecordingMeasures> prepared;
     prepared.reserve(in.size());
@@ -73,6 +84,16 @@ int Run(const std::vector<std::string>& args) {
         r.prepared = &measures;
         // The span as footctl metrics takes it (MeasureRecording), on the recording prepared once.
         r.measures = measures.Measure(fs::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
+        // The trial is keyed by the recording's base name: the data file's name without ".txt".
+        std::optional<fs::Trial> trial;
+        std::optional<fs::Subject> subject;
+        if (catalogue && r.name.size() > 4 && r.name.ends_with(".txt")) {
+            trial = catalogue->FindTrial(r.name.substr(0, r.name.size() - 4));
+            if (trial && !trial->subjectId.empty()) subject = catalogue->FindSubject(trial->subjectId);
+        }
+        const fs::StationCalibration calibration = fs::RecordingCalibration(fs::PathFromUtf8(in[k].file));
+        fs::FillFromTrial(r, trial, subject, calibration);
+        r.kg = fs::MeasureLoadsKg(in[k].read, r.measures.span, calibration);
     }
     fs::TrialReportFiles files;
     files.pdf = fs::PathFromUtf8(*out);

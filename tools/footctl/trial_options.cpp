@@ -35,6 +35,18 @@ std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command) {
     return nullptr;
 }
 
+std::unique_ptr<fs::Catalogue> OpenExistingCatalogue(const std::string& command) {
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    std::error_code ec;
+    if (root.empty() || !std::filesystem::exists(fs::SqliteCatalogue::PathIn(root), ec)) return nullptr;
+    return OpenCatalogue(command);
+#else
+    (void)command;
+    return nullptr;
+#endif
+}
+
 void CompleteCutOffTrials(const std::string& command) {
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     const std::filesystem::path root = fs::StorageLayout::DataRoot();

@@ -22,6 +22,8 @@ std::optional<std::string> ReadTrialCondition(const Options& options, fs::TrialC
 // The catalogue of the present data root, or none (with the reason on standard error) when it
 // cannot be opened or this build has none.
 std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command);
+// The same, but none (and nothing said) when the data root has no catalogue yet: none is made.
+std::unique_ptr<fs::Catalogue> OpenExistingCatalogue(const std::string& command);
 
 // Completes the trials of the data root's catalogue (when there is one) that a crash cut off, now
 // that recovery has written their data files; says on standard error how many.
