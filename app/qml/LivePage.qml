@@ -235,7 +235,7 @@ Item {
                 from: -548; to: 548
                 tint: Theme.left
                 label: "left, sideways"
-                unit: page.liveCapture ? " · " + (-page.liveCapture.zuojiaoCm.x).toFixed(1) + " cm" : ""
+                unit: page.liveCapture ? " (" + (-page.liveCapture.zuojiaoCm.x).toFixed(1) + " cm)" : ""
             }
             ValueSlider {
                 id: sliderYouX
@@ -245,7 +245,7 @@ Item {
                 from: -548; to: 548
                 tint: Theme.right
                 label: "right, sideways"
-                unit: page.liveCapture ? " · " + page.liveCapture.youjiaoCm.x.toFixed(1) + " cm" : ""
+                unit: page.liveCapture ? " (" + page.liveCapture.youjiaoCm.x.toFixed(1) + " cm)" : ""
             }
             ValueSlider {
                 id: sliderZhongxinX
