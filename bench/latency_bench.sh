@@ -10,10 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/station_bench_env.sh" "$@"
 require_build app/footstation tools/footctl
-left=$(free_port) right=$(free_port) mat=$(free_port)
-"$build/tools/footctl" simulate --left 127.0.0.1:$left --right 127.0.0.1:$right --rate 50 \
-  --mat 127.0.0.1:$mat --mat-rate 30 --duration $((seconds + 10)) >/dev/null &
-sim=$!
+start_simulator
 root=$(mktemp -d)
 trap 'kill $sim 2>/dev/null || true; rm -rf "$root"' EXIT
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/app/footstation" --latency "$seconds" --size "$window" \

@@ -10,10 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/station_bench_env.sh" "$@"
 cores=${CORES:-0,1}
 require_build app/footstation tools/footctl bench/qt/bare_window_bench
-left=$(free_port) right=$(free_port) mat=$(free_port) mat2=$(free_port)
-"$build/tools/footctl" simulate --left 127.0.0.1:$left --right 127.0.0.1:$right --rate 50 \
-  --mat 127.0.0.1:$mat,127.0.0.1:$mat2 --mat-rate 30 --duration $((seconds + 10)) >/dev/null &
-sim=$!
+start_simulator two-mats
 root=$(mktemp -d)
 out=$(mktemp -d)
 trap 'kill $sim 2>/dev/null || true; rm -rf "$root" "$out"' EXIT

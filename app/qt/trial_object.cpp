@@ -198,7 +198,9 @@ QString TrialObject::trialOf(const QString& recording) const {
     const std::optional<fs::Trial> t = catalogue_->FindTrial(recording.toStdString());
     if (!t) return {};
     const std::string condition = fs::ConditionText(t->condition);
-    std::string text = t->subjectId.empty() ? "-" : t->subjectId;
+    // A trial recorded without subject or condition says nothing (not a lone dash).
+    if (t->subjectId.empty() && condition.empty()) return {};
+    std::string text = t->subjectId.empty() ? "no subject" : t->subjectId;
     if (!condition.empty()) text += " · " + condition;
     return QString::fromStdString(text);
 }
