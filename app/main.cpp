@@ -74,10 +74,15 @@ int main(int argc, char** argv) {
     // Texts that name no font (the charts' axes) as well.
     if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
 #endif
-    // The 3D views draw inline with the screen: the window needs the depth and stencil buffers
-    // Quick 3D asks for.
-    QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
     const fsqt::RunOptions& options = *parsed.options;
+    if (options.softwareRendering) {
+        // Qt Quick's software renderer repaints only the parts of the window that changed.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    } else {
+        // The 3D views draw inline with the screen: the window needs the depth and stencil buffers
+        // Quick 3D asks for.
+        QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
+    }
     const QString logFile = fsqt::AttachStationLog(options.installation.dataRoot);
     if (logFile.isEmpty())
         qCWarning(lcStation).noquote() << "no log file: the data root" << options.installation.dataRoot << "cannot hold one";

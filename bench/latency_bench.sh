@@ -15,4 +15,4 @@ root=$(mktemp -d)
 trap 'kill $sim 2>/dev/null || true; rm -rf "$root"' EXIT
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/app/footstation" --latency "$seconds" --size "$window" \
   --left-port $left --right-port $right --mat-port $mat --mat2-port 0 --diag-port 0 --diag1-port 0 \
-  --camera test-pattern --data-root "$root" 2>/dev/null | grep '^latency:'
+  --camera test-pattern --data-root "$root" ${STATION_OPTIONS:-} 2>/dev/null | grep '^latency:'

@@ -41,6 +41,8 @@ Item {
     // The two feet's plates apart, centre to centre, in scene units (metres): each foot's marker
     // stands on its own plate, as the review's 2D plates are 20 cm apart.
     property real plateDistance: 0.20
+    // Qt Quick's software renderer cannot draw a 3D scene: the view says so in its place.
+    readonly property bool drawn: GraphicsInfo.api !== GraphicsInfo.Software
 
     // Both cameras back to their start poses.
     function resetView() {
@@ -201,7 +203,18 @@ Item {
             camera: view.eased ? scene.easedCameraNode : scene.orbitCameraNode
             environment: environment
             // Behind the enlarged view it is not drawn: one picture of the scene at a time.
-            visible: !view.enlarged
+            visible: !view.enlarged && view.drawn
+        }
+        Text {
+            objectName: "view3DNotDrawn"
+            anchors.fill: sceneArea
+            anchors.margins: 16
+            visible: !view.drawn
+            text: "The 3D view needs the graphics card.\nThis station draws its screen without it\n(started with --software-rendering)."
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+            color: Theme.textDim
+            font.family: Theme.font; font.pixelSize: Theme.small
         }
         // The hold areas: the whole view, for the camera that is shown.
         ButtonElement {
@@ -219,6 +232,7 @@ Item {
 
         // A small view gets shorter buttons and no hint.
         Row {
+            visible: view.drawn
             anchors.right: parent.right; anchors.top: parent.top
             anchors.margins: content.compact ? 0 : 12
             spacing: content.compact ? 6 : 8

@@ -31,6 +31,8 @@ Item {
     readonly property alias rightMatGrid: rightMat.grid
     readonly property alias matRatio: matRatio
     readonly property alias videoCapture: videoCapture
+    // Qt Quick's software renderer draws the camera picture as an image (it has no video node).
+    readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
     // Record is offered only while both plates send: a silent plate would record frozen values.
     readonly property string platesNote: leftFoot.live && rightFoot.live ? ""
@@ -278,12 +280,19 @@ Item {
                 id: cameraOutput
                 objectName: "cameraOutput"
                 anchors.fill: parent
+                visible: !page.softwareRendering
                 fillMode: VideoOutput.PreserveAspectFit
+            }
+            VideoPicture {
+                id: cameraFrames
+                objectName: "cameraFrames"
+                anchors.fill: parent
+                visible: page.softwareRendering
             }
             WebcamPicture {
                 id: cameraPicture
                 objectName: "cameraPicture"
-                videoSink: cameraOutput.videoSink
+                videoSink: page.softwareRendering ? cameraFrames.videoSink : cameraOutput.videoSink
             }
             Text {
                 anchors.centerIn: parent

@@ -31,10 +31,12 @@ Item {
     readonly property string loadUnit: hasRecording ? review.loadUnit : "total units"  // "kg" when recorded calibrated
     onReviewChanged: zoomSlider.show()
 
+    // Qt Quick's software renderer draws the video as an image (it has no video node).
+    readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
     VideoPlayerAdapter {
         id: player
         objectName: "reviewPlayer"
-        videoOutput: videoOutput
+        videoOutput: page.softwareRendering ? videoPicture.videoSink : videoOutput
     }
     LineChartAdapter {
         id: chartAdapter
@@ -112,7 +114,14 @@ Item {
                 id: videoOutput
                 objectName: "reviewVideoOutput"
                 anchors.fill: parent
+                visible: !page.softwareRendering
                 fillMode: VideoOutput.PreserveAspectFit
+            }
+            VideoPicture {
+                id: videoPicture
+                objectName: "reviewVideoPicture"
+                anchors.fill: parent
+                visible: page.softwareRendering
             }
             Text {
                 objectName: "videoErrorText"
@@ -599,6 +608,8 @@ Item {
             JpgCaptureControl {
                 id: jpgControl
                 target: footView.enlarged3D ? footView.enlargedView3D : footView.view3D
+                // Nothing to record where the 3D view is not drawn.
+                visible: !page.softwareRendering
                 videoListPanel: page.videoListPanel
             }
         }

@@ -97,6 +97,11 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     p.addOption(size);
     const QCommandLineOption fullScreen(QStringLiteral("full-screen"), QStringLiteral("Show the window on the whole screen."));
     p.addOption(fullScreen);
+    const QCommandLineOption softwareRendering(
+        QStringLiteral("software-rendering"),
+        QStringLiteral("Draw the screen without the graphics card, redrawing only what changed: for a PC whose graphics card "
+                       "cannot draw the screen fast enough (or that has none); the review's 3D view is not shown."));
+    p.addOption(softwareRendering);
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Grab the window into this PNG file and exit (0 when the scene loaded without a QML error or warning)."),
                                         QStringLiteral("file"));
@@ -215,6 +220,7 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     if ((!okW || !okH || o.windowWidth < 320 || o.windowHeight < 180) && error.isEmpty())
         error = QStringLiteral("--size takes WIDTHxHEIGHT, at least 320x180, not \"%1\"").arg(p.value(size));
     o.fullScreen = p.isSet(fullScreen);
+    o.softwareRendering = p.isSet(softwareRendering);
     o.record = p.isSet(record);
 
     auto readSeconds = [&](const QCommandLineOption& opt, double& out) {

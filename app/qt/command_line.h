@@ -17,6 +17,7 @@ struct RunOptions {
     int windowWidth = 1600;
     int windowHeight = 900;
     bool fullScreen = false;
+    bool softwareRendering = false;  // draw with Qt Quick's software renderer, not the graphics card
     QString screenshotFile;     // grab the window into this PNG ...
     double screenshotAfter = 3.0;  // ... this many seconds after start, then exit
     double benchSeconds = 0.0;  // > 0: measure frames, CPU and the first frame, print, exit

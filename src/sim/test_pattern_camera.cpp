@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 #include "sim/time_code.h"
 
@@ -16,30 +18,43 @@ void PaintTestPattern(VideoImage& image, std::uint64_t frameNumber, std::uint32_
     const int cx = w / 6 + (phase < period / 2 ? phase : period - phase) * (2 * w / 3) / (period / 2);
     const int cy = h / 2 + (h / 6) * ((f / 45) % 2 == 0 ? 1 : -1) * (f % 45) / 45;
     const int radius = std::max(4, h / 5);
-    // Sensor grain: a cheap pseudo-random sequence, different in every frame.
+    // Sensor grain: a cheap pseudo-random sequence, different in every frame; each 32-bit draw
+    // gives the grain (-8 .. 7) of eight pixels. The rows are painted in plain passes the compiler
+    // can vectorise: the colour bands with their grain, then the disc over them.
     std::uint32_t noise = 0x9E3779B9u ^ static_cast<std::uint32_t>(frameNumber * 2654435761u);
+    std::vector<int> grain(static_cast<std::size_t>(w) + 8), third(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) third[static_cast<std::size_t>(x)] = x / 3;
+    const auto channel = [](int value, int g) { return static_cast<std::uint8_t>(std::clamp(value + g, 0, 255)); };
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = image.pixels.data() + static_cast<std::ptrdiff_t>(y) * image.stride;
-        const int dy = y - cy;
-        for (int x = 0; x < w; ++x, p += 4) {
+        for (int x = 0; x < w; x += 8) {
             noise ^= noise << 13;
             noise ^= noise >> 17;
             noise ^= noise << 5;
-            const int grain = static_cast<int>(noise & 15u) - 8;
-            // Diagonal colour bands drifting to the right.
-            int b = ((x + 2 * f) & 255);
-            int g = ((y * 2 + x / 3 + f) & 255);
-            int r = (((x + y) / 2 + 3 * f) & 255);
-            const int dx = x - cx;
-            if (dx * dx + dy * dy < radius * radius) {
-                b = 40 + (x & 31);
-                g = 90;
-                r = 200 - (y & 63);
-            }
-            p[0] = static_cast<std::uint8_t>(std::clamp(b + grain, 0, 255));
-            p[1] = static_cast<std::uint8_t>(std::clamp(g + grain, 0, 255));
-            p[2] = static_cast<std::uint8_t>(std::clamp(r + grain, 0, 255));
-            p[3] = 255;
+            for (int k = 0; k < 8; ++k) grain[static_cast<std::size_t>(x + k)] = static_cast<int>((noise >> (4 * k)) & 15u) - 8;
+        }
+        std::uint8_t* row = image.pixels.data() + static_cast<std::ptrdiff_t>(y) * image.stride;
+        // Diagonal colour bands drifting to the right.
+        const int gRow = y * 2 + f, rRow = 3 * f;
+        for (int x = 0; x < w; ++x) {
+            const int g = grain[static_cast<std::size_t>(x)];
+            const auto b8 = static_cast<std::uint32_t>(std::clamp(((x + 2 * f) & 255) + g, 0, 255));
+            const auto g8 = static_cast<std::uint32_t>(std::clamp(((gRow + third[static_cast<std::size_t>(x)]) & 255) + g, 0, 255));
+            const auto r8 = static_cast<std::uint32_t>(std::clamp(((((x + y) >> 1) + rRow) & 255) + g, 0, 255));
+            const std::uint32_t bgra = b8 | (g8 << 8) | (r8 << 16) | 0xFF000000u;  // bytes B, G, R, A in memory
+            std::memcpy(row + 4 * x, &bgra, 4);
+        }
+        // The disc's span on this row.
+        const int dy = y - cy;
+        if (dy * dy >= radius * radius) continue;
+        int half = 0;
+        while ((half + 1) * (half + 1) + dy * dy < radius * radius) ++half;
+        const int x0 = std::clamp(cx - half, 0, w), x1 = std::clamp(cx + half + 1, 0, w);
+        for (int x = x0; x < x1; ++x) {
+            std::uint8_t* p = row + 4 * x;
+            const int g = grain[static_cast<std::size_t>(x)];
+            p[0] = channel(40 + (x & 31), g);
+            p[1] = channel(90, g);
+            p[2] = channel(200 - (y & 63), g);
         }
     }
     TimeCode::Write(image.pixels.data(), image.stride, w, h, timeCode);

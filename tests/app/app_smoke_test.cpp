@@ -30,22 +30,10 @@ Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace {
 
+using fs::test::MatDatagram;
 using fs::test::PlateDatagram;
 using fs::test::SceneCentre;
 using fs::test::WaitFor;
-
-// A mat datagram: one leading byte, then rows 0..31 of 0x5A, the row index and 32 cell values,
-// filled up to the 1120-byte frame.
-std::string MatDatagram(int (*value)(int row, int column)) {
-    std::string d(1, '\0');
-    for (int r = 0; r < 32; ++r) {
-        d += static_cast<char>(0x5A);
-        d += static_cast<char>(r);
-        for (int c = 0; c < 32; ++c) d += static_cast<char>(value(r, c));
-    }
-    d.resize(1 + 1120, '\0');
-    return d;
-}
 
 }  // namespace
 

@@ -43,6 +43,17 @@ void LoopbackSender::Send(std::uint16_t port, const std::string& bytes) {
     Send(port, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+std::string MatDatagram(int (*value)(int row, int column)) {
+    std::string d(1, '\0');
+    for (int r = 0; r < 32; ++r) {
+        d += static_cast<char>(0x5A);
+        d += static_cast<char>(r);
+        for (int c = 0; c < 32; ++c) d += static_cast<char>(value(r, c));
+    }
+    d.resize(1 + 1120, '\0');
+    return d;
+}
+
 std::string PlateDatagram(int topLeft, int bottomLeft, int topRight, int bottomRight, char lead) {
     std::string out;
     for (int v : {topLeft, bottomLeft, topRight, bottomRight}) {

@@ -49,6 +49,9 @@ private:
 
 // A plate datagram: four records of a lead byte and six reading characters, right-aligned.
 std::string PlateDatagram(int topLeft, int bottomLeft, int topRight, int bottomRight, char lead = '=');
+// A mat datagram: one leading byte, then rows 0..31 of 0x5A, the row index and 32 cell values
+// (value(row, column)), filled up to the 1120-byte frame.
+std::string MatDatagram(int (*value)(int row, int column));
 
 std::string ReadFile(const std::filesystem::path& path);
 

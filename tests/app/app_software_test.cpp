@@ -1,0 +1,173 @@
+// The station drawn by Qt Quick's software renderer (--software-rendering), which cannot draw a
+// VideoOutput's video node nor a 3D scene: the live camera picture and the review's video show
+// through the station's own picture item, the pressure cells and the line between the markers are
+// drawn, the 3D view says why it is empty and the 3D capture is not offered. The real scene in a
+// real window on a test clock, a real MP4 in a temporary data root. The graphics API is chosen
+// for the whole process, hence a test program of its own.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest/QtTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "qt/cell_grid_item.h"
+#include "qt/mat_objects.h"
+#include "qt/plate_link_object.h"
+#include "qt/video_picture_item.h"
+#include "qt/webcam_picture.h"
+#include "storage/data_file.h"
+#include "gui_test_support.h"
+#include "support/test_support.h"
+
+Q_IMPORT_QML_PLUGIN(FootstationPlugin)
+
+namespace {
+
+const std::string kName = "recording_2026_01_02_03_04_05_006.mp4";
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Whether a colour is near black (the empty picture's panel).
+bool Dark(const QColor& c) { return c.red() + c.green() + c.blue() < 60; }
+
+}  // namespace
+
+class AppSoftwareTest : public QObject, public fs::test::GuiStationFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void theLivePageShowsTheCameraTheCellsAndTheLine();
+    void theReviewShowsItsVideoAndSaysThe3DViewIsNotDrawn();
+    void cleanupTestCase();
+
+private:
+    // Frames until `done` holds, for at most `seconds` of real time (the camera films and the
+    // player decodes on their own threads).
+    bool FramesUntil(const std::function<bool()>& done, double seconds = 10.0) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > seconds * 1000) return false;
+            Frame();
+            QTest::qWait(5);
+        }
+        return true;
+    }
+    // The window's picture of an item, in the grab's pixels.
+    QImage Grab(QQuickItem* item) {
+        const QImage grab = station_->Window()->grabWindow();
+        const qreal ratio = static_cast<qreal>(grab.width()) / station_->Window()->width();
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return grab.copy(QRectF(r.topLeft() * ratio, r.size() * ratio).toAlignedRect());
+    }
+};
+
+void AppSoftwareTest::initTestCase() {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const std::filesystem::path root = dataRoot_.path();
+    fs::Pressure1 p;
+    for (int i = 0; i < 300; ++i) {
+        fs::WeighingScaleCapture l, r;
+        l.sum = 30.0f + 5.0f * std::sin(0.05f * static_cast<float>(i));
+        r.sum = 28.0f;
+        l.posX = 100.0f;
+        r.posX = -100.0f;
+        p.zuoList.push_back(l);
+        p.youList.push_back(r);
+    }
+    WriteFile(root / "yalidian" / (kName + ".txt"), fs::WriteDataFileText(p));
+    std::filesystem::create_directories(root / "video");
+    const auto made = fs::test::MakeTestVideo(root / "video" / kName, 6, "-g 30 -bf 0");
+    QVERIFY2(made.exitCode == 0, made.output.c_str());
+
+    fsqt::InstallationSettings s = LoopbackSettings();
+    s.camera = QStringLiteral("test-pattern");
+    MakeStation(s);
+    QVERIFY2(LoadAndShow(QSize(1600, 900)), qPrintable(Warnings()));
+    QCOMPARE(station_->Window()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+}
+
+void AppSoftwareTest::theLivePageShowsTheCameraTheCellsAndTheLine() {
+    // The camera's pictures reach the picture item, and the window shows them.
+    auto* camera = Object<fsqt::WebcamPicture>("cameraPicture");
+    auto* frames = Object<fsqt::VideoPictureItem>("cameraFrames");
+    QVERIFY(frames->isVisible());
+    QVERIFY(!Object<QQuickItem>("cameraOutput")->isVisible());
+    QVERIFY(FramesUntil([&] { return camera->framesShown() > 3 && frames->framesReceived() > 3; }));
+    const QImage picture = Grab(Object<QQuickItem>("cameraPlace"));
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    QVERIFY2(!Dark(middle), qPrintable(middle.name()));
+
+    // Both plates loaded: the markers stand apart, the line between them is drawn.
+    fs::test::LoopbackSender sender;
+    for (const char* name : {"leftPlate", "rightPlate"}) {
+        auto* plate = Object<fsqt::PlateLinkObject>(name);
+        sender.Send(plate->link().BoundPort(), fs::test::PlateDatagram(100, 100, 100, 100));
+        QVERIFY(fs::test::WaitFor([&] { return plate->link().weighingScaleQueue.Count() > 0; }));
+    }
+    Frame(3);
+    auto* left = Object<QQuickItem>("leftFoot");
+    auto* right = Object<QQuickItem>("rightFoot");
+    auto* area = Object<QQuickItem>("feetArea");
+    const QImage feet = Grab(area);
+    // Half-way between the two plates, on the markers' height, where only the line is.
+    const qreal ratio = static_cast<qreal>(feet.width()) / area->width();
+    const QPointF between((left->x() + left->width() + right->x()) / 2 * ratio,
+                          Object<QQuickItem>("combinedMarker")->y() * ratio);
+    int green = 0;
+    for (int dy = -12; dy <= 12; ++dy) {
+        const QColor c = feet.pixelColor(QPoint(static_cast<int>(between.x()) - 40, static_cast<int>(between.y()) + dy));
+        if (c.green() > 150 && c.red() < 120) ++green;
+    }
+    QVERIFY2(green > 0, "no line between the markers");
+
+    // A mat's row 5 pressed to the gradient's end: its cells are drawn in that colour.
+    auto* mat = Object<fsqt::MatLinkObject>("mat1");
+    auto* grid = Object<fsqt::CellGridItem>("leftMatGrid");
+    sender.Send(mat->boundPort(), fs::test::MatDatagram([](int r, int) { return r == 5 ? 40 : 2; }));
+    QVERIFY(fs::test::WaitFor([&] { return mat->link().colorQueue.Count() > 0; }));
+    Frame();
+    const QImage cells = Grab(grid);
+    const QColor pressed = grid->cellColor(5 * 32 + 16);
+    const QColor drawn = cells.pixelColor(cells.width() / 2, static_cast<int>((5 + 0.5) * cells.height() / 32));
+    QVERIFY2(std::abs(drawn.red() - pressed.red()) + std::abs(drawn.green() - pressed.green()) + std::abs(drawn.blue() - pressed.blue()) < 40,
+             qPrintable(drawn.name() + QStringLiteral(" for ") + pressed.name()));
+}
+
+void AppSoftwareTest::theReviewShowsItsVideoAndSaysThe3DViewIsNotDrawn() {
+    QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QString::fromStdString(kName))));
+    auto* video = Object<fsqt::VideoPictureItem>("reviewVideoPicture");
+    QVERIFY(FramesUntil([&] { return Object<QQuickItem>("reviewPage")->isVisible() && video->framesReceived() > 0; }));
+    QVERIFY(video->isVisible());
+    QVERIFY(!Object<QQuickItem>("reviewVideoOutput")->isVisible());
+    QVERIFY(FramesUntil([&] {
+        const QImage picture = Grab(video);
+        return !Dark(picture.pixelColor(picture.width() / 2, picture.height() / 2));
+    }));
+    // The 3D view cannot be drawn: it says so, and its buttons and the capture are not offered.
+    QVERIFY(Object<QQuickItem>("view3DNotDrawn")->isVisible());
+    QVERIFY(!Object<QQuickItem>("easedViewButton")->isVisible());
+    QVERIFY(!Object<QQuickItem>("jpgCaptureButton")->isVisible());
+    QVERIFY(Grab(Object<QQuickItem>("reviewPage")).save(QStringLiteral("app_software_review.png")));  // to look at
+}
+
+void AppSoftwareTest::cleanupTestCase() {
+    if (!station_) return;
+    const QStringList warnings = CloseStation();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(AppSoftwareTest)
+#include "app_software_test.moc"
