@@ -118,6 +118,7 @@ private:
     }
 
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    QStringList warnings_;  // the QML warnings raised
     QQuickWindow* window_ = nullptr;
     fsqt::CellGridItem* grid_ = nullptr;
     std::vector<std::unique_ptr<fs::CellImage>> cells_;
@@ -129,12 +130,11 @@ private:
 void AppSoftwareItemsTest::initTestCase() {
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QStringList warnings;
-    connect(engine_.get(), &QQmlEngine::warnings, this, [&](const QList<QQmlError>& list) {
-        for (const QQmlError& e : list) warnings << e.toString();
+    connect(engine_.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError>& list) {
+        for (const QQmlError& e : list) warnings_ << e.toString();
     });
     engine_->loadData(kScene);
-    QVERIFY2(!engine_->rootObjects().isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    QVERIFY2(!engine_->rootObjects().isEmpty(), qPrintable(warnings_.join(QLatin1Char('\n'))));
     window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
     QVERIFY(window_);
     QVERIFY(QTest::qWaitForWindowExposed(window_));
@@ -149,7 +149,6 @@ void AppSoftwareItemsTest::initTestCase() {
     for (int i = 0; i < 2; ++i) cells_.push_back(grid_->Clone());
     line_ = lines->MakeLine("PointLine", {}, nullptr, 12.0f, fs::LineType::Continuous);
     line_->SetColor({0, 255, 0, 255});
-    QVERIFY(warnings.isEmpty());
 }
 
 void AppSoftwareItemsTest::cellsShowTheirState_data() {
@@ -239,6 +238,7 @@ void AppSoftwareItemsTest::cleanupTestCase() {
     cells_.clear();
     line_.reset();
     engine_.reset();
+    QVERIFY2(warnings_.isEmpty(), qPrintable(warnings_.join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char** argv) {
