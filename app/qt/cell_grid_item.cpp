@@ -4,8 +4,34 @@
 #include <cmath>
 
 #include "qt/colored_triangles_node.h"
+#include "qt/painter_node.h"
 
 namespace fsqt {
+
+namespace {
+
+// The cells as the software adaptation paints them: each visible one a rectangle in its place, as
+// the triangles draw it (the grid's gap between neighbours, scaled about its centre).
+PainterNode::Picture CellPicture(const std::vector<GridCell*>& cells, int columns, double gap, double width, double height) {
+    PainterNode::Picture picture;
+    const int n = static_cast<int>(cells.size());
+    const int rows = (n + columns - 1) / columns;
+    const double cw = columns > 0 ? width / columns : 0.0;
+    const double ch = rows > 0 ? height / rows : 0.0;
+    for (int i = 0; i < n; ++i) {
+        const GridCell& c = *cells[static_cast<std::size_t>(i)];
+        const fs::Color color = c.GetColor();
+        if (!c.Visible() || color.a <= 0.0f || c.LocalScale() <= 0.0f) continue;
+        const double cx = (i % columns + 0.5) * cw, cy = (i / columns + 0.5) * ch;
+        const double hw = std::max(0.0, (cw - gap) / 2.0) * c.LocalScale(), hh = std::max(0.0, (ch - gap) / 2.0) * c.LocalScale();
+        const auto unit = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
+        picture.fills.push_back({QRectF(cx - hw, cy - hh, 2.0 * hw, 2.0 * hh),
+                                 QColor::fromRgbF(unit(color.r), unit(color.g), unit(color.b), unit(color.a))});
+    }
+    return picture;
+}
+
+}  // namespace
 
 GridCell::~GridCell() {
     if (grid_) grid_->CellGone(this);
@@ -90,6 +116,11 @@ void CellGridItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
 }
 
 QSGNode* CellGridItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    if (PainterNode* painter = PainterNode::ForSoftware(this, old)) {
+        if (dirty_ || !old) painter->SetPicture(CellPicture(cells_, columns_, gap_, width(), height()));
+        dirty_ = false;
+        return painter;
+    }
     QSGGeometryNode* node = ColoredTrianglesNode(old);
     if (!dirty_) return node;
     dirty_ = false;

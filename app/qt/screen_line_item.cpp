@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "qt/colored_triangles_node.h"
+#include "qt/painter_node.h"
 
 namespace fsqt {
 namespace {
@@ -142,6 +143,18 @@ void ScreenLineItem::Draw() {
 }
 
 QSGNode* ScreenLineItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    // The software adaptation paints the drawn segments (a copy: it may paint on another thread);
+    // its antialiasing stands in for the feathered edge, and a segment shorter than the line is
+    // wide is a dot of the width, as below.
+    if (PainterNode* painter = PainterNode::ForSoftware(this, old)) {
+        if (dirtySegment_ != std::numeric_limits<std::size_t>::max() || !old) {
+            const float width = std::max(0.0f, drawnWidth_);
+            painter->SetPicture({{}, {PainterNode::Segments(drawn_, drawnColor_, width, width)}});
+            lastRebuilt_ = SegmentCount();
+            dirtySegment_ = std::numeric_limits<std::size_t>::max();
+        }
+        return painter;
+    }
     QSGNode* root = old ? old : new QSGNode;
     if (dirtySegment_ == std::numeric_limits<std::size_t>::max()) return root;
     const std::size_t segments = SegmentCount();

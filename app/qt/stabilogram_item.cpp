@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "qt/painter_node.h"
+
 namespace fsqt {
 
 namespace {
@@ -162,6 +164,13 @@ void StabilogramItem::Rebuild() {
 }
 
 QSGNode* StabilogramItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    if (PainterNode* painter = PainterNode::ForSoftware(this, old)) {
+        colorsDirty_ = false;
+        painter->SetPicture({{},
+                             {PainterNode::Segments(axes_, axisColor_, 1.5), PainterNode::Segments(path_, pathColor_, 1.5),
+                              PainterNode::Segments(ellipse_, ellipseColor_, 1.5)}});
+        return painter;
+    }
     QSGNode* root = old ? old : new QSGNode;
     const bool recolour = colorsDirty_;
     colorsDirty_ = false;
