@@ -8,6 +8,7 @@
 #   bash bench/video_recording_bench.sh [SECONDS [CORES]]   (default 600 s, cores 0,1)
 #
 # Pick two cores nothing else is pinned to: another program busy on them makes the figures its.
+# STATION_OPTIONS go to the station (e.g. --software-rendering).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
@@ -21,7 +22,7 @@ taskset -c "$cores" ./build/tools/footctl simulate --left 127.0.0.1:21010 --righ
   --mat 127.0.0.1:21014,127.0.0.1:21016 >/dev/null 2>&1 &
 taskset -c "$cores" xvfb-run -a -s "-screen 0 1920x1080x24" ./build/app/footstation --data-root "$out/screen" \
   --camera test-pattern --left-port 21010 --right-port 21012 --mat-port 21014 --mat2-port 21016 --diag-port 21020 \
-  --diag1-port 21021 --bench "$((seconds + 5))" >"$out/screen.txt" 2>/dev/null &
+  --diag1-port 21021 --bench "$((seconds + 5))" ${STATION_OPTIONS:-} >"$out/screen.txt" 2>/dev/null &
 screen=$!
 sleep 3
 taskset -c "$cores" ./build/tools/footctl record --video --duration "$seconds" --left-port 21030 --right-port 21032 \

@@ -133,17 +133,19 @@ void AppSoftwareTest::theLivePageShowsTheCameraTheCellsAndTheLine() {
     }
     QVERIFY2(green > 0, "no line between the markers");
 
-    // A mat's row 5 pressed to the gradient's end: its cells are drawn in that colour.
+    // A mat's row 5 pressed to the gradient's end (red), the rest clear: that row is drawn, reddish
+    // through the image's opacity (the mats' comparison), over what is behind the clear rows.
     auto* mat = Object<fsqt::MatLinkObject>("mat1");
     auto* grid = Object<fsqt::CellGridItem>("leftMatGrid");
     sender.Send(mat->boundPort(), fs::test::MatDatagram([](int r, int) { return r == 5 ? 40 : 2; }));
     QVERIFY(fs::test::WaitFor([&] { return mat->link().colorQueue.Count() > 0; }));
     Frame();
+    QVERIFY(grid->cellColor(5 * 32 + 16).red() > 200);
     const QImage cells = Grab(grid);
-    const QColor pressed = grid->cellColor(5 * 32 + 16);
-    const QColor drawn = cells.pixelColor(cells.width() / 2, static_cast<int>((5 + 0.5) * cells.height() / 32));
-    QVERIFY2(std::abs(drawn.red() - pressed.red()) + std::abs(drawn.green() - pressed.green()) + std::abs(drawn.blue() - pressed.blue()) < 40,
-             qPrintable(drawn.name() + QStringLiteral(" for ") + pressed.name()));
+    const auto rowColour = [&](int row) { return cells.pixelColor(cells.width() / 2, static_cast<int>((row + 0.5) * cells.height() / 32)); };
+    const QColor pressed = rowColour(5), clear = rowColour(20);
+    QVERIFY2(pressed.red() > clear.red() + 30 && pressed.red() > pressed.blue() + 20,
+             qPrintable(pressed.name() + QStringLiteral(" against ") + clear.name()));
 }
 
 void AppSoftwareTest::theReviewShowsItsVideoAndSaysThe3DViewIsNotDrawn() {
