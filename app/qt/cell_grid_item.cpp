@@ -133,9 +133,18 @@ QSGNode* CellGridItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     const auto visible = static_cast<int>(
         std::count_if(cells_.begin(), cells_.end(), [&](const GridCell* c) { return shown(*c); }));
     QSGGeometry* g = node->geometry();
-    g->allocate(visible * 4, visible * 6);
+    // Never an empty geometry: Qt Quick's batch renderer does not take up a node whose geometry
+    // was empty when it was batched, until something else rebuilds the batches (a still screen
+    // would never show the cells). With no cell shown, one quad of no area and no colour.
+    const int quads = std::max(visible, 1);
+    g->allocate(quads * 4, quads * 6);
     auto* v = g->vertexDataAsColoredPoint2D();
     auto* idx = g->indexDataAsUInt();
+    if (visible == 0) {
+        for (int k = 0; k < 4; ++k) v[k].set(0.0f, 0.0f, 0, 0, 0, 0);
+        const quint32 degenerate[6] = {0, 1, 2, 1, 3, 2};
+        std::copy(degenerate, degenerate + 6, idx);
+    }
     int drawn = 0;
     for (int i = 0; i < n; ++i) {
         const GridCell& c = *cells_[static_cast<std::size_t>(i)];

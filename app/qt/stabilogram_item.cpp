@@ -25,6 +25,15 @@ double RoundLength(double cm) {
 QSGGeometryNode* LinesNode(QSGNode* parent, int index, const std::vector<QPointF>& points, const QColor& color,
                            bool recolour) {
     auto* node = static_cast<QSGGeometryNode*>(parent->childAtIndex(index));
+    // Qt Quick's batch renderer does not take up a node whose geometry was empty when it was
+    // batched, until something else rebuilds the batches: lines that come to an empty node come
+    // in a new one.
+    QSGNode* before = node ? node->nextSibling() : nullptr;
+    if (node && node->geometry()->vertexCount() == 0 && !points.empty()) {
+        parent->removeChildNode(node);
+        delete node;
+        node = nullptr;
+    }
     if (!node) {
         node = new QSGGeometryNode;
         auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
@@ -34,7 +43,10 @@ QSGGeometryNode* LinesNode(QSGNode* parent, int index, const std::vector<QPointF
         node->setFlag(QSGNode::OwnsGeometry);
         node->setMaterial(new QSGFlatColorMaterial);
         node->setFlag(QSGNode::OwnsMaterial);
-        parent->appendChildNode(node);
+        if (before)
+            parent->insertChildNodeBefore(node, before);
+        else
+            parent->appendChildNode(node);
         recolour = true;
     }
     if (recolour) {

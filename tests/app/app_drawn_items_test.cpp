@@ -1,5 +1,6 @@
-// The station's own drawn items under Qt Quick's software adaptation (the whole process renders
-// with it): a cell grid, a line of a line layer and a stabilogram in a real window (under a virtual
+// The station's own drawn items, by the graphics card's renderer or by Qt Quick's software
+// adaptation (the whole process renders with one; FOOTSTATION_TEST_RENDERER=software chooses the
+// latter): a cell grid, a line of a line layer and a stabilogram in a real window (under a virtual
 // X server). Each grab of the window shows what the items hold now: the cells' colours, places,
 // visibility and scale, the line where its points are, the stabilogram's path, ellipse and axes in
 // their colours; what they showed before is gone (the renderer repaints only what changed).
@@ -83,11 +84,14 @@ int CountOf(const QImage& image, QRect area, QColor c) {
     return n;
 }
 
+// The software adaptation was asked for.
+bool Software() { return qEnvironmentVariable("FOOTSTATION_TEST_RENDERER") == QLatin1String("software"); }
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Probes)
 
-class AppSoftwareItemsTest : public QObject {
+class AppDrawnItemsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -127,7 +131,7 @@ private:
     fsqt::BalanceMeasuresObject* measures_ = nullptr;
 };
 
-void AppSoftwareItemsTest::initTestCase() {
+void AppDrawnItemsTest::initTestCase() {
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     connect(engine_.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError>& list) {
@@ -138,7 +142,7 @@ void AppSoftwareItemsTest::initTestCase() {
     window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
     QVERIFY(window_);
     QVERIFY(QTest::qWaitForWindowExposed(window_));
-    QCOMPARE(window_->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    QCOMPARE(window_->rendererInterface()->graphicsApi() == QSGRendererInterface::Software, Software());
 
     grid_ = window_->findChild<fsqt::CellGridItem*>(QStringLiteral("grid"));
     auto* lines = window_->findChild<fsqt::LineLayer*>(QStringLiteral("lines"));
@@ -151,7 +155,7 @@ void AppSoftwareItemsTest::initTestCase() {
     line_->SetColor({0, 255, 0, 255});
 }
 
-void AppSoftwareItemsTest::cellsShowTheirState_data() {
+void AppDrawnItemsTest::cellsShowTheirState_data() {
     QTest::addColumn<int>("cell");
     QTest::addColumn<QColor>("color");
     QTest::addColumn<bool>("visible");
@@ -170,7 +174,7 @@ void AppSoftwareItemsTest::cellsShowTheirState_data() {
     QTest::newRow("shown again") << 0 << QColor(Qt::magenta) << true << 1.0 << Probes{{c0, Qt::magenta}, {corner0, Qt::magenta}, {c1, kBackground}};
 }
 
-void AppSoftwareItemsTest::cellsShowTheirState() {
+void AppDrawnItemsTest::cellsShowTheirState() {
     QFETCH(int, cell);
     QFETCH(QColor, color);
     QFETCH(bool, visible);
@@ -183,7 +187,7 @@ void AppSoftwareItemsTest::cellsShowTheirState() {
     Check(Grab(), probes);
 }
 
-void AppSoftwareItemsTest::lineShowsItsPoints_data() {
+void AppDrawnItemsTest::lineShowsItsPoints_data() {
     QTest::addColumn<QPolygonF>("points");  // in the window (y down)
     QTest::addColumn<Probes>("probes");
     const QColor green(0, 255, 0);
@@ -201,7 +205,7 @@ void AppSoftwareItemsTest::lineShowsItsPoints_data() {
     QTest::newRow("none") << QPolygonF{} << Probes{{{300, 250}, kBackground}};
 }
 
-void AppSoftwareItemsTest::lineShowsItsPoints() {
+void AppDrawnItemsTest::lineShowsItsPoints() {
     QFETCH(QPolygonF, points);
     QFETCH(Probes, probes);
     std::vector<glm::vec2> world;  // y up from the window's bottom
@@ -211,7 +215,7 @@ void AppSoftwareItemsTest::lineShowsItsPoints() {
     Check(Grab(), probes);
 }
 
-void AppSoftwareItemsTest::stabilogramShowsItsLinesInTheirColours() {
+void AppDrawnItemsTest::stabilogramShowsItsLinesInTheirColours() {
     measures_->setRecordingData(Sway(), QStringLiteral("sway.mp4"));
     QVERIFY(stabilogram_->drawnSegments() > 100 && stabilogram_->ellipseShown());
     const QRect area = stabilogram_->mapRectToScene(QRectF(0, 0, stabilogram_->width(), stabilogram_->height())).toAlignedRect();
@@ -234,7 +238,7 @@ void AppSoftwareItemsTest::stabilogramShowsItsLinesInTheirColours() {
     QCOMPARE(CountOf(empty, area, Qt::blue), 0);
 }
 
-void AppSoftwareItemsTest::cleanupTestCase() {
+void AppDrawnItemsTest::cleanupTestCase() {
     cells_.clear();
     line_.reset();
     engine_.reset();
@@ -242,11 +246,11 @@ void AppSoftwareItemsTest::cleanupTestCase() {
 }
 
 int main(int argc, char** argv) {
-    // The software adaptation for the whole process, before any window exists.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The renderer of the whole process, chosen before any window exists.
+    if (Software()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
-    AppSoftwareItemsTest test;
+    AppDrawnItemsTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "app_software_items_test.moc"
+#include "app_drawn_items_test.moc"
