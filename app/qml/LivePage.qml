@@ -41,10 +41,12 @@ Item {
     // The saved texts name a recording only until it is deleted.
     readonly property bool lastVideoListed: !(recordings.list.deletedCount > 0 && recordings.list.wasDeleted(videoCapture.lastVideoPath.replace(/^.*[\\/]/, "")))
     readonly property bool lastDataListed: !(page.liveCapture && recordings.list.deletedCount > 0 && recordings.list.wasDeleted(page.liveCapture.captureBaseName))
-    // One key records and stops (shown on the buttons).
+    // A dialog over the window (the scene's calibration and trial dialogs): the page's keys wait.
+    property bool dialogOpen: false
+    // One key records and stops (shown on the buttons); not while a dialog asks for an answer.
     Shortcut {
         sequence: "F5"
-        enabled: page.visible
+        enabled: page.visible && !page.dialogOpen && !deleteDialog.visible && !allDeleteDialog.visible && !zeroDialog.visible
         onActivated: videoCapture.canStop ? videoCapture.stopRecording() : page.canRecord ? videoCapture.startRecording() : undefined
     }
 
@@ -587,6 +589,7 @@ Item {
     }
     // ---------------------------------------------------------------- recordings: confirmations
     ConfirmDialog {
+        id: deleteDialog
         objectName: "deleteDialog"
         anchors.fill: parent
         z: 10
@@ -599,6 +602,7 @@ Item {
         onCancelled: recordings.deletePanel.cancel()
     }
     ConfirmDialog {
+        id: allDeleteDialog
         objectName: "allDeleteDialog"
         anchors.fill: parent
         z: 10
@@ -613,6 +617,7 @@ Item {
     }
     // ---------------------------------------------------------------- zero: confirmation
     ConfirmDialog {
+        id: zeroDialog
         objectName: "zeroDialog"
         anchors.fill: parent
         z: 10

@@ -162,6 +162,7 @@ Window {
             objectName: "livePage"
             y: 88; width: 1920; height: 992
             visible: topBar.page === 0 && !reviewPage.visible
+            dialogOpen: calibrationDialog.visible || trialDialog.visible
             liveCapture: capture
             leftPlateLink: leftPlate
             rightPlateLink: rightPlate

@@ -146,6 +146,18 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY(stop->property("text").toString().contains(QStringLiteral("(F5)")));
     station_->Window()->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(station_->Window()));
+    // Not while a dialog is open: the key goes unanswered and the recording runs on.
+    for (const char* dialog : {"trialDialog", "calibrationDialog", "zeroDialog"}) {
+        auto* shown = Object<QQuickItem>(dialog);
+        shown->setVisible(true);
+        Frame();
+        QVERIFY2(shown->isVisible(), dialog);
+        QTest::keyClick(station_->Window(), Qt::Key_F5);
+        Frame(3);
+        QVERIFY2(capture_->isJilu() && !capture_->canRecord(), dialog);
+        shown->setVisible(false);
+        Frame();
+    }
     QTest::keyClick(station_->Window(), Qt::Key_F5);
     QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
     QVERIFY2(capture_->lastError().isEmpty(), qPrintable(capture_->lastError()));
