@@ -10,26 +10,26 @@
 # Pick two cores nothing else is pinned to: another program busy on them makes the figures its.
 # STATION_OPTIONS go to the station (e.g. --software-rendering).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-seconds="${1:-600}"
-ninja -C build -j6 footctl footstation video_alignment >/dev/null
+source "$(dirname "$0")/station_bench_env.sh" "${1:-600}"
+cores="${2:-0,1}"
+ninja -C "$build" -j6 footctl footstation video_alignment >/dev/null
 out="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$out"' EXIT
-cores="${2:-0,1}"
-# Ports of their own, so the run does not meet a station or a test on the usual ones.
-taskset -c "$cores" ./build/tools/footctl simulate --left 127.0.0.1:21030 --right 127.0.0.1:21032 >/dev/null 2>&1 &
-taskset -c "$cores" ./build/tools/footctl simulate --left 127.0.0.1:21010 --right 127.0.0.1:21012 \
-  --mat 127.0.0.1:21014,127.0.0.1:21016 >/dev/null 2>&1 &
-taskset -c "$cores" xvfb-run -a -s "-screen 0 1920x1080x24" ./build/app/footstation --data-root "$out/screen" \
-  --camera test-pattern --left-port 21010 --right-port 21012 --mat-port 21014 --mat2-port 21016 --diag-port 21020 \
-  --diag1-port 21021 --bench "$((seconds + 5))" ${STATION_OPTIONS:-} >"$out/screen.txt" 2>/dev/null &
+# Free ports, so the run does not meet a station or a test on the usual ones.
+rec_left=$(free_port) rec_right=$(free_port) left=$(free_port) right=$(free_port) mat=$(free_port) mat2=$(free_port)
+taskset -c "$cores" "$build/tools/footctl" simulate --left 127.0.0.1:$rec_left --right 127.0.0.1:$rec_right >/dev/null 2>&1 &
+taskset -c "$cores" "$build/tools/footctl" simulate --left 127.0.0.1:$left --right 127.0.0.1:$right \
+  --mat 127.0.0.1:$mat,127.0.0.1:$mat2 >/dev/null 2>&1 &
+taskset -c "$cores" xvfb-run -a -s "-screen 0 1920x1080x24" "$build/app/footstation" --data-root "$out/screen" \
+  --camera test-pattern --left-port $left --right-port $right --mat-port $mat --mat2-port $mat2 --diag-port 0 \
+  --diag1-port 0 --bench "$((seconds + 5))" ${STATION_OPTIONS:-} >"$out/screen.txt" 2>/dev/null &
 screen=$!
 sleep 3
-taskset -c "$cores" ./build/tools/footctl record --video --duration "$seconds" --left-port 21030 --right-port 21032 \
+taskset -c "$cores" "$build/tools/footctl" record --video --duration "$seconds" --left-port $rec_left --right-port $rec_right \
   --data-root "$out/rec" >"$out/paths.txt" 2>"$out/record.txt"
 grep -E "video frames" "$out/record.txt"
 wait "$screen" || true
 grep -E "^bench:" "$out/screen.txt" || echo "(the screen printed no figures)"
 video="$(sed -n 1p "$out/paths.txt")"
 data="$(sed -n 2p "$out/paths.txt")"
-./build/bench/video_alignment "$video" "$data"
+"$build/bench/video_alignment" "$video" "$data"
