@@ -360,10 +360,13 @@ void Mp4Writer::Run() {
         const std::uint8_t* planes[4] = {img.pixels.data(), nullptr, nullptr, nullptr};
         int strides[4] = {img.stride, 0, 0, 0};
         sws_scale(e.scaler, planes, strides, 0, img.height, e.frame->data, e.frame->linesize);
-        // The file's time line starts at the first frame; stamps only ever rise.
+        // The file's time line starts at the first frame; stamps only ever rise. A frame stamped
+        // no later than the one before (a camera clock that stepped back) is placed a frame period
+        // after it, as a camera at its rate films, not squeezed a tick behind it.
         if (e.firstNs < 0) e.firstNs = item.timestampNs;
         std::int64_t pts = av_rescale(item.timestampNs - e.firstNs, kTimeBase.den, 1000000000LL);
-        if (pts <= e.lastPts) pts = e.lastPts + 1;
+        if (pts <= e.lastPts)
+            pts = e.lastPts + std::max<std::int64_t>(1, std::llround(kTimeBase.den / std::max(1.0, static_cast<double>(settings_.frameRate))));
         e.lastPts = pts;
         e.frame->pts = pts;
         const int r = avcodec_send_frame(e.codec, e.frame);

@@ -18,11 +18,13 @@
 #include <fstream>
 #include <functional>
 
+#include "media/mp4_writer.h"
 #include "qt/cell_grid_item.h"
 #include "qt/mat_objects.h"
 #include "qt/plate_link_object.h"
 #include "qt/video_picture_item.h"
 #include "qt/webcam_picture.h"
+#include "sim/test_pattern_camera.h"
 #include "storage/data_file.h"
 #include "gui_test_support.h"
 #include "support/test_support.h"
@@ -88,9 +90,20 @@ void AppSoftwareTest::initTestCase() {
         p.youList.push_back(r);
     }
     WriteFile(root / "yalidian" / (kName + ".txt"), fs::WriteDataFileText(p));
+    // Three seconds of the test pattern, written as the station's capture writes its videos.
     std::filesystem::create_directories(root / "video");
-    const auto made = fs::test::MakeTestVideo(root / "video" / kName, 6, "-g 30 -bf 0");
-    QVERIFY2(made.exitCode == 0, made.output.c_str());
+    fs::VideoWriterSettings video;
+    video.width = 320;
+    video.height = 240;
+    fs::Mp4Writer writer(video, (root / "video" / kName).string());
+    for (int i = 0; i < 90; ++i) {
+        QVERIFY(fs::test::WaitFor([&] { return writer.FramesCommitted() - writer.FramesEncoded() < 20; }));
+        auto image = fs::VideoImage::Make(video.width, video.height, fs::PixelFormat::Bgra);
+        image->sequence = static_cast<std::uint64_t>(i) + 1;
+        fs::PaintTestPattern(*image, image->sequence, static_cast<std::uint32_t>(i));
+        QVERIFY(writer.CommitFrame(std::move(image), 5'000'000'000 + std::int64_t{i} * 33'333'333));
+    }
+    QVERIFY(writer.FinishAndWait().ok());
 
     fsqt::InstallationSettings s = LoopbackSettings();
     s.camera = QStringLiteral("test-pattern");

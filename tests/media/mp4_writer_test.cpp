@@ -208,5 +208,32 @@ TEST(Mp4Writer, NeverOverwritesAFileOfTheSameName) {
     EXPECT_EQ(test::ReadFile(path), "keep me");
 }
 
+// A camera whose clock steps back (its stamps mapped onto the station's clock jump back a second
+// for a while): the frames keep their order on the video's time line, a frame apart, and the
+// encoder keeps pace (a frame stamped a tick after the one before would have it work for minutes).
+TEST(Mp4Writer, StampsThatStepBackKeepTheFramesAFrameApart) {
+    test::StorageScope storage;
+    RecordingSession session;
+    session.clock = &storage.clock;
+    storage.clock.AdvanceMs(1000);
+    Mp4Writer writer(Settings(320, 180), Utility::GetPath(session, ".mp4"));
+    ASSERT_FALSE(writer.Error()) << writer.Error()->message;
+    constexpr int kFrames = 90;
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_TRUE(test::WaitFor([&] { return writer.FramesCommitted() - writer.FramesEncoded() < 20; })) << "frame " << i;
+        // Frames 30 .. 59 stamped a second early.
+        const std::int64_t at = 5'000'000'000 + i * kFrameNs - (i >= 30 && i < 60 ? 1'000'000'000 : 0);
+        ASSERT_TRUE(writer.CommitFrame(Pattern(320, 180, static_cast<std::uint64_t>(i) + 1, static_cast<std::uint32_t>(i)), at));
+    }
+    const VideoFinish finish = Finish(writer);
+    ASSERT_TRUE(finish.ok()) << (finish.error ? finish.error->message : std::string("no finish"));
+    std::string error;
+    const auto info = ReadVideoFileInfo(finish.path, error);
+    ASSERT_TRUE(info) << error;
+    ASSERT_EQ(info->frameTimes.size(), static_cast<std::size_t>(kFrames));
+    for (int i = 1; i < kFrames; ++i) EXPECT_GE(info->frameTimes[i] - info->frameTimes[i - 1], 1.0 / 30.0 - 1e-3) << i;
+}
+
 }  // namespace
 }  // namespace fs
+
