@@ -184,5 +184,11 @@ void AppSoftwareTest::cleanupTestCase() {
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(AppSoftwareTest)
+int main(int argc, char** argv) {
+    // As the application does: the FFmpeg backend of Qt Multimedia, chosen before the application.
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QApplication app(argc, argv);
+    AppSoftwareTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "app_software_test.moc"
