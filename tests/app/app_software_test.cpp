@@ -110,6 +110,9 @@ void AppSoftwareTest::initTestCase() {
     MakeStation(s);
     QVERIFY2(LoadAndShow(QSize(1600, 900)), qPrintable(Warnings()));
     QCOMPARE(station_->Window()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    // The diagnostics page says who draws the screen.
+    QVERIFY(Object<QQuickItem>("screenRenderer")->property("text").toString().startsWith(
+        QStringLiteral("The screen is drawn by Qt Quick's software renderer (--software-rendering)")));
 }
 
 void AppSoftwareTest::theLivePageShowsTheCameraTheCellsAndTheLine() {
