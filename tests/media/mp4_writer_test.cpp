@@ -43,7 +43,8 @@ constexpr std::int64_t kFrameNs = 33333333;
 void Feed(Mp4Writer& writer, int width, int height, int frames, std::int64_t startNs = 5'000'000'000,
           bool mayFail = false) {
     for (int i = 0; i < frames; ++i) {
-        ASSERT_TRUE(test::WaitFor([&] { return writer.FramesCommitted() - writer.FramesEncoded() < 20; }));
+        // A writer that has failed encodes no more: its queue does not drain.
+        ASSERT_TRUE(test::WaitFor([&] { return writer.FramesCommitted() - writer.FramesEncoded() < 20 || (mayFail && writer.Error()); }));
         const bool taken = writer.CommitFrame(
             Pattern(width, height, static_cast<std::uint64_t>(i) + 1, static_cast<std::uint32_t>(i * 7)),
             startNs + i * kFrameNs);
