@@ -36,9 +36,7 @@ VideoPictureItem::VideoPictureItem(QQuickItem* parent) : QQuickItem(parent) {
 }
 
 void VideoPictureItem::OnFrame(const QVideoFrame& frame) {
-    QImage image = frame.isValid() ? FrameImage(frame) : QImage();
-    image_ = std::move(image);
-    imageSize_ = image_.size();
+    image_ = frame.isValid() ? FrameImage(frame) : QImage();
     newImage_ = true;
     ++received_;
     emit framesReceivedChanged();
@@ -46,14 +44,14 @@ void VideoPictureItem::OnFrame(const QVideoFrame& frame) {
 }
 
 QRectF VideoPictureItem::PictureRect() const {
-    if (imageSize_.isEmpty() || width() <= 0 || height() <= 0) return {};
-    const QSizeF fitted = QSizeF(imageSize_).scaled(size(), Qt::KeepAspectRatio);
+    if (image_.isNull() || width() <= 0 || height() <= 0) return {};
+    const QSizeF fitted = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatio);
     return {(width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(), fitted.height()};
 }
 
 QSGNode* VideoPictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old);
-    if (imageSize_.isEmpty()) {
+    if (image_.isNull()) {
         delete node;
         return nullptr;
     }
@@ -63,7 +61,7 @@ QSGNode* VideoPictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         node->setFiltering(QSGTexture::Linear);
         newImage_ = true;
     }
-    if (newImage_ && !image_.isNull()) {
+    if (newImage_) {
         node->setTexture(window()->createTextureFromImage(image_));
         newImage_ = false;
     }

@@ -38,7 +38,6 @@ private:
     QVideoSink sink_;
     QImage image_;       // the newest frame, taken by the next scene-graph update
     bool newImage_ = false;
-    QSize imageSize_;
     int received_ = 0;
 };
 

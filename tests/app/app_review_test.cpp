@@ -118,18 +118,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    // Runs frames until `done` holds, for at most `seconds` of real time (the video plays in real
-    // time, the data file is read on a thread).
-    bool FramesUntil(const std::function<bool()>& done, double seconds = 10.0) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > seconds * 1000) return false;
-            Frame();
-            QTest::qWait(5);
-        }
-        return true;
-    }
     // A click on a visible item by name (the fixture's Click takes the item and checks no visibility).
     void Click(const char* name) {
         QQuickItem* item = Object<QQuickItem>(name);

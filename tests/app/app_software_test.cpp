@@ -55,18 +55,6 @@ private slots:
     void cleanupTestCase();
 
 private:
-    // Frames until `done` holds, for at most `seconds` of real time (the camera films and the
-    // player decodes on their own threads).
-    bool FramesUntil(const std::function<bool()>& done, double seconds = 10.0) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > seconds * 1000) return false;
-            Frame();
-            QTest::qWait(5);
-        }
-        return true;
-    }
     // The window's picture of an item, in the grab's pixels.
     QImage Grab(QQuickItem* item) {
         const QImage grab = station_->Window()->grabWindow();

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSize>
 #include <QStringList>
 #include <QtTest/QtTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,6 +88,18 @@ protected:
             station_->Tick();
         }
         QCoreApplication::processEvents();
+    }
+    // Frames until `done` holds, for at most `seconds` of real time, letting the window draw between
+    // them (for what runs on threads of its own: a camera filming, a player decoding, a file read).
+    bool FramesUntil(const std::function<bool()>& done, double seconds = 10.0) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > seconds * 1000) return false;
+            Frame();
+            QTest::qWait(5);
+        }
+        return true;
     }
     // An object of the station's window by name; stops the test run when there is none.
     template <class T = QQuickItem>
