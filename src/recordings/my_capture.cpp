@@ -64,7 +64,15 @@ void MyCapture::Created() {
     }
 }
 
-void MyCapture::Start() { StartRoutine(WakeWebcam()); }
+void MyCapture::Start() {
+    // The timer shows from the first frame, not from the first fixed step.
+    ShowTimer();
+    StartRoutine(WakeWebcam());
+}
+
+void MyCapture::ShowTimer() {
+    if (jishi) jishi->SetText(TimerText(Session().Now(), ElapsedSeconds()));
+}
 
 Routine MyCapture::WakeWebcam() {
     if (!webcam) {
@@ -227,7 +235,7 @@ void MyCapture::FixedUpdate() {
             StopRecording();
         }
     }
-    if (jishi) jishi->SetText(TimerText(Session().Now(), ElapsedSeconds()));
+    ShowTimer();
 }
 
 std::string MyCapture::TimerText(const LocalDateTime& date, double seconds) {

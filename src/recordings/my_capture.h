@@ -101,6 +101,7 @@ public:
     void OnStopCapture();
     // Refreshes the recordings list 0.2 s from now.
     void RefreshVideoList();
+    void ShowTimer();  // the timer display: the date and the recording's elapsed time
     // The elapsed recording time exactly as the timer text shows it (`timer` is its float copy).
     double ElapsedSeconds() const { return static_cast<double>(timerNs_) * 1e-9; }
 

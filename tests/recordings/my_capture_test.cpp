@@ -136,6 +136,22 @@ TEST(MyCaptureTimer, AnHourOfFixedStepsReadsOneHourExactly) {
     driver.loop.RemoveAll();
 }
 
+TEST(MyCaptureTimer, ShowsTheTimeFromTheFirstFrameBeforeAnyFixedStep) {
+    // A first frame shorter than a fixed step runs no fixed update: the display was empty.
+    test::StorageScope storage;
+    TestFrameDriver driver;
+    RecordingSession session;
+    session.clock = &storage.clock;
+    MyCapture capture;
+    HeadlessText jishi;
+    capture.session = &session;
+    capture.jishi = &jishi;
+    driver.loop.Add(capture);
+    driver.RunFrames(1, 0.001);
+    EXPECT_EQ(jishi.GetText(), "Time:2024/3/7-00:00:00");
+    driver.loop.RemoveAll();
+}
+
 TEST_F(MyCaptureFixture, WakesTheFoldersAndTheWebcamAndShowsItsPicture) {
     // Under the persistent data folder, and under the data root in use.
     for (const stdfs::path& root : {storage.Persistent(), storage.Root()}) {
