@@ -115,41 +115,37 @@ TEST(MyCaptureTimerText, ShowsTheDateAndTheElapsedTime) {
     EXPECT_EQ(MyCapture::TimerText({2024, 12, 31, 23, 59, 59, 999}, 0), "Time:2024/12/31-00:00:00");
 }
 
-TEST(MyCaptureTimer, AnHourOfFixedStepsReadsOneHourExactly) {
-    // Summed as a 32-bit float, 180 000 steps of 0.02 s make 3602.9 s: the text would read
-    // 01:00:02 after an hour, and hours more later.
+// A capture with only its timer display, in a loop of its own (no webcam).
+struct MyCaptureTimer : ::testing::Test {
     test::StorageScope storage;
     TestFrameDriver driver;
     RecordingSession session;
-    session.clock = &storage.clock;
     MyCapture capture;
     HeadlessText jishi;
-    capture.session = &session;
-    capture.jishi = &jishi;
-    driver.loop.Add(capture);
+    void SetUp() override {
+        session.clock = &storage.clock;
+        capture.session = &session;
+        capture.jishi = &jishi;
+        driver.loop.Add(capture);
+    }
+    void TearDown() override { driver.loop.RemoveAll(); }
+};
+
+TEST_F(MyCaptureTimer, AnHourOfFixedStepsReadsOneHourExactly) {
+    // Summed as a 32-bit float, 180 000 steps of 0.02 s make 3602.9 s: the text would read
+    // 01:00:02 after an hour, and hours more later.
     capture.OnStartCapture();
     driver.RunFrames(3600 * 50 - 1);
     EXPECT_EQ(jishi.GetText(), "Time:2024/3/7-00:59:59");
     driver.RunFrames(1);
     EXPECT_EQ(jishi.GetText(), "Time:2024/3/7-01:00:00");
     EXPECT_EQ(capture.timer, 3600.0f);
-    driver.loop.RemoveAll();
 }
 
-TEST(MyCaptureTimer, ShowsTheTimeFromTheFirstFrameBeforeAnyFixedStep) {
+TEST_F(MyCaptureTimer, ShowsTheTimeFromTheFirstFrameBeforeAnyFixedStep) {
     // A first frame shorter than a fixed step runs no fixed update: the display was empty.
-    test::StorageScope storage;
-    TestFrameDriver driver;
-    RecordingSession session;
-    session.clock = &storage.clock;
-    MyCapture capture;
-    HeadlessText jishi;
-    capture.session = &session;
-    capture.jishi = &jishi;
-    driver.loop.Add(capture);
     driver.RunFrames(1, 0.001);
     EXPECT_EQ(jishi.GetText(), "Time:2024/3/7-00:00:00");
-    driver.loop.RemoveAll();
 }
 
 TEST_F(MyCaptureFixture, WakesTheFoldersAndTheWebcamAndShowsItsPicture) {
