@@ -128,8 +128,13 @@ void DataPanel::OnPlayButton() {
 }
 
 void DataPanel::OnPauseButton() {
+    const bool wasPlaying = isPlayVideo;
     isPlayVideo = false;
     if (_mediaPlayer) _mediaPlayer->Pause();
+    // The video stops a little after the data do (the player runs on its own thread): the picture
+    // goes back to the sample the data show, so that the two agree while paused.
+    if (wasPlaying && _mediaPlayer && _videoSeekSlider && _mediaPlayer->HasMediaInfo())
+        _mediaPlayer->Seek(_videoSeekSlider->Value() * _mediaPlayer->DurationMs());
     ShowPlayState();
 }
 
@@ -169,7 +174,8 @@ void DataPanel::OnVideoSliderUp() {
 }
 
 void DataPanel::OnSeekSliderValueChanged(float value) {
-    if (_mediaPlayer && _videoSeekSlider && value != _setVideoSeekSliderValue)
+    // A value the video itself gives the slider seeks nothing; any other value seeks the video.
+    if (_mediaPlayer && _videoSeekSlider && !(settingFromVideo_ && value == _setVideoSeekSliderValue))
         _mediaPlayer->Seek(_mediaPlayer->DurationMs() * value);
 }
 
@@ -244,7 +250,9 @@ bool DataPanel::Synchronise() {
     if (isPlayVideo && video) {
         const float p = std::clamp(_mediaPlayer->CurrentTimeMs() / D, 0.0f, 1.0f);
         _setVideoSeekSliderValue = p;
+        settingFromVideo_ = true;
         slider.SetValue(p);
+        settingFromVideo_ = false;
     } else if (isPlayVideo && _mediaPlayer && !_mediaPlayer->HasMediaInfo() && !_mediaPlayer->IsPlaying()) {
         // Nothing to play: the page shows what the player does.
         isPlayVideo = false;

@@ -163,6 +163,7 @@ public:
     bool isNextFrame = false;
     bool isPrevFrame = false;
     float _setVideoSeekSliderValue = 0.0f;    // the slider value last set from the video
+    bool settingFromVideo_ = false;           // while the video sets the slider: no seek back
     bool _wasPlayingOnScrub = false;
     float pingjunjiangeToolTipX = 0.0f;       // screen units per sample
     float pingjunjiangeToolTipY = 0.0f;       // screen units per load unit

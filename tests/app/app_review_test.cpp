@@ -397,11 +397,20 @@ void AppReviewTest::trailsGrowAndShrinkWithoutRedrawingWhole() {
 }
 
 void AppReviewTest::playingMovesTheIndexAndPauseHoldsIt() {
+    // The slider taken back to the very start takes the video there too (it stayed at 250: the
+    // start was the value the slider had last been given by playing, so no seek was asked).
+    const double oneSampleMs = player_->DurationMs() / (kSamples - 1);
+    QVERIFY(player_->CurrentTimeMs() > 200 * oneSampleMs);
     ShowSample(0);
+    QVERIFY2(FramesUntil([&] { return player_->CurrentTimeMs() < oneSampleMs; }, 3.0),
+             qPrintable(QString::number(player_->CurrentTimeMs())));
     Click("playBtn");
     QVERIFY(review_->isPlayVideo());
     QVERIFY(Object<QQuickItem>("PauseBtn")->isVisible() && Object<QQuickItem>("zanting")->isVisible());
     QVERIFY(FramesUntil([&] { return review_->currentConfigIndex() >= 25; }));  // half a second in
+    // The station's frames stall while the video plays on; the pause comes before the next frame.
+    // The picture goes back to the sample the data show (it stood further on).
+    QTest::qWait(300);
     Key(Qt::Key_Space);  // as the pause button
     QVERIFY(!review_->isPlayVideo());
     QVERIFY(Object<QQuickItem>("playBtn")->isVisible() && !Object<QQuickItem>("PauseBtn")->isVisible());

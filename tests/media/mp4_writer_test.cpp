@@ -135,7 +135,7 @@ TEST(Mp4Writer, ReportsTypedErrors) {
         VideoWriterSettings settings;
         std::string path;
         VideoErrorKind kind;
-        bool atOnce;  // known when the writer is made, before any frame
+        bool atOnce;  // known when the writer is made; else found by its thread, at any time from then
     };
     const Case cases[] = {
         {"no width", Settings(0, 460), (dir.path() / "a.mp4").string(), VideoErrorKind::BadSize, true},
@@ -149,7 +149,9 @@ TEST(Mp4Writer, ReportsTypedErrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Mp4Writer writer(c.settings, c.path);
-        EXPECT_EQ(writer.Error().has_value(), c.atOnce);
+        if (c.atOnce) {
+            EXPECT_TRUE(writer.Error().has_value());
+        }
         Feed(writer, 320, 180, c.atOnce ? 0 : 40, 0, true);
         const VideoFinish finish = Finish(writer);
         ASSERT_FALSE(finish.ok());
