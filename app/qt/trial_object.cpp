@@ -248,6 +248,7 @@ void TrialObject::takeEmpty(const QString& plate) {
     sampler_.link = samplerLeft_ ? ui.weighingScale1 : ui.weighingScale2;
     sampler_.total = samplerLeft_ ? &ui.zuojiaoSum : &ui.youjiaoSum;
     sampler_.zeroOffset = samplerLeft_ ? &ui.zuojiaoRectify : &ui.youjiaoRectify;
+    sampler_.stepReadings = [&ui, left = samplerLeft_] { return ui.ReadingsTaken(left); };
     sampler_.Begin();
     calibrationMessage_ = QStringLiteral("Reading the empty plate… keep it still.");
     emit stateChanged();

@@ -242,6 +242,11 @@ double PlateTotalSampler::Progress() const {
     return static_cast<double>(steps_) / static_cast<double>(wanted_);
 }
 
+std::uint64_t PlateTotalSampler::Count() const {
+    if (stepReadings) return stepReadings();
+    return link ? link->ReceivedCount() : 0;
+}
+
 void PlateTotalSampler::Begin() {
     const double dt = Loop() ? Loop()->fixedDeltaTime : 0.02;
     wanted_ = static_cast<std::size_t>(std::llround(settings.steadySeconds / dt));
@@ -249,14 +254,14 @@ void PlateTotalSampler::Begin() {
     steps_ = 0;
     totals_.clear();
     result.reset();
-    lastCount_ = link ? link->ReceivedCount() : 0;
+    lastCount_ = Count();
     running_ = true;
 }
 
 void PlateTotalSampler::FixedUpdate() {
     if (!running_) return;
     ++steps_;
-    const std::uint64_t count = link ? link->ReceivedCount() : 0;
+    const std::uint64_t count = Count();
     if (count != lastCount_ && total) totals_.push_back(*total + (zeroOffset ? *zeroOffset : 0.0f));
     lastCount_ = count;
     if (steps_ < wanted_) return;

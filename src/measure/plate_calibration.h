@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,6 +129,10 @@ public:
     const WeighingScale* link = nullptr;  // the plate
     const float* total = nullptr;         // the engine's zeroed total of that plate
     const float* zeroOffset = nullptr;    // the engine's total offset of that plate (may be absent)
+    // The readings the engine's steps have taken from that plate (WeighingScaleCaptureUI::
+    // ReadingsTaken): a step reads the total only when it took one. Unset: when the link received
+    // one, which may have come after the step's time and be left for the next step.
+    std::function<std::uint64_t()> stepReadings;
 
     CalibrationSettings settings;
 
@@ -141,6 +146,7 @@ public:
 private:
     bool running_ = false;
     std::size_t steps_ = 0, wanted_ = 0;
+    std::uint64_t Count() const;  // readings so far (stepReadings, else the link's)
     std::uint64_t lastCount_ = 0;
     std::vector<float> totals_;
 };

@@ -27,6 +27,7 @@ struct WeighingScaleCaptureUI::FootRefs {
     float& y;
     ScreenElement* point;
     std::size_t& silentSteps;
+    std::uint64_t& readingsTaken;
 };
 
 WeighingScaleCaptureUI::WeighingScaleCaptureUI() { name = "WeighingScaleCaptureUI"; }
@@ -74,9 +75,9 @@ void WeighingScaleCaptureUI::Update() {
 
 void WeighingScaleCaptureUI::FixedUpdate() {
     const FootRefs left{zuojiaoSum, zuojiaoRectify, zuoList, zuoTopLeft, zuoTopRight, zuoBottomLeft,
-                        zuoBottomRight, zuojiaoX, zuojiaoY, zuoPoint, silentSteps_[0]};
+                        zuoBottomRight, zuojiaoX, zuojiaoY, zuoPoint, silentSteps_[0], readingsTaken_[0]};
     const FootRefs right{youjiaoSum, youjiaoRectify, youList, youTopLeft, youTopRight, youBottomLeft,
-                         youBottomRight, youjiaoX, youjiaoY, youPoint, silentSteps_[1]};
+                         youBottomRight, youjiaoX, youjiaoY, youPoint, silentSteps_[1], readingsTaken_[1]};
     // A reading that is not a number abandons the rest of the engine's step (its datagram is
     // already taken), but the capture still takes this step's sample with the values as they
     // stand: one sample per fixed step keeps the recording's time base in step with the video.
@@ -119,6 +120,7 @@ bool WeighingScaleCaptureUI::ProcessFoot(WeighingScale* link, const FootRefs& fo
         foot.x = load.x;
         foot.y = load.y;
         if (foot.point) foot.point->SetAnchoredPosition({foot.x, foot.y});
+        ++foot.readingsTaken;
     }
     if (!any) ++foot.silentSteps;
     return true;

@@ -183,6 +183,9 @@ public:
     // Fixed steps whose rest was abandoned because a reading was not a number (their samples
     // were still taken).
     std::uint64_t ParseFailureCount() const { return parseFailures_; }
+    // Readings the fixed steps have taken from the left or the right plate (each a datagram whose
+    // four readings were applied): what a step took, where the link's count says what arrived.
+    std::uint64_t ReadingsTaken(bool left) const { return readingsTaken_[left ? 0 : 1]; }
 
 private:
     struct FootRefs;
@@ -201,6 +204,7 @@ private:
 
     std::uint64_t parseFailures_ = 0;
     std::array<std::size_t, 2> silentSteps_{0, 0};             // steps since each plate's last datagram
+    std::array<std::uint64_t, 2> readingsTaken_{0, 0};         // readings applied, each plate
     std::array<std::optional<std::size_t>, 2> silentFrom_{};  // first sample of a silence in progress
     bool atSampleLimit_ = false;     // the capture holds maxSamples: its samples end there
     bool awaitingStop_ = false;      // the video's last frame has ended the sampling; the stop saves

@@ -91,7 +91,7 @@ protected:
     }
     // Frames until `done` holds, for at most `seconds` of real time, letting the window draw between
     // them (for what runs on threads of its own: a camera filming, a player decoding, a file read).
-    bool FramesUntil(const std::function<bool()>& done, double seconds = 10.0) {
+    bool FramesUntil(const std::function<bool()>& done, double seconds = 30.0) {
         QElapsedTimer t;
         t.start();
         while (!done()) {

@@ -116,5 +116,32 @@ TEST(PlateCalibration, SamplerReadsAPlatesTotalFromRealDatagramsAndNoticesSilenc
     EXPECT_EQ(sampler.result->refusal, CalibrationRefusal::Silent);
 }
 
+TEST(PlateCalibration, ADatagramLaterThanTheStepIsReadByTheStepThatTakesIt) {
+    // A datagram that arrives after the time a step stands for waits for the next step. The step
+    // that ran before it must not read the total it had as a reading: the plate's load was taken
+    // as 0 and the reading refused as unsteady (spread 100).
+    test::LoopbackLiveScene live;
+    PlateTotalSampler sampler;
+    sampler.link = &live.left;
+    sampler.total = &live.ui.zuojiaoSum;
+    sampler.stepReadings = [&] { return live.ui.ReadingsTaken(true); };
+    sampler.settings.steadySeconds = 0.4;
+    live.Start();
+    live.driver.loop.Add(sampler);
+    sampler.Begin();
+    const std::string load = test::PlateDatagram(300, 200, 250, 250);
+    // The datagram comes 30 ms on; the frame then runs one step, standing for 20 ms on.
+    live.driver.clock.Advance(0.03);
+    live.sender.Send(live.left.BoundPort(), load);
+    ASSERT_TRUE(test::WaitFor([&] { return live.left.weighingScaleQueue.Count() > 0; }));
+    live.driver.loop.Tick();
+    EXPECT_EQ(live.left.weighingScaleQueue.Count(), 1u);
+    while (sampler.Running()) live.Step(load);
+    ASSERT_TRUE(sampler.result);
+    EXPECT_TRUE(sampler.result->ok()) << CalibrationRefusalText(sampler.result->refusal) << ", spread "
+                                      << sampler.result->spreadUnits;
+    EXPECT_NEAR(sampler.result->meanUnits, 100.0, 1e-4);
+}
+
 }  // namespace
 }  // namespace fs

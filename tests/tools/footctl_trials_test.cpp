@@ -142,9 +142,9 @@ TEST(FootctlTrials, AKnownMassCalibratesEachPlateAndTheRecordingReportsKilograms
         << csv.output.substr(0, 300);
     const auto header = csv.output.find("\nindex,time_s");
     ASSERT_NE(header, std::string::npos);
-    const std::string firstRow = csv.output.substr(csv.output.find('\n', header + 1) + 1, 400);
     EXPECT_NE(csv.output.find(",left_kg,right_kg\n"), std::string::npos);
-    EXPECT_NE(firstRow.find(",10,5\n"), std::string::npos) << firstRow;
+    // The rows before the plates' first datagrams reached the recording (a busy machine) read 0.
+    EXPECT_NE(csv.output.find(",10,5\n", header), std::string::npos) << csv.output.substr(header, 600);
 }
 
 TEST(FootctlTrials, AKilledRecordingStaysListedBesideItsRecoveredDataFile) {

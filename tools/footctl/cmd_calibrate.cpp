@@ -83,6 +83,7 @@ int Run(const std::vector<std::string>& args) {
     sampler.link = left ? &live.left : &live.right;
     sampler.total = left ? &live.ui.zuojiaoSum : &live.ui.youjiaoSum;
     sampler.zeroOffset = left ? &live.ui.zuojiaoRectify : &live.ui.youjiaoRectify;
+    sampler.stepReadings = [&live, left] { return live.ui.ReadingsTaken(left); };
     live.loop.Add(sampler);
     std::fprintf(stderr, "reading the %s plate on ports %d (left) and %d (right) for %g s\n", plate.c_str(),
                  live.left.BoundPort(), live.right.BoundPort(), settings.steadySeconds);
