@@ -154,7 +154,6 @@ excluded=(
   "app.jpg makes its fixture video with the Linux ffmpeg program, as above"
   "app.live_stale makes its silent-span recording's video with the Linux ffmpeg program, as above"
   "app.recorder_screen provokes a failed save by deleting the data folder while the recorder holds its journal open; Windows refuses to delete an open file, and the test ends in an unhandled filesystem_error"
-  "app.video FAILS under Wine: the recorded video's folder comes back as C:/…/video while the test expects the data root's own form C:\\…\\video (an open question of path forms on Windows)"
   "app.view3d FAILS under Wine: twoFingersSpreadZoomIn sees no two-finger zoom from QTest's touch events, and easedViewMovesOnlyItsOwnCamera finds the orbit camera moved (cause not found)"
 )
 echo "== windows app: GUI tests under Wine"

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "media/mp4_reader.h"
+#include "platform/folders.h"
 #include "qt/command_line.h"
 #include "qt/my_capture_object.h"
 #include "qt/plate_link_object.h"
@@ -167,8 +168,10 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY2(timer->text().endsWith(QStringLiteral("-00:00:00")), qPrintable(timer->text()));
 
     namespace stdfs = std::filesystem;
-    const stdfs::path video = capture_->lastVideoPath().toStdString();
-    QCOMPARE(QString::fromStdString(video.parent_path().string()), QString::fromStdString((dataRoot_.path() / "video").string()));
+    const stdfs::path video = fs::PathFromUtf8(capture_->lastVideoPath().toStdString());
+    // As paths: on Windows the station's path may use / where the data root's has \.
+    QCOMPARE(QString::fromStdString(fs::PathToUtf8(video.parent_path().lexically_normal())),
+             QString::fromStdString(fs::PathToUtf8((dataRoot_.path() / "video").lexically_normal())));
     const stdfs::path data = dataRoot_.path() / "yalidian" / (video.filename().string() + ".txt");
     // The data file is written off the frame loop: it follows within a few frames.
     QVERIFY2(FramesUntil([&] { return stdfs::is_regular_file(data); }), data.string().c_str());
