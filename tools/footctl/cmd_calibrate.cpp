@@ -85,10 +85,10 @@ int Run(const std::vector<std::string>& args) {
     sampler.zeroOffset = left ? &live.ui.zuojiaoRectify : &live.ui.youjiaoRectify;
     sampler.stepReadings = [&live, left] { return live.ui.ReadingsTaken(left); };
     live.loop.Add(sampler);
+    fs::InstallStopSignals();  // before the line that says it reads: a signal on reading it stops it
     std::fprintf(stderr, "reading the %s plate on ports %d (left) and %d (right) for %g s\n", plate.c_str(),
                  live.left.BoundPort(), live.right.BoundPort(), settings.steadySeconds);
     std::fflush(stderr);
-    fs::InstallStopSignals();
     sampler.Begin();
     while (sampler.Running() && !fs::StopRequested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

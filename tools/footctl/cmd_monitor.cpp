@@ -118,12 +118,13 @@ int Run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "footctl monitor: mat on port %d: %s\n", matPort, mat.error.c_str());
         return 1;
     }
+    // Before the line that says it monitors: a signal sent on reading it ends it as any other does.
+    fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
     std::fprintf(human, "monitoring plates on ports %d (left) and %d (right)", live.left.BoundPort(), live.right.BoundPort());
     if (withMat) std::fprintf(human, ", the mat on port %d", mat.BoundPort());
     std::fprintf(human, "\n");
     std::fflush(human);
 
-    fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
     double nextPrint = 1.0;
     std::uint64_t lastLeft = 0, lastRight = 0, lastMat = 0, shown = 0;
     while (!fs::StopRequested()) {

@@ -129,11 +129,13 @@ int Run(const std::vector<std::string>& args) {
 
     // Named as the video capture names a video recording; the data file takes this base name.
     fs::Utility::GetPath(live.session, ".mp4");
+    // Before the line that says it records: a signal sent on reading it ends the capture as any
+    // other does (installed after it, one sent at once ended the program unsaved).
+    fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
     std::fprintf(stderr, "recording plates on ports %d (left) and %d (right) for %g s as %s\n", live.left.BoundPort(),
                  live.right.BoundPort(), duration, live.session.baseName.c_str());
     std::fflush(stderr);
 
-    fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
     fs::MyCapture::On_Start_Capture.Raise();
     const double start = loop.RealtimeSinceStartup();
     while (!fs::StopRequested() && loop.RealtimeSinceStartup() - start < duration) {
