@@ -169,11 +169,17 @@ for exe in "$build"/tests/app/app_*_test.exe; do
   name=app.$(basename "$exe" .exe | sed -E 's/^app_//; s/_test$//')
   printf '%s\n' "${excluded[@]}" | grep -q "^$name " && continue
   # QtTest's report goes to a file: a Windows program's standard output does not reach this shell.
-  if (cd "$gui" && timeout "$limit" wine "./$(basename "$exe")" -o "$(winepath -w "$out/$name.txt"),txt" \
-    >"$out/$name.log" 2>&1); then
+  status=0
+  (cd "$gui" && timeout "$limit" wine "./$(basename "$exe")" -o "$(winepath -w "$out/$name.txt"),txt" \
+    >"$out/$name.log" 2>&1) || status=$?
+  if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
   else
-    failed+=("$name"); echo "  $name failed: $out/$name.txt"; grep -a "^FAIL\|^   " "$out/$name.txt" | tr -d '\r' | head -20
+    # The failed checks, the totals and the program's exit status (124: it ran out of time); a
+    # report without a failed check is a program that ended badly after its checks.
+    failed+=("$name"); echo "  $name failed (exit status $status): $out/$name.txt"
+    { grep -a "^FAIL\|^   \|^Totals" "$out/$name.txt" || true; } | tr -d '\r' | head -20
+    { tail -5 "$out/$name.log" || true; } | tr -d '\r' | sed 's/^/    log: /'
   fi
 done
 echo "windows app GUI tests: $passed passed, ${#failed[@]} failed, ${#excluded[@]} left out"
