@@ -165,13 +165,23 @@ cmake --build "$build" -j "${JOBS:-4}" --target $gui_targets
 python3 scripts/windows-deploy.py --kit "$(bash scripts/windows-kit.sh --print)" --qml-dir app/qml --qml-dir tests/app \
   --out "$gui" "$build"/tests/app/app_*_test.exe "$build/app/footstation.exe" "$build/tools/footctl.exe" >"$out/gui-deploy.log"
 passed=0; failed=()
+# QtTest's report goes to a file: a Windows program's standard output does not reach this shell.
+run_gui_test() {
+  (cd "$gui" && timeout "$limit" wine "./$(basename "$1")" -o "$(winepath -w "$out/$2.txt"),txt" >"$out/$2.log" 2>&1)
+}
 for exe in "$build"/tests/app/app_*_test.exe; do
   name=app.$(basename "$exe" .exe | sed -E 's/^app_//; s/_test$//')
   printf '%s\n' "${excluded[@]}" | grep -q "^$name " && continue
-  # QtTest's report goes to a file: a Windows program's standard output does not reach this shell.
   status=0
-  (cd "$gui" && timeout "$limit" wine "./$(basename "$exe")" -o "$(winepath -w "$out/$name.txt"),txt" \
-    >"$out/$name.log" 2>&1) || status=$?
+  run_gui_test "$exe" "$name" || status=$?
+  # Once in many runs under Wine a program whose checks all passed ended with a bad status (seen
+  # once, not reproduced in 50 runs since). Such a program runs once more, said here; a failed
+  # check or a time-out counts at once.
+  if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && grep -aq "^Totals: [0-9]* passed, 0 failed" "$out/$name.txt"; then
+    echo "  $name: every check passed but the program ended with status $status under Wine; running it again"
+    status=0
+    run_gui_test "$exe" "$name" || status=$?
+  fi
   if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
   else
