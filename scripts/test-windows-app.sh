@@ -174,11 +174,12 @@ for exe in "$build"/tests/app/app_*_test.exe; do
   printf '%s\n' "${excluded[@]}" | grep -q "^$name " && continue
   status=0
   run_gui_test "$exe" "$name" || status=$?
-  # Once in many runs under Wine a program whose checks all passed ended with a bad status (seen
-  # once, not reproduced in 50 runs since). Such a program runs once more, said here; a failed
-  # check or a time-out counts at once.
-  if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && grep -aq "^Totals: [0-9]* passed, 0 failed" "$out/$name.txt"; then
-    echo "  $name: every check passed but the program ended with status $status under Wine; running it again"
+  # Now and then under Wine, a program whose checks all passed (its report is complete) does not
+  # end: app.compare, in 3 of 16 runs on a new Wine prefix and in none of 55 on a used one; the
+  # cause is not known. Such a program runs once more, said here. A failed check, or a report cut
+  # short, fails at once.
+  if [ "$status" -ne 0 ] && grep -aq "^Totals: [0-9]* passed, 0 failed" "$out/$name.txt"; then
+    echo "  $name: every check passed but the program ended with status $status under Wine (124: it did not end); running it again"
     status=0
     run_gui_test "$exe" "$name" || status=$?
   fi
