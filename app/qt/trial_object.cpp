@@ -245,10 +245,8 @@ void TrialObject::takeEmpty(const QString& plate) {
     samplerLoaded_ = false;
     if (!capture_) return;
     fs::WeighingScaleCaptureUI& ui = capture_->ui();
-    sampler_.link = samplerLeft_ ? ui.weighingScale1 : ui.weighingScale2;
-    sampler_.total = samplerLeft_ ? &ui.zuojiaoSum : &ui.youjiaoSum;
-    sampler_.zeroOffset = samplerLeft_ ? &ui.zuojiaoRectify : &ui.youjiaoRectify;
-    sampler_.stepReadings = [&ui, left = samplerLeft_] { return ui.ReadingsTaken(left); };
+    sampler_.engine = &ui;
+    sampler_.left = samplerLeft_;
     sampler_.Begin();
     calibrationMessage_ = QStringLiteral("Reading the empty plate… keep it still.");
     emit stateChanged();

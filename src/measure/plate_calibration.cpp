@@ -13,7 +13,7 @@
 
 #include "core/frame_loop.h"
 #include "core/json_text.h"
-#include "links/weighing_scale.h"
+#include "measure/weighing_scale_capture_ui.h"
 #include "storage/new_file.h"
 
 namespace fs {
@@ -242,11 +242,6 @@ double PlateTotalSampler::Progress() const {
     return static_cast<double>(steps_) / static_cast<double>(wanted_);
 }
 
-std::uint64_t PlateTotalSampler::Count() const {
-    if (stepReadings) return stepReadings();
-    return link ? link->ReceivedCount() : 0;
-}
-
 void PlateTotalSampler::Begin() {
     const double dt = Loop() ? Loop()->fixedDeltaTime : 0.02;
     wanted_ = static_cast<std::size_t>(std::llround(settings.steadySeconds / dt));
@@ -254,15 +249,18 @@ void PlateTotalSampler::Begin() {
     steps_ = 0;
     totals_.clear();
     result.reset();
-    lastCount_ = Count();
+    lastCount_ = engine ? engine->ReadingsTaken(left) : 0;
     running_ = true;
 }
 
 void PlateTotalSampler::FixedUpdate() {
     if (!running_) return;
     ++steps_;
-    const std::uint64_t count = Count();
-    if (count != lastCount_ && total) totals_.push_back(*total + (zeroOffset ? *zeroOffset : 0.0f));
+    const std::uint64_t count = engine ? engine->ReadingsTaken(left) : 0;
+    if (count != lastCount_) {
+        const float total = left ? engine->zuojiaoSum + engine->zuojiaoRectify : engine->youjiaoSum + engine->youjiaoRectify;
+        totals_.push_back(total);
+    }
     lastCount_ = count;
     if (steps_ < wanted_) return;
     running_ = false;

@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +30,7 @@
 
 namespace fs {
 
-class WeighingScale;
+class WeighingScaleCaptureUI;
 
 enum class CalibrationRefusal { None, Silent, Unsteady, Saturated, TooSmall, BadMass };
 
@@ -119,20 +118,17 @@ StationCalibration LoadCalibration(const std::filesystem::path& dataRoot);
 std::string SaveCalibration(const std::filesystem::path& dataRoot, const StationCalibration& calibration);
 
 // Takes one steady reading of a plate's total on the frame loop: Begin() starts it, each fixed
-// step counts whether the plate brought a datagram (its received count moved) and takes the
-// total then, and after `settings.steadySeconds` `result` holds the evaluation. It must step after
-// the live measurement (join the loop after it), so that it reads the total of the step's own
-// datagram.
+// step in which the live measurement took a reading of the plate takes its total (zeroed total
+// plus the zero's offset: the plate's own), and after `settings.steadySeconds` `result` holds the
+// evaluation. A datagram that arrived after the time a step stands for is the next step's, so the
+// steps are told apart by the readings the measurement took, not by what the link received. It
+// must step after the live measurement (join the loop after it), so that it reads the total of
+// the step's own datagram.
 class PlateTotalSampler : public Component {
 public:
     // Scene links.
-    const WeighingScale* link = nullptr;  // the plate
-    const float* total = nullptr;         // the engine's zeroed total of that plate
-    const float* zeroOffset = nullptr;    // the engine's total offset of that plate (may be absent)
-    // The readings the engine's steps have taken from that plate (WeighingScaleCaptureUI::
-    // ReadingsTaken): a step reads the total only when it took one. Unset: when the link received
-    // one, which may have come after the step's time and be left for the next step.
-    std::function<std::uint64_t()> stepReadings;
+    const WeighingScaleCaptureUI* engine = nullptr;  // the live measurement
+    bool left = true;                                // which of its plates
 
     CalibrationSettings settings;
 
@@ -146,7 +142,6 @@ public:
 private:
     bool running_ = false;
     std::size_t steps_ = 0, wanted_ = 0;
-    std::uint64_t Count() const;  // readings so far (stepReadings, else the link's)
     std::uint64_t lastCount_ = 0;
     std::vector<float> totals_;
 };

@@ -111,8 +111,7 @@ void TrialKeeper::BeginTrial() {
     remainingSeconds = trialSeconds;
     spans_.clear();
     for (int i = 0; i < 2; ++i) {
-        const WeighingScale* link = i == 0 ? capture->weighingScale1 : capture->weighingScale2;
-        lastCounts_[i] = link ? link->ReceivedCount() : 0;
+        lastCounts_[i] = capture->ReadingsTaken(i == 0);
         silentSteps_[i] = 0;
     }
     recording = capture->captureBaseName;
@@ -146,9 +145,9 @@ void TrialKeeper::NoteSilence(bool atStop) {
     const double dt = Loop() ? Loop()->fixedDeltaTime : 0.02;
     const auto minSteps = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(silentSpanSeconds / dt)));
     for (int i = 0; i < 2; ++i) {
-        const WeighingScale* link = i == 0 ? capture->weighingScale1 : capture->weighingScale2;
-        if (!link) continue;
-        const std::uint64_t count = link->ReceivedCount();
+        if (!(i == 0 ? capture->weighingScale1 : capture->weighingScale2)) continue;
+        // What the step took: a datagram that came after its time is the next step's.
+        const std::uint64_t count = capture->ReadingsTaken(i == 0);
         const bool moved = count != lastCounts_[i];
         lastCounts_[i] = count;
         if (!moved && !atStop) {

@@ -97,9 +97,7 @@ TEST(PlateCalibration, SettingsFileKeepsBothPlatesWithTheirDatesAndFlagsOldOnes)
 TEST(PlateCalibration, SamplerReadsAPlatesTotalFromRealDatagramsAndNoticesSilence) {
     test::LoopbackLiveScene live;
     PlateTotalSampler sampler;
-    sampler.link = &live.left;
-    sampler.total = &live.ui.zuojiaoSum;
-    sampler.zeroOffset = &live.ui.zuojiaoRectify;
+    sampler.engine = &live.ui;
     sampler.settings.steadySeconds = 0.4;  // 20 fixed steps
     live.Start();
     live.driver.loop.Add(sampler);
@@ -122,9 +120,7 @@ TEST(PlateCalibration, ADatagramLaterThanTheStepIsReadByTheStepThatTakesIt) {
     // as 0 and the reading refused as unsteady (spread 100).
     test::LoopbackLiveScene live;
     PlateTotalSampler sampler;
-    sampler.link = &live.left;
-    sampler.total = &live.ui.zuojiaoSum;
-    sampler.stepReadings = [&] { return live.ui.ReadingsTaken(true); };
+    sampler.engine = &live.ui;
     sampler.settings.steadySeconds = 0.4;
     live.Start();
     live.driver.loop.Add(sampler);

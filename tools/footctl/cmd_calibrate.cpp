@@ -80,10 +80,8 @@ int Run(const std::vector<std::string>& args) {
     if (!live.Open("calibrate", leftPort, rightPort, o)) return 1;
     fs::PlateTotalSampler sampler;
     sampler.settings = settings;
-    sampler.link = left ? &live.left : &live.right;
-    sampler.total = left ? &live.ui.zuojiaoSum : &live.ui.youjiaoSum;
-    sampler.zeroOffset = left ? &live.ui.zuojiaoRectify : &live.ui.youjiaoRectify;
-    sampler.stepReadings = [&live, left] { return live.ui.ReadingsTaken(left); };
+    sampler.engine = &live.ui;
+    sampler.left = left;
     live.loop.Add(sampler);
     fs::InstallStopSignals();  // before the line that says it reads: a signal on reading it stops it
     std::fprintf(stderr, "reading the %s plate on ports %d (left) and %d (right) for %g s\n", plate.c_str(),
