@@ -13,6 +13,8 @@
 #   FOOTSTATION_QT_SOURCES   folder holding qtdeclarative, qtquick3d and qtcharts at the tag v6.4.2,
 #                            each as a git repository (bare or not, NAME or NAME.git) or as a tarball
 #                            NAME-everywhere-src-6.4.2.tar.xz (default /var/cache/footstation/qt-sources)
+#   FOOTSTATION_KIT_BUILD    folder of the sources and build trees while a kit is built, one per
+#                            key (default: build/ in FOOTSTATION_KIT_CACHE)
 #   JOBS                     parallel compile jobs (default 6)
 #   FOOTSTATION_KIT_KEEP_WORK=1  keeps the sources and build trees after a complete build
 #
@@ -62,7 +64,7 @@ if [ -f "$kit/.complete" ]; then
   echo "$kit"; exit 0
 fi
 
-work=$cache/work/$key
+work=${FOOTSTATION_KIT_BUILD:-$cache/build}/$key
 stamps=$work/stamps
 meta=$kit/share/footstation-kit
 mkdir -p "$work/src" "$stamps" "$meta"
