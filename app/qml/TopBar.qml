@@ -61,12 +61,15 @@ Rectangle {
     }
 
     // Standing indicator: lit while a person stands on the plates; fills while load is counted.
+    // Of a fixed width, clear of the trial's buttons to its left (the live page's trial bar): a
+    // text too long for one line ("No data from the right plate") takes two, smaller.
     Rectangle {
+        id: indicator
         objectName: "standingIndicator"
         anchors.right: parent.right; anchors.rightMargin: 32
         anchors.verticalCenter: parent.verticalCenter
         readonly property bool lit: bar.standing && bar.noData.length === 0
-        width: Math.max(300, standingRow.implicitWidth + 48); height: 60; radius: 30
+        width: 300; height: 60; radius: 30
         color: lit ? Qt.darker(Theme.ok, 2.4) : Theme.inset
         border.color: lit ? Theme.ok : bar.noData.length > 0 ? Theme.warn : Theme.cardBorder
         border.width: 2
@@ -87,11 +90,21 @@ Rectangle {
                 color: parent.parent.lit ? Theme.ok : bar.noData.length > 0 ? Theme.warn : Theme.textFaint
             }
             Text {
+                id: standingText
                 objectName: "standingText"
                 anchors.verticalCenter: parent.verticalCenter
+                readonly property real room: indicator.width - 48 - 18 - standingRow.spacing
+                readonly property bool oneLine: bodyWidth.advanceWidth <= room
+                width: Math.min(Math.ceil(bodyWidth.advanceWidth), room)
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
                 text: bar.noData.length > 0 ? bar.noData.charAt(0).toUpperCase() + bar.noData.slice(1) : bar.standing ? "Person standing" : "Plates free"
                 color: bar.noData.length > 0 ? Theme.warn : bar.standing ? Theme.text : Theme.textDim
-                font.family: Theme.font; font.pixelSize: Theme.body; font.bold: true
+                font.family: Theme.font; font.pixelSize: oneLine ? Theme.body : Theme.small; font.bold: true
+                lineHeight: 0.9
+                TextMetrics { id: bodyWidth; font.family: Theme.font; font.pixelSize: Theme.body; font.bold: true; text: standingText.text }
             }
         }
     }

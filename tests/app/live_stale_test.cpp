@@ -162,6 +162,12 @@ void LiveStaleTest::aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview(
             QVERIFY(note->isVisible());
             QCOMPARE(note->property("text").toString(), QStringLiteral("No data from the right plate: its samples keep the last values"));
             QCOMPARE(Object("standingText")->property("text").toString(), QStringLiteral("No data from the right plate"));
+            // The longest of its texts keeps the indicator clear of the trial's buttons beside it
+            // (it grew over "▶ Trial"), and the text within the indicator.
+            const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+            const QRectF indicator = sceneRect(Object("standingIndicator"));
+            QVERIFY(sceneRect(Object("startTrialButton")).right() < indicator.left());
+            QVERIFY(indicator.contains(sceneRect(Object("standingText"))));
         }
     }
     QVERIFY(right_->stale());
