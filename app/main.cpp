@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     // seeks; it must be chosen before the application object exists.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // SIGTERM, SIGINT and SIGHUP end the run like closing the window: a running capture is saved.
-    fs::InstallStopSignals();
+    footstation::InstallStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("footstation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Footstation"));
@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
     if (logFile.isEmpty())
         qCWarning(lcStation).noquote() << "no log file: the data root" << options.installation.dataRoot << "cannot hold one";
 
-    fs::SteadyClock clock;
-    fs::FrameLoop loop(clock);
+    footstation::SteadyClock clock;
+    footstation::FrameLoop loop(clock);
     int exitCode = 0;
     {
         fsqt::Station station(options.installation, loop);
@@ -202,8 +202,8 @@ int main(int argc, char** argv) {
         }
         QTimer stopSignals;
         QObject::connect(&stopSignals, &QTimer::timeout, &app, [] {
-            if (!fs::StopRequested()) return;
-            qCInfo(lcStation).noquote() << "stopping on" << fs::StopSignalName();
+            if (!footstation::StopRequested()) return;
+            qCInfo(lcStation).noquote() << "stopping on" << footstation::StopSignalName();
             QApplication::quit();
         });
         stopSignals.start(100);
@@ -216,6 +216,6 @@ int main(int argc, char** argv) {
         driver.Stop();
     }
     loop.RemoveAll();
-    fs::Log::FlushRepeats();  // the counts of repeated lines not yet summarised
+    footstation::Log::FlushRepeats();  // the counts of repeated lines not yet summarised
     return exitCode;
 }

@@ -30,24 +30,24 @@ struct BenchRoot {
     }
 };
 
-fs::SqliteCatalogue& Catalogue() {
+footstation::SqliteCatalogue& Catalogue() {
     static BenchRoot root;
-    static std::unique_ptr<fs::SqliteCatalogue> db = [] {
+    static std::unique_ptr<footstation::SqliteCatalogue> db = [] {
         std::filesystem::remove_all(root.path);
-        auto c = std::make_unique<fs::SqliteCatalogue>(fs::SqliteCatalogue::PathIn(root.path));
+        auto c = std::make_unique<footstation::SqliteCatalogue>(footstation::SqliteCatalogue::PathIn(root.path));
         for (int s = 0; s < kSubjects; ++s)
             c->SaveSubject({"P-" + std::to_string(1000 + s), "Subject " + std::to_string(s), 1970 + s % 40, "", 170.0, 70.0});
         for (int k = 0; k < kTrials; ++k) {
             char name[64];
             std::snprintf(name, sizeof name, "recording_2024_%02d_%02d_%02d_%02d_%02d_000.mp4", 1 + k / 1000 % 12,
                           1 + k / 40 % 28, k / 60 % 24, k % 60, k % 59);
-            fs::Trial t;
+            footstation::Trial t;
             t.recording = name;
             t.subjectId = "P-" + std::to_string(1000 + k % kSubjects);
             t.condition = {"feet together", k % 2 ? "closed" : "open", "firm", ""};
             t.start = "2024-03-07T10:11:12";
-            t.calibration.left = fs::PlateCalibration{0.1, "2024-03-01T08:00:00"};
-            t.calibration.right = fs::PlateCalibration{0.1, "2024-03-01T08:00:00"};
+            t.calibration.left = footstation::PlateCalibration{0.1, "2024-03-01T08:00:00"};
+            t.calibration.right = footstation::PlateCalibration{0.1, "2024-03-01T08:00:00"};
             c->BeginTrial(t);
             c->CompleteTrial(name, 30.0);
         }
@@ -57,7 +57,7 @@ fs::SqliteCatalogue& Catalogue() {
 }
 
 void BM_ListAll(benchmark::State& state) {
-    fs::SqliteCatalogue& db = Catalogue();
+    footstation::SqliteCatalogue& db = Catalogue();
     std::size_t n = 0;
     for (auto _ : state) n = db.Trials().size();
     state.counters["trials"] = static_cast<double>(n);
@@ -65,7 +65,7 @@ void BM_ListAll(benchmark::State& state) {
 BENCHMARK(BM_ListAll)->Unit(benchmark::kMillisecond);
 
 void BM_ListOneSubject(benchmark::State& state) {
-    fs::SqliteCatalogue& db = Catalogue();
+    footstation::SqliteCatalogue& db = Catalogue();
     std::size_t n = 0;
     for (auto _ : state) n = db.Trials({"P-1007", ""}).size();
     state.counters["trials"] = static_cast<double>(n);
@@ -73,7 +73,7 @@ void BM_ListOneSubject(benchmark::State& state) {
 BENCHMARK(BM_ListOneSubject)->Unit(benchmark::kMillisecond);
 
 void BM_Search(benchmark::State& state) {
-    fs::SqliteCatalogue& db = Catalogue();
+    footstation::SqliteCatalogue& db = Catalogue();
     std::size_t n = 0;
     for (auto _ : state) n = db.Trials({"", "subject 1"}).size();
     state.counters["trials"] = static_cast<double>(n);

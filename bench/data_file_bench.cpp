@@ -32,16 +32,16 @@ constexpr std::size_t kSamplesPerFoot = 180'000;  // one hour at 50 fixed steps 
 
 // Samples as the engine makes them from plate readings around 35 kg a foot: whole corner loads,
 // totals in tenths, centres of pressure as quotients of loads times 548 and 1057.
-const fs::Pressure1& OneHour() {
-    static const fs::Pressure1 recording = [] {
-        fs::Pressure1 p;
+const footstation::Pressure1& OneHour() {
+    static const footstation::Pressure1 recording = [] {
+        footstation::Pressure1 p;
         std::mt19937 random(42);
         std::uniform_int_distribution<int> reading(60, 120);
         auto sample = [&] {
             const int r0 = reading(random), r1 = reading(random), r2 = reading(random), r3 = reading(random);
             const float TL = static_cast<float>(r0), BL = static_cast<float>(r1), TR = static_cast<float>(r2),
                         BR = static_cast<float>(r3), T = TL + BL + TR + BR;
-            return fs::WeighingScaleCapture{((TL + BL) / T - (TR + BR) / T) * 548.0f,
+            return footstation::WeighingScaleCapture{((TL + BL) / T - (TR + BR) / T) * 548.0f,
                                             ((TL + TR) / T - (BL + BR) / T) * 1057.0f,
                                             static_cast<float>(r0 + r1 + r2 + r3) / 10.0f,
                                             TL, TR, BL, BR, 0.0f, 0.0f};
@@ -56,15 +56,15 @@ const fs::Pressure1& OneHour() {
 }
 
 const std::string& OneHourText() {
-    static const std::string text = fs::WriteDataFileText(OneHour());
+    static const std::string text = footstation::WriteDataFileText(OneHour());
     return text;
 }
 
 void BM_WriteDataFile(benchmark::State& state) {
-    const fs::Pressure1& p = OneHour();
+    const footstation::Pressure1& p = OneHour();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string text = fs::WriteDataFileText(p);
+        std::string text = footstation::WriteDataFileText(p);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -76,7 +76,7 @@ BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_ReadDataFile(benchmark::State& state) {
     const std::string& text = OneHourText();
     for (auto _ : state) {
-        fs::RecordingRead read = fs::ReadDataFileText(text);
+        footstation::RecordingRead read = footstation::ReadDataFileText(text);
         benchmark::DoNotOptimize(read.zuoList->data());
         if (read.zuoList->size() != kSamplesPerFoot) state.SkipWithError("wrong sample count");
     }
@@ -110,7 +110,7 @@ void BM_ReadDataFilePeakMemory(benchmark::State& state) {
             const double start = ResidentBytes();
             bool ok = false;
             try {
-                ok = fs::ReadDataFile(path).zuoList->size() == kSamplesPerFoot;
+                ok = footstation::ReadDataFile(path).zuoList->size() == kSamplesPerFoot;
             } catch (...) {
             }
             rusage usage{};
@@ -144,8 +144,8 @@ float DomNumber(const nlohmann::json& v) {
     return v.get<float>();
 }
 
-std::vector<fs::WeighingScaleCapture> DomList(const nlohmann::json& list) {
-    std::vector<fs::WeighingScaleCapture> out;
+std::vector<footstation::WeighingScaleCapture> DomList(const nlohmann::json& list) {
+    std::vector<footstation::WeighingScaleCapture> out;
     out.reserve(list.size());
     for (const auto& s : list)
         out.push_back({DomNumber(s["posX"]), DomNumber(s["posY"]), DomNumber(s["sum"]), DomNumber(s["TopLeft"]),
@@ -158,7 +158,7 @@ void BM_ReadDataFileNlohmannDom(benchmark::State& state) {
     const std::string& text = OneHourText();
     for (auto _ : state) {
         const nlohmann::json doc = nlohmann::json::parse(text);
-        fs::Pressure1 p{DomList(doc["zuoList"]), DomList(doc["youList"])};
+        footstation::Pressure1 p{DomList(doc["zuoList"]), DomList(doc["youList"])};
         benchmark::DoNotOptimize(p.zuoList.data());
         if (p.zuoList.size() != kSamplesPerFoot) state.SkipWithError("wrong sample count");
     }

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const auto source = fs::ParseIpv4(from);
+    const auto source = footstation::ParseIpv4(from);
     if (!source || (*source >> 24) != 127) {
         std::fprintf(stderr, "flood_sender: --from must be a loopback address\n");
         return 2;
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "flood_sender: --ports P,P,...\n");
         return 2;
     }
-    fs::UdpSocket socket;
+    footstation::UdpSocket socket;
     socket.Bind(*source, 0);
     const std::vector<std::uint8_t> garbage(bytes, 0x5A);
     std::vector<std::uint64_t> sent(targets.size(), 0);
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     for (auto now = start; now < stop; now = std::chrono::steady_clock::now()) {
         const double due = rate * std::chrono::duration<double>(now - start).count();
         for (std::size_t k = 0; k < targets.size(); ++k)
-            for (; static_cast<double>(sent[k]) < due; ++sent[k]) socket.SendTo(garbage, {fs::kLoopbackAddress, targets[k]});
+            for (; static_cast<double>(sent[k]) < due; ++sent[k]) socket.SendTo(garbage, {footstation::kLoopbackAddress, targets[k]});
         std::this_thread::sleep_until(now + std::chrono::milliseconds(1));
     }
     for (std::size_t k = 0; k < targets.size(); ++k)

@@ -23,20 +23,20 @@
 namespace {
 
 // A camera whose image is ready: what a host's renderer hands back.
-class RenderedCamera final : public fs::SceneCamera {
+class RenderedCamera final : public footstation::SceneCamera {
 public:
     void RequestImage(int width, int height, ImageSink sink) override {
-        if (image_.width != width || image_.height != height) image_ = fs::TestPatternSceneCamera::Pattern(width, height, 1);
+        if (image_.width != width || image_.height != height) image_ = footstation::TestPatternSceneCamera::Pattern(width, height, 1);
         sink(image_);
     }
 
 private:
-    fs::CameraImage image_;
+    footstation::CameraImage image_;
 };
 
 struct Capture {
     Capture() : root(std::filesystem::temp_directory_path() / "jpg_bench"), scopedRoot(root) {
-        fs::Log::ClearSinks();
+        footstation::Log::ClearSinks();
         jpg.cam = &camera;
         jpg.mediaRecorder = &media;
         jpg.urlOpener = &opener;
@@ -50,15 +50,15 @@ struct Capture {
         driver.loop.RemoveAll();
         std::filesystem::remove_all(root);
     }
-    fs::JpegSequenceWriter& Writer() { return *static_cast<fs::JpegSequenceWriter*>(jpg.recorder.get()); }
+    footstation::JpegSequenceWriter& Writer() { return *static_cast<footstation::JpegSequenceWriter*>(jpg.recorder.get()); }
 
     std::filesystem::path root;
-    fs::ScopedDataRoot scopedRoot;
-    fs::TestFrameDriver driver;
+    footstation::ScopedDataRoot scopedRoot;
+    footstation::TestFrameDriver driver;
     RenderedCamera camera;
-    fs::JpegMediaRecorder media;
-    fs::HeadlessUrlOpener opener;
-    fs::JPG jpg;
+    footstation::JpegMediaRecorder media;
+    footstation::HeadlessUrlOpener opener;
+    footstation::JPG jpg;
 };
 
 void BM_FrameThatCaptures(benchmark::State& state) {
@@ -90,8 +90,8 @@ void BM_FrameThatDoesNotCapture(benchmark::State& state) {
 BENCHMARK(BM_FrameThatDoesNotCapture)->Unit(benchmark::kNanosecond);
 
 void BM_FrameWithoutCapture(benchmark::State& state) {
-    fs::TestFrameDriver driver;
-    fs::JPG jpg;
+    footstation::TestFrameDriver driver;
+    footstation::JPG jpg;
     driver.loop.Add(jpg);
     for (auto _ : state) {
         driver.clock.Advance(1.0 / 60.0);
@@ -103,8 +103,8 @@ BENCHMARK(BM_FrameWithoutCapture)->Unit(benchmark::kNanosecond);
 
 // The writer thread's work for one image: far below the 660 ms between two recorded frames.
 void BM_EncodeOneImage(benchmark::State& state) {
-    const fs::CameraImage image = fs::TestPatternSceneCamera::Pattern(640, 480, 1);
-    for (auto _ : state) benchmark::DoNotOptimize(fs::EncodeJpeg(image, 90));
+    const footstation::CameraImage image = footstation::TestPatternSceneCamera::Pattern(640, 480, 1);
+    for (auto _ : state) benchmark::DoNotOptimize(footstation::EncodeJpeg(image, 90));
 }
 BENCHMARK(BM_EncodeOneImage)->Unit(benchmark::kMillisecond);
 

@@ -15,19 +15,19 @@
 namespace {
 
 std::string SimulatedDatagram() {
-    fs::sim::PlatesState p;
+    footstation::sim::PlatesState p;
     p.left = {36.0f, 0.1f, 0.2f};
     p.right = {34.0f, 0.1f, 0.2f};
-    return fs::sim::MatDatagram(fs::sim::MatPressureImage(p));
+    return footstation::sim::MatDatagram(footstation::sim::MatPressureImage(p));
 }
 
 void BM_MatDecode(benchmark::State& state) {
     const std::string d = SimulatedDatagram();
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(d.data()), d.size());
-    std::array<std::uint8_t, fs::kMatFrameBytes> frame{};
-    std::array<std::int32_t, fs::kMatCells> cells{};
+    std::array<std::uint8_t, footstation::kMatFrameBytes> frame{};
+    std::array<std::int32_t, footstation::kMatCells> cells{};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(fs::DecodeMatDatagram(bytes, frame, cells));
+        benchmark::DoNotOptimize(footstation::DecodeMatDatagram(bytes, frame, cells));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(d.size()));
@@ -35,23 +35,23 @@ void BM_MatDecode(benchmark::State& state) {
 BENCHMARK(BM_MatDecode);
 
 struct View {
-    fs::TestFrameDriver driver;
-    fs::UDPManager link;  // not opened: the benchmark fills its queue
-    fs::HeadlessCellImageTemplate cell;
-    fs::PressureMeasurement view;
-    fs::MatCellList list;
+    footstation::TestFrameDriver driver;
+    footstation::UDPManager link;  // not opened: the benchmark fills its queue
+    footstation::HeadlessCellImageTemplate cell;
+    footstation::PressureMeasurement view;
+    footstation::MatCellList list;
 
     View() {
         view.uDP = &link;
         view.imageObj = &cell;
         // Blue through green to red, fading in.
-        view.ColorGradient = fs::ColorGradient({{0, 0, 1, 0}, {0, 1, 0, 0.5f}, {1, 0, 0, 1}}, {{0.2f, 0}, {1, 0.3f}});
+        view.ColorGradient = footstation::ColorGradient({{0, 0, 1, 0}, {0, 1, 0, 0.5f}, {1, 0, 0, 1}}, {{0.2f, 0}, {1, 0.3f}});
         driver.loop.Add(view);
         driver.RunFrames(1);
-        std::array<std::uint8_t, fs::kMatFrameBytes> frame{};
-        std::array<std::int32_t, fs::kMatCells> cells{};
+        std::array<std::uint8_t, footstation::kMatFrameBytes> frame{};
+        std::array<std::int32_t, footstation::kMatCells> cells{};
         const std::string d = SimulatedDatagram();
-        fs::DecodeMatDatagram({reinterpret_cast<const std::uint8_t*>(d.data()), d.size()}, frame, cells);
+        footstation::DecodeMatDatagram({reinterpret_cast<const std::uint8_t*>(d.data()), d.size()}, frame, cells);
         list.assign(cells.begin(), cells.end());
     }
 };

@@ -16,16 +16,16 @@
 
 namespace {
 
-using fs::bench::kSamplesPerFoot;
-using fs::bench::OneHour;
+using footstation::bench::kSamplesPerFoot;
+using footstation::bench::OneHour;
 constexpr std::size_t kWindow = 30'000;  // ten minutes
 
 // Preparing the recording (centres of pressure in cm) and measuring all of it.
 void BM_MeasuresOneHour(benchmark::State& state) {
-    const fs::Pressure1& rec = OneHour();
+    const footstation::Pressure1& rec = OneHour();
     for (auto _ : state) {
-        const fs::RecordingMeasures measures(rec, fs::PlateGeometry{});
-        fs::BalanceMeasures m = measures.MeasureAll();
+        const footstation::RecordingMeasures measures(rec, footstation::PlateGeometry{});
+        footstation::BalanceMeasures m = measures.MeasureAll();
         benchmark::DoNotOptimize(m);
     }
 }
@@ -33,10 +33,10 @@ BENCHMARK(BM_MeasuresOneHour)->Unit(benchmark::kMillisecond);
 
 // A 10-minute zoom window moving along the prepared recording, a second (50 samples) an update.
 void BM_ZoomWindowMoves(benchmark::State& state) {
-    static const fs::RecordingMeasures measures(OneHour(), fs::PlateGeometry{});
+    static const footstation::RecordingMeasures measures(OneHour(), footstation::PlateGeometry{});
     std::size_t first = 0;
     for (auto _ : state) {
-        fs::BalanceMeasures m = measures.Measure({first, kWindow});
+        footstation::BalanceMeasures m = measures.Measure({first, kWindow});
         benchmark::DoNotOptimize(m);
         first = (first + 50) % (kSamplesPerFoot - kWindow);
     }
@@ -45,10 +45,10 @@ BENCHMARK(BM_ZoomWindowMoves)->Unit(benchmark::kMillisecond);
 
 // The CSV text of the whole recording.
 void BM_CsvTextOneHour(benchmark::State& state) {
-    const fs::Pressure1& rec = OneHour();
+    const footstation::Pressure1& rec = OneHour();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = fs::RecordingCsvText(rec, fs::PlateGeometry{}, fs::kRecordingRateHz);
+        const std::string text = footstation::RecordingCsvText(rec, footstation::PlateGeometry{}, footstation::kRecordingRateHz);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -59,11 +59,11 @@ BENCHMARK(BM_CsvTextOneHour)->Unit(benchmark::kMillisecond);
 // The export as the review's Export control does it: the text, written as a new file and
 // flushed to the disk.
 void BM_ExportOneHour(benchmark::State& state) {
-    const fs::Pressure1& rec = OneHour();
+    const footstation::Pressure1& rec = OneHour();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "footstation_measures_bench";
     std::filesystem::remove_all(folder);
     for (auto _ : state) {
-        const fs::CsvExport e = fs::ExportRecordingCsv(rec, fs::PlateGeometry{}, fs::kRecordingRateHz, folder, "one_hour");
+        const footstation::CsvExport e = footstation::ExportRecordingCsv(rec, footstation::PlateGeometry{}, footstation::kRecordingRateHz, folder, "one_hour");
         if (!e.result.ok()) state.SkipWithError(e.result.error.c_str());
         state.PauseTiming();
         std::filesystem::remove(e.path);

@@ -6,15 +6,15 @@
 
 #include "storage/data_file.h"
 
-namespace fs::bench {
+namespace footstation::bench {
 
 constexpr std::size_t kSamplesPerFoot = 180'000;  // one hour at 50 samples a second
 
 // A person standing for an hour: loads around 35 total units a foot and centres of pressure that
 // sway, with the loads' and positions' digits of real samples.
-inline const fs::Pressure1& OneHour() {
-    static const fs::Pressure1 recording = [] {
-        fs::Pressure1 r;
+inline const footstation::Pressure1& OneHour() {
+    static const footstation::Pressure1 recording = [] {
+        footstation::Pressure1 r;
         std::mt19937 random(42);
         std::normal_distribution<float> step(0.0f, 4.0f);
         float x = 0, y = 0, shift = 0;
@@ -23,7 +23,7 @@ inline const fs::Pressure1& OneHour() {
             y = std::clamp(y + step(random), -600.0f, 600.0f);
             shift = std::clamp(shift + 0.01f * step(random), -5.0f, 5.0f);
             for (int foot = 0; foot < 2; ++foot) {
-                fs::WeighingScaleCapture s;
+                footstation::WeighingScaleCapture s;
                 s.posX = (foot ? -x : x) * 1.0001f;
                 s.posY = y * 0.9997f;
                 s.sum = 35.0f + (foot ? -shift : shift) + 0.1f * static_cast<float>(k % 7);
@@ -39,4 +39,4 @@ inline const fs::Pressure1& OneHour() {
     return recording;
 }
 
-}  // namespace fs::bench
+}  // namespace footstation::bench

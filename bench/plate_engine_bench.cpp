@@ -26,24 +26,24 @@
 
 namespace {
 
-using Scene = fs::HeadlessLiveScene;
+using Scene = footstation::HeadlessLiveScene;
 
 void PlateDatagramWork(benchmark::State& state) {
     Scene scene;  // links not started: the queues are fed directly
     std::vector<std::string> datagrams;
-    fs::sim::StandingScenario person({});
+    footstation::sim::StandingScenario person({});
     for (int i = 0; i < 1024; ++i) {
         const auto p = person.At(2.0 + i * 0.02);
-        datagrams.push_back(fs::sim::PlateDatagram(fs::sim::CornerReadings(p.left)));
-        datagrams.push_back(fs::sim::PlateDatagram(fs::sim::CornerReadings(p.right)));
+        datagrams.push_back(footstation::sim::PlateDatagram(footstation::sim::CornerReadings(p.left)));
+        datagrams.push_back(footstation::sim::PlateDatagram(footstation::sim::CornerReadings(p.right)));
     }
     std::size_t i = 0;
     for (auto _ : state) {
         const std::string& l = datagrams[i % datagrams.size()];
         const std::string& r = datagrams[(i + 1) % datagrams.size()];
         i += 2;
-        scene.left.weighingScaleQueue.Push(*fs::CutScaleDatagram({reinterpret_cast<const std::uint8_t*>(l.data()), l.size()}));
-        scene.right.weighingScaleQueue.Push(*fs::CutScaleDatagram({reinterpret_cast<const std::uint8_t*>(r.data()), r.size()}));
+        scene.left.weighingScaleQueue.Push(*footstation::CutScaleDatagram({reinterpret_cast<const std::uint8_t*>(l.data()), l.size()}));
+        scene.right.weighingScaleQueue.Push(*footstation::CutScaleDatagram({reinterpret_cast<const std::uint8_t*>(r.data()), r.size()}));
         scene.ui.FixedUpdate();
         benchmark::DoNotOptimize(scene.ui.zuojiaoSum);
     }
@@ -57,17 +57,17 @@ void PlateLatency(benchmark::State& state) {
     const bool pumpSteps = state.range(0) != 0;
     std::vector<double> latencyMs;
     for (auto _ : state) {
-        fs::SteadyClock clock;
-        fs::FrameLoop loop(clock);
+        footstation::SteadyClock clock;
+        footstation::FrameLoop loop(clock);
         Scene scene;
-        for (fs::WeighingScale* l : {&scene.left, &scene.right}) {
+        for (footstation::WeighingScale* l : {&scene.left, &scene.right}) {
             l->port = 0;
             l->bindAddress = "127.0.0.1";
         }
         scene.AddTo(loop);
         loop.Tick();
-        fs::UdpSocket sender;
-        sender.Bind(fs::kLoopbackAddress, 0);
+        footstation::UdpSocket sender;
+        sender.Bind(footstation::kLoopbackAddress, 0);
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> delayUs(0, 30000);
         const auto frame = std::chrono::microseconds(16667);
@@ -76,14 +76,14 @@ void PlateLatency(benchmark::State& state) {
             // Send at a random moment between frames, as a plate would.
             const auto sendAt = Clock::now() + std::chrono::microseconds(delayUs(rng));
             const int reading = 1000 + n;  // each datagram its own total
-            const std::string d = fs::sim::PlateDatagram({reading, 0, 0, 0});
+            const std::string d = footstation::sim::PlateDatagram({reading, 0, 0, 0});
             bool sent = false;
             Clock::time_point sentAt;
             for (;;) {
                 const auto now = Clock::now();
                 if (!sent && now >= sendAt) {
                     sender.SendTo({reinterpret_cast<const std::uint8_t*>(d.data()), d.size()},
-                                  {fs::kLoopbackAddress, scene.left.BoundPort()});
+                                  {footstation::kLoopbackAddress, scene.left.BoundPort()});
                     sentAt = Clock::now();
                     sent = true;
                 }

@@ -39,8 +39,8 @@ constexpr std::size_t kHour = 180000;  // fixed steps of 0.02 s
 // A data root of its own under the temporary folder.
 struct BenchRoot {
     stdfs::path root = stdfs::temp_directory_path() / ("footstation-recorder-bench-" + std::to_string(std::random_device{}()));
-    fs::ScopedDataRoot scope{root};
-    BenchRoot() { stdfs::create_directories(fs::StorageLayout::DataFolder()); }
+    footstation::ScopedDataRoot scope{root};
+    BenchRoot() { stdfs::create_directories(footstation::StorageLayout::DataFolder()); }
     ~BenchRoot() {
         std::error_code ignored;
         stdfs::remove_all(root, ignored);
@@ -49,23 +49,23 @@ struct BenchRoot {
 
 // The live scene on a test-clock loop (its links are not started: no sockets).
 struct BenchScene {
-    fs::TestFrameDriver driver;
-    fs::HeadlessLiveScene scene;
-    fs::WeighingScaleCaptureUI& ui = scene.ui;
+    footstation::TestFrameDriver driver;
+    footstation::HeadlessLiveScene scene;
+    footstation::WeighingScaleCaptureUI& ui = scene.ui;
     BenchScene() {
         driver.loop.Add(ui);
         driver.RunFrames(1);
     }
     ~BenchScene() { driver.loop.RemoveAll(); }
     void WaitForSave() {
-        while (ui.recorderState == fs::RecorderState::Saving) {
+        while (ui.recorderState == footstation::RecorderState::Saving) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             driver.loop.Tick();
         }
     }
 };
 
-fs::WeighingScaleCapture Sample(std::size_t i) {
+footstation::WeighingScaleCapture Sample(std::size_t i) {
     const float f = static_cast<float>(i % 1000);
     return {f * 0.548f, -f, 40.0f + f / 7.0f, f, f + 1, f + 2, f + 3, 0, 0};
 }
@@ -74,9 +74,9 @@ void FixedStepCapture(benchmark::State& state) {
     BenchRoot root;
     BenchScene s;
     const bool journal = state.range(0) != 0;
-    fs::Utility::GetPath(s.scene.session, ".mp4");
+    footstation::Utility::GetPath(s.scene.session, ".mp4");
     if (journal)
-        fs::MyCapture::On_Start_Capture.Raise();
+        footstation::MyCapture::On_Start_Capture.Raise();
     else
         s.ui.isJilu = true;
     std::size_t n = 0;
@@ -91,7 +91,7 @@ void FixedStepCapture(benchmark::State& state) {
     }
     s.ui.isJilu = false;
     if (journal) {
-        fs::MyCapture::On_Stop_Capture.Raise();
+        footstation::MyCapture::On_Stop_Capture.Raise();
         s.WaitForSave();
     }
 }
@@ -101,18 +101,18 @@ void StopOfAnHourLongCapture(benchmark::State& state) {
     BenchRoot root;
     BenchScene s;
     for (auto _ : state) {
-        fs::Utility::GetPath(s.scene.session, ".mp4");
-        fs::MyCapture::On_Start_Capture.Raise();
+        footstation::Utility::GetPath(s.scene.session, ".mp4");
+        footstation::MyCapture::On_Start_Capture.Raise();
         for (std::size_t i = 0; i < kHour; ++i) {
             s.ui.zuojiaoWeighingScaleList.push_back(Sample(i));
             s.ui.youjiaoWeighingScaleList.push_back(Sample(i + 1));
         }
         const auto begin = std::chrono::steady_clock::now();
-        fs::MyCapture::On_Stop_Capture.Raise();
+        footstation::MyCapture::On_Stop_Capture.Raise();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
         s.WaitForSave();
-        if (s.ui.recorderState != fs::RecorderState::Saved) state.SkipWithError("the data file was not written");
+        if (s.ui.recorderState != footstation::RecorderState::Saved) state.SkipWithError("the data file was not written");
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a new base name
     }
 }
@@ -121,20 +121,20 @@ BENCHMARK(StopOfAnHourLongCapture)->Iterations(5)->UseManualTime()->Unit(benchma
 void RecoverAnHourLongJournal(benchmark::State& state) {
     BenchRoot root;
     const std::string base = "recording_2024_03_07_10_11_12_123.mp4";
-    std::vector<fs::JournalEntry> entries;
-    for (std::size_t i = 0; i < kHour; ++i) entries.push_back(fs::EncodeJournalEntry(Sample(i), Sample(i + 1)));
+    std::vector<footstation::JournalEntry> entries;
+    for (std::size_t i = 0; i < kHour; ++i) entries.push_back(footstation::EncodeJournalEntry(Sample(i), Sample(i + 1)));
     for (auto _ : state) {
         {
-            fs::CaptureJournalFile file;
-            file.Create(fs::CaptureJournalPath(base));
+            footstation::CaptureJournalFile file;
+            file.Create(footstation::CaptureJournalPath(base));
             file.Write(entries);
         }
         const auto begin = std::chrono::steady_clock::now();
-        const auto done = fs::RecoverCaptureJournals();
+        const auto done = footstation::RecoverCaptureJournals();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
         if (done.size() != 1 || done[0].samples != kHour) state.SkipWithError("not recovered");
-        stdfs::remove(fs::StorageLayout::DataFilePath(base));
+        stdfs::remove(footstation::StorageLayout::DataFilePath(base));
     }
 }
 BENCHMARK(RecoverAnHourLongJournal)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -149,7 +149,7 @@ double CpuSeconds(clockid_t which) {
 void JournalThreadCpu(benchmark::State& state) {
     BenchRoot root;
     for (auto _ : state) {
-        fs::CaptureRecorder recorder;
+        footstation::CaptureRecorder recorder;
         recorder.Begin("recording_2024_03_07_10_11_12_123.mp4");
         const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), main0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();

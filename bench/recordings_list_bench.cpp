@@ -21,18 +21,18 @@ constexpr int kRecordings = 10'000;
 void BM_RefreshTenThousand(benchmark::State& state) {
     const auto root = std::filesystem::temp_directory_path() / "footstation-recordings-list-bench";
     std::filesystem::remove_all(root);
-    fs::ScopedDataRoot dataRoot(root);
-    std::filesystem::create_directories(fs::StorageLayout::VideoFolder());
-    std::filesystem::create_directories(fs::StorageLayout::DataFolder());
+    footstation::ScopedDataRoot dataRoot(root);
+    std::filesystem::create_directories(footstation::StorageLayout::VideoFolder());
+    std::filesystem::create_directories(footstation::StorageLayout::DataFolder());
     for (int k = 0; k < kRecordings; ++k) {
         char name[64];
         std::snprintf(name, sizeof name, "recording_2024_03_07_%02d_%02d_%02d_%03d.mp4", k / 3600 % 24, k / 60 % 60, k % 60, k % 1000);
-        std::ofstream(fs::StorageLayout::VideoFilePath(name)) << "v";
-        std::ofstream(fs::StorageLayout::DataFilePath(name)) << "{}";
+        std::ofstream(footstation::StorageLayout::VideoFilePath(name)) << "v";
+        std::ofstream(footstation::StorageLayout::DataFilePath(name)) << "{}";
     }
-    fs::HeadlessScreenRowTemplate item({"flieName", "Name"});
-    fs::HeadlessScreenRowContainer grid;
-    fs::VideoListPanel list;
+    footstation::HeadlessScreenRowTemplate item({"flieName", "Name"});
+    footstation::HeadlessScreenRowContainer grid;
+    footstation::VideoListPanel list;
     list.item = &item;
     list.grid = &grid;
     for (auto _ : state) {

@@ -17,21 +17,21 @@ namespace {
 // As footctl report makes it: the recording prepared and measured, the report drawn and written.
 void BM_ReportOneHour(benchmark::State& state) {
     const bool png = state.range(0) & 1, compare = state.range(0) & 2;
-    const fs::Pressure1& rec = fs::bench::OneHour();
+    const footstation::Pressure1& rec = footstation::bench::OneHour();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "footstation_report_bench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const fs::RecordingMeasures prepared(rec, fs::PlateGeometry{});
-        fs::ReportRecording r;
+        const footstation::RecordingMeasures prepared(rec, footstation::PlateGeometry{});
+        footstation::ReportRecording r;
         r.name = "recording_2026_01_02_03_04_05_006.mp4.txt";
-        r.date = fs::DateFromRecordingName(r.name);
+        r.date = footstation::DateFromRecordingName(r.name);
         r.prepared = &prepared;
         r.measures = prepared.MeasureAll();
-        fs::TrialReportFiles files{folder / "report.pdf", {}};
+        footstation::TrialReportFiles files{folder / "report.pdf", {}};
         if (png) files.png = folder / "report.png";
-        const std::string error = fs::WriteTrialReport(r, compare ? &r : nullptr, files);
+        const std::string error = footstation::WriteTrialReport(r, compare ? &r : nullptr, files);
         if (!error.empty()) state.SkipWithError(error.c_str());
         state.PauseTiming();
         bytes = std::filesystem::file_size(files.pdf);

@@ -28,9 +28,9 @@ constexpr int kSamplesPerFoot = 180'000;  // one hour at 50 fixed steps a second
 constexpr int kFirstFrame = 178'000;      // frames run from here to the last sample, then again
 
 // A person standing for an hour: loads around 35 kg a foot and centres of pressure that sway.
-const fs::RecordingRead& OneHour() {
-    static const fs::RecordingRead recording = [] {
-        fs::RecordingRead r;
+const footstation::RecordingRead& OneHour() {
+    static const footstation::RecordingRead recording = [] {
+        footstation::RecordingRead r;
         r.zuoList.emplace();
         r.youList.emplace();
         std::mt19937 random(42);
@@ -63,8 +63,8 @@ struct Review {
         scene.seekSlider.SetValue(static_cast<float>(index) / static_cast<float>(kSamplesPerFoot - 1));
         scene.panel.Update();
     }
-    fs::TestFrameDriver driver;
-    fs::HeadlessReviewScene scene{driver.loop};
+    footstation::TestFrameDriver driver;
+    footstation::HeadlessReviewScene scene{driver.loop};
 };
 
 template <class Frame>
@@ -112,12 +112,12 @@ BENCHMARK(BM_ReviewFrameStepBack)->Unit(benchmark::kMicrosecond);
 // every sample (the review's trail step without its helpers, then the literal rebuild).
 void BM_ReviewFrameRebuildingTrails(benchmark::State& state) {
     Review review;
-    fs::DataPanel& panel = review.scene.panel;
-    const fs::TrailHelpers helpers{panel.tempZuo, panel.tempYou, panel.tempHe, panel.tempZuoP0, panel.tempYouP0, panel.tempHeP0};
+    footstation::DataPanel& panel = review.scene.panel;
+    const footstation::TrailHelpers helpers{panel.tempZuo, panel.tempYou, panel.tempHe, panel.tempZuoP0, panel.tempYouP0, panel.tempHeP0};
     panel.tempZuo = nullptr;  // the review leaves the trails alone
     RunFrames(state, review, [&](int index) {
         review.MoveTo(index);
-        fs::TrailPoints p = fs::BuildTrailsLiteral(helpers, *OneHour().zuoList, *OneHour().youList, panel.currentConfigIndex);
+        footstation::TrailPoints p = footstation::BuildTrailsLiteral(helpers, *OneHour().zuoList, *OneHour().youList, panel.currentConfigIndex);
         panel.zuopointLine->SetPoints(std::move(p.zuo));
         panel.zuopointLine->Draw();
         panel.youpointLine->SetPoints(std::move(p.you));
@@ -133,21 +133,21 @@ BENCHMARK(BM_ReviewFrameRebuildingTrails)->Unit(benchmark::kMillisecond);
 void BM_LoadOneHourIntoChart(benchmark::State& state) {
     const auto file = std::filesystem::temp_directory_path() / "footstation-review-bench.mp4.txt";
     {
-        fs::Pressure1 p;
+        footstation::Pressure1 p;
         p.zuoList = *OneHour().zuoList;
         p.youList = *OneHour().youList;
-        std::ofstream(file, std::ios::binary) << fs::WriteDataFileText(p);
+        std::ofstream(file, std::ios::binary) << footstation::WriteDataFileText(p);
     }
-    fs::TestFrameDriver driver;
-    fs::HeadlessReviewScene scene(driver.loop);
+    footstation::TestFrameDriver driver;
+    footstation::HeadlessReviewScene scene(driver.loop);
     driver.RunFrames(1);
     for (auto _ : state) {
-        const fs::FetchedText fetched = fs::ReadWholeFile(file);
+        const footstation::FetchedText fetched = footstation::ReadWholeFile(file);
         scene.panel.TakeRecordingText(fetched.text);
         benchmark::DoNotOptimize(scene.chart.Labels().data());
     }
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
-    state.counters["points"] = static_cast<double>(scene.chart.Data(fs::DataPanel::kShuangSerieName).size());
+    state.counters["points"] = static_cast<double>(scene.chart.Data(footstation::DataPanel::kShuangSerieName).size());
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_LoadOneHourIntoChart)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string video = argv[1];
-    fs::RecordingRead read;
+    footstation::RecordingRead read;
     try {
-        read = fs::ReadDataFile(fs::PathFromUtf8(argv[2]));
+        read = footstation::ReadDataFile(footstation::PathFromUtf8(argv[2]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "video_alignment: %s: %s\n", argv[2], e.what());
         return 1;
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    const auto info = fs::ReadVideoFileInfo(video, error);
+    const auto info = footstation::ReadVideoFileInfo(video, error);
     if (!info) {
         std::fprintf(stderr, "video_alignment: %s\n", error.c_str());
         return 1;
@@ -46,10 +46,10 @@ int main(int argc, char** argv) {
     double firstCode = -1, lastCode = -1;
     double worstAt = 0;        // seconds into the video
     double signedWorst = 0;    // + the review runs ahead of the filming, − behind
-    const bool ok = fs::DecodeVideoFile(video, [&](const fs::DecodedFrame& f) {
+    const bool ok = footstation::DecodeVideoFile(video, [&](const footstation::DecodedFrame& f) {
         const double shown = std::clamp(std::round(lastIndex * f.timeSeconds / info->durationSeconds), 0.0, lastIndex);
         // The frame was filmed after sample `taken − 1` and before sample `taken`.
-        const double taken = fs::TimeCode::Read(f.luma, f.lumaStride, f.width, f.height);
+        const double taken = footstation::TimeCode::Read(f.luma, f.lumaStride, f.width, f.height);
         if (firstCode < 0) firstCode = taken;
         lastCode = taken;
         const double off = shown < taken - 1.0 ? shown - (taken - 1.0) : shown > taken ? shown - taken : 0.0;

@@ -32,8 +32,8 @@ constexpr int kWidth = 900, kHeight = 460;
 constexpr int kFrames = 300;  // 10 s of video
 constexpr std::int64_t kFrameNs = 33333333;
 
-fs::VideoWriterSettings Settings() {
-    fs::VideoWriterSettings s;
+footstation::VideoWriterSettings Settings() {
+    footstation::VideoWriterSettings s;
     s.width = kWidth;
     s.height = kHeight;
     return s;
@@ -45,13 +45,13 @@ std::filesystem::path BenchFolder() {
     return folder;
 }
 
-const std::vector<std::shared_ptr<fs::VideoImage>>& Frames() {
+const std::vector<std::shared_ptr<footstation::VideoImage>>& Frames() {
     static const auto frames = [] {
-        std::vector<std::shared_ptr<fs::VideoImage>> v;
+        std::vector<std::shared_ptr<footstation::VideoImage>> v;
         for (int i = 0; i < kFrames; ++i) {
-            auto image = fs::VideoImage::Make(kWidth, kHeight, fs::PixelFormat::Bgra);
+            auto image = footstation::VideoImage::Make(kWidth, kHeight, footstation::PixelFormat::Bgra);
             image->sequence = static_cast<std::uint64_t>(i) + 1;
-            fs::PaintTestPattern(*image, image->sequence, static_cast<std::uint32_t>(i));
+            footstation::PaintTestPattern(*image, image->sequence, static_cast<std::uint32_t>(i));
             v.push_back(image);
         }
         return v;
@@ -68,19 +68,19 @@ double CpuSeconds(int who) {
 
 void BM_HandOverOneFrame(benchmark::State& state) {
     const auto folder = BenchFolder();
-    fs::Mp4Writer writer(Settings(), (folder / "handover.mp4").string());
-    fs::SteadyClock source;
-    fs::RecordingClock clock(source);
-    fs::HeadlessWebCamTexture texture;
-    fs::WebCamTextureInput input(writer, clock, texture);
+    footstation::Mp4Writer writer(Settings(), (folder / "handover.mp4").string());
+    footstation::SteadyClock source;
+    footstation::RecordingClock clock(source);
+    footstation::HeadlessWebCamTexture texture;
+    footstation::WebCamTextureInput input(writer, clock, texture);
     std::uint64_t sequence = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // A new camera image, and room in the queue (the encoder is slower than this loop).
-        auto image = std::make_shared<fs::VideoImage>(*Frames()[sequence % kFrames]);
+        auto image = std::make_shared<footstation::VideoImage>(*Frames()[sequence % kFrames]);
         image->sequence = ++sequence;
         texture.Publish(std::move(image));
-        while (writer.FramesCommitted() - writer.FramesEncoded() > fs::Mp4Writer::kQueueFrames / 2)
+        while (writer.FramesCommitted() - writer.FramesEncoded() > footstation::Mp4Writer::kQueueFrames / 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         state.ResumeTiming();
         input.LateUpdate();
@@ -104,13 +104,13 @@ void BM_EncodeAgainstFfmpeg(benchmark::State& state) {
         // Ours: every frame handed over, waiting for room instead of dropping (all 300 encoded).
         const double before = CpuSeconds(RUSAGE_SELF);
         {
-            fs::Mp4Writer writer(Settings(), (folder / "ours.mp4").string());
+            footstation::Mp4Writer writer(Settings(), (folder / "ours.mp4").string());
             for (int i = 0; i < kFrames; ++i) {
-                while (writer.FramesCommitted() - writer.FramesEncoded() >= fs::Mp4Writer::kQueueFrames - 1)
+                while (writer.FramesCommitted() - writer.FramesEncoded() >= footstation::Mp4Writer::kQueueFrames - 1)
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 writer.CommitFrame(Frames()[static_cast<std::size_t>(i)], i * kFrameNs);
             }
-            const fs::VideoFinish finish = writer.FinishAndWait();
+            const footstation::VideoFinish finish = writer.FinishAndWait();
             if (!finish.ok()) state.SkipWithError(finish.error->message.c_str());
         }
         ours += CpuSeconds(RUSAGE_SELF) - before;
@@ -120,13 +120,13 @@ void BM_EncodeAgainstFfmpeg(benchmark::State& state) {
         const double childBefore = CpuSeconds(RUSAGE_CHILDREN);
         const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
         const std::string out = (folder / "theirs.mp4").string();
-        const std::string fragment = std::to_string(fs::Mp4Writer::kFragmentUs);
-        const std::string threads = std::to_string(fs::Mp4Writer::EncoderThreads());
+        const std::string fragment = std::to_string(footstation::Mp4Writer::kFragmentUs);
+        const std::string threads = std::to_string(footstation::Mp4Writer::EncoderThreads());
         const pid_t child = fork();
         if (child == 0) {
             execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
-                   "-s", size.c_str(), "-r", "30", "-i", raw.c_str(), "-c:v", "libx264", "-threads", threads.c_str(), "-preset", fs::Mp4Writer::kX264Preset,
-                   "-x264-params", fs::Mp4Writer::kX264Params, "-bf", "0", "-g", "90", "-b:v", "5909760", "-pix_fmt", "yuv420p", "-colorspace", "smpte170m", "-movflags",
+                   "-s", size.c_str(), "-r", "30", "-i", raw.c_str(), "-c:v", "libx264", "-threads", threads.c_str(), "-preset", footstation::Mp4Writer::kX264Preset,
+                   "-x264-params", footstation::Mp4Writer::kX264Params, "-bf", "0", "-g", "90", "-b:v", "5909760", "-pix_fmt", "yuv420p", "-colorspace", "smpte170m", "-movflags",
                    "frag_keyframe+empty_moov+default_base_moof", "-frag_duration", fragment.c_str(), "-flush_packets", "1",
                    out.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -150,7 +150,7 @@ void BM_FinishAfterStop(benchmark::State& state) {
     double worstMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::Mp4Writer writer(Settings(), (folder / "finish.mp4").string());
+        footstation::Mp4Writer writer(Settings(), (folder / "finish.mp4").string());
         // Three seconds at the camera's pace, so the encoder is in its steady state.
         auto next = std::chrono::steady_clock::now();
         for (int i = 0; i < 90; ++i) {
@@ -158,11 +158,11 @@ void BM_FinishAfterStop(benchmark::State& state) {
             next += std::chrono::nanoseconds(kFrameNs);
             std::this_thread::sleep_until(next);
         }
-        fs::SteadyClock clock;
-        fs::FrameLoop loop(clock);
+        footstation::SteadyClock clock;
+        footstation::FrameLoop loop(clock);
         state.ResumeTiming();
         const auto stop = std::chrono::steady_clock::now();
-        const fs::AsyncResult<fs::VideoFinish> done = writer.FinishWriting(loop);
+        const footstation::AsyncResult<footstation::VideoFinish> done = writer.FinishWriting(loop);
         while (!done.Ready()) loop.Tick();  // the completion arrives on the frame loop
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stop).count();
         state.PauseTiming();

@@ -15,10 +15,10 @@ namespace {
 
 bool Same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
-void ExpectSame(const std::vector<fs::WeighingScaleCapture>& a, const std::vector<fs::WeighingScaleCapture>& b) {
+void ExpectSame(const std::vector<footstation::WeighingScaleCapture>& a, const std::vector<footstation::WeighingScaleCapture>& b) {
     if (a.size() != b.size()) std::abort();
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const fs::WeighingScaleCapture &x = a[i], &y = b[i];
+        const footstation::WeighingScaleCapture &x = a[i], &y = b[i];
         if (!Same(x.posX, y.posX) || !Same(x.posY, y.posY) || !Same(x.sum, y.sum) || !Same(x.TopLeft, y.TopLeft) ||
             !Same(x.TopRight, y.TopRight) || !Same(x.BottomLeft, y.BottomLeft) || !Same(x.BottomRight, y.BottomRight) ||
             !Same(x.textureX, y.textureX) || !Same(x.textureY, y.textureY))
@@ -27,22 +27,22 @@ void ExpectSame(const std::vector<fs::WeighingScaleCapture>& a, const std::vecto
 }
 
 // Reads `text` with `limits` and checks the round trip of what it read.
-void ReadAndRoundTrip(std::string_view text, const fs::DataFileLimits& limits) {
-    fs::RecordingRead read;
+void ReadAndRoundTrip(std::string_view text, const footstation::DataFileLimits& limits) {
+    footstation::RecordingRead read;
     try {
-        read = fs::ReadDataFileText(text, limits);
-    } catch (const fs::DataFileError& e) {
+        read = footstation::ReadDataFileText(text, limits);
+    } catch (const footstation::DataFileError& e) {
         if (std::string_view(e.what()).rfind("data file: ", 0) != 0) std::abort();
         return;
     }
-    fs::Pressure1 p;
+    footstation::Pressure1 p;
     if (read.zuoList) p.zuoList = *read.zuoList;
     if (read.youList) p.youList = *read.youList;
     if (p.zuoList.size() > limits.maxSamplesPerList || p.youList.size() > limits.maxSamplesPerList) std::abort();
     // Hundreds of thousands of empty samples write out to tens of megabytes: the round trip of
     // the small-limit read covers the writer.
     if (p.zuoList.size() + p.youList.size() > 20000) return;
-    const fs::RecordingRead again = fs::ReadDataFileText(fs::WriteDataFileText(p));
+    const footstation::RecordingRead again = footstation::ReadDataFileText(footstation::WriteDataFileText(p));
     ExpectSame(again.zuoList.value(), p.zuoList);
     ExpectSame(again.youList.value(), p.youList);
 }
@@ -51,8 +51,8 @@ void ReadAndRoundTrip(std::string_view text, const fs::DataFileLimits& limits) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    ReadAndRoundTrip(text, fs::DataFileLimits{});
-    fs::DataFileLimits small;
+    ReadAndRoundTrip(text, footstation::DataFileLimits{});
+    footstation::DataFileLimits small;
     small.maxDepth = 12;
     small.maxSamplesPerList = 200;
     small.maxBytes = 512 * 1024;

@@ -24,7 +24,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-bool SameSamples(const std::vector<fs::WeighingScaleCapture>& a, const std::vector<fs::WeighingScaleCapture>& b) {
+bool SameSamples(const std::vector<footstation::WeighingScaleCapture>& a, const std::vector<footstation::WeighingScaleCapture>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
 }
 
@@ -33,8 +33,8 @@ const stdfs::path& Root() {
     static const stdfs::path root = [] {
         std::string pattern = (stdfs::temp_directory_path() / "journal-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        fs::StorageLayout::SetDataRootSetting(pattern);
-        fs::Log::ClearSinks();  // the log lines are not what is checked
+        footstation::StorageLayout::SetDataRootSetting(pattern);
+        footstation::Log::ClearSinks();  // the log lines are not what is checked
         return stdfs::path(pattern);
     }();
     return root;
@@ -44,23 +44,23 @@ const stdfs::path& Root() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    const fs::JournalContents whole = fs::DecodeCaptureJournal(bytes);
+    const footstation::JournalContents whole = footstation::DecodeCaptureJournal(bytes);
 
     // The same bytes in pieces whose sizes the first byte chooses.
-    fs::JournalDecoder pieces;
+    footstation::JournalDecoder pieces;
     const std::size_t piece = size > 0 ? std::size_t{data[0]} % 97 + 1 : 1;
     for (std::size_t at = 0; at < size; at += piece) pieces.Feed(bytes.subspan(at, std::min(piece, size - at)));
-    const fs::JournalContents split = pieces.Finish();
+    const footstation::JournalContents split = pieces.Finish();
     if (split.valid != whole.valid || split.damagedEntries != whole.damagedEntries ||
         split.droppedBytes != whole.droppedBytes || !SameSamples(split.recording.zuoList, whole.recording.zuoList) ||
         !SameSamples(split.recording.youList, whole.recording.youList))
         std::abort();
     if (whole.valid) {
         const std::uint64_t entries = whole.recording.zuoList.size() + whole.damagedEntries;
-        const std::uint64_t header = std::min<std::uint64_t>(size, fs::CaptureJournalFormat::kHeaderBytes);
+        const std::uint64_t header = std::min<std::uint64_t>(size, footstation::CaptureJournalFormat::kHeaderBytes);
         if (whole.recording.youList.size() != whole.recording.zuoList.size()) std::abort();
-        if (size >= fs::CaptureJournalFormat::kHeaderBytes &&
-            header + entries * fs::CaptureJournalFormat::kEntryBytes + whole.droppedBytes != size)
+        if (size >= footstation::CaptureJournalFormat::kHeaderBytes &&
+            header + entries * footstation::CaptureJournalFormat::kEntryBytes + whole.droppedBytes != size)
             std::abort();
     }
 
@@ -69,29 +69,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code error;
     stdfs::remove_all(root, error);
     stdfs::create_directories(root / "yalidian", error);
-    const stdfs::path journal = fs::CaptureJournalPath("f.mp4");
+    const stdfs::path journal = footstation::CaptureJournalPath("f.mp4");
     {
         std::ofstream out(journal, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    fs::DataFileLimits limits;
+    footstation::DataFileLimits limits;
     limits.maxSamplesPerList = 64;
-    const std::vector<fs::JournalRecovery> done = fs::RecoverCaptureJournals(limits);
+    const std::vector<footstation::JournalRecovery> done = footstation::RecoverCaptureJournals(limits);
     if (done.size() != 1) std::abort();
-    const fs::JournalRecovery& r = done[0];
+    const footstation::JournalRecovery& r = done[0];
     switch (r.outcome) {
-        case fs::JournalRecovery::Outcome::Recovered: {
-            const fs::RecordingRead read = fs::ReadDataFile(r.dataFile);
+        case footstation::JournalRecovery::Outcome::Recovered: {
+            const footstation::RecordingRead read = footstation::ReadDataFile(r.dataFile);
             if (!read.zuoList || !SameSamples(*read.zuoList, whole.recording.zuoList)) std::abort();
             if ((r.damagedEntries > 0) != stdfs::exists(r.journal.string() + ".damaged")) std::abort();
             break;
         }
-        case fs::JournalRecovery::Outcome::RemovedEmpty:
+        case footstation::JournalRecovery::Outcome::RemovedEmpty:
             if (!whole.valid || !whole.recording.zuoList.empty()) std::abort();
             break;
-        case fs::JournalRecovery::Outcome::Failed:
+        case footstation::JournalRecovery::Outcome::Failed:
             if (!stdfs::exists(journal)) std::abort();  // the only copy stays
-            if (whole.valid && size <= fs::MaxJournalBytes(limits.maxSamplesPerList)) std::abort();
+            if (whole.valid && size <= footstation::MaxJournalBytes(limits.maxSamplesPerList)) std::abort();
             break;
         default: std::abort();
     }

@@ -11,22 +11,22 @@
 
 namespace {
 
-using fs::kMatFrameBytes;
+using footstation::kMatFrameBytes;
 
 // The reference: every step one byte at a time.
-fs::MatDatagramResult Reference(const std::uint8_t* d, std::size_t size, std::array<std::int32_t, 1024>& cells) {
-    if (size < kMatFrameBytes) return fs::MatDatagramResult::Ignored;
+footstation::MatDatagramResult Reference(const std::uint8_t* d, std::size_t size, std::array<std::int32_t, 1024>& cells) {
+    if (size < kMatFrameBytes) return footstation::MatDatagramResult::Ignored;
     std::size_t start = size;
     for (std::size_t i = 0; i < size; ++i) {
         if (d[i] != 0x5A) continue;
-        if (i + 1 >= size) return fs::MatDatagramResult::Failed;
+        if (i + 1 >= size) return footstation::MatDatagramResult::Failed;
         if (d[i + 1] <= 0x20) {
             start = i;
             break;
         }
     }
-    if (start == size || start == 0) return fs::MatDatagramResult::Ignored;
-    if (size - start < kMatFrameBytes) return fs::MatDatagramResult::Failed;
+    if (start == size || start == 0) return footstation::MatDatagramResult::Ignored;
+    if (size - start < kMatFrameBytes) return footstation::MatDatagramResult::Failed;
     const std::uint8_t* f = d + start;
     for (std::size_t i = 0; i + 1 < kMatFrameBytes; ++i) {
         if (f[i] != 0x5A) continue;
@@ -34,7 +34,7 @@ fs::MatDatagramResult Reference(const std::uint8_t* d, std::size_t size, std::ar
         for (std::size_t j = 0; j < 32 && i + j + 2 <= kMatFrameBytes - 1; ++j)
             if (r <= 31) cells[r * 32 + j] = f[i + 2 + j];
     }
-    return fs::MatDatagramResult::Decoded;
+    return footstation::MatDatagramResult::Decoded;
 }
 
 }  // namespace
@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.fill(-1);
     std::array<std::uint8_t, kMatFrameBytes> frame{};
     std::string why;
-    const auto result = fs::DecodeMatDatagram({data, size}, frame, cells, &why);
+    const auto result = footstation::DecodeMatDatagram({data, size}, frame, cells, &why);
     if (result != Reference(data, size, expected)) std::abort();
-    if ((result == fs::MatDatagramResult::Failed) == why.empty()) std::abort();
+    if ((result == footstation::MatDatagramResult::Failed) == why.empty()) std::abort();
     if (cells != expected) std::abort();
     for (std::int32_t v : cells)
         if (v < -1 || v > 255) std::abort();
-    if (result == fs::MatDatagramResult::Decoded) {
-        const fs::MatFrameStart start = fs::FindMatFrameStart({data, size});
+    if (result == footstation::MatDatagramResult::Decoded) {
+        const footstation::MatFrameStart start = footstation::FindMatFrameStart({data, size});
         if (start.offset == 0 || std::memcmp(frame.data(), data + start.offset, kMatFrameBytes) != 0) std::abort();
     }
     return 0;

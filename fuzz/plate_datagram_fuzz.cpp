@@ -8,17 +8,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string why;
-    auto list = fs::CutScaleDatagram({data, size}, &why);
+    auto list = footstation::CutScaleDatagram({data, size}, &why);
     if (!list) {
-        if (size >= fs::kScaleDatagramBytes || why.empty()) std::abort();
+        if (size >= footstation::kScaleDatagramBytes || why.empty()) std::abort();
         return 0;
     }
     if (list->size() != 4) std::abort();
     for (const auto& record : *list) {
         if (record.join.size() != 6) std::abort();
-        if (auto v = fs::ParseReading(record.join); v && (*v > 999999 || *v < -99999)) std::abort();
+        if (auto v = footstation::ParseReading(record.join); v && (*v > 999999 || *v < -99999)) std::abort();
     }
     // The parser on its own, with texts of any length.
-    (void)fs::ParseReading(std::string_view(reinterpret_cast<const char*>(data), size));
+    (void)footstation::ParseReading(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -25,7 +25,7 @@ const stdfs::path& Base() {
     static const stdfs::path base = [] {
         std::string pattern = (stdfs::temp_directory_path() / "recordings-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        fs::Log::ClearSinks();
+        footstation::Log::ClearSinks();
         return stdfs::path(pattern);
     }();
     return base;
@@ -88,24 +88,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    fs::VideoListPanel panel;
+    footstation::VideoListPanel panel;
     panel.GetDirectoryFile(video.string());
     std::set<std::string> listed(panel.fullNameList.begin(), panel.fullNameList.end());
     if (listed.size() != panel.fullNameList.size()) std::abort();  // a name twice
     for (const stdfs::directory_entry& e : stdfs::directory_iterator(video)) {
         const std::string name = e.path().filename().string();
-        const bool allowed = !name.ends_with(".meta") && (!e.is_directory() || fs::IsAnimatedJpgFolder(e.path()));
+        const bool allowed = !name.ends_with(".meta") && (!e.is_directory() || footstation::IsAnimatedJpgFolder(e.path()));
         if (allowed != listed.contains(name)) std::abort();
     }
 
     // Deleting each listed entry removes it (a link as a link) and nothing outside.
-    std::vector<fs::FolderEntry> entries;
+    std::vector<footstation::FolderEntry> entries;
     std::string listError;
-    fs::ListFolder(video.string(), '/', entries, listError);
-    for (const fs::FolderEntry& e : entries) {
+    footstation::ListFolder(video.string(), '/', entries, listError);
+    for (const footstation::FolderEntry& e : entries) {
         if (!listed.contains(e.name)) continue;
         std::string deleteError;
-        if (!fs::DeleteEntry(e, deleteError)) std::abort();
+        if (!footstation::DeleteEntry(e, deleteError)) std::abort();
         if (stdfs::exists(stdfs::symlink_status(e.file))) std::abort();
     }
     if (!stdfs::is_regular_file(outside / "keep")) std::abort();

@@ -10,9 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::vector<fs::SilentSpan> spans = fs::ReadSilentSpansText(text);
-    for (const fs::SilentSpan& s : spans)
+    const std::vector<footstation::SilentSpan> spans = footstation::ReadSilentSpansText(text);
+    for (const footstation::SilentSpan& s : spans)
         if (s.end <= s.first) std::abort();
-    if (fs::ReadSilentSpansText(fs::WriteSilentSpansText(spans)) != spans) std::abort();
+    if (footstation::ReadSilentSpansText(footstation::WriteSilentSpansText(spans)) != spans) std::abort();
     return 0;
 }

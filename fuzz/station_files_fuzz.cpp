@@ -12,15 +12,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const fs::StationCalibration c = fs::ParseCalibrationFile(text);
+    const footstation::StationCalibration c = footstation::ParseCalibrationFile(text);
     for (const auto* p : {&c.left, &c.right})
         if (*p && !((*p)->kgPerUnit > 0 && std::isfinite((*p)->kgPerUnit))) std::abort();
-    if (fs::ParseCalibrationFile(fs::CalibrationFileText(c)) != c) std::abort();
-    if (const auto protocols = fs::ParseProtocolsJson(text)) {
-        const auto again = fs::ParseProtocolsJson(fs::ProtocolsJson(*protocols));
+    if (footstation::ParseCalibrationFile(footstation::CalibrationFileText(c)) != c) std::abort();
+    if (const auto protocols = footstation::ParseProtocolsJson(text)) {
+        const auto again = footstation::ParseProtocolsJson(footstation::ProtocolsJson(*protocols));
         if (!again || *again != *protocols) std::abort();
-        for (const fs::Protocol& p : *protocols)
-            if (fs::ProtocolTrials(p).size() > p.steps.size() * 100) std::abort();
+        for (const footstation::Protocol& p : *protocols)
+            if (footstation::ProtocolTrials(p).size() > p.steps.size() * 100) std::abort();
     }
     return 0;
 }

@@ -22,8 +22,8 @@ const std::filesystem::path& File() {
     static const std::filesystem::path file = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "video-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        fs::Log::ClearSinks();
-        fs::RouteFfmpegLog();  // FFmpeg's complaints about the input into the (silent) log
+        footstation::Log::ClearSinks();
+        footstation::RouteFfmpegLog();  // FFmpeg's complaints about the input into the (silent) log
         return std::filesystem::path(pattern) / "recording.mp4";
     }();
     return file;
@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     // An empty file surely holds no frame; anything else is judged by its boxes.
-    if (fs::VideoMayHoldFrames(file) && size == 0) std::abort();
+    if (footstation::VideoMayHoldFrames(file) && size == 0) std::abort();
     std::string error;
-    const std::optional<fs::VideoFileInfo> info = fs::ReadVideoFileInfo(file.string(), error);
+    const std::optional<footstation::VideoFileInfo> info = footstation::ReadVideoFileInfo(file.string(), error);
     if (!info && error.empty()) std::abort();
     if (info && (info->frames < 0 || info->keyFrames > info->frames ||
                  info->frameTimes.size() > static_cast<std::size_t>(info->frames)))

@@ -17,15 +17,15 @@ namespace fsqt {
 
 namespace {
 
-QVariantMap Map(const std::vector<fs::NamedMeasure>& measures, std::size_t samples) {
+QVariantMap Map(const std::vector<footstation::NamedMeasure>& measures, std::size_t samples) {
     QVariantMap map;
     map.insert(QStringLiteral("samples"), static_cast<qulonglong>(samples));
-    for (const fs::NamedMeasure& n : measures)
+    for (const footstation::NamedMeasure& n : measures)
         if (n.value) map.insert(QString::fromLatin1(n.name), *n.value);
     return map;
 }
 
-QString Utf8(const std::filesystem::path& path) { return QString::fromStdString(fs::PathToUtf8(path)); }
+QString Utf8(const std::filesystem::path& path) { return QString::fromStdString(footstation::PathToUtf8(path)); }
 
 }  // namespace
 
@@ -42,8 +42,8 @@ void BalanceMeasuresObject::classBegin() {
     }
 }
 
-void BalanceMeasuresObject::setRecordingData(fs::RecordingRead recording, const QString& name) {
-    data_ = std::make_shared<const fs::RecordingRead>(std::move(recording));
+void BalanceMeasuresObject::setRecordingData(footstation::RecordingRead recording, const QString& name) {
+    data_ = std::make_shared<const footstation::RecordingRead>(std::move(recording));
     loaded_ = true;
     status_.clear();
     const bool renamed = recording_ != name;
@@ -56,18 +56,18 @@ void BalanceMeasuresObject::setRecordingData(fs::RecordingRead recording, const 
 void BalanceMeasuresObject::setRecording(const QString& name) {
     if (name == recording_ && (loaded_ || name.isEmpty())) return;
     recording_ = name;
-    data_ = std::make_shared<const fs::RecordingRead>();
+    data_ = std::make_shared<const footstation::RecordingRead>();
     loaded_ = false;
     status_.clear();
     if (!name.isEmpty()) {
-        const std::filesystem::path file = fs::StorageLayout::DataFilePath(name.toStdString());
+        const std::filesystem::path file = footstation::StorageLayout::DataFilePath(name.toStdString());
         try {
-            if (file.empty()) throw fs::DataFileError("there is no data root");
-            data_ = std::make_shared<const fs::RecordingRead>(fs::ReadDataFile(file));
+            if (file.empty()) throw footstation::DataFileError("there is no data root");
+            data_ = std::make_shared<const footstation::RecordingRead>(footstation::ReadDataFile(file));
             loaded_ = true;
-        } catch (const fs::DataFileError& e) {
+        } catch (const footstation::DataFileError& e) {
             status_ = QString::fromUtf8(e.what());
-            fs::Log::Error("balance measures: " + name.toStdString() + ": " + e.what());
+            footstation::Log::Error("balance measures: " + name.toStdString() + ": " + e.what());
         }
     }
     SetExport({}, {});
@@ -98,22 +98,22 @@ void BalanceMeasuresObject::SetGeometry(double& field, double cm) {
 }
 
 void BalanceMeasuresObject::Prepare() {
-    prepared_ = fs::RecordingMeasures(fs::RecordingSamples(*data_), geometry_);
+    prepared_ = footstation::RecordingMeasures(footstation::RecordingSamples(*data_), geometry_);
     // The calibration (and trial) the recording was made with, from beside its data file.
     const std::filesystem::path file =
-        recording_.isEmpty() ? std::filesystem::path() : fs::StorageLayout::DataFilePath(recording_.toStdString());
-    trial_ = file.empty() ? fs::CsvTrial{} : fs::CsvTrialOf(file);
+        recording_.isEmpty() ? std::filesystem::path() : footstation::StorageLayout::DataFilePath(recording_.toStdString());
+    trial_ = file.empty() ? footstation::CsvTrial{} : footstation::CsvTrialOf(file);
     Measure();
 }
 
 void BalanceMeasuresObject::Measure() {
-    current_ = prepared_.Measure(fs::SpanFromPercent(spanStart_, spanEnd_, prepared_.Samples()));
-    left_ = Map(fs::NamedMeasures(current_.left), current_.left.samples);
-    right_ = Map(fs::NamedMeasures(current_.right), current_.right.samples);
-    combined_ = Map(fs::NamedMeasures(current_.combined), current_.combined.samples);
-    load_ = Map(fs::NamedMeasures(current_.load), current_.load.samples);
+    current_ = prepared_.Measure(footstation::SpanFromPercent(spanStart_, spanEnd_, prepared_.Samples()));
+    left_ = Map(footstation::NamedMeasures(current_.left), current_.left.samples);
+    right_ = Map(footstation::NamedMeasures(current_.right), current_.right.samples);
+    combined_ = Map(footstation::NamedMeasures(current_.combined), current_.combined.samples);
+    load_ = Map(footstation::NamedMeasures(current_.load), current_.load.samples);
     load_.insert(QStringLiteral("loadedSamples"), static_cast<qulonglong>(current_.load.loadedSamples));
-    const fs::CalibratedLoads kg = fs::MeasureLoadsKg(fs::RecordingSamples(*data_), current_.span, trial_.calibration);
+    const footstation::CalibratedLoads kg = footstation::MeasureLoadsKg(footstation::RecordingSamples(*data_), current_.span, trial_.calibration);
     for (const auto& [key, value] : {std::pair{"leftMeanKg", kg.leftMeanKg}, std::pair{"rightMeanKg", kg.rightMeanKg},
                                      std::pair{"bothMeanKg", kg.bothMeanKg}})
         if (value) load_.insert(QString::fromLatin1(key), *value);  // absent reads "–"
@@ -129,37 +129,37 @@ bool BalanceMeasuresObject::exportCsv() {
     }
     // Named after the recording's file name alone (a name never leads out of the export folder),
     // without the video's extension: recording_….mp4 exports as recording_….csv.
-    const std::filesystem::path file = fs::PathFromUtf8(recording_.toStdString()).filename();
-    std::string base = fs::PathToUtf8(file.extension() == ".mp4" ? file.stem() : file);
+    const std::filesystem::path file = footstation::PathFromUtf8(recording_.toStdString()).filename();
+    std::string base = footstation::PathToUtf8(file.extension() == ".mp4" ? file.stem() : file);
     if (base.empty()) base = "recording";
     // The span the panel names: the chart's zoom window.
-    const fs::SampleSpan span = fs::SpanFromPercent(spanStart_, spanEnd_, prepared_.Samples());
+    const footstation::SampleSpan span = footstation::SpanFromPercent(spanStart_, spanEnd_, prepared_.Samples());
     exporting_ = true;
     SetExport({}, QStringLiteral("Exporting %1 …").arg(recording_));
     // The task holds its own share of the recording; the watcher, a child of this object, brings
     // the result back to the GUI thread (and nothing, when this object is gone by then).
-    auto* watcher = new QFutureWatcher<fs::CsvExport>(this);
-    connect(watcher, &QFutureWatcher<fs::CsvExport>::finished, this, [this, watcher, base] {
-        const fs::CsvExport e = watcher->result();
+    auto* watcher = new QFutureWatcher<footstation::CsvExport>(this);
+    connect(watcher, &QFutureWatcher<footstation::CsvExport>::finished, this, [this, watcher, base] {
+        const footstation::CsvExport e = watcher->result();
         watcher->deleteLater();
         exporting_ = false;
         exportPath_.clear();  // announce a repeated message too
         if (e.result.ok()) {
-            fs::Log::Info("exported " + base + " to " + fs::PathToUtf8(e.path));
+            footstation::Log::Info("exported " + base + " to " + footstation::PathToUtf8(e.path));
             SetExport(Utf8(e.path), QStringLiteral("Exported to %1").arg(Utf8(e.path)));
         } else {
-            fs::Log::Error("export of " + base + " failed: " + e.result.error);
+            footstation::Log::Error("export of " + base + " failed: " + e.result.error);
             SetExport({}, QStringLiteral("Export failed: %1").arg(QString::fromUtf8(e.result.error.c_str())));
         }
     });
     watcher->setFuture(QtConcurrent::run([data = data_, geometry = geometry_, rate = prepared_.RateHz(),
-                                          folder = fs::ExportFolder(), base, span, trial = trial_] {
-        fs::RecordingSamples all(*data), shown;
+                                          folder = footstation::ExportFolder(), base, span, trial = trial_] {
+        footstation::RecordingSamples all(*data), shown;
         const std::size_t first = std::min(span.first, all.Pairs());
         const std::size_t count = std::min(span.count, all.Pairs() - first);
         shown.left = all.left.subspan(first, count);
         shown.right = all.right.subspan(first, count);
-        return fs::ExportRecordingCsv(shown, geometry, rate, folder, base, first, trial);
+        return footstation::ExportRecordingCsv(shown, geometry, rate, folder, base, first, trial);
     }));
     return true;
 }

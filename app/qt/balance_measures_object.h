@@ -56,7 +56,7 @@ public:
     void componentComplete() override {}
 
     // The review's loaded recording (DataPanel::pressure1) under its video file name.
-    void setRecordingData(fs::RecordingRead recording, const QString& name);
+    void setRecordingData(footstation::RecordingRead recording, const QString& name);
 
     QString recording() const { return recording_; }
     void setRecording(const QString& name);
@@ -94,9 +94,9 @@ public:
     Q_INVOKABLE bool exportCsv();
 
     // For the stabilogram: the prepared recording and the measures of the span.
-    const fs::RecordingMeasures& prepared() const { return prepared_; }
-    const fs::RecordingRead& data() const { return *data_; }
-    const fs::BalanceMeasures& current() const { return current_; }
+    const footstation::RecordingMeasures& prepared() const { return prepared_; }
+    const footstation::RecordingRead& data() const { return *data_; }
+    const footstation::BalanceMeasures& current() const { return current_; }
 
 signals:
     void recordingChanged();
@@ -113,14 +113,14 @@ private:
 
     QString recording_;
     // Shared with an export running on a worker thread.
-    std::shared_ptr<const fs::RecordingRead> data_ = std::make_shared<const fs::RecordingRead>();
+    std::shared_ptr<const footstation::RecordingRead> data_ = std::make_shared<const footstation::RecordingRead>();
     bool loaded_ = false;
     QString status_;
     double spanStart_ = 0.0, spanEnd_ = 100.0;
-    fs::PlateGeometry geometry_;
-    fs::RecordingMeasures prepared_;
-    fs::CsvTrial trial_;  // the recording's trial and calibration: the loads in kg, the export's comments
-    fs::BalanceMeasures current_;
+    footstation::PlateGeometry geometry_;
+    footstation::RecordingMeasures prepared_;
+    footstation::CsvTrial trial_;  // the recording's trial and calibration: the loads in kg, the export's comments
+    footstation::BalanceMeasures current_;
     QVariantMap left_, right_, combined_, load_;
     QString exportPath_, exportMessage_;
     bool exporting_ = false;

@@ -9,11 +9,11 @@
 namespace fsqt {
 namespace {
 
-fs::PointerButton FromQt(Qt::MouseButton b) {
+footstation::PointerButton FromQt(Qt::MouseButton b) {
     switch (b) {
-        case Qt::RightButton: return fs::PointerButton::Right;
-        case Qt::MiddleButton: return fs::PointerButton::Middle;
-        default: return fs::PointerButton::Left;
+        case Qt::RightButton: return footstation::PointerButton::Right;
+        case Qt::MiddleButton: return footstation::PointerButton::Middle;
+        default: return footstation::PointerButton::Left;
     }
 }
 
@@ -125,13 +125,13 @@ void ButtonElement::touchEvent(QTouchEvent* event) {
             touchId_ = p.id();
             SetPressed(true);
             button_.OnPointerEnter();
-            button_.OnPointerDown(fs::PointerButton::Touch);
+            button_.OnPointerDown(footstation::PointerButton::Touch);
         } else if (p.state() == QEventPoint::Released && p.id() == touchId_) {
             touchId_ = -1;
             const bool wasPressed = pressed_;
             SetPressed(false);
-            button_.OnPointerUp(fs::PointerButton::Touch);
-            if (wasPressed && contains(p.position())) button_.OnPointerClick(fs::PointerButton::Touch);
+            button_.OnPointerUp(footstation::PointerButton::Touch);
+            if (wasPressed && contains(p.position())) button_.OnPointerClick(footstation::PointerButton::Touch);
             button_.OnPointerExit();
         }
     }
@@ -141,7 +141,7 @@ void ButtonElement::touchUngrabEvent() {
     if (touchId_ >= 0) {
         touchId_ = -1;
         SetPressed(false);
-        button_.OnPointerUp(fs::PointerButton::Touch);
+        button_.OnPointerUp(footstation::PointerButton::Touch);
         button_.OnPointerExit();
     }
 }

@@ -29,7 +29,7 @@ public:
     ~ButtonElement() override;
 
     // The station button the pointer events go to.
-    fs::MyButton& button() { return button_; }
+    footstation::MyButton& button() { return button_; }
 
     bool interactable() const { return button_.interactable; }
     void setInteractable(bool on);
@@ -45,7 +45,7 @@ public:
     void componentComplete() override;
 
     // A click from the keyboard (Space or Return on the focused button): what a pointer click does.
-    Q_INVOKABLE void activate() { button_.OnPointerClick(fs::PointerButton::Left); }
+    Q_INVOKABLE void activate() { button_.OnPointerClick(footstation::PointerButton::Left); }
 
 signals:
     // Raised with the station button's event lists.
@@ -75,11 +75,11 @@ private:
     void SetPressed(bool on);
     void SetHovered(bool on);
 
-    fs::MyButton button_;
+    footstation::MyButton button_;
     bool pressed_ = false;
     bool hovered_ = false;
     int touchId_ = -1;
-    fs::PointerButton mouseButton_{};  // the button of the press that holds it
+    footstation::PointerButton mouseButton_{};  // the button of the press that holds it
 };
 
 }  // namespace fsqt

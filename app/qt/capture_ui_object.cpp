@@ -16,7 +16,7 @@ void CaptureUIObject::setWeighingScale2(PlateLinkObject* l) {
     emit linksChanged();
 }
 
-void CaptureUIObject::SetLink(ScreenElementItem*& held, fs::ScreenElement*& link, ScreenElementItem* e) {
+void CaptureUIObject::SetLink(ScreenElementItem*& held, footstation::ScreenElement*& link, ScreenElementItem* e) {
     held = e;
     link = e;
     emit linksChanged();
@@ -109,19 +109,19 @@ void CaptureUIObject::setPlateLengthCm(double cm) {
 }
 
 QPointF CaptureUIObject::Cm(float x, float y) const {
-    fs::PlateGeometry g = geometry_;
+    footstation::PlateGeometry g = geometry_;
     g.widthMax = ui_.widthMax;
     g.heighMax = ui_.heighMax;
-    fs::WeighingScaleCapture sample{};
+    footstation::WeighingScaleCapture sample{};
     sample.posX = x;
     sample.posY = y;
-    const fs::CopCm cm = fs::FootCopCm(sample, g);
+    const footstation::CopCm cm = footstation::FootCopCm(sample, g);
     return {cm.x, cm.y};
 }
 
 QString CaptureUIObject::lastZeroTime() const {
     if (ui_.zeroCount == 0) return {};
-    const fs::LocalDateTime& t = ui_.lastZeroTime;
+    const footstation::LocalDateTime& t = ui_.lastZeroTime;
     return QStringLiteral("%1:%2:%3")
         .arg(t.hour, 2, 10, QLatin1Char('0'))
         .arg(t.minute, 2, 10, QLatin1Char('0'))

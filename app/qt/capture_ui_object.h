@@ -66,8 +66,8 @@ public:
     explicit CaptureUIObject(QObject* parent = nullptr) : ComponentObject(parent) {}
     ~CaptureUIObject() override { Leave(); }
 
-    fs::WeighingScaleCaptureUI& ui() { return ui_; }
-    fs::Component& component() override { return ui_; }
+    footstation::WeighingScaleCaptureUI& ui() { return ui_; }
+    footstation::Component& component() override { return ui_; }
     void Publish() override;
     void Joining(Station& station) override;
 
@@ -106,7 +106,7 @@ public:
     double youjiaoY() const { return ui_.youjiaoY; }
     bool isZhanding() const { return ui_.isZhanding; }
     double zhandingjishi() const { return ui_.zhandingjishi; }
-    QString recorderState() const { return QString::fromUtf8(fs::RecorderStateName(ui_.recorderState)); }
+    QString recorderState() const { return QString::fromUtf8(footstation::RecorderStateName(ui_.recorderState)); }
     QString lastError() const { return QString::fromStdString(ui_.lastError); }
     bool zeroQuestion() const { return ui_.zeroQuestion; }
     int zeroCount() const { return ui_.zeroCount; }
@@ -138,7 +138,7 @@ signals:
 
 private:
     QPointF Cm(float x, float y) const;
-    void SetLink(ScreenElementItem*& held, fs::ScreenElement*& link, ScreenElementItem* e);
+    void SetLink(ScreenElementItem*& held, footstation::ScreenElement*& link, ScreenElementItem* e);
     void SyncWidgets();
     static void AppendSlider(QQmlListProperty<SliderElement>* list, SliderElement* s);
     static qsizetype SliderCount(QQmlListProperty<SliderElement>* list);
@@ -149,7 +149,7 @@ private:
     static TextElement* TextAt(QQmlListProperty<TextElement>* list, qsizetype i);
     static void ClearTexts(QQmlListProperty<TextElement>* list);
 
-    fs::WeighingScaleCaptureUI ui_;
+    footstation::WeighingScaleCaptureUI ui_;
     PlateLinkObject* link1_ = nullptr;
     PlateLinkObject* link2_ = nullptr;
     ScreenElementItem* zuoPoint_ = nullptr;
@@ -161,12 +161,12 @@ private:
     QList<SliderElement*> sliders_;
     QList<TextElement*> texts_;
     LineLayer* lineLayer_ = nullptr;
-    fs::PlateGeometry geometry_;
+    footstation::PlateGeometry geometry_;
 
     struct Shown {
         float zuojiaoSum = 0, youjiaoSum = 0, zuojiaoX = 0, zuojiaoY = 0, youjiaoX = 0, youjiaoY = 0, zhandingjishi = 0;
         bool isZhanding = false;
-        fs::RecorderState recorder = fs::RecorderState::Idle;
+        footstation::RecorderState recorder = footstation::RecorderState::Idle;
         std::string lastError;
         bool zeroQuestion = false, capturing = false;
         int zeroCount = 0;

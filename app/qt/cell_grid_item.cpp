@@ -20,7 +20,7 @@ PainterNode::Picture CellPicture(const std::vector<GridCell*>& cells, int column
     const double ch = rows > 0 ? height / rows : 0.0;
     for (int i = 0; i < n; ++i) {
         const GridCell& c = *cells[static_cast<std::size_t>(i)];
-        const fs::Color color = c.GetColor();
+        const footstation::Color color = c.GetColor();
         if (!c.Visible() || color.a <= 0.0f || c.LocalScale() <= 0.0f) continue;
         const double cx = (i % columns + 0.5) * cw, cy = (i / columns + 0.5) * ch;
         const double hw = std::max(0.0, (cw - gap) / 2.0) * c.LocalScale(), hh = std::max(0.0, (ch - gap) / 2.0) * c.LocalScale();
@@ -37,7 +37,7 @@ GridCell::~GridCell() {
     if (grid_) grid_->CellGone(this);
 }
 
-void GridCell::SetColor(const fs::Color& color) {
+void GridCell::SetColor(const footstation::Color& color) {
     if (color == color_) return;
     color_ = color;
     if (grid_) grid_->CellChanged();
@@ -85,12 +85,12 @@ void CellGridItem::setColor(const QColor& c) {
 
 QColor CellGridItem::cellColor(int index) const {
     if (index < 0 || index >= count()) return {};
-    const fs::Color& c = cells_[static_cast<std::size_t>(index)]->color_;
+    const footstation::Color& c = cells_[static_cast<std::size_t>(index)]->color_;
     return QColor::fromRgbF(c.r, c.g, c.b, c.a);
 }
 
-std::unique_ptr<fs::CellImage> CellGridItem::Clone() {
-    const fs::Color look{look_.redF(), look_.greenF(), look_.blueF(), look_.alphaF()};
+std::unique_ptr<footstation::CellImage> CellGridItem::Clone() {
+    const footstation::Color look{look_.redF(), look_.greenF(), look_.blueF(), look_.alphaF()};
     auto cell = std::make_unique<GridCell>(this, look);
     cells_.push_back(cell.get());
     CellChanged();

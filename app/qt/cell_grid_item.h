@@ -20,13 +20,13 @@ namespace fsqt {
 
 class CellGridItem;
 
-class GridCell final : public fs::CellImage {
+class GridCell final : public footstation::CellImage {
 public:
-    GridCell(CellGridItem* grid, fs::Color color) : grid_(grid), color_(color) {}
+    GridCell(CellGridItem* grid, footstation::Color color) : grid_(grid), color_(color) {}
     ~GridCell() override;
 
-    fs::Color GetColor() const override { return color_; }
-    void SetColor(const fs::Color& color) override;
+    footstation::Color GetColor() const override { return color_; }
+    void SetColor(const footstation::Color& color) override;
     const std::string& Name() const override { return name_; }
     void SetName(std::string name) override { name_ = std::move(name); }
     bool Visible() const override { return visible_; }
@@ -37,13 +37,13 @@ public:
 private:
     friend class CellGridItem;
     CellGridItem* grid_;
-    fs::Color color_;
+    footstation::Color color_;
     std::string name_;
     bool visible_ = true;
     float scale_ = 1.0f;
 };
 
-class CellGridItem : public QQuickItem, public fs::CellImageTemplate {
+class CellGridItem : public QQuickItem, public footstation::CellImageTemplate {
     Q_OBJECT
     QML_NAMED_ELEMENT(CellGrid)
     Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY layoutChanged)
@@ -66,7 +66,7 @@ public:
     // The present colour of cell `index` (tests and the scene's read-outs).
     Q_INVOKABLE QColor cellColor(int index) const;
 
-    std::unique_ptr<fs::CellImage> Clone() override;
+    std::unique_ptr<footstation::CellImage> Clone() override;
 
     // Called by the cells.
     void CellChanged();

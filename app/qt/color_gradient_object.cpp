@@ -13,7 +13,7 @@ void ColorGradientObject::setAlphaKeys(const QVariantList& keys) {
 }
 
 void ColorGradientObject::Rebuild() {
-    std::vector<fs::GradientColorKey> colors;
+    std::vector<footstation::GradientColorKey> colors;
     for (const QVariant& k : colorKeys_) {
         const QVariantList pair = k.toList();
         if (pair.size() != 2) {
@@ -23,7 +23,7 @@ void ColorGradientObject::Rebuild() {
         const QColor c = pair[1].value<QColor>();
         colors.push_back({c.redF(), c.greenF(), c.blueF(), pair[0].toFloat()});
     }
-    std::vector<fs::GradientAlphaKey> alphas;
+    std::vector<footstation::GradientAlphaKey> alphas;
     for (const QVariant& k : alphaKeys_) {
         const QVariantList pair = k.toList();
         if (pair.size() != 2) {
@@ -37,7 +37,7 @@ void ColorGradientObject::Rebuild() {
 }
 
 QColor ColorGradientObject::at(qreal position) const {
-    const fs::Color c = gradient_.Evaluate(static_cast<float>(position));
+    const footstation::Color c = gradient_.Evaluate(static_cast<float>(position));
     return QColor::fromRgbF(c.r, c.g, c.b, c.a);
 }
 

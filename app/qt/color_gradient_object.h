@@ -30,7 +30,7 @@ public:
     QVariantList alphaKeys() const { return alphaKeys_; }
     void setAlphaKeys(const QVariantList& keys);
 
-    const fs::ColorGradient& gradient() const { return gradient_; }
+    const footstation::ColorGradient& gradient() const { return gradient_; }
     // The colour at a position, as the station evaluates it (the scene draws its legend with it).
     Q_INVOKABLE QColor at(qreal position) const;
 
@@ -42,7 +42,7 @@ private:
 
     QVariantList colorKeys_;
     QVariantList alphaKeys_;
-    fs::ColorGradient gradient_;
+    footstation::ColorGradient gradient_;
 };
 
 }  // namespace fsqt

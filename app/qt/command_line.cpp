@@ -12,13 +12,13 @@
 namespace fsqt {
 QStringList DefaultAcceptedSenderNetworks() {
     QStringList out;
-    for (const auto& s : fs::DefaultAcceptedSenders()) out << QString::fromStdString(s);
+    for (const auto& s : footstation::DefaultAcceptedSenders()) out << QString::fromStdString(s);
     return out;
 }
 
 QString DefaultDataRoot() {
-    fs::ScopedDataRoot platformsOwn{std::filesystem::path()};
-    return QString::fromStdString(fs::PathToUtf8(fs::StorageLayout::DataRoot()));
+    footstation::ScopedDataRoot platformsOwn{std::filesystem::path()};
+    return QString::fromStdString(footstation::PathToUtf8(footstation::StorageLayout::DataRoot()));
 }
 
 CommandLineResult ParseCommandLine(const QStringList& arguments) {
@@ -156,7 +156,7 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     };
     auto readAddress = [&](const QCommandLineOption& opt, QString& out) {
         const QString v = p.value(opt);
-        if (!fs::ParseIpv4(v.toStdString())) {
+        if (!footstation::ParseIpv4(v.toStdString())) {
             if (error.isEmpty()) error = QStringLiteral("--%1 takes an IPv4 address, not \"%2\"").arg(opt.names().first(), v);
             return;
         }
@@ -175,7 +175,7 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     readPort(diag1Port, s.diag1Port);
     auto readSender = [&](const QCommandLineOption& opt, QString& out) {
         const QString v = p.value(opt).trimmed();
-        if (!v.isEmpty() && !fs::ParseExpectedSender(v.toStdString())) {
+        if (!v.isEmpty() && !footstation::ParseExpectedSender(v.toStdString())) {
             if (error.isEmpty()) error = QStringLiteral("--%1 takes ADDRESS or ADDRESS:PORT, not \"%2\"").arg(opt.names().first(), v);
             return;
         }
@@ -190,7 +190,7 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     try {
         std::vector<std::string> nets;
         for (const QString& n : s.acceptedSenders) nets.push_back(n.toStdString());
-        fs::SenderFilter check(nets);
+        footstation::SenderFilter check(nets);
     } catch (const std::exception& e) {
         if (error.isEmpty()) error = QStringLiteral("--accept: %1").arg(QString::fromUtf8(e.what()));
     }
@@ -200,13 +200,13 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
         s.camera = p.value(camera).trimmed();
         if (s.camera.isEmpty() && error.isEmpty()) error = QStringLiteral("--camera takes a camera's name or test-pattern");
     }
-    if (const auto plate = fs::ParsePlateSize(p.value(plateSize).toStdString())) {
+    if (const auto plate = footstation::ParsePlateSize(p.value(plateSize).toStdString())) {
         s.plateWidthCm = plate->widthCm;
         s.plateLengthCm = plate->lengthCm;
     } else if (error.isEmpty()) {
         error = QStringLiteral("--plate-size takes WIDTHxLENGTH in cm, not \"%1\"").arg(p.value(plateSize));
     }
-    if (const auto distance = fs::ParsePlateDistance(p.value(plateDistance).toStdString()))
+    if (const auto distance = footstation::ParsePlateDistance(p.value(plateDistance).toStdString()))
         s.plateDistanceCm = *distance;
     else if (error.isEmpty())
         error = QStringLiteral("--plate-distance takes a distance in cm, not \"%1\"").arg(p.value(plateDistance));

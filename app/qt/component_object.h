@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QtQml/qqmlparserstatus.h>
 
-namespace fs {
+namespace footstation {
 class Component;
 }
 
@@ -23,7 +23,7 @@ public:
     explicit ComponentObject(QObject* parent = nullptr) : QObject(parent) {}
     ~ComponentObject() override;
 
-    virtual fs::Component& component() = 0;
+    virtual footstation::Component& component() = 0;
     // Components join the loop in this order (then in the scene's order), so that they start in
     // it: the device links bind their ports before the diagnostic receivers that may share one.
     virtual int JoinOrder() const { return 0; }

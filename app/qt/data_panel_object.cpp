@@ -15,7 +15,7 @@
 namespace fsqt {
 
 // A scene object that is an item of the page: shown and hidden with it.
-class DataPanelObject::ItemObject final : public fs::SceneObject {
+class DataPanelObject::ItemObject final : public footstation::SceneObject {
 public:
     explicit ItemObject(QQuickItem* item) : item_(item) {}
     bool Visible() const override { return item_ && item_->isVisible(); }
@@ -27,7 +27,7 @@ private:
     QPointer<QQuickItem> item_;
 };
 
-void ReviewWidgets::LinkTo(fs::DataPanel& p) const {
+void ReviewWidgets::LinkTo(footstation::DataPanel& p) const {
     const ReviewWidgets& w = *this;
     p.timer = w.timer;
     p.zuokaifangText = w.zuokaifangText;
@@ -76,7 +76,7 @@ DataPanelObject::~DataPanelObject() {
 
 void DataPanelObject::componentComplete() {
     if (Station* s = Station::Of(qmlEngine(this))) {
-        fetcher_ = std::make_unique<fs::ThreadFileFetcher>(s->Loop());
+        fetcher_ = std::make_unique<footstation::ThreadFileFetcher>(s->Loop());
         panel_.fetcher = fetcher_.get();
     }
     ComponentObject::componentComplete();
@@ -123,7 +123,7 @@ void DataPanelObject::setLineDrawing(LineLayer* l) {
 void DataPanelObject::setSmoothUi3DCamera(QObject* c) {
     camera_ = c;
     auto* object = dynamic_cast<ComponentObject*>(c);
-    panel_.smoothUi3DCamera = object ? dynamic_cast<fs::CameraMove*>(&object->component()) : nullptr;
+    panel_.smoothUi3DCamera = object ? dynamic_cast<footstation::CameraMove*>(&object->component()) : nullptr;
     if (c && !panel_.smoothUi3DCamera) qmlWarning(this) << "smoothUi3DCamera is not a camera-move component";
     emit linksChanged();
 }
@@ -237,12 +237,12 @@ void DataPanelObject::PublishPlayState() {
     emit stateChanged();
 }
 
-void DataPanelObject::onPlayButton() { Control(&fs::DataPanel::OnPlayButton); }
-void DataPanelObject::onPauseButton() { Control(&fs::DataPanel::OnPauseButton); }
-void DataPanelObject::onNextFrame() { Control(&fs::DataPanel::OnNextFrame); }
-void DataPanelObject::onPrevFrame() { Control(&fs::DataPanel::OnPrevFrame); }
+void DataPanelObject::onPlayButton() { Control(&footstation::DataPanel::OnPlayButton); }
+void DataPanelObject::onPauseButton() { Control(&footstation::DataPanel::OnPauseButton); }
+void DataPanelObject::onNextFrame() { Control(&footstation::DataPanel::OnNextFrame); }
+void DataPanelObject::onPrevFrame() { Control(&footstation::DataPanel::OnPrevFrame); }
 
-void DataPanelObject::Control(void (fs::DataPanel::*operation)()) {
+void DataPanelObject::Control(void (footstation::DataPanel::*operation)()) {
     (panel_.*operation)();
     PublishPlayState();
 }

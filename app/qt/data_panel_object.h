@@ -80,7 +80,7 @@ class ReviewWidgets : public QObject {
 public:
     using QObject::QObject;
     // Links the widgets to the component's fields (a widget left unset stays unlinked).
-    void LinkTo(fs::DataPanel& p) const;
+    void LinkTo(footstation::DataPanel& p) const;
 
     TextElement* timer = nullptr;
     TextElement* zuokaifangText = nullptr;
@@ -153,8 +153,8 @@ public:
     explicit DataPanelObject(QObject* parent = nullptr);
     ~DataPanelObject() override;
 
-    fs::DataPanel& panel() { return panel_; }
-    fs::Component& component() override { return panel_; }
+    footstation::DataPanel& panel() { return panel_; }
+    footstation::Component& component() override { return panel_; }
     void Publish() override;
     void componentComplete() override;
 
@@ -221,15 +221,15 @@ private:
     class ItemObject;
     void PublishPlayState();
     // Runs a control of the component and publishes the play state it leaves.
-    void Control(void (fs::DataPanel::*operation)());
+    void Control(void (footstation::DataPanel::*operation)());
     void Open(const QString& name);
     void FinishLoad(const QString& error);
     void HandRecordingToMeasures();
     // Moves a zoom window that the present sample has left so that it shows the sample again.
     void KeepSampleInView();
 
-    fs::DataPanel panel_;
-    std::unique_ptr<fs::ThreadFileFetcher> fetcher_;
+    footstation::DataPanel panel_;
+    std::unique_ptr<footstation::ThreadFileFetcher> fetcher_;
     QPointer<QQuickItem> root_;
     QPointer<ReviewWidgets> widgets_;
     QPointer<VideoPlayerAdapter> player_;
@@ -237,7 +237,7 @@ private:
     QPointer<LineLayer> lineLayer_;
     QPointer<QObject> camera_;
     QPointer<BalanceMeasuresObject> measures_;
-    fs::DataZoom dataZoom_;
+    footstation::DataZoom dataZoom_;
     std::uint64_t measuredGeneration_ = 0;  // the recording generation the measures hold
     int keptIndex_ = 0;  // the sample KeepSampleInView saw last
     std::unique_ptr<ItemObject> rootObject_;

@@ -24,7 +24,7 @@ public:
     explicit ServerObject(QObject* parent = nullptr) : ComponentObject(parent) {}
     ~ServerObject() override { Leave(); }
 
-    fs::Component& component() override { return server_; }
+    footstation::Component& component() override { return server_; }
     int JoinOrder() const override { return 1; }
     void Publish() override;
 
@@ -41,7 +41,7 @@ signals:
     void statusChanged();
 
 private:
-    fs::Server server_;
+    footstation::Server server_;
     QString status_;
 };
 
@@ -57,8 +57,8 @@ public:
     explicit Server1Object(QObject* parent = nullptr) : ComponentObject(parent) {}
     ~Server1Object() override { Leave(); }
 
-    fs::Server1& server() { return server_; }
-    fs::Component& component() override { return server_; }
+    footstation::Server1& server() { return server_; }
+    footstation::Component& component() override { return server_; }
     int JoinOrder() const override { return 1; }
     void Publish() override;
 
@@ -73,7 +73,7 @@ signals:
     void statusChanged();
 
 private:
-    fs::Server1 server_;
+    footstation::Server1 server_;
     QString status_;
     int shownLength_ = 0;
 };
@@ -88,7 +88,7 @@ public:
     explicit AsdasdObject(QObject* parent = nullptr) : ComponentObject(parent) {}
     ~AsdasdObject() override { Leave(); }
 
-    fs::Component& component() override { return copy_; }
+    footstation::Component& component() override { return copy_; }
 
     Server1Object* server1() const { return server1_; }
     void setServer1(Server1Object* s);
@@ -99,7 +99,7 @@ signals:
     void linksChanged();
 
 private:
-    fs::asdasd copy_;
+    footstation::asdasd copy_;
     Server1Object* server1_ = nullptr;
     TextElement* ttttt_ = nullptr;
 };

@@ -41,13 +41,13 @@ class FootViewObject : public ComponentObject {
 public:
     // The component's own link fields, which the properties write.
     struct Fields {
-        fs::SceneObject*& target;
-        fs::MyButton*& MoveBtn;
-        fs::Transform*& leftPoint;
-        fs::Transform*& rightPoint;
-        fs::Transform*& centerPoint;
-        fs::Transform*& MyLine;
-        const fs::Input*& input;
+        footstation::SceneObject*& target;
+        footstation::MyButton*& MoveBtn;
+        footstation::Transform*& leftPoint;
+        footstation::Transform*& rightPoint;
+        footstation::Transform*& centerPoint;
+        footstation::Transform*& MyLine;
+        const footstation::Input*& input;
     };
     FootViewObject(Fields fields, QObject* parent) : ComponentObject(parent), fields_(fields) {}
 
@@ -93,12 +93,12 @@ protected:
         field = value;
         emit linksChanged();
     }
-    void LinkTransform(QPointer<SceneTransform>& held, fs::Transform*& field, SceneTransform* t) {
+    void LinkTransform(QPointer<SceneTransform>& held, footstation::Transform*& field, SceneTransform* t) {
         held = t;
         field = t ? &t->transform() : nullptr;
         emit linksChanged();
     }
-    void LinkButton(QPointer<ButtonElement>& held, fs::MyButton*& field, ButtonElement* b) {
+    void LinkButton(QPointer<ButtonElement>& held, footstation::MyButton*& field, ButtonElement* b) {
         held = b;
         field = b ? &b->button() : nullptr;
         emit linksChanged();
@@ -152,8 +152,8 @@ public:
     explicit CameraMoveObject(QObject* parent = nullptr);
     ~CameraMoveObject() override { Leave(); }
 
-    fs::CameraMove& cameraMove() { return move_; }
-    fs::Component& component() override { return move_; }
+    footstation::CameraMove& cameraMove() { return move_; }
+    footstation::Component& component() override { return move_; }
     void Publish() override;
 
     ButtonElement* magnifyMoveBtn() const { return magnifyMoveBtn_; }
@@ -213,7 +213,7 @@ protected:
     void Set3DActive(bool isActive) override { move_.Set3DActive(isActive); }
 
 private:
-    fs::CameraMove move_;
+    footstation::CameraMove move_;
     QPointer<ButtonElement> magnifyMoveBtn_;
     QPointer<SceneObjectLink> mesh_, video_, image3D_, magnify_;
     QPointer<SceneCamera> myCamera_;
@@ -222,7 +222,7 @@ private:
 
     struct Shown {
         bool isMove = false;
-        fs::TouchType touchType = fs::TouchType::NoneFinger;
+        footstation::TouchType touchType = footstation::TouchType::NoneFinger;
         float rotV = 0, currentObservationDis = 0;
         bool operator==(const Shown&) const = default;
     } shown_;
@@ -258,8 +258,8 @@ public:
     explicit TamrelSmoothUi3DCameraObject(QObject* parent = nullptr);
     ~TamrelSmoothUi3DCameraObject() override { Leave(); }
 
-    fs::TamrelSmoothUi3DCamera& camera() { return camera_; }
-    fs::Component& component() override { return camera_; }
+    footstation::TamrelSmoothUi3DCamera& camera() { return camera_; }
+    footstation::Component& component() override { return camera_; }
     void Publish() override;
 
     SceneTransform* pivot() const { return pivot_; }
@@ -304,7 +304,7 @@ protected:
     void Set3DActive(bool isActive) override { camera_.Set3DActive(isActive); }
 
 private:
-    fs::TamrelSmoothUi3DCamera camera_;
+    footstation::TamrelSmoothUi3DCamera camera_;
     QPointer<SceneTransform> pivot_, transform_;
 
     struct Shown {

@@ -46,27 +46,27 @@ QImage LetterboxedImage(const QImage& image, QSize target) {
     return canvas;
 }
 
-fs::CameraImage CameraImageOf(const QImage& source) {
+footstation::CameraImage CameraImageOf(const QImage& source) {
     QImage image = source;
-    fs::PixelFormat format = fs::PixelFormat::Rgba;
+    footstation::PixelFormat format = footstation::PixelFormat::Rgba;
     switch (image.format()) {
         case QImage::Format_RGBA8888:
         case QImage::Format_RGBA8888_Premultiplied:
-        case QImage::Format_RGBX8888: format = fs::PixelFormat::Rgba; break;
-        case QImage::Format_RGB888: format = fs::PixelFormat::Rgb; break;
+        case QImage::Format_RGBX8888: format = footstation::PixelFormat::Rgba; break;
+        case QImage::Format_RGB888: format = footstation::PixelFormat::Rgb; break;
         case QImage::Format_ARGB32:
         case QImage::Format_ARGB32_Premultiplied:
         case QImage::Format_RGB32:
             // 0xAARRGGBB words: B, G, R, A in memory on a little-endian machine.
             if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-                format = fs::PixelFormat::Bgra;
+                format = footstation::PixelFormat::Bgra;
             } else {
                 image = image.convertToFormat(QImage::Format_RGBA8888);
             }
             break;
         default: image = image.convertToFormat(QImage::Format_RGBA8888); break;
     }
-    fs::CameraImage out;
+    footstation::CameraImage out;
     if (image.isNull()) return out;
     out.width = image.width();
     out.height = image.height();

@@ -22,11 +22,11 @@ namespace fsqt {
 
 // The image's bytes as the station's image, sharing the QImage's storage (converted to a layout
 // the writer reads when it has another).
-fs::CameraImage CameraImageOf(const QImage& image);
+footstation::CameraImage CameraImageOf(const QImage& image);
 // `image` at `target` size with its proportions kept: scaled to fit, centred between black bars.
 QImage LetterboxedImage(const QImage& image, QSize target);
 
-class ItemCamera : public QObject, public fs::SceneCamera {
+class ItemCamera : public QObject, public footstation::SceneCamera {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* item READ item WRITE setItem NOTIFY itemChanged)

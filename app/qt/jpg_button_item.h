@@ -17,14 +17,14 @@ class JpgButtonItem : public ButtonElement {
 
 public:
     explicit JpgButtonItem(QQuickItem* parent = nullptr);
-    fs::JPGButton& jpgButton() { return jpgButton_; }
+    footstation::JPGButton& jpgButton() { return jpgButton_; }
 
 signals:
     void touchDown();
     void touchUp();
 
 private:
-    fs::JPGButton jpgButton_;
+    footstation::JPGButton jpgButton_;
 };
 
 }  // namespace fsqt

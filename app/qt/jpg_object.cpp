@@ -11,7 +11,7 @@ namespace fsqt {
 JpgObject::JpgObject(QObject* parent) : ComponentObject(parent) {
     jpg_.name = "JPG";
 #ifdef FOOTSTATION_HAVE_MEDIA
-    media_ = std::make_unique<fs::JpegMediaRecorder>();
+    media_ = std::make_unique<footstation::JpegMediaRecorder>();
 #endif
     jpg_.mediaRecorder = media_.get();
     jpg_.urlOpener = &desktopOpener_;

@@ -40,12 +40,12 @@ public:
     explicit JpgObject(QObject* parent = nullptr);
     ~JpgObject() override;
 
-    fs::JPG& jpg() { return jpg_; }
-    fs::Component& component() override { return jpg_; }
+    footstation::JPG& jpg() { return jpg_; }
+    footstation::Component& component() override { return jpg_; }
     void Publish() override;
     void Joining(Station& station) override;
     // Replaces the desktop's opener (tests: a headless one); null puts the desktop's back.
-    void SetUrlOpener(fs::UrlOpener* opener) { jpg_.urlOpener = opener ? opener : &desktopOpener_; }
+    void SetUrlOpener(footstation::UrlOpener* opener) { jpg_.urlOpener = opener ? opener : &desktopOpener_; }
 
     ItemCamera* cam() const { return cam_; }
     void setCam(ItemCamera* c);
@@ -74,8 +74,8 @@ signals:
     void saved(const QString& folder);
 
 private:
-    fs::JPG jpg_;
-    std::unique_ptr<fs::MediaRecorder> media_;
+    footstation::JPG jpg_;
+    std::unique_ptr<footstation::MediaRecorder> media_;
     QtUrlOpener desktopOpener_;
     ItemCamera* cam_ = nullptr;
     QPointer<VideoListPanelObject> list_;

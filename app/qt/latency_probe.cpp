@@ -13,7 +13,7 @@
 
 namespace fsqt {
 
-LatencyProbe::LatencyProbe(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui, const fs::Clock& clock, QObject* parent)
+LatencyProbe::LatencyProbe(QQuickWindow& window, footstation::WeighingScaleCaptureUI& ui, const footstation::Clock& clock, QObject* parent)
     : QObject(parent), ui_(ui), clock_(clock) {
     ui_.onDatagramTaken = [this](std::int64_t arrivedNs) {
         std::lock_guard lock(mutex_);
@@ -75,7 +75,7 @@ QString LatencyProbe::Summary(const std::vector<Sample>& samples, std::int64_t f
         .arg(what);
 }
 
-void StartLatencyBench(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui, const fs::Clock& clock, double seconds,
+void StartLatencyBench(QQuickWindow& window, footstation::WeighingScaleCaptureUI& ui, const footstation::Clock& clock, double seconds,
                        double stallSeconds) {
     auto* probe = new LatencyProbe(window, ui, clock, &window);
     const std::int64_t start = clock.NowNs() + 1'000'000'000;  // after a settling second

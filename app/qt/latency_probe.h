@@ -13,10 +13,10 @@
 
 class QQuickWindow;
 
-namespace fs {
+namespace footstation {
 class Clock;
 class WeighingScaleCaptureUI;
-}  // namespace fs
+}  // namespace footstation
 
 namespace fsqt {
 
@@ -29,7 +29,7 @@ public:
         std::int64_t latencyNs;
     };
     // `ui` and `clock` outlive the probe.
-    LatencyProbe(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui, const fs::Clock& clock, QObject* parent = nullptr);
+    LatencyProbe(QQuickWindow& window, footstation::WeighingScaleCaptureUI& ui, const footstation::Clock& clock, QObject* parent = nullptr);
     ~LatencyProbe() override;
 
     std::vector<Sample> Samples() const;
@@ -43,8 +43,8 @@ public:
                            const QString& what = QStringLiteral("datagrams"));
 
 private:
-    fs::WeighingScaleCaptureUI& ui_;
-    const fs::Clock& clock_;
+    footstation::WeighingScaleCaptureUI& ui_;
+    const footstation::Clock& clock_;
     mutable std::mutex mutex_;
     std::vector<std::int64_t> taken_;   // taken since the last synchronisation (GUI thread)
     std::vector<std::int64_t> synced_;  // in the frame being rendered
@@ -57,7 +57,7 @@ private:
 // thread of `stallSeconds` halfway; then prints the figures of the datagrams that arrived before
 // the stall, during it, in the second after it and from a second after it on, to stdout, and quits
 // the application.
-void StartLatencyBench(QQuickWindow& window, fs::WeighingScaleCaptureUI& ui, const fs::Clock& clock, double seconds,
+void StartLatencyBench(QQuickWindow& window, footstation::WeighingScaleCaptureUI& ui, const footstation::Clock& clock, double seconds,
                        double stallSeconds = 0.6);
 
 }  // namespace fsqt

@@ -41,7 +41,7 @@ QList<QPointF> DecimateMinMax(const std::vector<QPointF>& points, std::size_t fi
     return out;
 }
 
-class LineChartAdapter::Serie final : public fs::ChartSerie {
+class LineChartAdapter::Serie final : public footstation::ChartSerie {
 public:
     Serie(LineChartAdapter& chart, QXYSeries* s) : chart_(chart), series(s), name_(s ? s->name().toStdString() : std::string()) {}
     const std::string& Name() const override { return name_; }
@@ -67,7 +67,7 @@ private:
     std::string name_;
 };
 
-class LineChartAdapter::XAxis final : public fs::ChartAxis {
+class LineChartAdapter::XAxis final : public footstation::ChartAxis {
 public:
     explicit XAxis(LineChartAdapter& chart) : chart_(chart) {}
     void AddLabel(std::string label) override {
@@ -86,14 +86,14 @@ public:
     std::vector<std::string> labels;
 };
 
-class LineChartAdapter::YAxis final : public fs::ChartAxis {
+class LineChartAdapter::YAxis final : public footstation::ChartAxis {
 public:
     explicit YAxis(LineChartAdapter& chart) : chart_(chart) {}
     void AddLabel(std::string) override {}
     void ClearLabels() override {}
     std::size_t LabelCount() const override { return 0; }
     // What the axis shows once the chart has the data: the nice maximum of the largest value.
-    double MaxValue() const override { return fs::NiceAxisMaximum(chart_.LargestY()); }
+    double MaxValue() const override { return footstation::NiceAxisMaximum(chart_.LargestY()); }
 
     LineChartAdapter& chart_;
     QPointer<QValueAxis> axis;
@@ -161,10 +161,10 @@ QString LineChartAdapter::label(int i) const {
                : QString();
 }
 
-fs::ChartAxis* LineChartAdapter::FirstXAxis() { return xAxis_.get(); }
-fs::ChartAxis* LineChartAdapter::FirstYAxis() { return yAxis_.get(); }
+footstation::ChartAxis* LineChartAdapter::FirstXAxis() { return xAxis_.get(); }
+footstation::ChartAxis* LineChartAdapter::FirstYAxis() { return yAxis_.get(); }
 
-fs::ChartSerie* LineChartAdapter::GetSerie(std::string_view name) {
+footstation::ChartSerie* LineChartAdapter::GetSerie(std::string_view name) {
     for (const auto& s : series_)
         if (s->Name() == name) return s.get();
     return nullptr;
@@ -174,7 +174,7 @@ void LineChartAdapter::ClearData() {
     for (const auto& s : series_) s->ClearData();
 }
 
-void LineChartAdapter::OnDataZoomRangeChanged(fs::DataZoom& zoom) {
+void LineChartAdapter::OnDataZoomRangeChanged(footstation::DataZoom& zoom) {
     zoomStart_ = std::clamp(zoom.start, 0.0f, 100.0f);
     zoomEnd_ = std::clamp(zoom.end, zoomStart_, 100.0f);
     dirty_ = true;
@@ -229,7 +229,7 @@ void LineChartAdapter::Flush(bool force) {
     }
     if (QValueAxis* y = yAxis_->axis) {
         // Ticks at the nice interval the maximum was found with (five or fewer up to it).
-        const double max = fs::NiceAxisMaximum(LargestY());
+        const double max = footstation::NiceAxisMaximum(LargestY());
         const double raw = max / 5.0;
         const double power = std::pow(10.0, std::floor(std::log10(raw)));
         double interval = power * 10.0;

@@ -1,5 +1,5 @@
 #pragma once
-// The review chart on Qt Charts: the station's line chart (fs::LineChart) over a QML ChartView
+// The review chart on Qt Charts: the station's line chart (footstation::LineChart) over a QML ChartView
 // with line series and a category x axis and a value y axis, handed over by the scene.
 //
 // The adapter keeps every data point itself and gives the chart only what its plot area can show:
@@ -37,7 +37,7 @@ namespace fsqt {
 // `columns` equal slices of the x range, in their order; all points when they are few enough.
 QList<QPointF> DecimateMinMax(const std::vector<QPointF>& points, std::size_t first, std::size_t last, int columns);
 
-class LineChartAdapter : public QObject, public fs::LineChart {
+class LineChartAdapter : public QObject, public footstation::LineChart {
     Q_OBJECT
     QML_ELEMENT
     // The ChartView item (hover is switched off on it), its series and its two axes.
@@ -71,12 +71,12 @@ public:
     int dataCount() const;
     double yMax() const;
 
-    // fs::LineChart
-    fs::ChartAxis* FirstXAxis() override;
-    fs::ChartAxis* FirstYAxis() override;
-    fs::ChartSerie* GetSerie(std::string_view name) override;
+    // footstation::LineChart
+    footstation::ChartAxis* FirstXAxis() override;
+    footstation::ChartAxis* FirstYAxis() override;
+    footstation::ChartSerie* GetSerie(std::string_view name) override;
     void ClearData() override;
-    void OnDataZoomRangeChanged(fs::DataZoom& zoom) override;
+    void OnDataZoomRangeChanged(footstation::DataZoom& zoom) override;
     void RefreshChart() override { Flush(true); }
 
     // Hands what changed to the chart (decimated to the plot's width); `force` redraws anyway.

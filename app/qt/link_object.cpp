@@ -5,7 +5,7 @@
 namespace fsqt {
 
 void LinkObject::Publish() {
-    const fs::FrameLoop* loop = component().Loop();
+    const footstation::FrameLoop* loop = component().Loop();
     if (!loop) return;
     const double now = loop->UnscaledTime();
     const std::uint64_t count = Received();

@@ -91,7 +91,7 @@ protected:
         std::vector<std::string>* acceptedSenders = nullptr;
         std::string* expectedSender = nullptr;
         std::string* bindAddress = nullptr;
-        const fs::UdpReceiver* receiver = nullptr;  // the socket's counters
+        const footstation::UdpReceiver* receiver = nullptr;  // the socket's counters
         const std::string* error = nullptr;         // the link's set-up error
     };
     void SetSettings(Settings s) { settings_ = s; }

@@ -37,7 +37,7 @@ public:
     bool live() const { return live_; }
 
 private:
-    fs::RateMeter meter_;
+    footstation::RateMeter meter_;
     double next_ = 0.0;
     QString error_;
     double rate_ = 0.0;

@@ -30,8 +30,8 @@ public:
     }
     ~MatLinkObject() override { Leave(); }
 
-    fs::UDPManager& link() { return link_; }
-    fs::Component& component() override { return link_; }
+    footstation::UDPManager& link() { return link_; }
+    footstation::Component& component() override { return link_; }
 
     QString ip() const { return BindAddress(); }
     void setIp(const QString& a) { SetBindAddress(a); }
@@ -40,7 +40,7 @@ public:
     double ignoredCount() const { return static_cast<double>(link_.IgnoredCount()); }
 
 private:
-    fs::UDPManager link_;
+    footstation::UDPManager link_;
 };
 
 class PressureImageObject : public ComponentObject {
@@ -59,8 +59,8 @@ public:
     explicit PressureImageObject(QObject* parent = nullptr) : ComponentObject(parent) {}
     ~PressureImageObject() override { Leave(); }
 
-    fs::PressureMeasurement& image() { return image_; }
-    fs::Component& component() override { return image_; }
+    footstation::PressureMeasurement& image() { return image_; }
+    footstation::Component& component() override { return image_; }
     void Publish() override;
 
     MatLinkObject* uDP() const { return link_; }
@@ -81,7 +81,7 @@ signals:
     void stateChanged();
 
 private:
-    fs::PressureMeasurement image_;
+    footstation::PressureMeasurement image_;
     MatLinkObject* link_ = nullptr;
     QPointer<ColorGradientObject> gradient_;
     CellGridItem* grid_ = nullptr;
@@ -100,7 +100,7 @@ public:
     explicit SliderRatioObject(QObject* parent = nullptr) : ComponentObject(parent) {}
     ~SliderRatioObject() override { Leave(); }
 
-    fs::Component& component() override { return move_; }
+    footstation::Component& component() override { return move_; }
 
     PressureImageObject* root1() const { return root1_; }
     void setRoot1(PressureImageObject* r);
@@ -113,7 +113,7 @@ signals:
     void linksChanged();
 
 private:
-    fs::TMoveScal move_;
+    footstation::TMoveScal move_;
     PressureImageObject* root1_ = nullptr;
     PressureImageObject* root2_ = nullptr;
     SliderElement* slider_ = nullptr;

@@ -16,7 +16,7 @@ namespace fsqt {
 
 MyCaptureObject::MyCaptureObject(QObject* parent) : ComponentObject(parent) {
 #ifdef FOOTSTATION_HAVE_MEDIA
-    media_ = std::make_unique<fs::Mp4VideoRecorder>();
+    media_ = std::make_unique<footstation::Mp4VideoRecorder>();
 #endif
     capture_.webcam = &webcam_;
     capture_.mediaRecorder = media_.get();
@@ -119,14 +119,14 @@ void RecordWhenReady(Station& station) {
 
 void FinishRecordingOnExit(Station& station, int timeoutMs) {
     MyCaptureObject* capture = CaptureOf(station);
-    if (!capture || capture->capture().state == fs::MyCaptureState::Idle ||
-        capture->capture().state == fs::MyCaptureState::NoWebcam)
+    if (!capture || capture->capture().state == footstation::MyCaptureState::Idle ||
+        capture->capture().state == footstation::MyCaptureState::NoWebcam)
         return;
-    fs::Log::Info("the station closes while recording: the recording is stopped and saved first");
+    footstation::Log::Info("the station closes while recording: the recording is stopped and saved first");
     if (capture->canStop()) capture->stopRecording();
     QElapsedTimer t;
     t.start();
-    while (capture->capture().state == fs::MyCaptureState::Finishing && t.elapsed() < timeoutMs) {
+    while (capture->capture().state == footstation::MyCaptureState::Finishing && t.elapsed() < timeoutMs) {
         station.Tick();
         QCoreApplication::processEvents();
         QThread::msleep(5);

@@ -45,8 +45,8 @@ public:
     explicit MyCaptureObject(QObject* parent = nullptr);
     ~MyCaptureObject() override { Leave(); }
 
-    fs::MyCapture& capture() { return capture_; }
-    fs::Component& component() override { return capture_; }
+    footstation::MyCapture& capture() { return capture_; }
+    footstation::Component& component() override { return capture_; }
     void Publish() override;
     void Joining(Station& station) override;
 
@@ -66,10 +66,10 @@ public:
     bool isJilu() const { return capture_.isJilu; }
     double timer() const { return capture_.timer; }
     QString elapsed() const;
-    QString state() const { return QString::fromUtf8(fs::MyCaptureStateName(capture_.state)); }
-    bool canRecord() const { return capture_.state == fs::MyCaptureState::Idle; }
+    QString state() const { return QString::fromUtf8(footstation::MyCaptureStateName(capture_.state)); }
+    bool canRecord() const { return capture_.state == footstation::MyCaptureState::Idle; }
     bool canStop() const {
-        return capture_.state == fs::MyCaptureState::Starting || capture_.state == fs::MyCaptureState::Recording;
+        return capture_.state == footstation::MyCaptureState::Starting || capture_.state == footstation::MyCaptureState::Recording;
     }
     QString lastError() const { return QString::fromStdString(capture_.lastError); }
     QString lastVideoPath() const { return QString::fromStdString(capture_.lastVideoPath); }
@@ -87,15 +87,15 @@ signals:
     void stateChanged();
 
 private:
-    fs::MyCapture capture_;
+    footstation::MyCapture capture_;
     QtWebcam webcam_;
-    std::unique_ptr<fs::VideoRecorder> media_;
+    std::unique_ptr<footstation::VideoRecorder> media_;
     TextElement* jishi_ = nullptr;
     WebcamPicture* picture_ = nullptr;
     QPointer<VideoListPanelObject> list_;
 
     struct Shown {
-        fs::MyCaptureState state = fs::MyCaptureState::NoWebcam;
+        footstation::MyCaptureState state = footstation::MyCaptureState::NoWebcam;
         long long wholeSeconds = -1;
         std::string lastError, lastVideoPath;
         std::uint64_t frames = 0, dropped = 0;

@@ -14,7 +14,7 @@ void PickRayCaster::setView(QQuickItem* v) {
     emit viewChanged();
 }
 
-std::optional<glm::vec3> PickRayCaster::Raycast(const fs::Ray& ray) const {
+std::optional<glm::vec3> PickRayCaster::Raycast(const footstation::Ray& ray) const {
     if (!view_) return std::nullopt;
     // The pick result is a value type of the View3D's QML interface; it is reached through the
     // meta-object system, as QML reaches it.

@@ -24,8 +24,8 @@ public:
     }
     ~PlateLinkObject() override { Leave(); }
 
-    fs::WeighingScale& link() { return link_; }
-    fs::Component& component() override { return link_; }
+    footstation::WeighingScale& link() { return link_; }
+    footstation::Component& component() override { return link_; }
 
     QString bindAddress() const { return BindAddress(); }
     void setBindAddress(const QString& a) { SetBindAddress(a); }
@@ -41,7 +41,7 @@ public:
     std::string Warning() const override { return link_.SenderConflict(); }
 
 private:
-    fs::WeighingScale link_;
+    footstation::WeighingScale link_;
 };
 
 }  // namespace fsqt

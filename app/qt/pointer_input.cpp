@@ -40,7 +40,7 @@ void PointerInput::setPixelsPerAxisUnit(double v) {
 
 void PointerInput::componentComplete() {
     QQuickItem::componentComplete();
-    if (Station* s = Station::Of(qmlEngine(this))) state_ = std::make_unique<fs::HeadlessInput>(s->Loop());
+    if (Station* s = Station::Of(qmlEngine(this))) state_ = std::make_unique<footstation::HeadlessInput>(s->Loop());
     Watch(window());
 }
 
@@ -84,7 +84,7 @@ bool PointerInput::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Control) state_->SetKey(fs::KeyCode::LeftControl, event->type() == QEvent::KeyPress);
+            if (key->key() == Qt::Key_Control) state_->SetKey(footstation::KeyCode::LeftControl, event->type() == QEvent::KeyPress);
             break;
         }
         case QEvent::Leave:
@@ -93,7 +93,7 @@ bool PointerInput::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusOut:
             // Keys released while the window had no focus never arrive.
-            state_->SetKey(fs::KeyCode::LeftControl, false);
+            state_->SetKey(footstation::KeyCode::LeftControl, false);
             break;
         default:
             break;
@@ -105,7 +105,7 @@ void PointerInput::OnMouse(QEvent* event) {
     auto* pointer = static_cast<QSinglePointEvent*>(event);
     // A touch screen's synthesised mouse: the touches are what counts.
     if (pointer->pointingDevice() && pointer->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen) return;
-    state_->SetKey(fs::KeyCode::LeftControl, pointer->modifiers().testFlag(Qt::ControlModifier));
+    state_->SetKey(footstation::KeyCode::LeftControl, pointer->modifiers().testFlag(Qt::ControlModifier));
     const QPointF at = pointer->scenePosition();
     const bool inside = Inside(at);
 

@@ -1,10 +1,10 @@
 #pragma once
-// Touch, mouse and keyboard input for the station's components (fs::Input), from Qt's pointer
+// Touch, mouse and keyboard input for the station's components (footstation::Input), from Qt's pointer
 // events on an area of the screen (QML type PointerInput, laid out over a 3D view).
 //
 // The area watches its window's events without taking them, so the buttons and views inside it
 // keep working as they are (a hold button under the pointer still gets its press and release).
-// What the station reads in a frame is what arrived since the previous frame (fs::HeadlessInput's
+// What the station reads in a frame is what arrived since the previous frame (footstation::HeadlessInput's
 // frame rules):
 //
 //   touches          those that began on the area, until they end (they may leave it meanwhile);
@@ -31,7 +31,7 @@
 
 namespace fsqt {
 
-class PointerInput : public QQuickItem, public fs::Input {
+class PointerInput : public QQuickItem, public footstation::Input {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double pixelsPerAxisUnit READ pixelsPerAxisUnit WRITE setPixelsPerAxisUnit NOTIFY settingsChanged)
@@ -45,13 +45,13 @@ public:
 
     void componentComplete() override;
 
-    // fs::Input (all read nothing until the area is in a station's scene)
+    // footstation::Input (all read nothing until the area is in a station's scene)
     int TouchCount() const override { return state_ ? state_->TouchCount() : 0; }
-    fs::Touch GetTouch(int index) const override { return state_ ? state_->GetTouch(index) : fs::Touch{}; }
+    footstation::Touch GetTouch(int index) const override { return state_ ? state_->GetTouch(index) : footstation::Touch{}; }
     bool GetMouseButton(int button) const override { return state_ && state_->GetMouseButton(button); }
     glm::vec3 MousePosition() const override { return state_ ? state_->MousePosition() : glm::vec3(0.0f); }
     float GetAxis(std::string_view name) const override { return state_ ? state_->GetAxis(name) : 0.0f; }
-    bool GetKey(fs::KeyCode key) const override { return state_ && state_->GetKey(key); }
+    bool GetKey(footstation::KeyCode key) const override { return state_ && state_->GetKey(key); }
 
 signals:
     void settingsChanged();
@@ -68,7 +68,7 @@ private:
     void OnMouse(QEvent* event);
     void OnTouch(QEvent* event);
 
-    std::unique_ptr<fs::HeadlessInput> state_;  // the frame-by-frame state the station reads
+    std::unique_ptr<footstation::HeadlessInput> state_;  // the frame-by-frame state the station reads
     QPointer<QQuickWindow> watched_;
     double pixelsPerAxisUnit_ = 10.0;
     unsigned pressedButtons_ = 0;    // bits of the mouse buttons pressed on the area

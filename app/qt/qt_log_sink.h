@@ -14,9 +14,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcStation)
 
 namespace fsqt {
 
-class QtLogSink : public fs::LogSink {
+class QtLogSink : public footstation::LogSink {
 public:
-    void Write(fs::LogLevel level, std::string_view line) override;
+    void Write(footstation::LogLevel level, std::string_view line) override;
 };
 
 inline constexpr std::uint64_t kLogFileMaxBytes = 5u << 20;

@@ -6,7 +6,7 @@
 
 namespace fsqt {
 
-class QtUrlOpener final : public fs::UrlOpener {
+class QtUrlOpener final : public footstation::UrlOpener {
 public:
     bool OpenURL(const std::string& pathOrUrl) override;
 };

@@ -30,7 +30,7 @@ QStringList CameraNames() {
 }
 
 QtCameraTexture::QtCameraTexture(const QString& deviceName, int width, int height, int framesPerSecond,
-                                 const fs::Clock& clock)
+                                 const footstation::Clock& clock)
     : clock_(clock) {
     QCameraDevice device = QMediaDevices::defaultVideoInput();
     for (const QCameraDevice& d : QMediaDevices::videoInputs())
@@ -56,7 +56,7 @@ QtCameraTexture::QtCameraTexture(const QString& deviceName, int width, int heigh
     connect(sink_.get(), &QVideoSink::videoFrameChanged, this, &QtCameraTexture::OnFrame);
     connect(camera_.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& text) {
         error_ = text;
-        fs::Log::Error("camera " + name_.toStdString() + ": " + text.toStdString());
+        footstation::Log::Error("camera " + name_.toStdString() + ": " + text.toStdString());
     });
 }
 
@@ -73,7 +73,7 @@ void QtCameraTexture::OnFrame(const QVideoFrame& frame) {
     const std::int64_t arrivedNs = clock_.NowNs();
     QImage picture = frame.toImage().convertToFormat(QImage::Format_ARGB32);
     if (picture.isNull()) return;
-    auto image = fs::VideoImage::Make(picture.width(), picture.height(), fs::PixelFormat::Bgra);
+    auto image = footstation::VideoImage::Make(picture.width(), picture.height(), footstation::PixelFormat::Bgra);
     for (int y = 0; y < picture.height(); ++y)
         std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image->stride),
                     picture.constScanLine(y), static_cast<std::size_t>(image->stride));
@@ -83,8 +83,8 @@ void QtCameraTexture::OnFrame(const QVideoFrame& frame) {
     Publish(std::move(image));
 }
 
-fs::AsyncResult<bool> QtWebcam::RequestUserAuthorization() {
-    fs::AsyncResult<bool> answer;
+footstation::AsyncResult<bool> QtWebcam::RequestUserAuthorization() {
+    footstation::AsyncResult<bool> answer;
 #ifdef Q_OS_ANDROID
     auto future = QtAndroidPrivate::requestPermission(QtAndroidPrivate::Camera);
     auto* watcher = new QFutureWatcher<QtAndroidPrivate::PermissionResult>();
@@ -101,7 +101,7 @@ fs::AsyncResult<bool> QtWebcam::RequestUserAuthorization() {
     return answer;
 }
 
-std::unique_ptr<fs::WebCamTexture> QtWebcam::MakeTexture(int requestedWidth, int requestedHeight, int framesPerSecond) {
+std::unique_ptr<footstation::WebCamTexture> QtWebcam::MakeTexture(int requestedWidth, int requestedHeight, int framesPerSecond) {
     testPattern = false;
     note.clear();
     const bool asked = deviceName == kTestPatternCamera;
@@ -109,13 +109,13 @@ std::unique_ptr<fs::WebCamTexture> QtWebcam::MakeTexture(int requestedWidth, int
     if (asked || none) {
         testPattern = true;
         note = none ? QStringLiteral("Test pattern: no camera found") : QStringLiteral("Test pattern");
-        fs::Log::Info(none ? "no camera found: the test pattern stands in" : "the test pattern stands in for a camera");
-        return std::make_unique<fs::TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, true, session,
+        footstation::Log::Info(none ? "no camera found: the test pattern stands in" : "the test pattern stands in for a camera");
+        return std::make_unique<footstation::TestPatternTexture>(requestedWidth, requestedHeight, framesPerSecond, true, session,
                                                         &FrameClock());
     }
     if (!deviceName.isEmpty() && !CameraNames().contains(deviceName)) {
         note = QStringLiteral("Camera \"%1\" not found: the default camera is used").arg(deviceName);
-        fs::Log::Warning(note.toStdString());
+        footstation::Log::Warning(note.toStdString());
     }
     return std::make_unique<QtCameraTexture>(deviceName, requestedWidth, requestedHeight, framesPerSecond, FrameClock());
 }

@@ -25,13 +25,13 @@ inline const QString kTestPatternCamera = QStringLiteral("test-pattern");
 // The names of the cameras found, the default one first.
 QStringList CameraNames();
 
-class QtCameraTexture final : public QObject, public fs::WebCamTexture {
+class QtCameraTexture final : public QObject, public footstation::WebCamTexture {
     Q_OBJECT
 
 public:
     // Images are stamped on `clock` (it outlives the texture): when the camera filmed them where
     // Qt gives the frame's start time, else when they arrived.
-    QtCameraTexture(const QString& deviceName, int width, int height, int framesPerSecond, const fs::Clock& clock);
+    QtCameraTexture(const QString& deviceName, int width, int height, int framesPerSecond, const footstation::Clock& clock);
     ~QtCameraTexture() override;
 
     void Play() override;
@@ -50,22 +50,22 @@ private:
     std::unique_ptr<QMediaCaptureSession> session_;
     std::unique_ptr<QVideoSink> sink_;
     std::uint64_t sequence_ = 0;
-    const fs::Clock& clock_;
-    fs::CameraTimeMapper filmed_;
+    const footstation::Clock& clock_;
+    footstation::CameraTimeMapper filmed_;
 };
 
-class QtWebcam final : public fs::Webcam {
+class QtWebcam final : public footstation::Webcam {
 public:
     // The camera to use: a device's name, "test-pattern", or empty for the default camera.
     QString deviceName;
-    const fs::RecordingSession* session = nullptr;  // whose samples the test pattern shows
+    const footstation::RecordingSession* session = nullptr;  // whose samples the test pattern shows
     // Set by MakeTexture: the test pattern stands in, and why ("no camera found").
     bool testPattern = false;
     QString note;
 
-    fs::AsyncResult<bool> RequestUserAuthorization() override;
+    footstation::AsyncResult<bool> RequestUserAuthorization() override;
     bool HasUserAuthorization() const override { return granted_; }
-    std::unique_ptr<fs::WebCamTexture> MakeTexture(int requestedWidth, int requestedHeight, int framesPerSecond) override;
+    std::unique_ptr<footstation::WebCamTexture> MakeTexture(int requestedWidth, int requestedHeight, int framesPerSecond) override;
     std::vector<std::string> Devices() const override;
 
 private:

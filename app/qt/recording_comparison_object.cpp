@@ -21,16 +21,16 @@ namespace fsqt {
 
 namespace {
 
-const fs::CopMeasures& FootMeasures(const fs::BalanceMeasures& m, int foot) {
+const footstation::CopMeasures& FootMeasures(const footstation::BalanceMeasures& m, int foot) {
     return foot == 0 ? m.left : foot == 1 ? m.right : m.combined;
 }
 
-const fs::CopPath& FootPath(const fs::RecordingMeasures& r, int foot) {
+const footstation::CopPath& FootPath(const footstation::RecordingMeasures& r, int foot) {
     return foot == 0 ? r.LeftPath() : foot == 1 ? r.RightPath() : r.CombinedPath();
 }
 
 QString Cell(const std::optional<double>& v) {
-    return v ? QString::fromStdString(fs::FormatFixed(*v, 3)) : QStringLiteral("–");
+    return v ? QString::fromStdString(footstation::FormatFixed(*v, 3)) : QStringLiteral("–");
 }
 
 std::optional<std::string> Condition(const QVariantMap& conditions, const QString& name) {
@@ -53,11 +53,11 @@ void RecordingComparisonObject::classBegin() {
 void RecordingComparisonObject::refresh() {
     QStringList names;
     std::error_code ec;
-    const std::filesystem::path folder = fs::StorageLayout::DataFolder();
+    const std::filesystem::path folder = footstation::StorageLayout::DataFolder();
     if (!folder.empty())
         for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-            const std::string file = fs::PathToUtf8(entry.path().filename());
-            const std::string_view ext = fs::StorageLayout::kDataFileExtension;
+            const std::string file = footstation::PathToUtf8(entry.path().filename());
+            const std::string_view ext = footstation::StorageLayout::kDataFileExtension;
             if (!entry.is_regular_file(ec) || file.size() <= ext.size() || !file.ends_with(ext) || file.starts_with("."))
                 continue;
             names << QString::fromStdString(file.substr(0, file.size() - ext.size()));
@@ -90,12 +90,12 @@ void RecordingComparisonObject::setTrials(TrialObject* trials) {
 RecordingComparisonObject::TrialDetails RecordingComparisonObject::Details(const QString& name) const {
     TrialDetails details;
     details.condition = Condition(conditions_, name);
-    fs::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr;
-    const std::optional<fs::Trial> trial = catalogue ? catalogue->FindTrial(name.toStdString()) : std::nullopt;
+    footstation::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr;
+    const std::optional<footstation::Trial> trial = catalogue ? catalogue->FindTrial(name.toStdString()) : std::nullopt;
     if (!trial) return details;
     details.subject = QString::fromStdString(trial->subjectId);
     if (!details.condition) {
-        const std::string text = fs::ConditionText(trial->condition);
+        const std::string text = footstation::ConditionText(trial->condition);
         if (!text.empty()) details.condition = text;
         details.vision = trial->condition.vision;
     }
@@ -108,12 +108,12 @@ void RecordingComparisonObject::Offer() {
     for (const QString& name : chosen_)
         if (subject = Details(name).subject; !subject.isEmpty()) break;
     QStringList offered = all_;
-    fs::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr;
+    footstation::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr;
     if (!subject.isEmpty() && catalogue) {
         QSet<QString> of;
-        fs::TrialFilter filter;
+        footstation::TrialFilter filter;
         filter.subjectId = subject.toStdString();
-        for (const fs::Trial& t : catalogue->Trials(filter)) of.insert(QString::fromStdString(t.recording));
+        for (const footstation::Trial& t : catalogue->Trials(filter)) of.insert(QString::fromStdString(t.recording));
         offered.removeIf([&](const QString& n) { return !of.contains(n) && !chosen_.contains(n); });
     }
     if (offered == available_ && subject == subject_) return;
@@ -146,7 +146,7 @@ void RecordingComparisonObject::Load() {
         if (read_.contains(name) || pending_.contains(name)) continue;
         pending_.insert(name);
         // The bare file name only: a name never leads out of the data folder.
-        const std::string base = fs::PathToUtf8(fs::PathFromUtf8(name.toStdString()).filename());
+        const std::string base = footstation::PathToUtf8(footstation::PathFromUtf8(name.toStdString()).filename());
         // The task's result: the recording read, or why not.
         using Read = std::pair<Compared, std::string>;
         auto* watcher = new QFutureWatcher<Read>(this);
@@ -158,16 +158,16 @@ void RecordingComparisonObject::Load() {
                 read_.insert(name, r.first);
             } else {
                 errors_.insert(name, QString::fromStdString(r.second));
-                fs::Log::Error("comparison: " + base + ": " + r.second);
+                footstation::Log::Error("comparison: " + base + ": " + r.second);
             }
             Gather();
         });
-        watcher->setFuture(QtConcurrent::run([name, file = fs::StorageLayout::DataFilePath(base), geometry = geometry_]() -> Read {
+        watcher->setFuture(QtConcurrent::run([name, file = footstation::StorageLayout::DataFilePath(base), geometry = geometry_]() -> Read {
             if (file.empty()) return {{}, "there is no data root"};
             try {
-                auto prepared = std::make_shared<const fs::RecordingMeasures>(fs::RecordingSamples(fs::ReadDataFile(file)), geometry);
+                auto prepared = std::make_shared<const footstation::RecordingMeasures>(footstation::RecordingSamples(footstation::ReadDataFile(file)), geometry);
                 return {Compared{name, prepared, prepared->MeasureAll()}, {}};
-            } catch (const fs::DataFileError& e) {
+            } catch (const footstation::DataFileError& e) {
                 return {{}, e.what()};
             }
         }));
@@ -193,20 +193,20 @@ void RecordingComparisonObject::Compare() {
     std::size_t base = 0;
     if (compared_.size() == 2) {
         const TrialDetails da = Details(compared_[0].name), db = Details(compared_[1].name);
-        const std::optional<bool> a = fs::EyesClosed(da.vision, da.condition), b = fs::EyesClosed(db.vision, db.condition);
+        const std::optional<bool> a = footstation::EyesClosed(da.vision, da.condition), b = footstation::EyesClosed(db.vision, db.condition);
         if (a && b && *a != *b) {
             ratioHeading_ = QStringLiteral("Romberg quotient (closed / open)");
             base = *a ? 1 : 0;
         }
     }
-    std::vector<std::vector<fs::NamedMeasure>> measures, ratios;
+    std::vector<std::vector<footstation::NamedMeasure>> measures, ratios;
     for (std::size_t k = 0; k < compared_.size(); ++k) {
-        const fs::CopMeasures& m = FootMeasures(compared_[k].measures, foot_);
-        measures.push_back(fs::NamedMeasures(m));
-        ratios.push_back(k == base ? std::vector<fs::NamedMeasure>{}
-                                   : fs::MeasureRatios(FootMeasures(compared_[base].measures, foot_), m));
+        const footstation::CopMeasures& m = FootMeasures(compared_[k].measures, foot_);
+        measures.push_back(footstation::NamedMeasures(m));
+        ratios.push_back(k == base ? std::vector<footstation::NamedMeasure>{}
+                                   : footstation::MeasureRatios(FootMeasures(compared_[base].measures, foot_), m));
     }
-    const std::vector<fs::NamedMeasure> names = fs::NamedMeasures(fs::CopMeasures{});
+    const std::vector<footstation::NamedMeasure> names = footstation::NamedMeasures(footstation::CopMeasures{});
     for (std::size_t r = 0; r < names.size(); ++r) {
         QVariantList values, quotients;
         for (std::size_t k = 0; k < compared_.size(); ++k) {
@@ -216,7 +216,7 @@ void RecordingComparisonObject::Compare() {
         rows_ << QVariantMap{{QStringLiteral("key"), QString::fromLatin1(names[r].name)},
                              {QStringLiteral("label"), QString::fromUtf8(names[r].label)},
                              {QStringLiteral("unit"), QString::fromUtf8(names[r].unit)},
-                             {QStringLiteral("frequency"), fs::IsFrequencyMeasure(names[r])},
+                             {QStringLiteral("frequency"), footstation::IsFrequencyMeasure(names[r])},
                              {QStringLiteral("values"), values},
                              {QStringLiteral("ratios"), quotients}};
     }
@@ -256,11 +256,11 @@ void ComparisonPlotItem::paint(QPainter* painter) {
     };
     for (const RecordingComparisonObject::Compared& c : comparison_->compared()) {
         Drawn shape;
-        const fs::CopPath& path = FootPath(*c.prepared, foot);
+        const footstation::CopPath& path = FootPath(*c.prepared, foot);
         const std::size_t step = std::max<std::size_t>(1, path.size() / 20'000);
         for (std::size_t i = 0; i < path.size(); i += step)
             if (path[i]) shape.path.emplace_back(mirror * path[i]->x, path[i]->y);
-        const fs::CopMeasures& m = FootMeasures(c.measures, foot);
+        const footstation::CopMeasures& m = FootMeasures(c.measures, foot);
         if (m.ellipseMajorSemiAxisCm && m.ellipseMinorSemiAxisCm && m.meanXCm && m.meanYCm) {
             const double angle = m.ellipseAngleDeg.value_or(0.0) * std::numbers::pi / 180.0;
             for (int k = 0; k <= 96; ++k) {

@@ -82,8 +82,8 @@ public:
     // For the plot: each chosen recording that could be read, prepared, and its measures.
     struct Compared {
         QString name;
-        std::shared_ptr<const fs::RecordingMeasures> prepared;
-        fs::BalanceMeasures measures;
+        std::shared_ptr<const footstation::RecordingMeasures> prepared;
+        footstation::BalanceMeasures measures;
     };
     const std::vector<Compared>& compared() const { return compared_; }
 
@@ -104,7 +104,7 @@ private:
     };
     TrialDetails Details(const QString& name) const;
 
-    fs::PlateGeometry geometry_;
+    footstation::PlateGeometry geometry_;
     QStringList all_, available_, chosen_;
     QPointer<TrialObject> trials_;
     QString subject_;

@@ -16,7 +16,7 @@ namespace fsqt {
 namespace {
 
 // Opens a folder or file with what the desktop opens it with (a file manager, an image viewer).
-class DesktopUrlOpener final : public fs::UrlOpener {
+class DesktopUrlOpener final : public footstation::UrlOpener {
 public:
     bool OpenURL(const std::string& pathOrUrl) override {
         const QString text = QString::fromStdString(pathOrUrl);
@@ -68,7 +68,7 @@ void VideoListPanelObject::setDeletePanel(DeletePanelObject* dialog) {
 void VideoListPanelObject::setDataPanel(QObject* o) {
     dataPanel_ = o;
     auto* object = qobject_cast<ComponentObject*>(o);
-    fs::DataPanel* review = object ? dynamic_cast<fs::DataPanel*>(&object->component()) : nullptr;
+    footstation::DataPanel* review = object ? dynamic_cast<footstation::DataPanel*>(&object->component()) : nullptr;
     panel_.onOpenRecording = nullptr;
     if (review) panel_.onOpenRecording = [review](const std::string& name) { review->Init(name); };
     emit linksChanged();
@@ -88,7 +88,7 @@ void VideoListPanelObject::setWeighingScaleCaptureUI(CaptureUIObject* c) {
 void VideoListPanelObject::setVideoCapture(QObject* o) {
     videoCapture_ = o;
     auto* object = qobject_cast<ComponentObject*>(o);
-    panel_.videoCapture = object ? dynamic_cast<const fs::MyCapture*>(&object->component()) : nullptr;
+    panel_.videoCapture = object ? dynamic_cast<const footstation::MyCapture*>(&object->component()) : nullptr;
     emit linksChanged();
 }
 
@@ -133,21 +133,21 @@ bool VideoListPanelObject::has(const QString& name) const {
 
 QVariantMap VideoListPanelObject::rowInfo(const QString& name) {
     const std::string n = name.toStdString();
-    const std::filesystem::path video = fs::StorageLayout::VideoFilePath(n);
+    const std::filesystem::path video = footstation::StorageLayout::VideoFilePath(n);
     std::error_code ec;
     const bool images = !video.empty() && std::filesystem::is_directory(video, ec);
     auto found = durations_.constFind(name);
     QString duration;
     if (found != durations_.constEnd()) {
         duration = *found;
-    } else if (const std::optional<std::size_t> samples = fs::DataFileSampleCount(n)) {
-        duration = QString::fromStdString(fs::DurationText(*samples));
+    } else if (const std::optional<std::size_t> samples = footstation::DataFileSampleCount(n)) {
+        duration = QString::fromStdString(footstation::DurationText(*samples));
         durations_.insert(name, duration);
     }
-    const std::string when = fs::RecordingTimeText(n);
+    const std::string when = footstation::RecordingTimeText(n);
     return {{QStringLiteral("when"), when.empty() ? name : QString::fromStdString(when)},
             {QStringLiteral("duration"), duration},
-            {QStringLiteral("kind"), QString::fromStdString(fs::RecordingKindText(images))}};
+            {QStringLiteral("kind"), QString::fromStdString(footstation::RecordingKindText(images))}};
 }
 
 void VideoListPanelObject::refresh() {
@@ -178,7 +178,7 @@ QString VideoListPanelObject::nameAt(int row) const {
 
 // ---------------------------------------------------------------- the dialogs
 
-void DeleteDialogObject::LinkDialog(fs::SceneObject*& panel, fs::Text*& errorText, fs::VideoListPanel*& list) {
+void DeleteDialogObject::LinkDialog(footstation::SceneObject*& panel, footstation::Text*& errorText, footstation::VideoListPanel*& list) {
     panel = &dialog_;
     errorText = &dialog_;
     list_ = &list;

@@ -38,7 +38,7 @@ class DeletePanelObject;
 class VideoListPanelObject;
 
 // A dialog's screen object and error text as published state.
-class DialogState : public fs::SceneObject, public fs::Text {
+class DialogState : public footstation::SceneObject, public footstation::Text {
 public:
     bool Visible() const override { return shown; }
     void SetVisible(bool visible) override { shown = visible; }
@@ -48,7 +48,7 @@ public:
     std::string error;
 };
 
-class VideoListPanelObject : public ComponentObject, private fs::SceneObject {
+class VideoListPanelObject : public ComponentObject, private footstation::SceneObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(VideoListPanel)
     Q_PROPERTY(fsqt::ScreenRowModel* rows READ rows WRITE setRows NOTIFY linksChanged)
@@ -68,8 +68,8 @@ public:
     explicit VideoListPanelObject(QObject* parent = nullptr);
     ~VideoListPanelObject() override;
 
-    fs::VideoListPanel& panel() { return panel_; }
-    fs::Component& component() override { return panel_; }
+    footstation::VideoListPanel& panel() { return panel_; }
+    footstation::Component& component() override { return panel_; }
     void Publish() override;
 
     ScreenRowModel* rows() const { return rows_; }
@@ -77,7 +77,7 @@ public:
     DeletePanelObject* deletePanel() const { return deletePanel_; }
     void setDeletePanel(DeletePanelObject* dialog);
     QObject* dataPanel() const { return dataPanel_; }
-    // Any component object of the scene whose component is the review (fs::DataPanel).
+    // Any component object of the scene whose component is the review (footstation::DataPanel).
     void setDataPanel(QObject* o);
     QQuickItem* jiaoPanel() const { return jiaoPanel_; }
     void setJiaoPanel(QQuickItem* item);
@@ -113,18 +113,18 @@ signals:
     void opened(const QString& name);
 
 private:
-    // fs::SceneObject: the review panel, as jiaoPanel.
+    // footstation::SceneObject: the review panel, as jiaoPanel.
     bool Visible() const override { return jiaoPanel_ ? jiaoPanel_->isVisible() : shownReview_; }
     void SetVisible(bool visible) override;
 
-    fs::VideoListPanel panel_;
+    footstation::VideoListPanel panel_;
     QPointer<ScreenRowModel> rows_;
     QPointer<DeletePanelObject> deletePanel_;
     QPointer<QObject> dataPanel_;
     QPointer<QQuickItem> jiaoPanel_;
     QPointer<CaptureUIObject> capture_;
     QPointer<QObject> videoCapture_;
-    std::unique_ptr<fs::UrlOpener> urlOpener_;
+    std::unique_ptr<footstation::UrlOpener> urlOpener_;
     bool shownReview_ = false;
     QString opening_;  // the name being opened, for `opened`
     int shownCount_ = 0;
@@ -161,7 +161,7 @@ signals:
 
 protected:
     // Links the component's dialog object, error text and list (call from the constructor).
-    void LinkDialog(fs::SceneObject*& panel, fs::Text*& errorText, fs::VideoListPanel*& list);
+    void LinkDialog(footstation::SceneObject*& panel, footstation::Text*& errorText, footstation::VideoListPanel*& list);
     virtual void OnConfirm() = 0;
     virtual void OnCancel() = 0;
     // State of the derived dialog that the screen shows too; true when it changed since last asked.
@@ -170,7 +170,7 @@ protected:
     DialogState dialog_;
 
 private:
-    fs::VideoListPanel** list_ = nullptr;
+    footstation::VideoListPanel** list_ = nullptr;
     QPointer<VideoListPanelObject> listPanel_;
     DialogState published_;  // what the screen was last told
 };
@@ -184,8 +184,8 @@ public:
     explicit DeletePanelObject(QObject* parent = nullptr);
     ~DeletePanelObject() override;
 
-    fs::DeletePanel& panel() { return panel_; }
-    fs::Component& component() override { return panel_; }
+    footstation::DeletePanel& panel() { return panel_; }
+    footstation::Component& component() override { return panel_; }
     QString deletePath() const { return QString::fromStdString(panel_.GetDeletePath()); }
 
     Q_INVOKABLE void open(const QString& name);
@@ -195,7 +195,7 @@ private:
     void OnCancel() override { panel_.OnCancelBtn(); }
     bool OwnStateChanged() override;
 
-    fs::DeletePanel panel_;
+    footstation::DeletePanel panel_;
     std::string publishedPath_;
 };
 
@@ -207,8 +207,8 @@ public:
     explicit AllDeletePanelObject(QObject* parent = nullptr);
     ~AllDeletePanelObject() override;
 
-    fs::AllDeletePanel& panel() { return panel_; }
-    fs::Component& component() override { return panel_; }
+    footstation::AllDeletePanel& panel() { return panel_; }
+    footstation::Component& component() override { return panel_; }
 
     Q_INVOKABLE void open();
 
@@ -216,7 +216,7 @@ private:
     void OnConfirm() override { panel_.OnAllDeleteBtn(); }
     void OnCancel() override { panel_.OnAllCancelBtn(); }
 
-    fs::AllDeletePanel panel_;
+    footstation::AllDeletePanel panel_;
 };
 
 }  // namespace fsqt

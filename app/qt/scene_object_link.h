@@ -1,5 +1,5 @@
 #pragma once
-// A scene object the station shows and hides (fs::SceneObject; QML type SceneObjectLink): any item
+// A scene object the station shows and hides (footstation::SceneObject; QML type SceneObjectLink): any item
 // or 3D node of the scene, through its `visible` property. The station's writes do not remove a
 // binding on that property, but the next change of the binding wins: leave it unbound.
 //
@@ -12,7 +12,7 @@
 
 namespace fsqt {
 
-class SceneObjectLink : public QObject, public fs::SceneObject {
+class SceneObjectLink : public QObject, public footstation::SceneObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* item READ item WRITE setItem NOTIFY itemChanged)

@@ -1,6 +1,6 @@
 #pragma once
 // The 3D scene's transforms on Qt Quick 3D. The station owns every pose: a SceneTransform holds one
-// fs::Transform that the station's components move, and publishes it after every frame as the
+// footstation::Transform that the station's components move, and publishes it after every frame as the
 // local position, rotation and scale of the Quick 3D node that shows it:
 //
 //   Node {
@@ -56,9 +56,9 @@ public:
     explicit SceneTransform(QObject* parent = nullptr);
     ~SceneTransform() override { Leave(); }
 
-    fs::Transform& transform() { return *transform_; }
-    const fs::Transform& transform() const { return *transform_; }
-    fs::Component& component() override { return placeholder_; }
+    footstation::Transform& transform() { return *transform_; }
+    const footstation::Transform& transform() const { return *transform_; }
+    footstation::Component& component() override { return placeholder_; }
     // Publishes a pose the station changed during the frame.
     void Publish() override;
 
@@ -81,7 +81,7 @@ signals:
 
 protected:
     // A derived object that carries its transform elsewhere (a camera) points the object at it.
-    void UseTransform(fs::Transform& t) { transform_ = &t; }
+    void UseTransform(footstation::Transform& t) { transform_ = &t; }
 
 private:
     struct Pose {
@@ -93,16 +93,16 @@ private:
     Pose Current() const;
     void Changed();
 
-    fs::Transform own_;
-    fs::Transform* transform_ = &own_;
+    footstation::Transform own_;
+    footstation::Transform* transform_ = &own_;
     // A transform is no behaviour of its own: it joins the loop only to be published after frames.
-    fs::Component placeholder_;
+    footstation::Component placeholder_;
     QPointer<SceneTransform> parentTransform_;
     QMetaObject::Connection parentGone_;
     Pose published_;
 };
 
-// A perspective camera (fs::Camera): its transform as above, its vertical field of view and the
+// A perspective camera (footstation::Camera): its transform as above, its vertical field of view and the
 // size of the view it draws into, in the same units as the pointer positions (PointerInput), so
 // that screen rays go through the point under the pointer. Bind `fieldOfView` of the
 // PerspectiveCamera to it.
@@ -115,7 +115,7 @@ class SceneCamera : public SceneTransform {
 public:
     explicit SceneCamera(QObject* parent = nullptr);
 
-    fs::Camera& camera() { return camera_; }
+    footstation::Camera& camera() { return camera_; }
     double fieldOfView() const { return camera_.fieldOfView; }
     void setFieldOfView(double degrees);
     QSizeF viewSize() const { return {camera_.pixelSize.x, camera_.pixelSize.y}; }
@@ -125,7 +125,7 @@ signals:
     void cameraChanged();
 
 private:
-    fs::Camera camera_;
+    footstation::Camera camera_;
 };
 
 }  // namespace fsqt

@@ -35,7 +35,7 @@ public:
     static QPointF FromWorld(const QQuickItem* canvas, QPointF world);
 };
 
-class ScreenElementItem : public QQuickItem, public fs::ScreenElement {
+class ScreenElementItem : public QQuickItem, public footstation::ScreenElement {
     Q_OBJECT
     QML_NAMED_ELEMENT(ScreenElement)
     Q_PROPERTY(qreal anchoredX READ anchoredX WRITE setAnchoredX NOTIFY anchoredPositionChanged)
@@ -64,7 +64,7 @@ public:
     // Where the pivot is in world coordinates, for the scene and the tests.
     Q_INVOKABLE QPointF worldPosition() const;
 
-    // fs::ScreenElement
+    // footstation::ScreenElement
     glm::vec2 AnchoredPosition() const override;
     void SetAnchoredPosition(glm::vec2 position) override;
     glm::vec3 WorldPosition() const override;

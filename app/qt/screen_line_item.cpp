@@ -17,7 +17,7 @@ constexpr double kCell = 1.0;
 }  // namespace
 
 ScreenLineItem::ScreenLineItem(QQuickItem* parent, std::string name, std::vector<glm::vec2> points,
-                               const fs::Texture* texture, float width, fs::LineType type)
+                               const footstation::Texture* texture, float width, footstation::LineType type)
     : ScreenElementItem(parent), name_(std::move(name)), points_(std::move(points)), texture_(texture), width_(width), type_(type) {
     drawnWidth_ = -1.0f;  // nothing drawn yet
     setObjectName(QString::fromStdString(name_));
@@ -107,7 +107,7 @@ void ScreenLineItem::Draw() {
     while (!source_.empty() && source_.back() >= valid) PopSegment();
     const std::size_t kept = SegmentCount();
 
-    if (type_ == fs::LineType::Discrete) {
+    if (type_ == footstation::LineType::Discrete) {
         for (std::size_t i = valid + (valid % 2); i + 1 < n; i += 2) PushSegment(mapped(i), mapped(i + 1), i + 1, kNoCell);
     } else {
         // A continuous line is drawn a pixel cell at a time: a segment from where the line entered
@@ -224,8 +224,8 @@ QSGNode* ScreenLineItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     return root;
 }
 
-std::unique_ptr<fs::ScreenPolyline> LineLayer::MakeLine(std::string name, std::vector<glm::vec2> points,
-                                                        const fs::Texture* texture, float width, fs::LineType type) {
+std::unique_ptr<footstation::ScreenPolyline> LineLayer::MakeLine(std::string name, std::vector<glm::vec2> points,
+                                                        const footstation::Texture* texture, float width, footstation::LineType type) {
     // The component owns the line: the layer is only its parent item, not its QObject parent, so
     // that whichever of the two goes first, the line is deleted once.
     auto line = std::make_unique<ScreenLineItem>(nullptr, std::move(name), std::move(points), texture, width, type);

@@ -30,13 +30,13 @@
 
 namespace fsqt {
 
-class ScreenLineItem : public ScreenElementItem, public fs::ScreenPolyline {
+class ScreenLineItem : public ScreenElementItem, public footstation::ScreenPolyline {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
-    ScreenLineItem(QQuickItem* parent, std::string name, std::vector<glm::vec2> points, const fs::Texture* texture,
-                   float width, fs::LineType type);
+    ScreenLineItem(QQuickItem* parent, std::string name, std::vector<glm::vec2> points, const footstation::Texture* texture,
+                   float width, footstation::LineType type);
 
     const std::string& Name() const override { return name_; }
     const std::vector<glm::vec2>& Points() const override { return points_; }
@@ -45,14 +45,14 @@ public:
     void TruncatePoints(std::size_t count) override;
     float Width() const override { return width_; }
     void SetWidth(float width) override { width_ = width; }
-    fs::Color32 Color() const override { return color_; }
-    void SetColor(fs::Color32 color) override { color_ = color; }
-    const fs::Texture* LineTexture() const override { return texture_; }
-    void SetLineTexture(const fs::Texture* texture) override { texture_ = texture; }
+    footstation::Color32 Color() const override { return color_; }
+    void SetColor(footstation::Color32 color) override { color_ = color; }
+    const footstation::Texture* LineTexture() const override { return texture_; }
+    void SetLineTexture(const footstation::Texture* texture) override { texture_ = texture; }
     float TextureScale() const override { return textureScale_; }
     void SetTextureScale(float scale) override { textureScale_ = scale; }
-    fs::LineType Type() const override { return type_; }
-    fs::ScreenElement* ScreenObject() override { return this; }
+    footstation::LineType Type() const override { return type_; }
+    footstation::ScreenElement* ScreenObject() override { return this; }
     void Draw() override;
 
     // The drawn segments in this item's own coordinates, two points each, and for each segment the
@@ -72,10 +72,10 @@ protected:
 private:
     std::string name_;
     std::vector<glm::vec2> points_;
-    const fs::Texture* texture_;
+    const footstation::Texture* texture_;
     float width_;
-    fs::LineType type_;
-    fs::Color32 color_;
+    footstation::LineType type_;
+    footstation::Color32 color_;
     float textureScale_ = 1.0f;
 
     std::size_t SegmentCount() const;
@@ -103,15 +103,15 @@ private:
     std::size_t lastRebuilt_ = 0;
 };
 
-class LineLayer : public QQuickItem, public fs::LineDrawing {
+class LineLayer : public QQuickItem, public footstation::LineDrawing {
     Q_OBJECT
     QML_ELEMENT
 
 public:
     explicit LineLayer(QQuickItem* parent = nullptr) : QQuickItem(parent) {}
 
-    std::unique_ptr<fs::ScreenPolyline> MakeLine(std::string name, std::vector<glm::vec2> points,
-                                                 const fs::Texture* texture, float width, fs::LineType type) override;
+    std::unique_ptr<footstation::ScreenPolyline> MakeLine(std::string name, std::vector<glm::vec2> points,
+                                                 const footstation::Texture* texture, float width, footstation::LineType type) override;
     // The lines made so far that still exist, by name (the scene and the tests look them up).
     Q_INVOKABLE QQuickItem* line(const QString& name) const;
 };

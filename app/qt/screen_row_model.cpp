@@ -10,9 +10,9 @@ constexpr int kFirstTextRole = Qt::UserRole + 1;
 
 }  // namespace
 
-class ScreenRowModel::Row final : public fs::ScreenRow {
+class ScreenRowModel::Row final : public footstation::ScreenRow {
 public:
-    class RowText final : public fs::Text {
+    class RowText final : public footstation::Text {
     public:
         RowText(Row& row, std::string name) : row_(row), name_(std::move(name)) {}
         const std::string& GetText() const override { return text_; }
@@ -44,7 +44,7 @@ public:
     }
     // Rows are laid out by the view; a scale other than 1 has no use there.
     void SetLocalScale(glm::vec3) override {}
-    fs::Text* FindText(std::string_view name) override {
+    footstation::Text* FindText(std::string_view name) override {
         for (auto& t : texts_)
             if (t->Name() == name) return t.get();
         return nullptr;
@@ -95,9 +95,9 @@ QHash<int, QByteArray> ScreenRowModel::roleNames() const {
     return roles;
 }
 
-std::unique_ptr<fs::ScreenRow> ScreenRowModel::Clone() { return std::make_unique<Row>(*this, textNames_); }
+std::unique_ptr<footstation::ScreenRow> ScreenRowModel::Clone() { return std::make_unique<Row>(*this, textNames_); }
 
-fs::ScreenRow& ScreenRowModel::AddChild(std::unique_ptr<fs::ScreenRow> row) {
+footstation::ScreenRow& ScreenRowModel::AddChild(std::unique_ptr<footstation::ScreenRow> row) {
     rows_.push_back(std::move(row));
     rebuilt_ = true;
     return *rows_.back();

@@ -18,7 +18,7 @@
 
 namespace fsqt {
 
-class ScreenRowModel : public QAbstractListModel, public fs::ScreenRowContainer, public fs::ScreenRowTemplate {
+class ScreenRowModel : public QAbstractListModel, public footstation::ScreenRowContainer, public footstation::ScreenRowTemplate {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QStringList textNames READ textNames WRITE setTextNames NOTIFY textNamesChanged)
@@ -37,10 +37,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // fs::ScreenRowTemplate
-    std::unique_ptr<fs::ScreenRow> Clone() override;
-    // fs::ScreenRowContainer
-    fs::ScreenRow& AddChild(std::unique_ptr<fs::ScreenRow> row) override;
+    // footstation::ScreenRowTemplate
+    std::unique_ptr<footstation::ScreenRow> Clone() override;
+    // footstation::ScreenRowContainer
+    footstation::ScreenRow& AddChild(std::unique_ptr<footstation::ScreenRow> row) override;
     void DestroyChildren() override;
     std::size_t ChildCount() const override { return rows_.size(); }
 
@@ -60,7 +60,7 @@ private:
     void MarkChanged(const Row* row);
 
     QStringList textNames_{QStringLiteral("flieName"), QStringLiteral("Name")};
-    std::vector<std::unique_ptr<fs::ScreenRow>> rows_;
+    std::vector<std::unique_ptr<footstation::ScreenRow>> rows_;
     std::size_t published_ = 0;  // rows the view knows of
     bool rebuilt_ = false;       // rows added or removed since the last Publish
     int firstChanged_ = -1, lastChanged_ = -1;

@@ -14,7 +14,7 @@ void SilentSpansObject::setRecording(const QString& name) {
 void SilentSpansObject::reload() {
     spans_.clear();
     if (!recording_.isEmpty())
-        for (const fs::SilentSpan& s : fs::LoadSilentSpans(recording_.toStdString()))
+        for (const footstation::SilentSpan& s : footstation::LoadSilentSpans(recording_.toStdString()))
             spans_.append(QVariantMap{{QStringLiteral("right"), s.right},
                                       {QStringLiteral("first"), static_cast<qint64>(s.first)},
                                       {QStringLiteral("end"), static_cast<qint64>(s.end)}});

@@ -104,10 +104,10 @@ void StabilogramItem::Rebuild() {
     ellipse_.clear();
     axes_.clear();
     if (measures_ && width() > 0 && height() > 0) {
-        const fs::RecordingMeasures& prepared = measures_->prepared();
-        const fs::BalanceMeasures& m = measures_->current();
-        const fs::CopPath& points = foot_ == 0 ? prepared.LeftPath() : foot_ == 1 ? prepared.RightPath() : prepared.CombinedPath();
-        const fs::CopMeasures& cop = foot_ == 0 ? m.left : foot_ == 1 ? m.right : m.combined;
+        const footstation::RecordingMeasures& prepared = measures_->prepared();
+        const footstation::BalanceMeasures& m = measures_->current();
+        const footstation::CopPath& points = foot_ == 0 ? prepared.LeftPath() : foot_ == 1 ? prepared.RightPath() : prepared.CombinedPath();
+        const footstation::CopMeasures& cop = foot_ == 0 ? m.left : foot_ == 1 ? m.right : m.combined;
         const std::size_t first = m.span.first, end = std::min(points.size(), m.span.first + m.span.count);
         const std::size_t stride = std::max<std::size_t>(1, (m.span.count + kMaxSegments - 1) / kMaxSegments);
 
@@ -136,9 +136,9 @@ void StabilogramItem::Rebuild() {
             viewY_ = 0.5 * (minY + maxY);
             scaleBarCm_ = RoundLength(0.3 * width() / pixelsPerCm_);
 
-            const fs::CopCm* previous = nullptr;
+            const footstation::CopCm* previous = nullptr;
             for (std::size_t i = first; i < end; i += stride) {
-                const std::optional<fs::CopCm>& p = points[i];
+                const std::optional<footstation::CopCm>& p = points[i];
                 if (!p) {
                     previous = nullptr;
                     continue;

@@ -62,14 +62,14 @@ void ComponentObject::Leave() {
     station_ = nullptr;
 }
 
-Station::Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* parent)
+Station::Station(InstallationSettings settings, footstation::FrameLoop& loop, QObject* parent)
     : QObject(parent), loop_(loop), installation_(new Installation(std::move(settings), this)) {
     // Recordings go to the installation's data root.
     if (!installation_->dataRoot().isEmpty())
-        fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(installation_->dataRoot().toStdString()));
+        footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(installation_->dataRoot().toStdString()));
     // What a write killed before its rename left in the data folder.
-    if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(fs::StorageLayout::DataFolder(), fs::ProcessStartFileTime()))
-        fs::Log::Info("removed " + std::to_string(n) + " temporary files left by an interrupted write");
+    if (const std::size_t n = footstation::RemoveOrphanedTemporaryFiles(footstation::StorageLayout::DataFolder(), footstation::ProcessStartFileTime()))
+        footstation::Log::Info("removed " + std::to_string(n) + " temporary files left by an interrupted write");
     RecoverAfterCrash();
     engine_ = std::make_unique<QQmlApplicationEngine>();
     {
@@ -87,10 +87,10 @@ Station::Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* pa
 
 void Station::RecoverAfterCrash() {
     recovery_ = std::thread([this] {
-        const std::vector<fs::JournalRecovery> done = fs::RecoverCaptureJournals();
-        const bool changed = std::any_of(done.begin(), done.end(), [](const fs::JournalRecovery& r) {
-            return r.outcome == fs::JournalRecovery::Outcome::Recovered ||
-                   r.outcome == fs::JournalRecovery::Outcome::RemovedEmpty;
+        const std::vector<footstation::JournalRecovery> done = footstation::RecoverCaptureJournals();
+        const bool changed = std::any_of(done.begin(), done.end(), [](const footstation::JournalRecovery& r) {
+            return r.outcome == footstation::JournalRecovery::Outcome::Recovered ||
+                   r.outcome == footstation::JournalRecovery::Outcome::RemovedEmpty;
         });
         if (!changed) return;
         // On the GUI thread, once it comes round (dropped when the station is gone by then).
@@ -160,7 +160,7 @@ int Station::SaveRunningCaptures() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto saving = [&] {
         return std::any_of(stopped.begin(), stopped.end(),
-                           [](CaptureUIObject* c) { return c->ui().recorderState == fs::RecorderState::Saving; });
+                           [](CaptureUIObject* c) { return c->ui().recorderState == footstation::RecorderState::Saving; });
     };
     while (saving() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

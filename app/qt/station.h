@@ -21,7 +21,7 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
 
-namespace fs {
+namespace footstation {
 class FrameLoop;
 }
 
@@ -33,7 +33,7 @@ class Station : public QObject {
     Q_OBJECT
 
 public:
-    Station(InstallationSettings settings, fs::FrameLoop& loop, QObject* parent = nullptr);
+    Station(InstallationSettings settings, footstation::FrameLoop& loop, QObject* parent = nullptr);
     ~Station() override;
 
     // Loads the scene (the station's own, or another whose root is a window: GUI tests load
@@ -42,10 +42,10 @@ public:
     QQuickWindow* Window() const;
     QQmlApplicationEngine& Engine() { return *engine_; }
     Installation& installation() { return *installation_; }
-    fs::FrameLoop& Loop() { return loop_; }
+    footstation::FrameLoop& Loop() { return loop_; }
     // This station's recording session: its captures name recordings in it, its live view takes
     // the base name and counts the samples in it (the component objects link it as they join).
-    fs::RecordingSession& recordingSession() { return session_; }
+    footstation::RecordingSession& recordingSession() { return session_; }
 
     // One frame: runs the loop, then lets every component object publish its state.
     void Tick();
@@ -73,10 +73,10 @@ private:
     // holds up the start; the recordings list is filled again when it is done.
     void RecoverAfterCrash();
 
-    fs::FrameLoop& loop_;
+    footstation::FrameLoop& loop_;
     Installation* installation_;
     std::thread recovery_;
-    fs::RecordingSession session_;  // before the engine: it outlives the scene's components
+    footstation::RecordingSession session_;  // before the engine: it outlives the scene's components
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::vector<ComponentObject*> objects_;
     std::vector<ComponentObject*> pending_;  // completed while the scene loads; join after it

@@ -27,23 +27,23 @@ std::optional<double> Number(const QString& text) {
 
 TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
     keeper_.sampler = &sampler_;
-    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    const std::filesystem::path root = footstation::StorageLayout::DataRoot();
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     if (!root.empty()) {
-        auto db = std::make_unique<fs::SqliteCatalogue>(fs::SqliteCatalogue::PathIn(root));
+        auto db = std::make_unique<footstation::SqliteCatalogue>(footstation::SqliteCatalogue::PathIn(root));
         if (db->ok()) {
             catalogue_ = std::move(db);
             // The station has recovered what a crash left: those recordings' trials get their length.
-            fs::CompleteCutOffTrials(*catalogue_, fs::StorageLayout::DataFolder(), fs::StorageLayout::VideoFolder());
+            footstation::CompleteCutOffTrials(*catalogue_, footstation::StorageLayout::DataFolder(), footstation::StorageLayout::VideoFolder());
         } else {
             keeper_.lastError = db->error();
         }
     }
 #endif
     keeper_.catalogue = catalogue_.get();
-    settings_ = fs::LoadSettings(root);
+    settings_ = footstation::LoadSettings(root);
     keeper_.calibration = settings_.calibration;
-    protocols_ = fs::LoadProtocols(root);
+    protocols_ = footstation::LoadProtocols(root);
     keeper_.startRecording = [this] {
         if (video_) video_->startRecording();
     };
@@ -85,7 +85,7 @@ void TrialObject::setVideoCapture(MyCaptureObject* v) {
 
 void TrialObject::setSubjectId(const QString& v) {
     keeper_.subjectId = v.trimmed().toStdString();
-    const std::optional<fs::Subject> s = NextSubject();
+    const std::optional<footstation::Subject> s = NextSubject();
     subjectMass_ = s ? s->massKg : std::nullopt;
     emit trialChanged();
 }
@@ -118,14 +118,14 @@ QString TrialObject::protocol() const { return protocol_; }
 
 QStringList TrialObject::protocols() const {
     QStringList names;
-    for (const fs::Protocol& p : protocols_) names << QString::fromStdString(p.name);
+    for (const footstation::Protocol& p : protocols_) names << QString::fromStdString(p.name);
     return names;
 }
 
 void TrialObject::setProtocol(const QString& name) {
     protocol_.clear();
-    std::optional<fs::Protocol> chosen;
-    for (const fs::Protocol& p : protocols_)
+    std::optional<footstation::Protocol> chosen;
+    for (const footstation::Protocol& p : protocols_)
         if (QString::fromStdString(p.name) == name) chosen = p;
     if (chosen) protocol_ = name;
     keeper_.SetProtocol(chosen);
@@ -135,7 +135,7 @@ void TrialObject::setProtocol(const QString& name) {
 }
 
 QString TrialObject::saveProtocol(const QString& name, const QVariantList& steps, double seconds) {
-    fs::Protocol p;
+    footstation::Protocol p;
     p.name = name.trimmed().toStdString();
     p.trialSeconds = seconds;
     for (const QVariant& v : steps) {
@@ -144,13 +144,13 @@ QString TrialObject::saveProtocol(const QString& name, const QVariantList& steps
                             m.value("surface").toString().toStdString(), m.value("note").toString().toStdString()},
                            std::max(1, m.value("repeats", 1).toInt())});
     }
-    const std::string error = fs::SaveProtocol(fs::StorageLayout::DataRoot(), p);
-    if (error.empty()) protocols_ = fs::LoadProtocols(fs::StorageLayout::DataRoot());
+    const std::string error = footstation::SaveProtocol(footstation::StorageLayout::DataRoot(), p);
+    if (error.empty()) protocols_ = footstation::LoadProtocols(footstation::StorageLayout::DataRoot());
     emit trialChanged();
     return QString::fromStdString(error);
 }
 
-std::optional<fs::Subject> TrialObject::NextSubject() const {
+std::optional<footstation::Subject> TrialObject::NextSubject() const {
     if (!catalogue_ || keeper_.subjectId.empty()) return std::nullopt;
     return catalogue_->FindSubject(keeper_.subjectId);
 }
@@ -159,7 +159,7 @@ QString TrialObject::saveSubject(const QString& id, const QString& name, const Q
                                  const QString& heightCm, const QString& massKg) {
     if (id.trimmed().isEmpty()) return QStringLiteral("The subject needs an ID.");
     if (!catalogue_) return QStringLiteral("There is no catalogue: ") + lastError();
-    fs::Subject s;
+    footstation::Subject s;
     s.id = id.trimmed().toStdString();
     s.name = name.trimmed().toStdString();
     if (const auto y = Number(birthYear)) s.birthYear = static_cast<int>(*y);
@@ -177,7 +177,7 @@ QVariantList TrialObject::subjects(const QString& search) const {
     QVariantList out;
     if (!catalogue_) return out;
     auto number = [](const std::optional<double>& v) { return v ? QString::number(*v) : QString(); };
-    for (const fs::Subject& s : catalogue_->Subjects(search.toStdString())) {
+    for (const footstation::Subject& s : catalogue_->Subjects(search.toStdString())) {
         out << QVariantMap{{"id", QString::fromStdString(s.id)},
                            {"name", QString::fromStdString(s.name)},
                            {"birthYear", s.birthYear ? QString::number(*s.birthYear) : QString()},
@@ -195,9 +195,9 @@ QString TrialObject::deleteSubject(const QString& id) {
 
 QString TrialObject::trialOf(const QString& recording) const {
     if (!catalogue_) return {};
-    const std::optional<fs::Trial> t = catalogue_->FindTrial(recording.toStdString());
+    const std::optional<footstation::Trial> t = catalogue_->FindTrial(recording.toStdString());
     if (!t) return {};
-    const std::string condition = fs::ConditionText(t->condition);
+    const std::string condition = footstation::ConditionText(t->condition);
     // A trial recorded without subject or condition says nothing (not a lone dash).
     if (t->subjectId.empty() && condition.empty()) return {};
     std::string text = t->subjectId.empty() ? "no subject" : t->subjectId;
@@ -206,15 +206,15 @@ QString TrialObject::trialOf(const QString& recording) const {
 }
 
 bool TrialObject::calibrationOld() const {
-    return calibrated() && fs::CalibrationIsOld(keeper_.calibration, fs::SystemWallClock().Now(), maxCalibrationAgeDays_);
+    return calibrated() && footstation::CalibrationIsOld(keeper_.calibration, footstation::SystemWallClock().Now(), maxCalibrationAgeDays_);
 }
 
 QString TrialObject::calibrationText() const {
     if (!calibrated()) return QStringLiteral("Plates not calibrated: loads in units");
-    const fs::LocalDateTime now = fs::SystemWallClock().Now();
+    const footstation::LocalDateTime now = footstation::SystemWallClock().Now();
     int days = 0;
     for (const auto* p : {&keeper_.calibration.left, &keeper_.calibration.right})
-        days = std::max(days, fs::DaysSince((*p)->date, now).value_or(0));
+        days = std::max(days, footstation::DaysSince((*p)->date, now).value_or(0));
     const QString age = days == 0 ? QStringLiteral("today") : days == 1 ? QStringLiteral("1 day ago") : QString::number(days) + " days ago";
     return (calibrationOld() ? QStringLiteral("Calibration is old: ") : QStringLiteral("Plates calibrated ")) + age;
 }
@@ -222,21 +222,21 @@ QString TrialObject::calibrationText() const {
 QString TrialObject::leftLoadText() const {
     if (!capture_) return {};
     const auto k = keeper_.calibration.left ? std::optional<double>(keeper_.calibration.left->kgPerUnit) : std::nullopt;
-    return QString::fromStdString(fs::LoadText(capture_->ui().zuojiaoSum, k, subjectMass_));
+    return QString::fromStdString(footstation::LoadText(capture_->ui().zuojiaoSum, k, subjectMass_));
 }
 
 QString TrialObject::rightLoadText() const {
     if (!capture_) return {};
     const auto k = keeper_.calibration.right ? std::optional<double>(keeper_.calibration.right->kgPerUnit) : std::nullopt;
-    return QString::fromStdString(fs::LoadText(capture_->ui().youjiaoSum, k, subjectMass_));
+    return QString::fromStdString(footstation::LoadText(capture_->ui().youjiaoSum, k, subjectMass_));
 }
 
 QString TrialObject::trialText() const {
-    const fs::TrialCondition& c = keeper_.condition;
+    const footstation::TrialCondition& c = keeper_.condition;
     std::string text = keeper_.subjectId.empty() ? "No subject" : "Subject " + keeper_.subjectId;
-    const std::string condition = fs::ConditionText(c);
+    const std::string condition = footstation::ConditionText(c);
     if (!condition.empty()) text += " · " + condition;
-    if (keeper_.trialSeconds > 0) text += " · " + fs::FormatF0(keeper_.trialSeconds) + " s";
+    if (keeper_.trialSeconds > 0) text += " · " + footstation::FormatF0(keeper_.trialSeconds) + " s";
     return QString::fromStdString(text);
 }
 
@@ -244,7 +244,7 @@ void TrialObject::takeEmpty(const QString& plate) {
     samplerLeft_ = plate != QStringLiteral("right");
     samplerLoaded_ = false;
     if (!capture_) return;
-    fs::WeighingScaleCaptureUI& ui = capture_->ui();
+    footstation::WeighingScaleCaptureUI& ui = capture_->ui();
     sampler_.engine = &ui;
     sampler_.left = samplerLeft_;
     sampler_.Begin();
@@ -260,7 +260,7 @@ void TrialObject::takeLoaded(const QString& plate, double massKg) {
         return;
     }
     if (!(massKg > 0) || !std::isfinite(massKg)) {
-        calibrationMessage_ = QString::fromUtf8(fs::CalibrationRefusalText(fs::CalibrationRefusal::BadMass).data());
+        calibrationMessage_ = QString::fromUtf8(footstation::CalibrationRefusalText(footstation::CalibrationRefusal::BadMass).data());
         emit stateChanged();
         return;
     }
@@ -273,30 +273,30 @@ void TrialObject::takeLoaded(const QString& plate, double massKg) {
 
 void TrialObject::FinishReading() {
     if (!sampler_.result) return;
-    const fs::PlateTotalReading& r = *sampler_.result;
+    const footstation::PlateTotalReading& r = *sampler_.result;
     const QString side = samplerLeft_ ? QStringLiteral("Left") : QStringLiteral("Right");
     if (!r.ok()) {
-        calibrationMessage_ = side + " plate: " + QString::fromUtf8(fs::CalibrationRefusalText(r.refusal).data()) + ".";
+        calibrationMessage_ = side + " plate: " + QString::fromUtf8(footstation::CalibrationRefusalText(r.refusal).data()) + ".";
         return;
     }
-    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    const std::filesystem::path root = footstation::StorageLayout::DataRoot();
     std::optional<double>& empty = samplerLeft_ ? settings_.emptyLeft : settings_.emptyRight;
     if (!samplerLoaded_) {
         empty = r.meanUnits;
-        const std::string error = fs::SaveSettings(root, settings_);
+        const std::string error = footstation::SaveSettings(root, settings_);
         calibrationMessage_ = error.empty() ? side + QStringLiteral(" plate empty: %1 units. Now put the known mass on it.")
                                                       .arg(r.meanUnits, 0, 'f', 1)
                                             : QString::fromStdString(error);
         return;
     }
-    const fs::PlateFactor f = fs::CalibrationFactor(*empty, r.meanUnits, samplerMass_);
+    const footstation::PlateFactor f = footstation::CalibrationFactor(*empty, r.meanUnits, samplerMass_);
     if (!f.ok()) {
-        calibrationMessage_ = side + " plate: " + QString::fromUtf8(fs::CalibrationRefusalText(f.refusal).data()) + ".";
+        calibrationMessage_ = side + " plate: " + QString::fromUtf8(footstation::CalibrationRefusalText(f.refusal).data()) + ".";
         return;
     }
     (samplerLeft_ ? settings_.calibration.left : settings_.calibration.right) =
-        fs::PlateCalibration{f.kgPerUnit, fs::IsoDateTime(fs::SystemWallClock().Now())};
-    const std::string error = fs::SaveSettings(root, settings_);
+        footstation::PlateCalibration{f.kgPerUnit, footstation::IsoDateTime(footstation::SystemWallClock().Now())};
+    const std::string error = footstation::SaveSettings(root, settings_);
     keeper_.calibration = settings_.calibration;
     calibrationMessage_ = error.empty() ? side + QStringLiteral(" plate calibrated: %1 kg per unit.").arg(f.kgPerUnit, 0, 'g', 5)
                                         : QString::fromStdString(error);

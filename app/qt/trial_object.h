@@ -65,7 +65,7 @@ public:
     explicit TrialObject(QObject* parent = nullptr);
     ~TrialObject() override;
 
-    fs::Component& component() override { return keeper_; }
+    footstation::Component& component() override { return keeper_; }
     int JoinOrder() const override { return 1; }  // after the live measurement
     void Publish() override;
 
@@ -133,8 +133,8 @@ public:
     Q_INVOKABLE void takeEmpty(const QString& plate);
     Q_INVOKABLE void takeLoaded(const QString& plate, double massKg);
 
-    fs::TrialKeeper& keeper() { return keeper_; }
-    fs::Catalogue* catalogue() { return catalogue_.get(); }
+    footstation::TrialKeeper& keeper() { return keeper_; }
+    footstation::Catalogue* catalogue() { return catalogue_.get(); }
 
 signals:
     void linksChanged();
@@ -143,21 +143,21 @@ signals:
 
 private:
     void FinishReading();
-    std::optional<fs::Subject> NextSubject() const;
+    std::optional<footstation::Subject> NextSubject() const;
 
     // The keeper, which also steps the calibration's sampler: both after the live measurement in
     // each fixed step, so the sampler reads the total of the step's own datagram.
-    struct Keeper : fs::TrialKeeper {
-        fs::PlateTotalSampler* sampler = nullptr;
+    struct Keeper : footstation::TrialKeeper {
+        footstation::PlateTotalSampler* sampler = nullptr;
         void FixedUpdate() override {
-            fs::TrialKeeper::FixedUpdate();
+            footstation::TrialKeeper::FixedUpdate();
             sampler->FixedUpdate();
         }
     };
-    fs::PlateTotalSampler sampler_;
+    footstation::PlateTotalSampler sampler_;
     Keeper keeper_;
-    std::unique_ptr<fs::Catalogue> catalogue_;
-    fs::StationSettings settings_;
+    std::unique_ptr<footstation::Catalogue> catalogue_;
+    footstation::StationSettings settings_;
     QPointer<CaptureUIObject> capture_;
     QPointer<MyCaptureObject> video_;
     QPointer<DeletePanelObject> deletePanel_;
@@ -169,7 +169,7 @@ private:
     bool samplerWasRunning_ = false;
     QString calibrationMessage_;
     QString protocol_;
-    std::vector<fs::Protocol> protocols_;
+    std::vector<footstation::Protocol> protocols_;
     std::optional<double> subjectMass_;
 };
 

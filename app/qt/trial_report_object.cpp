@@ -51,50 +51,50 @@ bool TrialReportObject::write() {
         return false;
     }
     // Named after the recording's file name alone: a name never leads out of the export folder.
-    const std::string name = fs::PathToUtf8(fs::PathFromUtf8(measures_->recording().toStdString()).filename());
+    const std::string name = footstation::PathToUtf8(footstation::PathFromUtf8(measures_->recording().toStdString()).filename());
     const std::string base = (name.empty() ? std::string("recording") : name) + "-report";
     // The worker draws from its own copy of the prepared recording and of the span's measures.
-    auto prepared = std::make_shared<const fs::RecordingMeasures>(measures_->prepared());
-    fs::ReportRecording r;
+    auto prepared = std::make_shared<const footstation::RecordingMeasures>(measures_->prepared());
+    footstation::ReportRecording r;
     r.name = name.empty() ? "recording" : name;
-    r.date = fs::DateFromRecordingName(r.name);
+    r.date = footstation::DateFromRecordingName(r.name);
     r.subject = Given(subject_);
     r.condition = Given(condition_);
     r.calibration = Given(calibration_);
     r.geometry = {measures_->plateWidthCm(), measures_->plateLengthCm(), measures_->plateDistanceCm()};
     r.measures = measures_->current();
     {
-        std::optional<fs::Trial> trial;
-        std::optional<fs::Subject> subject;
-        if (fs::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr) {
+        std::optional<footstation::Trial> trial;
+        std::optional<footstation::Subject> subject;
+        if (footstation::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr) {
             trial = catalogue->FindTrial(name);
             if (trial && !trial->subjectId.empty()) subject = catalogue->FindSubject(trial->subjectId);
         }
-        const std::filesystem::path dataFile = fs::StorageLayout::DataFilePath(name);
-        const fs::StationCalibration calibration = dataFile.empty() ? fs::StationCalibration{} : fs::RecordingCalibration(dataFile);
-        fs::FillFromTrial(r, trial, subject, calibration);
-        r.kg = fs::MeasureLoadsKg(measures_->data(), r.measures.span, calibration);
+        const std::filesystem::path dataFile = footstation::StorageLayout::DataFilePath(name);
+        const footstation::StationCalibration calibration = dataFile.empty() ? footstation::StationCalibration{} : footstation::RecordingCalibration(dataFile);
+        footstation::FillFromTrial(r, trial, subject, calibration);
+        r.kg = footstation::MeasureLoadsKg(measures_->data(), r.measures.span, calibration);
     }
     writing_ = true;
     SetResult({}, QStringLiteral("Writing the report …"));
-    auto* watcher = new QFutureWatcher<fs::TrialReportExport>(this);
-    connect(watcher, &QFutureWatcher<fs::TrialReportExport>::finished, this, [this, watcher, base] {
-        const fs::TrialReportExport e = watcher->result();
+    auto* watcher = new QFutureWatcher<footstation::TrialReportExport>(this);
+    connect(watcher, &QFutureWatcher<footstation::TrialReportExport>::finished, this, [this, watcher, base] {
+        const footstation::TrialReportExport e = watcher->result();
         watcher->deleteLater();
         writing_ = false;
         path_.clear();  // announce a repeated message too
         if (e.error.empty()) {
-            const QString written = QString::fromStdString(fs::PathToUtf8(e.pdf));
-            fs::Log::Info("wrote the report of " + base + " to " + fs::PathToUtf8(e.pdf));
+            const QString written = QString::fromStdString(footstation::PathToUtf8(e.pdf));
+            footstation::Log::Info("wrote the report of " + base + " to " + footstation::PathToUtf8(e.pdf));
             SetResult(written, QStringLiteral("Report written to %1").arg(written));
         } else {
-            fs::Log::Error("report " + base + " failed: " + e.error);
+            footstation::Log::Error("report " + base + " failed: " + e.error);
             SetResult({}, QStringLiteral("Report failed: %1").arg(QString::fromStdString(e.error)));
         }
     });
-    watcher->setFuture(QtConcurrent::run([prepared, r, folder = fs::ExportFolder(), base]() mutable {
+    watcher->setFuture(QtConcurrent::run([prepared, r, folder = footstation::ExportFolder(), base]() mutable {
         r.prepared = prepared.get();
-        return fs::ExportTrialReport(r, nullptr, folder, base);
+        return footstation::ExportTrialReport(r, nullptr, folder, base);
     }));
     return true;
 #endif

@@ -29,7 +29,7 @@ int TrialRowFilter::sourceRow(int row) const {
 void TrialRowFilter::Update() {
     names_.clear();
     if (trials_ && trials_->catalogue() && !search_.trimmed().isEmpty())
-        for (const fs::Trial& t : trials_->catalogue()->Trials({"", search_.trimmed().toStdString()}))
+        for (const footstation::Trial& t : trials_->catalogue()->Trials({"", search_.trimmed().toStdString()}))
             names_.insert(QString::fromStdString(t.recording));
     invalidateFilter();
 }

@@ -35,14 +35,14 @@ VideoPlayerAdapter::VideoPlayerAdapter(QObject* parent) : QObject(parent) {
     connect(&player_, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerAdapter::OnMediaStatus);
     connect(&player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         emit playingChanged();
-        if (state == QMediaPlayer::PlayingState) Raise(fs::MediaPlayerEvent::Started, 0);
+        if (state == QMediaPlayer::PlayingState) Raise(footstation::MediaPlayerEvent::Started, 0);
     });
     connect(&player_, &QMediaPlayer::durationChanged, this, &VideoPlayerAdapter::statusChanged);
     connect(&player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
         if (error == QMediaPlayer::NoError) return;
         failed_ = true;
         SetStatus(QStringLiteral("error"), QStringLiteral("The video cannot be played: %1").arg(text));
-        Raise(fs::MediaPlayerEvent::Error, static_cast<int>(error));
+        Raise(footstation::MediaPlayerEvent::Error, static_cast<int>(error));
     });
 }
 
@@ -86,7 +86,7 @@ void VideoPlayerAdapter::OnMediaStatus(QMediaPlayer::MediaStatus status) {
         SetStatus(QStringLiteral("ready"), {});
         break;
     case QMediaPlayer::EndOfMedia:
-        Raise(fs::MediaPlayerEvent::FinishedPlaying, 0);
+        Raise(footstation::MediaPlayerEvent::FinishedPlaying, 0);
         break;
     case QMediaPlayer::InvalidMedia:
         failed_ = true;
@@ -98,7 +98,7 @@ void VideoPlayerAdapter::OnMediaStatus(QMediaPlayer::MediaStatus status) {
     }
 }
 
-void VideoPlayerAdapter::Raise(fs::MediaPlayerEvent event, int errorCode) {
+void VideoPlayerAdapter::Raise(footstation::MediaPlayerEvent event, int errorCode) {
     if (!events) return;
     ++raising_;
     events(*this, event, errorCode);
@@ -121,7 +121,7 @@ bool VideoPlayerAdapter::OpenMedia(const std::filesystem::path& path) {
     pendingSeekMs_ = -1.0f;
     pendingPlay_ = false;
     failed_ = false;
-    const QString file = QString::fromStdString(fs::PathToUtf8(path));
+    const QString file = QString::fromStdString(footstation::PathToUtf8(path));
     // Only a regular file is opened: a named pipe would block the player, a device is no video.
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(path, ec);

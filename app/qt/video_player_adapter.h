@@ -1,5 +1,5 @@
 #pragma once
-// The review's video player on Qt Multimedia (fs::VideoPlayer over a QMediaPlayer), showing its
+// The review's video player on Qt Multimedia (footstation::VideoPlayer over a QMediaPlayer), showing its
 // picture in the VideoOutput the scene hands over. The application selects the FFmpeg backend
 // before it makes its QApplication: that backend reports exact durations for fragmented MP4 files
 // (also for one cut short by a crash) and lands paused seeks where asked.
@@ -21,7 +21,7 @@
 
 namespace fsqt {
 
-class VideoPlayerAdapter : public QObject, public fs::VideoPlayer {
+class VideoPlayerAdapter : public QObject, public footstation::VideoPlayer {
     Q_OBJECT
     QML_ELEMENT
     // The VideoOutput item that shows the picture.
@@ -45,7 +45,7 @@ public:
     double durationMs() const { return DurationMs(); }
     QMediaPlayer& player() { return player_; }
 
-    // fs::VideoPlayer
+    // footstation::VideoPlayer
     bool OpenMedia(const std::filesystem::path& path) override;
     void Play() override;
     void Pause() override;
@@ -62,7 +62,7 @@ signals:
     void playingChanged();
 
 private:
-    void Raise(fs::MediaPlayerEvent event, int errorCode);
+    void Raise(footstation::MediaPlayerEvent event, int errorCode);
     void SetStatus(const QString& status, const QString& error);
     void OnMediaStatus(QMediaPlayer::MediaStatus status);
 

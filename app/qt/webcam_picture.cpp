@@ -14,7 +14,7 @@ void WebcamPicture::setVideoSink(QVideoSink* sink) {
     emit videoSinkChanged();
 }
 
-void WebcamPicture::SetTexture(fs::WebCamTexture* texture) {
+void WebcamPicture::SetTexture(footstation::WebCamTexture* texture) {
     texture_ = texture;
     lastSequence_ = 0;
     emit framesShownChanged();
@@ -22,11 +22,11 @@ void WebcamPicture::SetTexture(fs::WebCamTexture* texture) {
 
 void WebcamPicture::Refresh() {
     if (!texture_ || !sink_) return;
-    const std::shared_ptr<const fs::VideoImage> image = texture_->LatestImage();
+    const std::shared_ptr<const footstation::VideoImage> image = texture_->LatestImage();
     if (!image || image->sequence == lastSequence_) return;
-    if (image->format != fs::PixelFormat::Bgra && image->format != fs::PixelFormat::Rgba) return;
+    if (image->format != footstation::PixelFormat::Bgra && image->format != footstation::PixelFormat::Rgba) return;
     lastSequence_ = image->sequence;
-    const QVideoFrameFormat format(QSize(image->width, image->height), image->format == fs::PixelFormat::Bgra
+    const QVideoFrameFormat format(QSize(image->width, image->height), image->format == footstation::PixelFormat::Bgra
                                                                            ? QVideoFrameFormat::Format_BGRA8888
                                                                            : QVideoFrameFormat::Format_RGBA8888);
     QVideoFrame frame(format);

@@ -12,7 +12,7 @@
 
 namespace fsqt {
 
-class WebcamPicture : public QObject, public fs::RawImage {
+class WebcamPicture : public QObject, public footstation::RawImage {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVideoSink* videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
@@ -28,7 +28,7 @@ public:
     int framesShown() const { return shown_; }
     bool live() const { return texture_ != nullptr; }
 
-    void SetTexture(fs::WebCamTexture* texture) override;
+    void SetTexture(footstation::WebCamTexture* texture) override;
     void Refresh();
 
 signals:
@@ -37,7 +37,7 @@ signals:
 
 private:
     QPointer<QVideoSink> sink_;
-    fs::WebCamTexture* texture_ = nullptr;
+    footstation::WebCamTexture* texture_ = nullptr;
     std::uint64_t lastSequence_ = 0;
     int shown_ = 0;
 };

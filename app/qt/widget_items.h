@@ -12,7 +12,7 @@
 
 namespace fsqt {
 
-class SliderElement : public ScreenElementItem, public fs::Slider {
+class SliderElement : public ScreenElementItem, public footstation::Slider {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal value READ value WRITE setValue NOTIFY valueChanged)
@@ -32,7 +32,7 @@ public:
     void setTo(qreal v);
     qreal position() const;
 
-    // fs::Slider
+    // footstation::Slider
     float Value() const override { return value_; }
     void SetValue(float value) override;
 
@@ -44,7 +44,7 @@ private:
     float value_ = 0.0f;
 };
 
-class TextElement : public ScreenElementItem, public fs::Text {
+class TextElement : public ScreenElementItem, public footstation::Text {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -55,7 +55,7 @@ public:
     QString text() const { return qtext_; }
     void setText(const QString& t);
 
-    // fs::Text
+    // footstation::Text
     const std::string& GetText() const override { return text_; }
     void SetText(std::string text) override;
 

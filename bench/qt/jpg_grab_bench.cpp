@@ -75,15 +75,15 @@ int main(int argc, char** argv) {
     QTest::qWait(500);  // past the first frames and the 3D set-up
 
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "jpg_grab_bench";
-    fs::ScopedDataRoot scopedRoot(root);
-    fs::SteadyClock clock;
-    fs::FrameLoop loop(clock);
+    footstation::ScopedDataRoot scopedRoot(root);
+    footstation::SteadyClock clock;
+    footstation::FrameLoop loop(clock);
     constexpr int kCaptures = 60;
     constexpr QSize kSize(640, 480);
 
     {
-        fs::RecordingSession session;
-        fs::JpegSequenceWriter writer(loop, fs::Utility::GetPath(session, ""), kSize.width(), kSize.height(), {90, 64});
+        footstation::RecordingSession session;
+        footstation::JpegSequenceWriter writer(loop, footstation::Utility::GetPath(session, ""), kSize.width(), kSize.height(), {90, 64});
         fsqt::ItemCamera camera;
         camera.setItem(view);
         Figures request, handOver, both;
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             qint64 handNs = 0;
-            camera.RequestImage(kSize.width(), kSize.height(), [&](fs::CameraImage image) {
+            camera.RequestImage(kSize.width(), kSize.height(), [&](footstation::CameraImage image) {
                 QElapsedTimer h;
                 h.start();
                 writer.AddImage(std::move(image), 0);
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
             const QRectF area = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
             QImage image = window->grabWindow().copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toRect());
             if (image.size() != kSize) image = image.scaled(kSize);
-            const fs::CameraImage ci = fsqt::CameraImageOf(image);
+            const footstation::CameraImage ci = fsqt::CameraImageOf(image);
             grab.Add(t.nsecsElapsed());
             QTest::qWait(16);
         }
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kCaptures; ++i) {
             QElapsedTimer t;
             t.start();
-            const fs::CameraImage ci = fsqt::CameraImageOf(fsqt::LetterboxedImage(wide, kSize));
+            const footstation::CameraImage ci = fsqt::CameraImageOf(fsqt::LetterboxedImage(wide, kSize));
             fit.Add(t.nsecsElapsed());
         }
         fit.Print("item grab of a 2:1 view: bars added");

@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
     fsqt::InstallationSettings s;
     s.leftPlatePort = s.rightPlatePort = s.matPort = s.mat2Port = s.diagPort = s.diag1Port = 0;
     s.dataRoot = QString::fromStdString(root.string());
-    fs::SteadyClock clock;
-    fs::FrameLoop loop(clock);
+    footstation::SteadyClock clock;
+    footstation::FrameLoop loop(clock);
     fsqt::Station station(s, loop);
     if (!station.Load()) return 1;
     QQuickWindow* window = station.Window();

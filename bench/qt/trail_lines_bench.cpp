@@ -30,13 +30,13 @@ std::vector<glm::vec2> Trail(float phase) {
 
 struct Lines {
     fsqt::LineLayer layer;
-    std::vector<std::unique_ptr<fs::ScreenPolyline>> lines;
+    std::vector<std::unique_ptr<footstation::ScreenPolyline>> lines;
     std::vector<std::vector<glm::vec2>> trails;
     Lines() {
         layer.setSize({800, 600});
         for (int k = 0; k < 3; ++k) {
             trails.push_back(Trail(static_cast<float>(k)));
-            lines.push_back(layer.MakeLine("trail", trails.back(), nullptr, 1.5f, fs::LineType::Continuous));
+            lines.push_back(layer.MakeLine("trail", trails.back(), nullptr, 1.5f, footstation::LineType::Continuous));
             lines.back()->Draw();
         }
     }

@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
     int width = 900, height = 640;
     if (argc > 2) std::sscanf(argv[2], "%dx%d", &width, &height);
 
-    fs::test::TempDir dataRoot;
+    footstation::test::TempDir dataRoot;
     fsqt::InstallationSettings s;
     s.dataRoot = QString::fromStdString(dataRoot.path().string());
-    fs::SteadyClock clock;
-    fs::FrameLoop loop(clock);
+    footstation::SteadyClock clock;
+    footstation::FrameLoop loop(clock);
     fsqt::Station station(s, loop);
     station.Engine().addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (!station.Load(QUrl::fromLocalFile(QStringLiteral(VIEW3D_SCENE)))) return 1;
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     if (!move) return 1;
     // What the review does in each frame of playback: a component of the loop, as the review is.
     enum class Mode { Rest, Markers, MarkersAndTurn };
-    struct Playback : fs::Component {
-        fs::CameraMove* camera = nullptr;
+    struct Playback : footstation::Component {
+        footstation::CameraMove* camera = nullptr;
         Mode mode = Mode::Rest;
         std::int64_t step = 0;
         void Update() override {

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <optional>
 
-namespace fs {
+namespace footstation {
 
 template <class T>
 class BoundedQueue {
@@ -92,4 +92,4 @@ private:
     std::atomic<std::uint64_t> dropped_{0};
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -15,7 +15,7 @@
 
 #include "core/event_channel.h"
 
-namespace fs {
+namespace footstation {
 
 struct CaptureChannels {
     static inline EventChannel On_Start_Capture;
@@ -23,4 +23,4 @@ struct CaptureChannels {
     static inline EventChannel On_Stop_Capture;
 };
 
-}  // namespace fs
+}  // namespace footstation

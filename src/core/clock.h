@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace fs {
+namespace footstation {
 
 class Clock {
 public:
@@ -48,4 +48,4 @@ private:
     std::atomic<std::int64_t> now_{0};
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -14,7 +14,7 @@
 
 #include "core/routine.h"
 
-namespace fs {
+namespace footstation {
 
 class FrameLoop;
 
@@ -57,4 +57,4 @@ private:
     bool started_ = false;
 };
 
-}  // namespace fs
+}  // namespace footstation

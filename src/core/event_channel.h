@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace fs {
+namespace footstation {
 
 // One handler: an object and one of its member functions. Two handlers are equal when both the
 // object and the member function are the same.
@@ -108,4 +108,4 @@ private:
     std::shared_ptr<const std::vector<Callback>> callbacks_ = std::make_shared<std::vector<Callback>>();
 };
 
-}  // namespace fs
+}  // namespace footstation

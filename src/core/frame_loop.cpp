@@ -5,7 +5,7 @@
 
 #include "core/log.h"
 
-namespace fs {
+namespace footstation {
 
 double FrameLoopTime(const FrameLoop* loop) { return loop ? loop->Time() : 0.0; }
 
@@ -272,4 +272,4 @@ void FrameLoop::CollectRoutines() {
     routinesDirty_ = anyRunning;
 }
 
-}  // namespace fs
+}  // namespace footstation

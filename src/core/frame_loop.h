@@ -19,7 +19,7 @@
 #include "core/component.h"
 #include "core/routine.h"
 
-namespace fs {
+namespace footstation {
 
 class FrameLoop {
 public:
@@ -160,4 +160,4 @@ public:
     }
 };
 
-}  // namespace fs
+}  // namespace footstation

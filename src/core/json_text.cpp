@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace fs {
+namespace footstation {
 
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
@@ -31,4 +31,4 @@ std::string JsonNumber(double value) {
     return std::string(text, result.ptr);
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace fs {
+namespace footstation {
 
 // "text" with " and \ escaped and control characters as \u00XX; other bytes as they are (UTF-8).
 std::string JsonString(std::string_view text);
 // The shortest round-trip digits; "null" when not finite.
 std::string JsonNumber(double value);
 
-}  // namespace fs
+}  // namespace footstation

@@ -8,7 +8,7 @@
 
 #include "core/wall_clock.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 struct LogState {
@@ -231,4 +231,4 @@ void Log::ClearSinks() {
     s.sinks.clear();
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fs {
+namespace footstation {
 
 enum class LogLevel { Info, Warning, Error };
 
@@ -139,4 +139,4 @@ private:
     std::shared_ptr<MemoryLogSink> sink_;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace fs {
+namespace footstation {
 
 std::string FormatFixed(double value, int decimals) {
     if (std::isnan(value)) return "NaN";
@@ -54,4 +54,4 @@ std::string FormatPercent(long long value) { return std::to_string(value) + "%";
 
 std::string FormatDegrees(double value) { return FormatF1(value) + "\u00B0"; }
 
-}  // namespace fs
+}  // namespace footstation

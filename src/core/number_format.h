@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace fs {
+namespace footstation {
 
 std::string FormatFixed(double value, int decimals);
 inline std::string FormatF0(double value) { return FormatFixed(value, 0); }
@@ -23,4 +23,4 @@ std::string FormatPercent(long long value);
 // An angle with one decimal and the degree sign: 2.94 -> "2.9°".
 std::string FormatDegrees(double value);
 
-}  // namespace fs
+}  // namespace footstation

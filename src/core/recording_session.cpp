@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace fs {
+namespace footstation {
 
 std::string RecordingSession::BaseName(const LocalDateTime& t, std::string_view extension) {
     char text[40];
@@ -25,4 +25,4 @@ const std::string& RecordingSession::Name(std::string_view extension) {
     return baseName;
 }
 
-}  // namespace fs
+}  // namespace footstation

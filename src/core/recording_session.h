@@ -21,7 +21,7 @@
 
 #include "core/wall_clock.h"
 
-namespace fs {
+namespace footstation {
 
 class RecordingSession {
 public:
@@ -44,4 +44,4 @@ public:
     static std::string BaseName(const LocalDateTime& time, std::string_view extension);
 };
 
-}  // namespace fs
+}  // namespace footstation

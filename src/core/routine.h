@@ -1,8 +1,8 @@
 #pragma once
 // Step routines: C++20 coroutines that run over several frames and resume on the frame loop.
 //
-//   fs::Routine Blink(Led& led) {
-//       for (;;) { led.on = !led.on; co_await fs::WaitSeconds(0.5); }
+//   footstation::Routine Blink(Led& led) {
+//       for (;;) { led.on = !led.on; co_await footstation::WaitSeconds(0.5); }
 //   }
 //   component.StartRoutine(Blink(led));
 //
@@ -18,7 +18,7 @@
 #include <optional>
 #include <utility>
 
-namespace fs {
+namespace footstation {
 
 class FrameLoop;
 double FrameLoopTime(const FrameLoop* loop);
@@ -116,4 +116,4 @@ struct Await {
     T await_resume() const { return result.Value(); }
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace fs {
+namespace footstation {
 
 inline std::int32_t ToInt32Saturated(double value) {
     if (std::isnan(value)) return 0;
@@ -16,4 +16,4 @@ inline std::int32_t ToInt32Saturated(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-namespace fs {
+namespace footstation {
 
 LocalDateTime SystemWallClock::Now() const {
     const auto now = std::chrono::system_clock::now();
@@ -71,4 +71,4 @@ void ManualWallClock::AdvanceMs(std::int64_t ms) {
     }
 }
 
-}  // namespace fs
+}  // namespace footstation

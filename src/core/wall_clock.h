@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace fs {
+namespace footstation {
 
 struct LocalDateTime {
     int year = 1970;     // four digits
@@ -43,4 +43,4 @@ private:
     LocalDateTime now_;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-namespace fs {
+namespace footstation {
 
 class PublishedText {
 public:
@@ -31,4 +31,4 @@ private:
     std::string text_;
 };
 
-}  // namespace fs
+}  // namespace footstation

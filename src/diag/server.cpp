@@ -5,7 +5,7 @@
 
 #include "core/log.h"
 
-namespace fs {
+namespace footstation {
 
 std::string DecodeAscii(const std::uint8_t* bytes, std::size_t count) {
     std::string text(count, '?');
@@ -84,4 +84,4 @@ void Server1::Stop() {
     socket_.Stop();
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -22,7 +22,7 @@
 #include "links/udp_receiver.h"
 #include "platform/widgets.h"
 
-namespace fs {
+namespace footstation {
 
 class Server : public Component {
 public:
@@ -98,4 +98,4 @@ public:
 // Bytes as ASCII text: bytes above 0x7F become '?'.
 std::string DecodeAscii(const std::uint8_t* bytes, std::size_t count);
 
-}  // namespace fs
+}  // namespace footstation

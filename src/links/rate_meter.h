@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <deque>
 
-namespace fs {
+namespace footstation {
 
 class RateMeter {
 public:
@@ -44,4 +44,4 @@ private:
     double lastIncrease_ = -1e300;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -1,6 +1,6 @@
 #include "links/reading_parser.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
@@ -48,4 +48,4 @@ std::string ShownText(std::string_view text) {
     return shown;
 }
 
-}  // namespace fs
+}  // namespace footstation

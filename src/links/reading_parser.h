@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-namespace fs {
+namespace footstation {
 
 std::optional<std::int32_t> ParseReading(std::string_view text);
 
 // The text as a log line can show it: printable ASCII as it is, every other byte as \xHH.
 std::string ShownText(std::string_view text);
 
-}  // namespace fs
+}  // namespace footstation

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-namespace fs {
+namespace footstation {
 
 std::vector<std::string> DefaultAcceptedSenders() {
     return {"127.0.0.0/8", "10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16", "169.254.0.0/16"};
@@ -33,4 +33,4 @@ bool SenderFilter::Accepts(Ipv4Address sender) const {
     return false;
 }
 
-}  // namespace fs
+}  // namespace footstation

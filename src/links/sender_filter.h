@@ -9,7 +9,7 @@
 
 #include "platform/udp_socket.h"
 
-namespace fs {
+namespace footstation {
 
 std::vector<std::string> DefaultAcceptedSenders();
 
@@ -28,4 +28,4 @@ private:
     std::vector<Network> networks_;
 };
 
-}  // namespace fs
+}  // namespace footstation

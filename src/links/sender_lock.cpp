@@ -1,6 +1,6 @@
 #include "links/sender_lock.h"
 
-namespace fs {
+namespace footstation {
 
 namespace {
 bool Same(const Ipv4Endpoint& a, const Ipv4Endpoint& b) { return a.address == b.address && a.port == b.port; }
@@ -28,4 +28,4 @@ std::optional<SenderLock::Conflict> SenderLock::ConflictAt(std::int64_t nowNs) c
     return Conflict{*device_, *refused_};
 }
 
-}  // namespace fs
+}  // namespace footstation

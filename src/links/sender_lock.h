@@ -14,7 +14,7 @@
 
 #include "platform/udp_socket.h"
 
-namespace fs {
+namespace footstation {
 
 class SenderLock {
 public:
@@ -43,4 +43,4 @@ private:
     std::int64_t refusedLastNs_ = 0;
 };
 
-}  // namespace fs
+}  // namespace footstation

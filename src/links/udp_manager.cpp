@@ -7,7 +7,7 @@
 
 #include "core/log.h"
 
-namespace fs {
+namespace footstation {
 
 MatFrameStart FindMatFrameStart(std::span<const std::uint8_t> datagram) {
     const std::uint8_t* begin = datagram.data();
@@ -103,4 +103,4 @@ void UDPManager::Stop() {
     udpClient_.Stop();
 }
 
-}  // namespace fs
+}  // namespace footstation

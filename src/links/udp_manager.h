@@ -40,7 +40,7 @@
 #include "links/sender_filter.h"
 #include "links/udp_receiver.h"
 
-namespace fs {
+namespace footstation {
 
 constexpr std::size_t kMatFrameBytes = 1120;
 constexpr std::size_t kMatColumns = 32;
@@ -123,4 +123,4 @@ private:
     UdpReceiver udpClient_;  // the socket, the receive thread and its counters
 };
 
-}  // namespace fs
+}  // namespace footstation

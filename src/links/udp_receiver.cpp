@@ -5,7 +5,7 @@
 
 #include "core/log.h"
 
-namespace fs {
+namespace footstation {
 
 std::string_view LinkFailureName(LinkFailure code) {
     switch (code) {
@@ -168,4 +168,4 @@ UdpReceiver::FailureHandler LogLinkFailures(std::string what, const UdpReceiver&
     };
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -35,7 +35,7 @@
 #include "links/sender_filter.h"
 #include "platform/udp_socket.h"
 
-namespace fs {
+namespace footstation {
 
 // Why a link failed: a code to act on (and test), and the message to show.
 enum class LinkFailure {
@@ -158,4 +158,4 @@ private:
 // (Log::Repeated: its summary line counts the rest).
 UdpReceiver::FailureHandler LogLinkFailures(std::string what, const UdpReceiver& receiver);
 
-}  // namespace fs
+}  // namespace footstation

@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "links/reading_parser.h"
 
-namespace fs {
+namespace footstation {
 
 std::optional<WeighingScaleList> CutScaleDatagram(std::span<const std::uint8_t> datagram, std::string* error) {
     if (datagram.size() < kScaleDatagramBytes) {
@@ -92,4 +92,4 @@ void WeighingScale::Stop() {
     udpClient_.Stop();
 }
 
-}  // namespace fs
+}  // namespace footstation

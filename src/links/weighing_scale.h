@@ -39,7 +39,7 @@
 #include "links/sender_lock.h"
 #include "links/udp_receiver.h"
 
-namespace fs {
+namespace footstation {
 
 // One load-cell record.
 struct WeighingScaleConfig {
@@ -108,4 +108,4 @@ private:
     UdpReceiver udpClient_;  // the socket, the receive thread and its counters
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace fs {
+namespace footstation {
 
 FootLoad ComputeFootLoad(const PlateReadings& r, const FootZero& zero, const FootGeometry& geometry) {
     FootLoad foot;
@@ -31,4 +31,4 @@ FootLoad ComputeFootLoad(const PlateReadings& r, const FootZero& zero, const Foo
     return foot;
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -16,7 +16,7 @@
 #include <array>
 #include <cstdint>
 
-namespace fs {
+namespace footstation {
 
 // Readings in the plate datagram's order: top-left, bottom-left, top-right, bottom-right.
 using PlateReadings = std::array<std::int32_t, 4>;
@@ -40,4 +40,4 @@ struct FootGeometry {
 
 FootLoad ComputeFootLoad(const PlateReadings& readings, const FootZero& zero, const FootGeometry& geometry);
 
-}  // namespace fs
+}  // namespace footstation

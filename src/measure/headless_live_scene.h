@@ -12,7 +12,7 @@
 #include "platform/button.h"
 #include "platform/screen_element.h"
 
-namespace fs {
+namespace footstation {
 
 struct HeadlessLiveScene {
     HeadlessLiveScene() {
@@ -67,4 +67,4 @@ struct HeadlessMatScene {
     PressureMeasurement image;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -11,7 +11,7 @@
 
 #include <glm/vec3.hpp>
 
-namespace fs {
+namespace footstation {
 
 struct LoadSplit {
     float left = 0.0f;
@@ -49,4 +49,4 @@ inline glm::vec3 BetweenFeet(glm::vec3 left, glm::vec3 right, float t) {
     return {left.x + t * (right.x - left.x), left.y + t * (right.y - left.y), 0.0f};
 }
 
-}  // namespace fs
+}  // namespace footstation

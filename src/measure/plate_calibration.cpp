@@ -16,7 +16,7 @@
 #include "measure/weighing_scale_capture_ui.h"
 #include "storage/new_file.h"
 
-namespace fs {
+namespace footstation {
 
 std::string_view CalibrationRefusalText(CalibrationRefusal refusal) {
     switch (refusal) {
@@ -267,4 +267,4 @@ void PlateTotalSampler::FixedUpdate() {
     result = EvaluateTotals(totals_, steps_, settings);
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -28,7 +28,7 @@
 #include "core/component.h"
 #include "core/wall_clock.h"
 
-namespace fs {
+namespace footstation {
 
 class WeighingScaleCaptureUI;
 
@@ -146,4 +146,4 @@ private:
     std::vector<float> totals_;
 };
 
-}  // namespace fs
+}  // namespace footstation

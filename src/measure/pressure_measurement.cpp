@@ -4,7 +4,7 @@
 
 #include "core/log.h"
 
-namespace fs {
+namespace footstation {
 
 PressureMeasurement::PressureMeasurement() { name = "PressureMeasurement"; }
 
@@ -50,4 +50,4 @@ float PressureMeasurement::GetAlpha() const {
     return sum;
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -18,7 +18,7 @@
 #include "platform/cell_image.h"
 #include "platform/color_gradient.h"
 
-namespace fs {
+namespace footstation {
 
 // One cell's record.
 struct ColorImage {
@@ -34,7 +34,7 @@ public:
 
     // Scene links and settings.
     UDPManager* uDP = nullptr;                // source of cell lists
-    fs::ColorGradient ColorGradient;          // cell colour by gradient position
+    footstation::ColorGradient ColorGradient;          // cell colour by gradient position
     float suofangxishu = 40.0f;               // scale divisor: value / suofangxishu = gradient position
     CellImageTemplate* imageObj = nullptr;    // the cell template
 
@@ -59,4 +59,4 @@ private:
     std::uint64_t shown_ = 0;
 };
 
-}  // namespace fs
+}  // namespace footstation

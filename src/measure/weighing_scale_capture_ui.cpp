@@ -13,7 +13,7 @@
 #include "storage/silent_spans.h"
 #include "measure/foot_load.h"
 
-namespace fs {
+namespace footstation {
 
 struct WeighingScaleCaptureUI::FootRefs {
     float& sum;
@@ -401,4 +401,4 @@ void WeighingScaleCaptureUI::ConfirmZero() {
 
 void WeighingScaleCaptureUI::CancelZero() { zeroQuestion = false; }
 
-}  // namespace fs
+}  // namespace footstation

@@ -51,7 +51,7 @@
 #include "storage/recording.h"
 #include "storage/silent_spans.h"
 
-namespace fs {
+namespace footstation {
 
 class WeighingScaleCaptureUI : public Component {
 public:
@@ -213,4 +213,4 @@ private:
     RecordingSession ownSession_;
 };
 
-}  // namespace fs
+}  // namespace footstation

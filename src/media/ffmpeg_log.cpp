@@ -11,7 +11,7 @@ extern "C" {
 
 #include "core/log.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 void Forward(void* avcl, int level, const char* format, va_list args) {
@@ -31,4 +31,4 @@ void RouteFfmpegLog() {
     std::call_once(once, [] { av_log_set_callback(&Forward); });
 }
 
-}  // namespace fs
+}  // namespace footstation

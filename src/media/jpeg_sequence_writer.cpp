@@ -18,7 +18,7 @@
 #include "platform/folders.h"
 #include "storage/new_file.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 int TurboFormat(PixelFormat format) {
@@ -231,4 +231,4 @@ void JpegSequenceWriter::Run() {
     loop_.Post([result, outcome] { result.Complete(outcome); });
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -26,7 +26,7 @@
 
 #include "platform/image_sequence_writer.h"
 
-namespace fs {
+namespace footstation {
 
 struct JpegSequenceOptions {
     int quality = 90;             // TurboJPEG quality, 1 … 100
@@ -98,4 +98,4 @@ public:
     }
 };
 
-}  // namespace fs
+}  // namespace footstation

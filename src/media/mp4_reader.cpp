@@ -16,7 +16,7 @@ extern "C" {
 
 #include "media/ffmpeg_log.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 std::string AvErrorText(int code) {
@@ -195,4 +195,4 @@ bool DecodeVideoFile(const std::string& path, const std::function<void(const Dec
     return ok;
 }
 
-}  // namespace fs
+}  // namespace footstation

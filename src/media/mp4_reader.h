@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace fs {
+namespace footstation {
 
 struct VideoFileInfo {
     std::string codec;                // "h264"
@@ -38,4 +38,4 @@ struct DecodedFrame {
 bool DecodeVideoFile(const std::string& path, const std::function<void(const DecodedFrame&)>& onFrame,
                      std::string& error);
 
-}  // namespace fs
+}  // namespace footstation

@@ -27,7 +27,7 @@ extern "C" {
 #include "media/ffmpeg_log.h"
 #include "platform/folders.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr AVRational kTimeBase{1, 90000};  // the encoder's time base: 90 kHz, the usual video clock
@@ -431,4 +431,4 @@ void Mp4Writer::Run() {
     }
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -28,7 +28,7 @@
 
 #include "platform/media_recorder.h"
 
-namespace fs {
+namespace footstation {
 
 class Mp4Writer final : public VideoWriter {
 public:
@@ -102,4 +102,4 @@ public:
     }
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -5,7 +5,7 @@
 
 #include "core/event_channel.h"
 
-namespace fs {
+namespace footstation {
 
 enum class PointerButton { Left, Right, Middle, Touch };
 
@@ -30,4 +30,4 @@ public:
     void Click() { OnPointerClick(PointerButton::Left); }
 };
 
-}  // namespace fs
+}  // namespace footstation

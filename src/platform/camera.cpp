@@ -7,7 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
-namespace fs {
+namespace footstation {
 
 Ray Camera::ScreenPointToRay(glm::vec3 screenPoint) const {
     const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
@@ -66,4 +66,4 @@ std::optional<glm::vec3> ColliderScene::Raycast(const Ray& ray) const {
     return ray.origin + ray.direction * *best;
 }
 
-}  // namespace fs
+}  // namespace footstation

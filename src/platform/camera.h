@@ -11,7 +11,7 @@
 
 #include "platform/transform.h"
 
-namespace fs {
+namespace footstation {
 
 struct Ray {
     glm::vec3 origin{0.0f};
@@ -76,4 +76,4 @@ private:
     std::vector<const Collider*> colliders_;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace fs {
+namespace footstation {
 
 CameraInput::CameraInput(std::shared_ptr<ImageSequenceWriter> writer, std::unique_ptr<RealtimeClock> clock,
                          std::vector<SceneCamera*> cameras)
@@ -31,4 +31,4 @@ void CameraInput::FrameEnded() {
     }
 }
 
-}  // namespace fs
+}  // namespace footstation

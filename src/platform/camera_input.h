@@ -17,7 +17,7 @@
 #include "platform/image_sequence_writer.h"
 #include "platform/scene_camera.h"
 
-namespace fs {
+namespace footstation {
 
 // Nanoseconds since its creation, on a source clock (the frame loop's: the test clock in tests).
 class RealtimeClock {
@@ -62,4 +62,4 @@ private:
     std::int64_t requested_ = 0;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -8,7 +8,7 @@
 
 #include "platform/color_gradient.h"
 
-namespace fs {
+namespace footstation {
 
 class CellImage {
 public:
@@ -62,4 +62,4 @@ public:
     }
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace fs {
+namespace footstation {
 
 ColorGradient::ColorGradient(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys) {
     SetKeys(std::move(colorKeys), std::move(alphaKeys));
@@ -54,4 +54,4 @@ Color ColorGradient::Evaluate(float time) const {
     return c;
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace fs {
+namespace footstation {
 
 // Red, green, blue and alpha, each 0..1.
 struct Color {
@@ -45,4 +45,4 @@ private:
     std::vector<GradientAlphaKey> alphaKeys_;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -7,7 +7,7 @@
 #include <windows.h>
 #endif
 
-namespace fs {
+namespace footstation {
 
 FileError FileErrorOfErrno(int error) {
     switch (error) {
@@ -68,4 +68,4 @@ const char* FileErrorText(FileError reason) {
     return "unknown";
 }
 
-}  // namespace fs
+}  // namespace footstation

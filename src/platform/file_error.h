@@ -17,7 +17,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace fs {
+namespace footstation {
 
 enum class FileError { None, Exists, FolderMissing, NotWritable, DiskFull, Failed };
 
@@ -33,4 +33,4 @@ FileError FileErrorOf(const std::error_code& error);
 // The reason's text for the log and the screen; "none" for None.
 const char* FileErrorText(FileError reason);
 
-}  // namespace fs
+}  // namespace footstation

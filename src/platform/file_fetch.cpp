@@ -3,7 +3,7 @@
 #include "core/frame_loop.h"
 #include "platform/regular_file.h"
 
-namespace fs {
+namespace footstation {
 
 FetchedText ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
     if (path.empty()) return {{}, "cannot read a file without a path (the platform has no data root)"};
@@ -60,4 +60,4 @@ void ThreadFileFetcher::Run() {
     }
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -13,7 +13,7 @@
 
 #include "core/routine.h"
 
-namespace fs {
+namespace footstation {
 
 class FrameLoop;
 
@@ -63,4 +63,4 @@ inline constexpr std::uint64_t kMaxFetchBytes = std::uint64_t{2} << 30;  // 2 Gi
 // device or a folder is refused at once, without blocking; so is a file of more than `maxBytes`.
 FetchedText ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes = kMaxFetchBytes);
 
-}  // namespace fs
+}  // namespace footstation

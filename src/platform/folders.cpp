@@ -8,7 +8,7 @@
 #include <windows.h>
 #endif
 
-namespace fs {
+namespace footstation {
 
 PlatformKind CurrentPlatform() {
 #if defined(_WIN32)
@@ -94,4 +94,4 @@ PlatformFolders DefaultPlatformFolders() {
     return folders;
 }
 
-}  // namespace fs
+}  // namespace footstation

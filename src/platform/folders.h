@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace fs {
+namespace footstation {
 
 enum class PlatformKind { Windows, Android, Other };
 
@@ -36,4 +36,4 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 // The running executable's own path, or empty when the platform does not tell.
 std::filesystem::path ExecutablePath();
 
-}  // namespace fs
+}  // namespace footstation

@@ -1,6 +1,6 @@
 #include "platform/image_sequence_writer.h"
 
-namespace fs {
+namespace footstation {
 
 std::string_view MediaErrorName(MediaError error) {
     switch (error) {
@@ -27,4 +27,4 @@ MediaError MediaErrorOf(FileError reason) {
     }
 }
 
-}  // namespace fs
+}  // namespace footstation

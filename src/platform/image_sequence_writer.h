@@ -13,7 +13,7 @@
 #include "platform/file_error.h"
 #include "platform/scene_camera.h"
 
-namespace fs {
+namespace footstation {
 
 class FrameLoop;
 
@@ -75,4 +75,4 @@ public:
                                                                           int height) = 0;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -4,7 +4,7 @@
 
 #include "core/frame_loop.h"
 
-namespace fs {
+namespace footstation {
 
 void HeadlessInput::AgeTo(std::int64_t frame) const {
     if (frame <= stateFrame_) return;
@@ -101,4 +101,4 @@ float HeadlessInput::GetAxis(std::string_view name) const {
 
 bool HeadlessInput::GetKey(KeyCode key) const { return keys_[static_cast<std::size_t>(key)]; }
 
-}  // namespace fs
+}  // namespace footstation

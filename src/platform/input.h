@@ -12,7 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-namespace fs {
+namespace footstation {
 
 class FrameLoop;
 
@@ -86,4 +86,4 @@ private:
     std::array<bool, 2> keys_{false, false};
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace fs {
+namespace footstation {
 
 double NiceAxisMaximum(double dataMax) {
     if (!(dataMax > 0.0) || !std::isfinite(dataMax)) return 1.0;
@@ -96,4 +96,4 @@ double HeadlessLineChart::LargestY() const {
     return m;
 }
 
-}  // namespace fs
+}  // namespace footstation

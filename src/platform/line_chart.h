@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fs {
+namespace footstation {
 
 // The y axis's maximum for data whose largest value is `dataMax`: the axis is split into five
 // intervals of a "nice" length (1, 2 or 5 times a power of ten, the shortest that fits), and the
@@ -100,4 +100,4 @@ private:
     int zoomChangeCount_ = 0;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -4,7 +4,7 @@
 
 #include "core/frame_loop.h"
 
-namespace fs {
+namespace footstation {
 
 const char* VideoErrorKindName(VideoErrorKind kind) {
     switch (kind) {
@@ -102,4 +102,4 @@ std::unique_ptr<VideoWriter> HeadlessVideoRecorder::MakeMp4Writer(const VideoWri
     return std::make_unique<HeadlessVideoWriter>(record, failWith, failCreateWith, failAfterFrames);
 }
 
-}  // namespace fs
+}  // namespace footstation

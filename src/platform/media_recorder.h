@@ -21,7 +21,7 @@
 #include "platform/file_error.h"
 #include "platform/webcam.h"
 
-namespace fs {
+namespace footstation {
 
 class FrameLoop;
 
@@ -162,4 +162,4 @@ public:
     std::unique_ptr<VideoWriter> MakeMp4Writer(const VideoWriterSettings& settings, std::string path) override;
 };
 
-}  // namespace fs
+}  // namespace footstation

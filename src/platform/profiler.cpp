@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace fs {
+namespace footstation {
 namespace {
 std::atomic<ProfilerMarkerHook> gHook{nullptr};
 }  // namespace
@@ -13,4 +13,4 @@ void ProfilerMarker(std::string_view name) {
     if (ProfilerMarkerHook hook = gHook.load(std::memory_order_acquire)) hook(name);
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace fs {
+namespace footstation {
 
 using ProfilerMarkerHook = void (*)(std::string_view name);
 
@@ -14,4 +14,4 @@ void SetProfilerMarkerHook(ProfilerMarkerHook hook);
 // Records one named marker with the installed hook, if any.
 void ProfilerMarker(std::string_view name);
 
-}  // namespace fs
+}  // namespace footstation

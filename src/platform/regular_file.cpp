@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::string ReadRegularFile(const std::filesystem::path& path, std::uint64_t max
 #endif
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace fs {
+namespace footstation {
 
 // Reads the regular file at `path` into the storage that `allocate(size)` returns (room for at
 // least `size` bytes), refusing files of more than `maxBytes`. Returns the error text ("cannot
@@ -19,4 +19,4 @@ namespace fs {
 std::string ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
                             const std::function<char*(std::size_t size)>& allocate, std::size_t& size);
 
-}  // namespace fs
+}  // namespace footstation

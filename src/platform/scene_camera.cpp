@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace fs {
+namespace footstation {
 
 int BytesPerPixel(PixelFormat format) { return format == PixelFormat::Rgb ? 3 : 4; }
 
@@ -39,4 +39,4 @@ void TestPatternSceneCamera::RequestImage(int width, int height, ImageSink sink)
     if (sink) sink(std::move(image));
 }
 
-}  // namespace fs
+}  // namespace footstation

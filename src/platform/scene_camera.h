@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-namespace fs {
+namespace footstation {
 
 // Channel order of one pixel in memory, byte by byte. The alpha byte (if any) is ignored.
 enum class PixelFormat { Rgb, Rgba, Bgra };
@@ -53,4 +53,4 @@ private:
     int requests_ = 0;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -2,7 +2,7 @@
 // An object of the scene that can be shown and hidden (a 3D view's root, a panel of the enlarged
 // view). The headless form only keeps the flag.
 
-namespace fs {
+namespace footstation {
 
 class SceneObject {
 public:
@@ -21,4 +21,4 @@ private:
     bool visible_;
 };
 
-}  // namespace fs
+}  // namespace footstation

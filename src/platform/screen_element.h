@@ -7,7 +7,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-namespace fs {
+namespace footstation {
 
 class ScreenElement {
 public:
@@ -59,4 +59,4 @@ private:
     bool visible_ = true;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -22,7 +22,7 @@
 #include "platform/screen_element.h"
 #include "platform/texture.h"
 
-namespace fs {
+namespace footstation {
 
 struct Color32 {
     std::uint8_t r = 255, g = 255, b = 255, a = 255;
@@ -149,4 +149,4 @@ public:
     int made = 0;
 };
 
-}  // namespace fs
+}  // namespace footstation

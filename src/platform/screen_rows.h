@@ -15,7 +15,7 @@
 
 #include "platform/widgets.h"
 
-namespace fs {
+namespace footstation {
 
 class ScreenRow {
 public:
@@ -93,4 +93,4 @@ private:
     std::vector<std::unique_ptr<ScreenRow>> rows_;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -8,7 +8,7 @@
 #include <windows.h>
 #endif
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -74,4 +74,4 @@ const char* StopSignalName() {
 
 void RequestStop(int signalNumber) { OnStopSignal(signalNumber); }
 
-}  // namespace fs
+}  // namespace footstation

@@ -5,7 +5,7 @@
 // On Windows (no SIGHUP) the console's close, log-off and shut-down events count as SIGHUP.
 // SIGPIPE is ignored: a reader of the output that went away makes a write fail, not the program.
 
-namespace fs {
+namespace footstation {
 
 // Installs the handlers (once per process; calling again does nothing more).
 void InstallStopSignals();
@@ -16,4 +16,4 @@ const char* StopSignalName();
 // Sets the flag as a signal would (tests, and a window's close).
 void RequestStop(int signalNumber);
 
-}  // namespace fs
+}  // namespace footstation

@@ -3,11 +3,11 @@
 // textures on from the scene to the host's widgets, so the handle is opaque here; the host's
 // textures derive from it.
 
-namespace fs {
+namespace footstation {
 
 class Texture {
 public:
     virtual ~Texture() = default;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr glm::vec3 kX{1.0f, 0.0f, 0.0f};
@@ -108,4 +108,4 @@ void Transform::RotateAround(glm::vec3 point, glm::vec3 axis, float angleDegrees
     SetRotation(turn * Rotation());
 }
 
-}  // namespace fs
+}  // namespace footstation

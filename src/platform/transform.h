@@ -14,7 +14,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-namespace fs {
+namespace footstation {
 
 enum class Space { Self, World };
 
@@ -78,4 +78,4 @@ private:
     Transform* parent_ = nullptr;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #endif
 
-namespace fs {
+namespace footstation {
 
 std::optional<Ipv4Address> ParseIpv4(std::string_view text) {
     Ipv4Address value = 0;
@@ -398,4 +398,4 @@ void UdpSocket::ReleaseHandles() {
 #endif
 }
 
-}  // namespace fs
+}  // namespace footstation

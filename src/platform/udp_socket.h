@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace fs {
+namespace footstation {
 
 // An IPv4 address in host byte order.
 using Ipv4Address = std::uint32_t;
@@ -126,4 +126,4 @@ private:
     bool dropCount_ = false;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fs {
+namespace footstation {
 
 class UrlOpener {
 public:
@@ -24,4 +24,4 @@ public:
     std::vector<std::string> opened;  // every argument, oldest first
 };
 
-}  // namespace fs
+}  // namespace footstation

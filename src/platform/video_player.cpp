@@ -4,7 +4,7 @@
 
 #include "core/frame_loop.h"
 
-namespace fs {
+namespace footstation {
 
 bool HeadlessVideoPlayer::OpenMedia(const std::filesystem::path& path) {
     SetMediaPath(path);
@@ -44,4 +44,4 @@ void HeadlessVideoPlayer::Update() {
     }
 }
 
-}  // namespace fs
+}  // namespace footstation

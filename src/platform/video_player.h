@@ -9,7 +9,7 @@
 
 #include "core/component.h"
 
-namespace fs {
+namespace footstation {
 
 enum class MediaPlayerEvent { Started, FinishedPlaying, Error };
 
@@ -75,4 +75,4 @@ private:
     float durationMs_ = 0.0f;
 };
 
-}  // namespace fs
+}  // namespace footstation

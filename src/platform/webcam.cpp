@@ -1,6 +1,6 @@
 #include "platform/webcam.h"
 
-namespace fs {
+namespace footstation {
 
 std::shared_ptr<VideoImage> VideoImage::Make(int width, int height, PixelFormat format) {
     auto image = std::make_shared<VideoImage>();
@@ -46,4 +46,4 @@ const Clock& Webcam::FrameClock() const {
     return frameClock ? *frameClock : MachineClock();
 }
 
-}  // namespace fs
+}  // namespace footstation

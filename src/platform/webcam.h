@@ -20,7 +20,7 @@
 #include "platform/scene_camera.h"  // PixelFormat, BytesPerPixel
 #include "platform/texture.h"
 
-namespace fs {
+namespace footstation {
 
 // One camera image, rows top to bottom; `stride` is the bytes from one row to the next.
 struct VideoImage {
@@ -158,4 +158,4 @@ public:
     WebCamTexture* texture = nullptr;
 };
 
-}  // namespace fs
+}  // namespace footstation

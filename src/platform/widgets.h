@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace fs {
+namespace footstation {
 
 class Slider {
 public:
@@ -56,4 +56,4 @@ private:
     std::string text_;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -9,7 +9,7 @@
 #include "storage/storage_layout.h"
 #include "recordings/video_list_panel.h"
 
-namespace fs {
+namespace footstation {
 
 void AllDeletePanel::OnAllOpenBtn() {
     if (panel) panel->SetVisible(true);
@@ -51,4 +51,4 @@ void AllDeletePanel::OnAllDeleteBtn() {
     FinishDeletion(panel, errorText, lastError, errors.text, listPanel);
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -11,7 +11,7 @@
 #include "platform/scene_object.h"
 #include "platform/widgets.h"
 
-namespace fs {
+namespace footstation {
 
 class Catalogue;
 class VideoListPanel;
@@ -32,4 +32,4 @@ public:
     void OnAllCancelBtn();
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -4,7 +4,7 @@
 
 #include "platform/folders.h"
 
-namespace fs {
+namespace footstation {
 
 std::string ConditionText(const TrialCondition& c) {
     std::string text;
@@ -37,4 +37,4 @@ std::string DeleteTrialsOfGoneRecordings(Catalogue& catalogue, const std::filesy
     return errors;
 }
 
-}  // namespace fs
+}  // namespace footstation

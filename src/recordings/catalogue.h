@@ -19,7 +19,7 @@
 
 #include "measure/plate_calibration.h"
 
-namespace fs {
+namespace footstation {
 
 struct Subject {
     std::string id;                     // unique, required; the operator's own code
@@ -91,4 +91,4 @@ public:
 std::string DeleteTrialsOfGoneRecordings(Catalogue& catalogue, const std::filesystem::path& dataFolder,
                                          const std::filesystem::path& videoFolder);
 
-}  // namespace fs
+}  // namespace footstation

@@ -9,7 +9,7 @@
 #include "storage/storage_layout.h"
 #include "recordings/video_list_panel.h"
 
-namespace fs {
+namespace footstation {
 
 void FinishDeletion(SceneObject* panel, Text* errorText, std::string& lastError, const std::string& errors,
                     VideoListPanel* listPanel) {
@@ -78,4 +78,4 @@ void DeletePanel::OnDeleteBtn() {
     FinishDeletion(panel, errorText, lastError, errors.text, listPanel);
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -23,7 +23,7 @@
 #include "platform/scene_object.h"
 #include "platform/widgets.h"
 
-namespace fs {
+namespace footstation {
 
 class Catalogue;
 class VideoListPanel;
@@ -55,4 +55,4 @@ private:
 void FinishDeletion(SceneObject* panel, Text* errorText, std::string& lastError, const std::string& errors,
                     VideoListPanel* listPanel);
 
-}  // namespace fs
+}  // namespace footstation

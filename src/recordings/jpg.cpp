@@ -11,7 +11,7 @@
 #include <TargetConditionals.h>
 #endif
 
-namespace fs {
+namespace footstation {
 namespace {
 
 #if defined(__APPLE__) && TARGET_OS_IPHONE
@@ -82,4 +82,4 @@ Routine JPG::Finish() {
     }
 }
 
-}  // namespace fs
+}  // namespace footstation

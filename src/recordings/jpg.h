@@ -27,7 +27,7 @@
 #include "platform/scene_camera.h"
 #include "platform/url_opener.h"
 
-namespace fs {
+namespace footstation {
 
 class VideoListPanel;
 
@@ -72,4 +72,4 @@ private:
     RecordingSession ownSession_;
 };
 
-}  // namespace fs
+}  // namespace footstation

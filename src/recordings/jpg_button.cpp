@@ -2,7 +2,7 @@
 
 #include "core/log.h"
 
-namespace fs {
+namespace footstation {
 
 void JPGButton::OnPointerDown(PointerButton) {
     Log::Info(" OnPointerDown ");
@@ -13,4 +13,4 @@ void JPGButton::OnPointerUp(PointerButton) {
     if (onTouchUp) onTouchUp->Invoke();
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -10,7 +10,7 @@
 #include "core/event_channel.h"
 #include "platform/button.h"
 
-namespace fs {
+namespace footstation {
 
 class JPGButton : public Component {
 public:
@@ -22,4 +22,4 @@ public:
     void OnPointerUp(PointerButton button = PointerButton::Left);
 };
 
-}  // namespace fs
+}  // namespace footstation

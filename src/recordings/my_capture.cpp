@@ -12,7 +12,7 @@
 #include "recordings/utility.h"
 #include "recordings/video_list_panel.h"
 
-namespace fs {
+namespace footstation {
 
 std::string_view MyCaptureStateName(MyCaptureState state) {
     switch (state) {
@@ -246,4 +246,4 @@ std::string MyCapture::TimerText(const LocalDateTime& date, double seconds) {
     return text;
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -40,7 +40,7 @@
 #include "platform/webcam.h"
 #include "platform/widgets.h"
 
-namespace fs {
+namespace footstation {
 
 class VideoListPanel;
 
@@ -123,4 +123,4 @@ private:
     RecordingSession ownSession_;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -13,7 +13,7 @@
 #include "core/json_text.h"
 #include "storage/new_file.h"
 
-namespace fs {
+namespace footstation {
 
 Protocol RombergProtocol() {
     Protocol p;
@@ -151,4 +151,4 @@ std::string ProtocolRun::NextText() const {
            ConditionText(trials_[next_]);
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -15,7 +15,7 @@
 
 #include "recordings/catalogue.h"
 
-namespace fs {
+namespace footstation {
 
 struct ProtocolStep {
     TrialCondition condition;
@@ -68,4 +68,4 @@ private:
     std::size_t next_ = 0;
 };
 
-}  // namespace fs
+}  // namespace footstation

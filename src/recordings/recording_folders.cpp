@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 
 char PathSeparator(PlatformKind platform) { return platform == PlatformKind::Windows ? '\\' : '/'; }
 
@@ -63,4 +63,4 @@ void DeletionErrors::Add(const std::string& error) {
     text += error;
 }
 
-}  // namespace fs
+}  // namespace footstation

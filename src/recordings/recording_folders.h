@@ -14,7 +14,7 @@
 
 #include "platform/folders.h"
 
-namespace fs {
+namespace footstation {
 
 struct FolderEntry {
     std::string path;             // directory as given + separator + name (UTF-8): what is compared
@@ -47,4 +47,4 @@ struct DeletionErrors {
     void Add(const std::string& error);
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -7,7 +7,7 @@
 
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 
 std::string RecordingTimeText(std::string_view baseName) {
     constexpr std::string_view prefix = "recording_";
@@ -53,4 +53,4 @@ std::string DurationText(std::size_t samples) {
     return std::to_string(seconds / 60) + ":" + two(seconds % 60);
 }
 
-}  // namespace fs
+}  // namespace footstation

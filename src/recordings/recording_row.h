@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace fs {
+namespace footstation {
 
 // "2024-03-07 10:11:12" for recording_2024_03_07_10_11_12_123.mp4; empty for a name of another form.
 std::string RecordingTimeText(std::string_view baseName);
@@ -22,4 +22,4 @@ std::optional<std::size_t> DataFileSampleCount(std::string_view baseName);
 // "0:42" or "1:02:05" for a number of samples at 50 a second.
 std::string DurationText(std::size_t samples);
 
-}  // namespace fs
+}  // namespace footstation

@@ -6,7 +6,7 @@
 
 #include "platform/folders.h"
 
-namespace fs {
+namespace footstation {
 
 // A prepared statement, finalised when it goes; values are only ever bound, never spliced in.
 class SqliteCatalogue::Statement {
@@ -268,4 +268,4 @@ std::optional<Trial> SqliteCatalogue::FindTrial(const std::string& recording) {
 
 std::vector<Trial> SqliteCatalogue::Trials(const TrialFilter& filter) { return SelectTrials("", filter); }
 
-}  // namespace fs
+}  // namespace footstation

@@ -20,7 +20,7 @@
 
 struct sqlite3;
 
-namespace fs {
+namespace footstation {
 
 class SqliteCatalogue final : public Catalogue {
 public:
@@ -58,4 +58,4 @@ private:
     std::string error_;
 };
 
-}  // namespace fs
+}  // namespace footstation

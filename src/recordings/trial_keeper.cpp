@@ -17,7 +17,7 @@
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 
 std::filesystem::path CalibrationSideFile(const std::filesystem::path& dataFile) {
     std::filesystem::path side = dataFile;
@@ -212,4 +212,4 @@ void TrialKeeper::On_Stop_Capture() {
 
 void TrialKeeper::Refresh() { nextTrialText = run_.NextText(); }
 
-}  // namespace fs
+}  // namespace footstation

@@ -28,7 +28,7 @@
 #include "recordings/catalogue.h"
 #include "recordings/protocol.h"
 
-namespace fs {
+namespace footstation {
 
 class WeighingScaleCaptureUI;
 
@@ -107,4 +107,4 @@ private:
     ProtocolRun run_;
 };
 
-}  // namespace fs
+}  // namespace footstation

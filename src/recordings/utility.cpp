@@ -2,7 +2,7 @@
 
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 
 std::string Utility::GetPath(RecordingSession& session, std::string_view extension) {
     const std::uint64_t generation = StorageLayout::Generation();
@@ -15,4 +15,4 @@ std::string Utility::GetPath(RecordingSession& session, std::string_view extensi
     return directory + session.Name(extension);
 }
 
-}  // namespace fs
+}  // namespace footstation

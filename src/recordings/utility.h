@@ -14,7 +14,7 @@
 
 #include "core/recording_session.h"
 
-namespace fs {
+namespace footstation {
 
 class Utility {
 public:
@@ -31,4 +31,4 @@ private:
     static inline bool directorySet = false;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -3,7 +3,7 @@
 #include "recordings/delete_panel.h"
 #include "recordings/video_list_panel.h"
 
-namespace fs {
+namespace footstation {
 
 void VideoListItem::Init(const std::string& s, VideoListPanel* panel, int Num) {
     fullName = s;
@@ -20,4 +20,4 @@ void VideoListItem::OnDeleteFile() {
     if (deletePanel) deletePanel->Open(fullName);
 }
 
-}  // namespace fs
+}  // namespace footstation

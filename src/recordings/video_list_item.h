@@ -7,7 +7,7 @@
 #include "core/component.h"
 #include "platform/widgets.h"
 
-namespace fs {
+namespace footstation {
 
 class VideoListPanel;
 class DeletePanel;
@@ -30,4 +30,4 @@ public:
     void OnDeleteFile();
 };
 
-}  // namespace fs
+}  // namespace footstation

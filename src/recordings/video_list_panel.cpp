@@ -8,7 +8,7 @@
 #include "recordings/recording_folders.h"
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 
 void VideoListPanel::OnDisable() { RemoveRows(); }
 
@@ -62,7 +62,7 @@ std::string VideoListPanel::RunningRecording() const {
     if (videoCapture && videoCapture->session &&
         (videoCapture->state == MyCaptureState::Starting || videoCapture->state == MyCaptureState::Recording))
         return videoCapture->session->baseName;
-    const ::fs::WeighingScaleCaptureUI* ui = WeighingScaleCaptureUI;
+    const ::footstation::WeighingScaleCaptureUI* ui = WeighingScaleCaptureUI;
     if (!ui) return {};
     const bool running = ui->isJilu || ui->recorderState == RecorderState::Capturing || ui->recorderState == RecorderState::Saving;
     return running ? ui->captureBaseName : std::string();
@@ -81,4 +81,4 @@ void VideoListPanel::OnOpenFile(const std::string& path) {
     if (WeighingScaleCaptureUI) WeighingScaleCaptureUI->HideLine();
 }
 
-}  // namespace fs
+}  // namespace footstation

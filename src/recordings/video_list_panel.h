@@ -20,7 +20,7 @@
 #include "platform/url_opener.h"
 #include "recordings/video_list_item.h"
 
-namespace fs {
+namespace footstation {
 
 class DeletePanel;
 class MyCapture;
@@ -42,7 +42,7 @@ public:
     // Called with the bare name of the recording to open (the review opens it); may be empty.
     std::function<void(const std::string& name)> onOpenRecording;
     SceneObject* jiaoPanel = nullptr;         // the review panel, shown when a recording is opened
-    ::fs::WeighingScaleCaptureUI* WeighingScaleCaptureUI = nullptr;  // whose line is hidden then
+    ::footstation::WeighingScaleCaptureUI* WeighingScaleCaptureUI = nullptr;  // whose line is hidden then
     UrlOpener* urlOpener = nullptr;           // opens animated-JPG folders
     const MyCapture* videoCapture = nullptr;  // the video capture: its recording is in use from its start
 
@@ -69,4 +69,4 @@ private:
     std::vector<std::unique_ptr<VideoListItem>> items_;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -15,7 +15,7 @@
 #include "platform/folders.h"
 #include "storage/new_file.h"
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -662,4 +662,4 @@ TrialReportExport ExportTrialReport(const ReportRecording& trial, const ReportRe
     return e;
 }
 
-}  // namespace fs
+}  // namespace footstation

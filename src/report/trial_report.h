@@ -21,7 +21,7 @@
 #include "review/calibrated_load.h"
 #include "review/trial_condition.h"
 
-namespace fs {
+namespace footstation {
 
 // One recording as the report shows it.
 struct ReportRecording {
@@ -70,4 +70,4 @@ struct TrialReportExport {
 TrialReportExport ExportTrialReport(const ReportRecording& trial, const ReportRecording* compare,
                                     const std::filesystem::path& folder, const std::string& baseName);
 
-}  // namespace fs
+}  // namespace footstation

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string_view>
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -325,4 +325,4 @@ BalanceMeasures RecordingMeasures::Measure(SampleSpan span) const {
     return m;
 }
 
-}  // namespace fs
+}  // namespace footstation

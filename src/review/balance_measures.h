@@ -39,7 +39,7 @@
 #include "review/recording_samples.h"
 #include "review/sway_measures.h"
 
-namespace fs {
+namespace footstation {
 
 // Samples a second of a recording: one per fixed step of 0.02 s.
 constexpr double kRecordingRateHz = 50.0;
@@ -141,4 +141,4 @@ private:
     std::vector<float> leftLoad_, rightLoad_;
 };
 
-}  // namespace fs
+}  // namespace footstation

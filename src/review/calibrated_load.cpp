@@ -6,7 +6,7 @@
 #include "core/number_format.h"
 #include "review/plate_geometry.h"
 
-namespace fs {
+namespace footstation {
 
 CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, const StationCalibration& calibration) {
     CalibratedLoads out;
@@ -45,4 +45,4 @@ std::string LoadText(double totalUnits, std::optional<double> kgPerUnit, std::op
     return text;
 }
 
-}  // namespace fs
+}  // namespace footstation

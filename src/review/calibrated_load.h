@@ -15,7 +15,7 @@
 #include "review/balance_measures.h"
 #include "review/recording_samples.h"
 
-namespace fs {
+namespace footstation {
 
 struct CalibratedLoads {
     std::optional<double> leftMeanKg, rightMeanKg, bothMeanKg;
@@ -27,4 +27,4 @@ CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, cons
 // mass known, also the share of body weight ("61.5 kg · 603 N · 100 %").
 std::string LoadText(double totalUnits, std::optional<double> kgPerUnit, std::optional<double> bodyMassKg = {});
 
-}  // namespace fs
+}  // namespace footstation

@@ -11,7 +11,7 @@
 #include "core/saturate.h"
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr int kCellsPerFoot = 1024;
@@ -281,4 +281,4 @@ float DataPanel::ToolTipScaleY(float height, double M) {
     return 0.0f;
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -62,7 +62,7 @@
 #include "review/review_trails.h"
 #include "storage/data_file.h"
 
-namespace fs {
+namespace footstation {
 
 // The angle in degrees (32-bit) between two vectors: negative when `to` lies counter-clockwise of
 // `from` (by less than 180°), positive when clockwise or on the same line; 0 when either is 0.
@@ -244,4 +244,4 @@ private:
     void EndLoad(std::uint64_t load, std::string error);
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -10,7 +10,7 @@
 #include "review/data_panel.h"
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr std::string_view kHoldsNoRecording = "the data file holds no recording";
@@ -163,4 +163,4 @@ void DataPanel::TakeChartScaleY() {
     if (yaxis) pingjunjiangeToolTipY = ToolTipScaleY(chartPlotHeight, yaxis->MaxValue());
 }
 
-}  // namespace fs
+}  // namespace footstation

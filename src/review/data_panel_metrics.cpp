@@ -9,7 +9,7 @@
 #include "core/saturate.h"
 #include "review/data_panel.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 void Set(Text* text, std::string value) {
@@ -134,4 +134,4 @@ void DataPanel::DrawPointLine() {
     pointLine->Draw();
 }
 
-}  // namespace fs
+}  // namespace footstation

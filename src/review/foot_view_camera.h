@@ -4,7 +4,7 @@
 
 #include <glm/vec2.hpp>
 
-namespace fs {
+namespace footstation {
 
 class FootViewCamera {
 public:
@@ -18,4 +18,4 @@ public:
     virtual void SetPos(glm::vec2 left, glm::vec2 right, float bili) = 0;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace fs {
+namespace footstation {
 
 CopCm FootCopCm(const WeighingScaleCapture& sample, const PlateGeometry& geometry) {
     return {static_cast<double>(sample.posX) / geometry.widthMax * (geometry.plateWidthCm * 0.5),
@@ -53,4 +53,4 @@ std::optional<PlateSize> ParsePlateSize(std::string_view text) {
 
 std::optional<double> ParsePlateDistance(std::string_view text) { return ParseCm(text); }
 
-}  // namespace fs
+}  // namespace footstation

@@ -24,7 +24,7 @@
 
 #include "storage/recording.h"
 
-namespace fs {
+namespace footstation {
 
 struct PlateGeometry {
     double plateWidthCm = 16.0;
@@ -75,4 +75,4 @@ std::optional<PlateSize> ParsePlateSize(std::string_view text);
 // A plate distance in cm: a number above 0 and at most 1000.
 std::optional<double> ParsePlateDistance(std::string_view text);
 
-}  // namespace fs
+}  // namespace footstation

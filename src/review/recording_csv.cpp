@@ -9,7 +9,7 @@
 #include "storage/data_file.h"
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -113,4 +113,4 @@ CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& ge
     return e;
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -30,7 +30,7 @@
 #include "review/recording_samples.h"
 #include "storage/new_file.h"
 
-namespace fs {
+namespace footstation {
 
 // The trial a CSV carries: comment lines ("subject: P-017", without the "# ") and the calibration.
 struct CsvTrial {
@@ -58,4 +58,4 @@ CsvExport ExportRecordingCsv(RecordingSamples recording, const PlateGeometry& ge
                              const std::filesystem::path& folder, const std::string& baseName,
                              std::size_t firstIndex = 0, const CsvTrial& trial = {});
 
-}  // namespace fs
+}  // namespace footstation

@@ -9,7 +9,7 @@
 #include "storage/data_file.h"
 #include "storage/recording.h"
 
-namespace fs {
+namespace footstation {
 
 struct RecordingSamples {
     std::span<const WeighingScaleCapture> left;   // zuoList
@@ -25,4 +25,4 @@ struct RecordingSamples {
     std::size_t Pairs() const { return std::min(left.size(), right.size()); }
 };
 
-}  // namespace fs
+}  // namespace footstation

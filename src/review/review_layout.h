@@ -20,7 +20,7 @@
 
 #include "platform/screen_element.h"
 
-namespace fs {
+namespace footstation {
 
 struct ReviewLayout {
     float chartPlotWidth = 1570.0f;    // screen units
@@ -41,4 +41,4 @@ struct ReviewLayout {
 // The layout the application's scene uses.
 inline const ReviewLayout kReviewLayout{};
 
-}  // namespace fs
+}  // namespace footstation

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 glm::vec2 XY(glm::vec3 v) { return {v.x, v.y}; }
@@ -112,4 +112,4 @@ void ReviewTrails::Show(const TrailHelpers& helpers, const Lines& lines, std::ui
     lines_ = lines;
 }
 
-}  // namespace fs
+}  // namespace footstation

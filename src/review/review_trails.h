@@ -26,7 +26,7 @@
 #include "platform/screen_polyline.h"
 #include "storage/recording.h"
 
-namespace fs {
+namespace footstation {
 
 struct TrailHelpers {
     ScreenElement* tempZuo = nullptr;
@@ -72,4 +72,4 @@ private:
     TrailPoints fresh_;  // points of this frame's new samples (kept to reuse its memory)
 };
 
-}  // namespace fs
+}  // namespace footstation

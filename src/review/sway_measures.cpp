@@ -8,7 +8,7 @@
 #include <mutex>
 #include <numbers>
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -176,4 +176,4 @@ std::optional<double> SwayAreaCm2PerS(std::span<const double> xs, std::span<cons
     return sum / (2.0 * duration);
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -34,7 +34,7 @@
 #include <span>
 #include <vector>
 
-namespace fs {
+namespace footstation {
 
 // Welch's power spectral densities of the two axes, cm²/Hz, at k · binHz for k = 0 … L / 2.
 struct SwaySpectrum {
@@ -71,4 +71,4 @@ std::optional<double> PowerFrequencyHz(std::span<const double> density, double b
 std::optional<double> SwayAreaCm2PerS(std::span<const double> xs, std::span<const double> ys,
                                       const std::vector<bool>& joined, double mx, double my, double rateHz);
 
-}  // namespace fs
+}  // namespace footstation

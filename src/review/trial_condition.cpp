@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 bool IsWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
@@ -39,4 +39,4 @@ std::optional<bool> EyesClosed(const std::string& vision, const std::optional<st
     return EyesClosed(condition);
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace fs {
+namespace footstation {
 
 // Whether a condition text says the eyes were closed (true) or open (false): "eyes closed" or
 // "eyes open" anywhere in it as words, any letter case ("feet together, eyes closed, foam");
@@ -15,4 +15,4 @@ std::optional<bool> EyesClosed(const std::optional<std::string>& condition);
 // The same from a trial's vision field ("closed", "open") where it holds one, else from the text.
 std::optional<bool> EyesClosed(const std::string& vision, const std::optional<std::string>& condition);
 
-}  // namespace fs
+}  // namespace footstation

@@ -9,7 +9,7 @@
 #include "recordings/sqlite_catalogue.h"
 #endif
 
-namespace fs {
+namespace footstation {
 
 CsvTrial CsvTrialOf(const std::filesystem::path& path) {
     CsvTrial csv;
@@ -45,4 +45,4 @@ CsvTrial CsvTrialOf(const std::filesystem::path& path) {
     return csv;
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -7,8 +7,8 @@
 
 #include "review/recording_csv.h"
 
-namespace fs {
+namespace footstation {
 
 CsvTrial CsvTrialOf(const std::filesystem::path& dataFile);
 
-}  // namespace fs
+}  // namespace footstation

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace fs::sim {
+namespace footstation::sim {
 namespace {
 
 constexpr int kSide = 32;
@@ -75,4 +75,4 @@ std::string MatDatagram(const MatImage& image) {
     return out;
 }
 
-}  // namespace fs::sim
+}  // namespace footstation::sim

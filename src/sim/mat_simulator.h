@@ -27,7 +27,7 @@
 
 #include "sim/plate_simulator.h"
 
-namespace fs::sim {
+namespace footstation::sim {
 
 using MatImage = std::array<std::uint8_t, 1024>;
 
@@ -39,4 +39,4 @@ MatImage MatPressureImage(const PlatesState& plates);
 
 std::string MatDatagram(const MatImage& image);
 
-}  // namespace fs::sim
+}  // namespace footstation::sim

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace fs::sim {
+namespace footstation::sim {
 
 std::array<std::int32_t, 4> CornerReadings(const FootState& foot) {
     const float F = std::max(foot.loadKg, 0.0f) * kReadingsPerKg;
@@ -179,4 +179,4 @@ PlatesState ForceRecordingReplay::At(double seconds) const {
     return {mix(rows_[lo].left, rows_[hi].left), mix(rows_[lo].right, rows_[hi].right)};
 }
 
-}  // namespace fs::sim
+}  // namespace footstation::sim

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace fs::sim {
+namespace footstation::sim {
 
 constexpr float kReadingsPerKg = 10.0f;
 
@@ -91,4 +91,4 @@ private:
     std::vector<PlatesState> rows_;
 };
 
-}  // namespace fs::sim
+}  // namespace footstation::sim

@@ -7,7 +7,7 @@
 
 #include "sim/time_code.h"
 
-namespace fs {
+namespace footstation {
 
 void PaintTestPattern(VideoImage& image, std::uint64_t frameNumber, std::uint32_t timeCode) {
     const int w = image.width, h = image.height;
@@ -119,4 +119,4 @@ std::unique_ptr<WebCamTexture> TestPatternWebcam::MakeTexture(int requestedWidth
     return t;
 }
 
-}  // namespace fs
+}  // namespace footstation

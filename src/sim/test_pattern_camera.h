@@ -18,7 +18,7 @@
 #include "core/recording_session.h"
 #include "platform/webcam.h"
 
-namespace fs {
+namespace footstation {
 
 // Paints frame `frameNumber` of the moving picture into a BGRA image (the time-code rows too,
 // with `timeCode`).
@@ -73,4 +73,4 @@ public:
     std::vector<std::string> Devices() const override { return {"test pattern"}; }
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace fs {
+namespace footstation {
 
 void TimeCode::Write(std::uint8_t* pixels, int stride, int width, int height, std::uint32_t value) {
     const int rows = std::min(kRows, height);
@@ -50,4 +50,4 @@ std::uint32_t TimeCode::Read(const std::uint8_t* luma, int stride, int width, in
     return value;
 }
 
-}  // namespace fs
+}  // namespace footstation

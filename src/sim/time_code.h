@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace fs {
+namespace footstation {
 
 struct TimeCode {
     static constexpr int kRows = 16;
@@ -26,4 +26,4 @@ struct TimeCode {
     static std::uint32_t Read(const std::uint8_t* luma, int stride, int width, int height);
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -20,7 +20,7 @@
 #include <unistd.h>
 #endif
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -391,4 +391,4 @@ void UnlockJournal(int handle) {
     if (handle >= 0) CloseFd(handle);
 }
 
-}  // namespace fs
+}  // namespace footstation

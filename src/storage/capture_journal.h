@@ -35,7 +35,7 @@
 #include "storage/data_file.h"
 #include "storage/recording.h"
 
-namespace fs {
+namespace footstation {
 
 struct CaptureJournalFormat {
     static constexpr std::string_view kMagic{"FSJRNL1\n", 8};
@@ -135,4 +135,4 @@ private:
 int TryLockJournal(const std::filesystem::path& path);
 void UnlockJournal(int handle);
 
-}  // namespace fs
+}  // namespace footstation

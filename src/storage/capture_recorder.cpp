@@ -16,7 +16,7 @@
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 
 std::string_view RecorderStateName(RecorderState state) {
     switch (state) {
@@ -384,4 +384,4 @@ void CaptureRecorder::WaitIdle() {
     if (worker_) worker_->WaitIdle();
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -32,7 +32,7 @@
 #include "storage/data_file_store.h"
 #include "storage/recording.h"
 
-namespace fs {
+namespace footstation {
 
 class FrameLoop;
 
@@ -126,4 +126,4 @@ private:
     double now_ = 0.0;
 };
 
-}  // namespace fs
+}  // namespace footstation

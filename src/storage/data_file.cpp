@@ -17,7 +17,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace fs {
+namespace footstation {
 
 LineEnding NativeLineEnding() {
 #ifdef _WIN32
@@ -707,4 +707,4 @@ RecordingRead ReadDataFile(const std::filesystem::path& path, const DataFileLimi
     return reader.Read(simdjson::padded_string_view(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING));
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -47,7 +47,7 @@
 
 #include "storage/recording.h"
 
-namespace fs {
+namespace footstation {
 
 enum class LineEnding { Lf, CrLf };
 
@@ -89,4 +89,4 @@ RecordingRead ReadDataFileText(std::string_view text, const DataFileLimits& limi
 // refused without blocking, a file beyond the size limit before it is read) or is not a recording.
 RecordingRead ReadDataFile(const std::filesystem::path& path, const DataFileLimits& limits = {});
 
-}  // namespace fs
+}  // namespace footstation

@@ -6,7 +6,7 @@
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -96,4 +96,4 @@ DataFileSave SaveDataFile(std::string_view baseName, std::string_view text, bool
     return save;
 }
 
-}  // namespace fs
+}  // namespace footstation

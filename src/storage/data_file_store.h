@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace fs {
+namespace footstation {
 
 enum class DataFileSaveOutcome {
     Saved,           // at the recording's own path
@@ -31,4 +31,4 @@ struct DataFileSave {
 // `otherPlaces` false: step 1 only (an empty recording need not be kept anywhere else).
 DataFileSave SaveDataFile(std::string_view baseName, std::string_view text, bool otherPlaces = true);
 
-}  // namespace fs
+}  // namespace footstation

@@ -11,7 +11,7 @@
 #include "storage/data_file.h"
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -208,4 +208,4 @@ std::vector<JournalRecovery> RecoverCaptureJournals(const DataFileLimits& limits
     return out;
 }
 
-}  // namespace fs
+}  // namespace footstation

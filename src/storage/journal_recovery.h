@@ -31,7 +31,7 @@
 #include "storage/data_file.h"
 #include "storage/data_file_store.h"
 
-namespace fs {
+namespace footstation {
 
 struct JournalRecovery {
     enum class Outcome { Recovered, AlreadySaved, RemovedEmpty, InUse, Failed };
@@ -56,4 +56,4 @@ std::vector<JournalRecovery> RecoverCaptureJournals(const DataFileLimits& limits
 // its first fragment's data; a folder without an image). Reads the top-level boxes' headers.
 bool VideoMayHoldFrames(const std::filesystem::path& video);
 
-}  // namespace fs
+}  // namespace footstation

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #endif
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -216,4 +216,4 @@ NewFileResult CreateNewFile(const std::filesystem::path& path, std::string_view 
     return CreateNewFileImpl(path, content);
 }
 
-}  // namespace fs
+}  // namespace footstation

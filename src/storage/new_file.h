@@ -11,7 +11,7 @@
 
 #include "platform/file_error.h"
 
-namespace fs {
+namespace footstation {
 
 // Why a file was not created, as for every writer (platform/file_error.h); None: created. Exists
 // means a file (or anything else) of that name exists, and it was left untouched.
@@ -44,4 +44,4 @@ std::filesystem::file_time_type ProcessStartFileTime();
 std::size_t RemoveOrphanedTemporaryFiles(const std::filesystem::path& folder,
                                          std::filesystem::file_time_type before);
 
-}  // namespace fs
+}  // namespace footstation

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace fs {
+namespace footstation {
 
 // One sample of one foot, as the centre-of-pressure engine had it at that fixed step.
 //
@@ -36,4 +36,4 @@ struct Pressure1 {
     std::vector<WeighingScaleCapture> youList;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -9,7 +9,7 @@
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::vector<SilentSpan> LoadSilentSpans(std::string_view baseName) {
     return ReadSilentSpansText(text.str());
 }
 
-}  // namespace fs
+}  // namespace footstation

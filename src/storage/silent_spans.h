@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fs {
+namespace footstation {
 
 struct SilentSpan {
     bool right = false;       // the right plate (else the left)
@@ -36,4 +36,4 @@ bool SaveSilentSpans(std::string_view baseName, const std::vector<SilentSpan>& s
 // The spans kept for `baseName`; none when there is no such regular file (or it is over 1 MiB).
 std::vector<SilentSpan> LoadSilentSpans(std::string_view baseName);
 
-}  // namespace fs
+}  // namespace footstation

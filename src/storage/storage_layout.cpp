@@ -3,7 +3,7 @@
 #include <mutex>
 #include <optional>
 
-namespace fs {
+namespace footstation {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::uint64_t StorageLayout::Generation() {
     return s.generation;
 }
 
-}  // namespace fs
+}  // namespace footstation

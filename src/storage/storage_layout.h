@@ -20,7 +20,7 @@
 
 #include "platform/folders.h"
 
-namespace fs {
+namespace footstation {
 
 class StorageLayout {
 public:
@@ -65,4 +65,4 @@ private:
     std::filesystem::path previous_;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -6,7 +6,7 @@
 
 #include "core/frame_loop.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr double kLongPressSeconds = 0.2;
@@ -257,4 +257,4 @@ Routine CameraMove::IZoomByTwoFinger() {
     }
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -31,7 +31,7 @@
 #include "view/foot_markers.h"
 #include "view/my_button.h"
 
-namespace fs {
+namespace footstation {
 
 enum class TouchType : std::int32_t { NoneFinger = 0, OneFingerMove = 1, OneFingerRot = 2, TwoFingerZoom = 3 };
 
@@ -137,4 +137,4 @@ private:
     float twoFingerNewDis = 0.0f;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace fs {
+namespace footstation {
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
     if (!(deltaTime > 0.0f)) return current;
@@ -34,4 +34,4 @@ float SmoothDampAngle(float current, float target, float& velocity, float smooth
     return SmoothDamp(current, current + DeltaAngle(current, target), velocity, smoothTime, deltaTime);
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -8,7 +8,7 @@
 // A step that passes the target lands on it with the velocity 0. A frame of no time (Δt ≤ 0)
 // changes nothing: the spring's landing rule would divide by it.
 
-namespace fs {
+namespace footstation {
 
 // `smoothTime` and `deltaTime` in seconds; updates `velocity` (units per second).
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
@@ -20,4 +20,4 @@ float SmoothDampAngle(float current, float target, float& velocity, float smooth
 // target − current in (−180, 180] (degrees).
 float DeltaAngle(float current, float target);
 
-}  // namespace fs
+}  // namespace footstation

@@ -7,7 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtx/quaternion.hpp>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr float kLoadToScene = 0.001f;   // scene units of height per total unit
@@ -63,4 +63,4 @@ void FootMarkers::DrawLS(const Transform& startP, const Transform& finalP) const
     MyLine->SetLocalScale({0.005f, glm::distance(s, f) * 0.5f, 0.005f});
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -17,7 +17,7 @@
 
 #include "platform/transform.h"
 
-namespace fs {
+namespace footstation {
 
 struct FootMarkers {
     Transform* leftPoint = nullptr;
@@ -37,4 +37,4 @@ struct FootMarkers {
     void DrawLS(const Transform& startP, const Transform& finalP) const;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -2,7 +2,7 @@
 
 #include "core/frame_loop.h"
 
-namespace fs {
+namespace footstation {
 
 HeadlessReviewScene::HeadlessReviewScene(FrameLoop& loop, const ReviewLayout& layout)
     : zuoPanel(layout.ZuoPanel()),
@@ -94,4 +94,4 @@ HeadlessReviewScene::HeadlessReviewScene(FrameLoop& loop, const ReviewLayout& la
     loop.Add(panel);
 }
 
-}  // namespace fs
+}  // namespace footstation

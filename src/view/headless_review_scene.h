@@ -22,7 +22,7 @@
 #include "view/camera_move.h"
 #include "view/my_button.h"
 
-namespace fs {
+namespace footstation {
 
 class FrameLoop;
 
@@ -69,4 +69,4 @@ struct HeadlessReviewScene {
     HeadlessScreenPolyline& Line(ScreenPolyline* line) { return static_cast<HeadlessScreenPolyline&>(*line); }
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -6,7 +6,7 @@
 #include "core/frame_loop.h"
 #include "platform/profiler.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr float kNever = -std::numeric_limits<float>::infinity();
@@ -68,4 +68,4 @@ float MyButton::RealTimeNow() const {
     return static_cast<float>(loop ? loop->RealtimeSinceStartup() : SteadySeconds());
 }
 
-}  // namespace fs
+}  // namespace footstation

@@ -24,7 +24,7 @@
 #include "core/event_channel.h"
 #include "platform/button.h"
 
-namespace fs {
+namespace footstation {
 
 class FrameLoop;
 
@@ -69,4 +69,4 @@ private:
     EventList doubleClickEvent;
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -1,6 +1,6 @@
 #include "view/t_move_scal.h"
 
-namespace fs {
+namespace footstation {
 
 void TMoveScal::Update() {
     if (!root1 || !root2 || !slider) return;
@@ -9,4 +9,4 @@ void TMoveScal::Update() {
     slider->SetValue(SliderValue(a1, a2));
 }
 
-}  // namespace fs
+}  // namespace footstation

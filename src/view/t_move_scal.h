@@ -9,7 +9,7 @@
 #include "measure/pressure_measurement.h"
 #include "platform/widgets.h"
 
-namespace fs {
+namespace footstation {
 
 class TMoveScal : public Component {
 public:
@@ -25,4 +25,4 @@ public:
     static float SliderValue(float a1, float a2) { return 0.5f * (a2 + 20.078428f) / (a1 + 20.078428f); }
 };
 
-}  // namespace fs
+}  // namespace footstation

@@ -8,7 +8,7 @@
 #include "core/frame_loop.h"
 #include "view/easing.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr float kSmoothTime = 0.5f;    // seconds
@@ -99,4 +99,4 @@ void TamrelSmoothUi3DCamera::SetCylinder(float left, float right) { Markers().Se
 void TamrelSmoothUi3DCamera::DrawLS(const Transform& startP, const Transform& finalP) { Markers().DrawLS(startP, finalP); }
 void TamrelSmoothUi3DCamera::Set3DActive(bool isActive) { target->SetVisible(isActive); }
 
-}  // namespace fs
+}  // namespace footstation

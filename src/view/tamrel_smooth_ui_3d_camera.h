@@ -24,7 +24,7 @@
 #include "view/foot_markers.h"
 #include "view/my_button.h"
 
-namespace fs {
+namespace footstation {
 
 class TamrelSmoothUi3DCamera : public Component {
 public:
@@ -91,4 +91,4 @@ private:
     Touch oldTouch2;
 };
 
-}  // namespace fs
+}  // namespace footstation

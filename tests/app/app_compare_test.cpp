@@ -33,18 +33,18 @@ Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace {
 
-using fs::test::SceneCentre;
+using footstation::test::SceneCentre;
 
 const char* kOpen = "recording_2024_03_07_10_11_12_123.mp4";
 const char* kClosed = "recording_2024_03_07_10_13_00_000.mp4";
 const char* kOther = "recording_2024_03_07_10_20_00_000.mp4";  // another subject's
 
 // 20 s at 50 samples a second of a person swaying in a slow ellipse; `sway` times as far.
-fs::Pressure1 Recording(double sway) {
-    fs::Pressure1 p;
+footstation::Pressure1 Recording(double sway) {
+    footstation::Pressure1 p;
     for (int k = 0; k < 1000; ++k) {
         const double t = k * 0.02;
-        fs::WeighingScaleCapture l, r;
+        footstation::WeighingScaleCapture l, r;
         l.posX = static_cast<float>(sway * (60.0 * std::sin(t) + 10.0 * std::sin(7 * t)));
         l.posY = static_cast<float>(sway * 200.0 * std::cos(0.7 * t));
         l.sum = static_cast<float>(34.0 + std::sin(0.3 * t));
@@ -59,7 +59,7 @@ fs::Pressure1 Recording(double sway) {
 
 }  // namespace
 
-class AppCompareTest : public QObject, fs::test::GuiStationFixture {
+class AppCompareTest : public QObject, footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -71,7 +71,7 @@ private slots:
     void cleanupTestCase();
 
 private:
-    static QQuickItem* Item(QQuickItem* in, const QString& name) { return fs::test::FindItem(in, name); }
+    static QQuickItem* Item(QQuickItem* in, const QString& name) { return footstation::test::FindItem(in, name); }
     QString Text(const QString& name) {
         QQuickItem* t = Item(window_->contentItem(), name);
         return t ? t->property("text").toString() : QStringLiteral("(no %1)").arg(name);
@@ -81,7 +81,7 @@ private:
         QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
         QCoreApplication::processEvents();
     }
-    static QString F3(const std::optional<double>& v) { return v ? QString::fromStdString(fs::FormatFixed(*v, 3)) : QStringLiteral("–"); }
+    static QString F3(const std::optional<double>& v) { return v ? QString::fromStdString(footstation::FormatFixed(*v, 3)) : QStringLiteral("–"); }
 
     std::unique_ptr<QObject> root_;
     QQuickWindow* window_ = nullptr;
@@ -89,14 +89,14 @@ private:
     fsqt::RecordingComparisonObject* comparison_ = nullptr;
     QObject* compareView_ = nullptr;
     std::unique_ptr<fsqt::TrialObject> trials_;
-    const fs::Pressure1 open_ = Recording(1.0), closed_ = Recording(2.5);
-    const fs::PlateGeometry plates_{16.0, 30.0, 20.0};
+    const footstation::Pressure1 open_ = Recording(1.0), closed_ = Recording(2.5);
+    const footstation::PlateGeometry plates_{16.0, 30.0, 20.0};
 };
 
 void AppCompareTest::initTestCase() {
     std::filesystem::create_directories(dataRoot_.path() / "yalidian");
-    std::ofstream(dataRoot_.path() / "yalidian" / (std::string(kOpen) + ".txt"), std::ios::binary) << fs::WriteDataFileText(open_);
-    std::ofstream(dataRoot_.path() / "yalidian" / (std::string(kClosed) + ".txt"), std::ios::binary) << fs::WriteDataFileText(closed_);
+    std::ofstream(dataRoot_.path() / "yalidian" / (std::string(kOpen) + ".txt"), std::ios::binary) << footstation::WriteDataFileText(open_);
+    std::ofstream(dataRoot_.path() / "yalidian" / (std::string(kClosed) + ".txt"), std::ios::binary) << footstation::WriteDataFileText(closed_);
 
     fsqt::InstallationSettings s;
     s.dataRoot = DataRootSetting();
@@ -142,11 +142,11 @@ void AppCompareTest::reportWritesThePdfBesideTheRecordings() {
     QTRY_VERIFY_WITH_TIMEOUT(!report_->writing(), 10000);
     QVERIFY2(std::filesystem::exists(expected), qPrintable(report_->message()));
     QCOMPARE(Text(QStringLiteral("reportMessage")), QStringLiteral("Report written to %1").arg(QString::fromStdString(expected.string())));
-    const fs::BalanceMeasures m = fs::RecordingMeasures(open_, plates_).MeasureAll();
-    const fs::test::CommandResult text = fs::test::RunCommand("pdftotext -layout " + fs::test::ShellQuote(expected.string()) + " -");
+    const footstation::BalanceMeasures m = footstation::RecordingMeasures(open_, plates_).MeasureAll();
+    const footstation::test::CommandResult text = footstation::test::RunCommand("pdftotext -layout " + footstation::test::ShellQuote(expected.string()) + " -");
     QCOMPARE(text.exitCode, 0);
     for (const std::optional<double>& v : {m.combined.meanVelocityCmPerS, m.left.spectralMeanFrequencyHz, m.right.swayAreaCm2PerS})
-        QVERIFY2(text.output.find(fs::FormatFixed(*v, 3)) != std::string::npos, text.output.c_str());
+        QVERIFY2(text.output.find(footstation::FormatFixed(*v, 3)) != std::string::npos, text.output.c_str());
     QVERIFY(text.output.find("2024-03-07 10:11:12") != std::string::npos);
     QVERIFY(text.output.find("not calibrated") != std::string::npos);
     // Again: a new file beside the first.
@@ -165,9 +165,9 @@ void AppCompareTest::compareShowsMeasuresAndRatios() {
     QCOMPARE(comparison_->chosen(), (QStringList{QString::fromLatin1(kOpen), QString::fromLatin1(kClosed)}));
     QTRY_VERIFY(!comparison_->loading());
 
-    const fs::BalanceMeasures a = fs::RecordingMeasures(open_, plates_).MeasureAll();
-    const fs::BalanceMeasures b = fs::RecordingMeasures(closed_, plates_).MeasureAll();
-    const std::vector<fs::NamedMeasure> ratios = fs::MeasureRatios(a.combined, b.combined);
+    const footstation::BalanceMeasures a = footstation::RecordingMeasures(open_, plates_).MeasureAll();
+    const footstation::BalanceMeasures b = footstation::RecordingMeasures(closed_, plates_).MeasureAll();
+    const std::vector<footstation::NamedMeasure> ratios = footstation::MeasureRatios(a.combined, b.combined);
     QTRY_COMPARE(Text(QStringLiteral("compareCell_pathLengthCm_0")), F3(a.combined.pathLengthCm));
     QCOMPARE(Text(QStringLiteral("compareCell_pathLengthCm_1")), F3(b.combined.pathLengthCm));
     QCOMPARE(Text(QStringLiteral("compareRatio_ellipseArea95Cm2_1")), F3(ratios[12].value));
@@ -176,7 +176,7 @@ void AppCompareTest::compareShowsMeasuresAndRatios() {
     // The first eyes closed, the second open: closed over open, whichever was chosen first.
     comparison_->setConditions({{QString::fromLatin1(kOpen), QStringLiteral("eyes closed")}, {QString::fromLatin1(kClosed), QStringLiteral("Eyes open")}});
     QCOMPARE(Text(QStringLiteral("ratioHeading")), QStringLiteral("Romberg quotient (closed / open)"));
-    const std::vector<fs::NamedMeasure> romberg = fs::MeasureRatios(b.left, a.left);
+    const std::vector<footstation::NamedMeasure> romberg = footstation::MeasureRatios(b.left, a.left);
     comparison_->setFoot(0);
     QTRY_COMPARE(Text(QStringLiteral("compareRatio_meanVelocityCmPerS_0")), F3(romberg[9].value));
     QCOMPARE(Text(QStringLiteral("compareCell_samples_0")), QStringLiteral("(no compareCell_samples_0)"));
@@ -202,27 +202,27 @@ void AppCompareTest::compareShowsMeasuresAndRatios() {
 // the chosen subject's recordings and heads the ratios as the trials' vision says.
 void AppCompareTest::theCatalogueGivesSubjectConditionAndCalibration() {
     const std::filesystem::path data = dataRoot_.path() / "yalidian";
-    std::ofstream(data / (std::string(kOther) + ".txt"), std::ios::binary) << fs::WriteDataFileText(open_);
+    std::ofstream(data / (std::string(kOther) + ".txt"), std::ios::binary) << footstation::WriteDataFileText(open_);
     {
-        fs::SqliteCatalogue catalogue{fs::SqliteCatalogue::PathIn(dataRoot_.path())};
+        footstation::SqliteCatalogue catalogue{footstation::SqliteCatalogue::PathIn(dataRoot_.path())};
         QVERIFY2(catalogue.ok(), catalogue.error().c_str());
-        fs::Subject subject;
+        footstation::Subject subject;
         subject.id = "S01";
         subject.name = "Anna Berg";
         QCOMPARE(catalogue.SaveSubject(subject), std::string());
         for (const auto& [recording, subjectId, vision] : {std::tuple{kOpen, "S01", "open"}, std::tuple{kClosed, "S01", "closed"},
                                                            std::tuple{kOther, "S02", "open"}}) {
-            fs::Trial t;
+            footstation::Trial t;
             t.recording = recording;
             t.subjectId = subjectId;
             t.condition = {"feet together", vision, "firm", ""};
             QCOMPARE(catalogue.BeginTrial(t), std::string());
         }
     }
-    fs::StationCalibration calibration;
-    calibration.left = fs::PlateCalibration{0.05, "2024-03-01T09:00:00"};
-    calibration.right = fs::PlateCalibration{0.04, "2024-03-01T09:05:00"};
-    std::ofstream(fs::CalibrationSideFile(data / (std::string(kOpen) + ".txt"))) << fs::CalibrationFileText(calibration);
+    footstation::StationCalibration calibration;
+    calibration.left = footstation::PlateCalibration{0.05, "2024-03-01T09:00:00"};
+    calibration.right = footstation::PlateCalibration{0.04, "2024-03-01T09:05:00"};
+    std::ofstream(footstation::CalibrationSideFile(data / (std::string(kOpen) + ".txt"))) << footstation::CalibrationFileText(calibration);
     trials_ = std::make_unique<fsqt::TrialObject>();
     QVERIFY(trials_->catalogue());
 
@@ -231,7 +231,7 @@ void AppCompareTest::theCatalogueGivesSubjectConditionAndCalibration() {
     QVERIFY(report_->write());
     QTRY_VERIFY_WITH_TIMEOUT(!report_->writing(), 10000);
     QVERIFY2(!report_->path().isEmpty(), qPrintable(report_->message()));
-    const fs::test::CommandResult text = fs::test::RunCommand("pdftotext -layout " + fs::test::ShellQuote(report_->path().toStdString()) + " -");
+    const footstation::test::CommandResult text = footstation::test::RunCommand("pdftotext -layout " + footstation::test::ShellQuote(report_->path().toStdString()) + " -");
     QCOMPARE(text.exitCode, 0);
     for (const char* shown : {"S01 Anna Berg", "feet together, eyes open, firm", "left 0.0500, right 0.0400 kg/unit, 2024-03-01",
                               "mean load of both (kg)"})

@@ -54,11 +54,11 @@ struct Probe {
 using Probes = std::vector<Probe>;
 
 // A sway in slow ellipses on both plates, 10 s at 50 samples a second.
-fs::RecordingRead Sway() {
-    std::vector<fs::WeighingScaleCapture> left, right;
+footstation::RecordingRead Sway() {
+    std::vector<footstation::WeighingScaleCapture> left, right;
     for (int k = 0; k < 500; ++k) {
         const double t = k * 0.02;
-        fs::WeighingScaleCapture l, r;
+        footstation::WeighingScaleCapture l, r;
         l.posX = static_cast<float>(60.0 * std::sin(t) + 10.0);
         l.posY = static_cast<float>(200.0 * std::cos(0.7 * t) - 30.0);
         l.sum = 34.0f;
@@ -125,8 +125,8 @@ private:
     QStringList warnings_;  // the QML warnings raised
     QQuickWindow* window_ = nullptr;
     fsqt::CellGridItem* grid_ = nullptr;
-    std::vector<std::unique_ptr<fs::CellImage>> cells_;
-    std::unique_ptr<fs::ScreenPolyline> line_;
+    std::vector<std::unique_ptr<footstation::CellImage>> cells_;
+    std::unique_ptr<footstation::ScreenPolyline> line_;
     fsqt::StabilogramItem* stabilogram_ = nullptr;
     fsqt::BalanceMeasuresObject* measures_ = nullptr;
 };
@@ -151,7 +151,7 @@ void AppDrawnItemsTest::initTestCase() {
     QVERIFY(grid_ && lines && stabilogram_ && measures_);
     // As the mats make their cells and the live page its line between the markers.
     for (int i = 0; i < 2; ++i) cells_.push_back(grid_->Clone());
-    line_ = lines->MakeLine("PointLine", {}, nullptr, 12.0f, fs::LineType::Continuous);
+    line_ = lines->MakeLine("PointLine", {}, nullptr, 12.0f, footstation::LineType::Continuous);
     line_->SetColor({0, 255, 0, 255});
 }
 
@@ -180,7 +180,7 @@ void AppDrawnItemsTest::cellsShowTheirState() {
     QFETCH(bool, visible);
     QFETCH(double, scale);
     QFETCH(Probes, probes);
-    fs::CellImage& c = *cells_[static_cast<std::size_t>(cell)];
+    footstation::CellImage& c = *cells_[static_cast<std::size_t>(cell)];
     c.SetColor({color.redF(), color.greenF(), color.blueF(), color.alphaF()});
     c.SetVisible(visible);
     c.SetLocalScale(static_cast<float>(scale));

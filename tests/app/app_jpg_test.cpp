@@ -91,7 +91,7 @@ QImage DecodeJpeg(const QString& path) {
 
 // What both scenes share: the station on a test clock, its data root, and the capture with an
 // opener that only records what it is asked to open.
-class CaptureStation : public QObject, public fs::test::GuiStationFixture {
+class CaptureStation : public QObject, public footstation::test::GuiStationFixture {
     Q_OBJECT
 
 protected:
@@ -103,7 +103,7 @@ protected:
         QTRY_VERIFY_WITH_TIMEOUT(camera_->PendingGrabs() == 0, 5000);
     }
 
-    fs::HeadlessUrlOpener opener_;
+    footstation::HeadlessUrlOpener opener_;
     fsqt::JpgObject* jpg_ = nullptr;
     fsqt::ItemCamera* camera_ = nullptr;
 };
@@ -149,7 +149,7 @@ void AppJpgTest::initTestCase() {
 }
 
 void AppJpgTest::aShortCaptureOfThe3DViewWritesDecodableImagesOfIt() {
-    fs::ScopedLogCapture log;
+    footstation::ScopedLogCapture log;
     auto* button = window_->findChild<QQuickItem*>(QStringLiteral("jpgCaptureButton"));
     auto* control = window_->findChild<QQuickItem*>(QStringLiteral("control"));
     QVERIFY(button && control);
@@ -255,10 +255,10 @@ private:
 void AppJpgReviewTest::initTestCase() {
     // One recording: two seconds of swaying on the plates and of test picture.
     const std::filesystem::path root = dataRoot_.path();
-    fs::Pressure1 p;
+    footstation::Pressure1 p;
     for (int i = 0; i < 100; ++i) {
         const float t = static_cast<float>(i) * 0.02f;
-        fs::WeighingScaleCapture l, r;
+        footstation::WeighingScaleCapture l, r;
         l.sum = 32.0f + 9.0f * std::sin(1.3f * t);
         r.sum = 30.0f - 8.0f * std::sin(1.3f * t);
         l.posX = 180.0f * std::sin(0.9f * t);
@@ -268,8 +268,8 @@ void AppJpgReviewTest::initTestCase() {
     }
     std::filesystem::create_directories(root / "yalidian");
     std::filesystem::create_directories(root / "video");
-    std::ofstream(root / "yalidian" / (name_ + ".txt"), std::ios::binary) << fs::WriteDataFileText(p);
-    const auto made = fs::test::MakeTestVideo(root / "video" / name_, 2);
+    std::ofstream(root / "yalidian" / (name_ + ".txt"), std::ios::binary) << footstation::WriteDataFileText(p);
+    const auto made = footstation::test::MakeTestVideo(root / "video" / name_, 2);
     QVERIFY2(made.exitCode == 0, made.output.c_str());
 
     MakeStation(LoopbackSettings());
@@ -366,10 +366,10 @@ void AppJpgReviewTest::aFailedWriteStopsTheCountAndAViewerThatDoesNotOpenSaysSo(
     Click(button);
     QVERIFY(jpg_->isPhoto());
     Frame();
-    const std::shared_ptr<fs::ImageSequenceWriter> writer = jpg_->jpg().recorder;
+    const std::shared_ptr<footstation::ImageSequenceWriter> writer = jpg_->jpg().recorder;
     QTRY_VERIFY_WITH_TIMEOUT((station_->Tick(), writer->ImagesWritten() == 1), 5000);
     // The recording's folder goes; a file takes its name: the next image cannot be written.
-    const std::filesystem::path folder = fs::PathFromUtf8(writer->Path());
+    const std::filesystem::path folder = footstation::PathFromUtf8(writer->Path());
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "in the way";
     for (int i = 0; i < 82; ++i) Frame();
@@ -385,7 +385,7 @@ void AppJpgReviewTest::aFailedWriteStopsTheCountAndAViewerThatDoesNotOpenSaysSo(
     std::filesystem::remove(folder);
 
     // Saved, but the system's viewer refuses: the page says so.
-    struct RefusingOpener final : fs::UrlOpener {
+    struct RefusingOpener final : footstation::UrlOpener {
         bool OpenURL(const std::string&) override { return false; }
     } refusing;
     jpg_->SetUrlOpener(&refusing);

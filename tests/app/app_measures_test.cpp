@@ -28,17 +28,17 @@ Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace {
 
-using fs::test::SceneCentre;
+using footstation::test::SceneCentre;
 
 const char* kName = "recording_2024_03_07_10_11_12_123.mp4";
 
 // 20 s at 50 samples a second: the person sways in a slow ellipse, the left foot lifted for the
 // first second.
-fs::Pressure1 Recording() {
-    fs::Pressure1 p;
+footstation::Pressure1 Recording() {
+    footstation::Pressure1 p;
     for (int k = 0; k < 1000; ++k) {
         const double t = k * 0.02;
-        fs::WeighingScaleCapture l, r;
+        footstation::WeighingScaleCapture l, r;
         l.posX = static_cast<float>(60.0 * std::sin(t) + 10.0);
         l.posY = static_cast<float>(200.0 * std::cos(0.7 * t) - 30.0);
         l.sum = k < 50 ? 0.0f : static_cast<float>(34.0 + std::sin(0.3 * t));
@@ -53,7 +53,7 @@ fs::Pressure1 Recording() {
 
 }  // namespace
 
-class AppMeasuresTest : public QObject, fs::test::GuiStationFixture {
+class AppMeasuresTest : public QObject, footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -73,7 +73,7 @@ private:
         if (!o) qWarning("no object %s", name);
         return o;
     }
-    static QQuickItem* Item(QQuickItem* in, const QString& name) { return fs::test::FindItem(in, name); }
+    static QQuickItem* Item(QQuickItem* in, const QString& name) { return footstation::test::FindItem(in, name); }
     QString Cell(const char* key, const char* foot) {
         const QString name = QStringLiteral("cell_%1_%2").arg(QLatin1String(key), QLatin1String(foot));
         QQuickItem* t = Item(window_->contentItem(), name);
@@ -84,22 +84,22 @@ private:
         QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, SceneCentre(item).toPoint());
         QCoreApplication::processEvents();
     }
-    fs::BalanceMeasures Expected(fs::SampleSpan span) const {
-        return fs::RecordingMeasures(recording_, plates_).Measure(span);
+    footstation::BalanceMeasures Expected(footstation::SampleSpan span) const {
+        return footstation::RecordingMeasures(recording_, plates_).Measure(span);
     }
 
     std::unique_ptr<QObject> root_;
     QQuickWindow* window_ = nullptr;
     fsqt::BalanceMeasuresObject* measures_ = nullptr;
     fsqt::StabilogramItem* stabilogram_ = nullptr;
-    const fs::Pressure1 recording_ = Recording();
-    const fs::PlateGeometry plates_{16.0, 30.0, 25.0};
+    const footstation::Pressure1 recording_ = Recording();
+    const footstation::PlateGeometry plates_{16.0, 30.0, 25.0};
 };
 
 void AppMeasuresTest::initTestCase() {
     std::filesystem::create_directories(dataRoot_.path() / "yalidian");
     std::ofstream(dataRoot_.path() / "yalidian" / (std::string(kName) + ".txt"), std::ios::binary)
-        << fs::WriteDataFileText(recording_);
+        << footstation::WriteDataFileText(recording_);
 
     fsqt::InstallationSettings s;
     s.dataRoot = DataRootSetting();
@@ -132,15 +132,15 @@ void AppMeasuresTest::tableShowsTheMeasuresOfTheWholeRecording() {
     QVERIFY2(measures_->loaded(), qPrintable(measures_->status()));
     QCOMPARE(measures_->samples(), 1000);
     QCOMPARE(measures_->plateDistanceCm(), 25.0);  // the installation's, not the built-in 20
-    const fs::BalanceMeasures m = Expected({0, 1000});
+    const footstation::BalanceMeasures m = Expected({0, 1000});
     QCOMPARE(Cell("samples", "left"), QStringLiteral("950"));  // lifted for the first second
     QCOMPARE(Cell("samples", "combined"), QStringLiteral("1000"));
-    QCOMPARE(Cell("meanVelocityCmPerS", "combined"), QString::fromStdString(fs::FormatF2(*m.combined.meanVelocityCmPerS)));
-    QCOMPARE(Cell("ellipseArea95Cm2", "right"), QString::fromStdString(fs::FormatF2(*m.right.ellipseArea95Cm2)));
+    QCOMPARE(Cell("meanVelocityCmPerS", "combined"), QString::fromStdString(footstation::FormatF2(*m.combined.meanVelocityCmPerS)));
+    QCOMPARE(Cell("ellipseArea95Cm2", "right"), QString::fromStdString(footstation::FormatF2(*m.right.ellipseArea95Cm2)));
     QCOMPARE(Cell("meanXCm", "combined"), QStringLiteral("(no cell_meanXCm_combined)"));  // not a row of the table
     QCOMPARE(measures_->combined().value(QStringLiteral("rmsDistanceCm")).toDouble(), *m.combined.rmsDistanceCm);
     const QString load = Object<QQuickItem>("loadText")->property("text").toString();
-    QVERIFY2(load.startsWith(QStringLiteral("Left share %1 % ± ").arg(QString::fromStdString(fs::FormatF1(*m.load.meanLeftSharePercent)))),
+    QVERIFY2(load.startsWith(QStringLiteral("Left share %1 % ± ").arg(QString::fromStdString(footstation::FormatF1(*m.load.meanLeftSharePercent)))),
              qPrintable(load));
 }
 
@@ -151,8 +151,8 @@ void AppMeasuresTest::zoomWindowChangesTheSpan() {
     QCOMPARE(measures_->spanFirst(), 200);
     QCOMPARE(measures_->spanCount(), 200);
     QCOMPARE(measures_->spanFromSeconds(), 4.0);
-    const fs::BalanceMeasures m = Expected({200, 200});
-    QCOMPARE(Cell("pathLengthCm", "left"), QString::fromStdString(fs::FormatF1(*m.left.pathLengthCm)));
+    const footstation::BalanceMeasures m = Expected({200, 200});
+    QCOMPARE(Cell("pathLengthCm", "left"), QString::fromStdString(footstation::FormatF1(*m.left.pathLengthCm)));
     QCOMPARE(Cell("samples", "left"), QStringLiteral("200"));
 
     // A window of two samples: no ellipse, shown as a dash, and none drawn.
@@ -169,13 +169,13 @@ void AppMeasuresTest::zoomWindowChangesTheSpan() {
 }
 
 void AppMeasuresTest::stabilogramDrawsThePathAndItsEllipse() {
-    const fs::BalanceMeasures m = Expected({0, 1000});
+    const footstation::BalanceMeasures m = Expected({0, 1000});
     QCOMPARE(stabilogram_->foot(), 2);
     QCOMPARE(stabilogram_->drawnSegments(), 999);
     QVERIFY(stabilogram_->ellipseShown());
     // The path fits the item, and the mean point is inside it.
     const QRectF box(0, 0, stabilogram_->width(), stabilogram_->height());
-    const fs::RecordingMeasures prepared(recording_, plates_);
+    const footstation::RecordingMeasures prepared(recording_, plates_);
     for (const auto& p : prepared.CombinedPath())
         QVERIFY(box.contains(stabilogram_->toItem(p->x, p->y)));
     QVERIFY(box.contains(stabilogram_->toItem(*m.combined.meanXCm, *m.combined.meanYCm)));
@@ -208,7 +208,7 @@ void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
     disconnect(connection);
     QVERIFY(!states.empty() && states.front());
     QVERIFY2(std::filesystem::exists(expected), qPrintable(measures_->exportMessage()));
-    QCOMPARE(fs::test::ReadFile(expected), fs::RecordingCsvText(recording_, plates_, fs::kRecordingRateHz));
+    QCOMPARE(footstation::test::ReadFile(expected), footstation::RecordingCsvText(recording_, plates_, footstation::kRecordingRateHz));
     const QString message = Object<QQuickItem>("exportMessage")->property("text").toString();
     QCOMPARE(message, QStringLiteral("Exported to %1").arg(QString::fromStdString(expected.string())));
     QVERIFY(!std::filesystem::exists(dataRoot_.path() / "video"));  // nothing in the video folder
@@ -230,7 +230,7 @@ void AppMeasuresTest::missingRecordingSaysWhy() {
     QVERIFY(measures_->exportMessage().startsWith(QStringLiteral("Nothing to export")));
 
     // The review hands its loaded recording over directly.
-    measures_->setRecordingData(fs::ReadDataFile(dataRoot_.path() / "yalidian" / (std::string(kName) + ".txt")),
+    measures_->setRecordingData(footstation::ReadDataFile(dataRoot_.path() / "yalidian" / (std::string(kName) + ".txt")),
                                 QString::fromLatin1(kName));
     QVERIFY(measures_->loaded());
     QCOMPARE(measures_->recording(), QString::fromLatin1(kName));

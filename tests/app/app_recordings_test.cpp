@@ -29,7 +29,7 @@ Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace {
 
-using fs::test::SceneCentre;
+using footstation::test::SceneCentre;
 
 namespace fsys = std::filesystem;
 
@@ -46,7 +46,7 @@ void WriteFile(const fsys::path& file, const std::string& bytes) { std::ofstream
 
 }  // namespace
 
-class AppRecordingsTest : public QObject, fs::test::GuiStationFixture {
+class AppRecordingsTest : public QObject, footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -74,13 +74,13 @@ private:
     }
     // A recording as the station writes it: video, data file and the data file's side file.
     void Record(const std::string& name, int samples) {
-        fs::Pressure1 p;
+        footstation::Pressure1 p;
         for (int k = 0; k < samples; ++k) {
             p.zuoList.push_back({0, 0, 30, 0, 0, 0, 0, 0, 0});
             p.youList.push_back({0, 0, 20, 0, 0, 0, 0, 0, 0});
         }
         WriteFile(video_ / name, "not a real video");
-        WriteFile(data_ / (name + ".txt"), fs::WriteDataFileText(p));
+        WriteFile(data_ / (name + ".txt"), footstation::WriteDataFileText(p));
         WriteFile(data_ / (name + ".txt.meta"), "side file");
     }
     std::set<std::string> Files(const fsys::path& folder) {
@@ -205,7 +205,7 @@ void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {
 
 void AppRecordingsTest::deletionsLeaveTheRecordingInProgressAlone() {
     // A recording runs: its video is being written and its samples journalled.
-    fs::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
+    footstation::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
     const std::string running = "recording_2024_03_07_11_00_00_000.mp4";
     station_->recordingSession().baseName = running;
     WriteFile(video_ / running, "video being written");
@@ -243,9 +243,9 @@ void AppRecordingsTest::deletionsLeaveTheRecordingInProgressAlone() {
     QCOMPARE(Names(), QStringList{QString::fromStdString(running)});
     Frame(5);
     ui.On_Stop_Capture();
-    QVERIFY(fs::test::WaitFor([&] {
+    QVERIFY(footstation::test::WaitFor([&] {
         Frame();
-        return ui.recorderState == fs::RecorderState::Saved;
+        return ui.recorderState == footstation::RecorderState::Saved;
     }));
     QCOMPARE(Files(data_), std::set<std::string>{running + ".txt"});
     QCOMPARE(list_->runningRecording(), QString());

@@ -60,11 +60,11 @@ const std::string kStepUp = "recording_2026_01_02_03_04_05_015.mp4";  // 20 in a
 const std::string kCalibrated = "recording_2026_01_02_03_04_05_017.mp4";
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
-fs::Pressure1 Swaying() {
-    fs::Pressure1 p;
+footstation::Pressure1 Swaying() {
+    footstation::Pressure1 p;
     for (int i = 0; i < kSamples; ++i) {
         const float t = static_cast<float>(i) * 0.02f;
-        fs::WeighingScaleCapture l, r;
+        footstation::WeighingScaleCapture l, r;
         l.sum = 32.0f + 9.0f * std::sin(1.3f * t);
         r.sum = 30.0f - 8.0f * std::sin(1.3f * t + 0.4f);
         l.posX = 180.0f * std::sin(0.9f * t);
@@ -84,9 +84,9 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 
 }  // namespace
 
-using fs::test::SceneCentre;
+using footstation::test::SceneCentre;
 
-class AppReviewTest : public QObject, public fs::test::GuiStationFixture {
+class AppReviewTest : public QObject, public footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -173,34 +173,34 @@ private:
 
 void AppReviewTest::initTestCase() {
     const std::filesystem::path root = dataRoot_.path();
-    WriteFile(root / "yalidian" / (kName + ".txt"), fs::WriteDataFileText(Swaying()));
-    WriteFile(root / "yalidian" / (kDataOnly + ".txt"), fs::WriteDataFileText(Swaying()));
-    WriteFile(root / "yalidian" / (kBadVideo + ".txt"), fs::WriteDataFileText(Swaying()));
+    WriteFile(root / "yalidian" / (kName + ".txt"), footstation::WriteDataFileText(Swaying()));
+    WriteFile(root / "yalidian" / (kDataOnly + ".txt"), footstation::WriteDataFileText(Swaying()));
+    WriteFile(root / "yalidian" / (kBadVideo + ".txt"), footstation::WriteDataFileText(Swaying()));
     WriteFile(root / "video" / kBadVideo, std::string(4096, 'x'));
     WriteFile(root / "yalidian" / (kNotData + ".txt"), "{\"zuoList\":[{\"sum\":");
     WriteFile(root / "yalidian" / (kNoRecording + ".txt"), "null\n");
     for (const std::string& name : {kCutVideo, kPipeVideo})
-        WriteFile(root / "yalidian" / (name + ".txt"), fs::WriteDataFileText(Swaying()));
+        WriteFile(root / "yalidian" / (name + ".txt"), footstation::WriteDataFileText(Swaying()));
     {
-        fs::Pressure1 p = Swaying();
+        footstation::Pressure1 p = Swaying();
         p.zuoList[0].sum = -std::numeric_limits<float>::infinity();
         p.zuoList[1].sum = std::numeric_limits<float>::quiet_NaN();
-        WriteFile(root / "yalidian" / (kNotNumbers + ".txt"), fs::WriteDataFileText(p));
+        WriteFile(root / "yalidian" / (kNotNumbers + ".txt"), footstation::WriteDataFileText(p));
         for (int i = 0; i < kSamples; ++i) {
             p.zuoList[i].sum = i < kSamples / 2 ? 10.0f : 40.0f;
             p.youList[i].sum = i < kSamples / 2 ? 10.0f : 30.0f;
         }
-        WriteFile(root / "yalidian" / (kStepUp + ".txt"), fs::WriteDataFileText(p));
-        WriteFile(root / "yalidian" / (kCalibrated + ".txt"), fs::WriteDataFileText(p));
-        fs::StationCalibration calibration;
-        calibration.left = fs::PlateCalibration{0.1, "2026-01-01T09:00:00"};
-        calibration.right = fs::PlateCalibration{0.05, "2026-01-01T09:00:00"};
-        WriteFile(fs::CalibrationSideFile(root / "yalidian" / (kCalibrated + ".txt")), fs::CalibrationFileText(calibration));
+        WriteFile(root / "yalidian" / (kStepUp + ".txt"), footstation::WriteDataFileText(p));
+        WriteFile(root / "yalidian" / (kCalibrated + ".txt"), footstation::WriteDataFileText(p));
+        footstation::StationCalibration calibration;
+        calibration.left = footstation::PlateCalibration{0.1, "2026-01-01T09:00:00"};
+        calibration.right = footstation::PlateCalibration{0.05, "2026-01-01T09:00:00"};
+        WriteFile(footstation::CalibrationSideFile(root / "yalidian" / (kCalibrated + ".txt")), footstation::CalibrationFileText(calibration));
         for (int i = 0; i < kSamples; ++i) {
             p.zuoList[i].sum = p.youList[i].sum = 30.0f;
             p.zuoList[i].posX = p.zuoList[i].posY = p.youList[i].posX = p.youList[i].posY = 0.0f;
         }
-        WriteFile(root / "yalidian" / (kCentred + ".txt"), fs::WriteDataFileText(p));
+        WriteFile(root / "yalidian" / (kCentred + ".txt"), footstation::WriteDataFileText(p));
     }
 #ifndef _WIN32
     QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
@@ -208,7 +208,7 @@ void AppReviewTest::initTestCase() {
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
     for (const std::string& name : {kName, kBroken, kCutVideo, kCentred, kNotNumbers}) {
-        const auto made = fs::test::MakeTestVideo(root / "video" / name, 10, "-g 90 -bf 0");
+        const auto made = footstation::test::MakeTestVideo(root / "video" / name, 10, "-g 90 -bf 0");
         QVERIFY2(made.exitCode == 0, made.output.c_str());
     }
     // Cut off as a crash in the first half second leaves it: its header, before the first fragment.
@@ -263,7 +263,7 @@ void AppReviewTest::openingShowsTheReviewPageWithItsChartAndVideo() {
     QCOMPARE(chart->yMax(), 80.0);  // combined loads up to about 71
     QVERIFY(!view->acceptHoverEvents());
     // The data zoom is the visible range (percent of the data), limited to 0 … 100.
-    fs::DataZoom zoom;
+    footstation::DataZoom zoom;
     review_->panel().UpdateDataZoomRange(zoom, 50.0f, 120.0f);
     chart->Flush();
     QCOMPARE(chart->visibleFirst(), std::floor((kSamples - 1) * 0.5));
@@ -274,12 +274,12 @@ void AppReviewTest::openingShowsTheReviewPageWithItsChartAndVideo() {
 }
 
 void AppReviewTest::figuresReadWhatFootctlInspectPrints() {
-    QVERIFY2(!fs::test::kFootctl.empty(), "the tests need footctl");
+    QVERIFY2(!footstation::test::kFootctl.empty(), "the tests need footctl");
     const std::string file = (dataRoot_.path() / "yalidian" / (kName + ".txt")).string();
     for (const int i : {0, 137, kSamples - 1}) {
         ShowSample(i);
-        const auto printed = fs::test::RunCommand(fs::test::ShellQuote(fs::test::kFootctl) + " inspect " +
-                                                  fs::test::ShellQuote(file) + " --at " + std::to_string(i) + " --json");
+        const auto printed = footstation::test::RunCommand(footstation::test::ShellQuote(footstation::test::kFootctl) + " inspect " +
+                                                  footstation::test::ShellQuote(file) + " --at " + std::to_string(i) + " --json");
         QCOMPARE(printed.exitCode, 0);
         const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(printed.output)).object();
         QVERIFY2(!o.isEmpty(), printed.output.c_str());
@@ -513,7 +513,7 @@ void AppReviewTest::draggingTheSeekBarPausesMovesTheDataAndResumes() {
 }
 
 void AppReviewTest::theFinishRewindsAndTheIndexFollows() {
-    fs::ScopedLogCapture log;
+    footstation::ScopedLogCapture log;
     Object<fsqt::SliderElement>("videoSeekSlider")->setValue(0.97);
     Frame();
     Click("playBtn");
@@ -886,10 +886,10 @@ void AppReviewTest::decimationKeepsEachColumnsExtremesInOrder() {
 
 void AppReviewTest::openOnTheCommandLineGrabsTheReviewPage() {
     const std::filesystem::path shot = dataRoot_.path() / "review.png";
-    const auto run = fs::test::RunCommand(
-        fs::test::ShellQuote(FOOTSTATION_PATH) + " --size 960x540 --left-port 0 --right-port 0 --mat-port 0 --mat2-port 0 " +
-        "--diag-port 0 --diag1-port 0 --data-root " + fs::test::ShellQuote(dataRoot_.path().string()) + " --open " + kName +
-        " --screenshot " + fs::test::ShellQuote(shot.string()) + " --after 2 2>&1");
+    const auto run = footstation::test::RunCommand(
+        footstation::test::ShellQuote(FOOTSTATION_PATH) + " --size 960x540 --left-port 0 --right-port 0 --mat-port 0 --mat2-port 0 " +
+        "--diag-port 0 --diag1-port 0 --data-root " + footstation::test::ShellQuote(dataRoot_.path().string()) + " --open " + kName +
+        " --screenshot " + footstation::test::ShellQuote(shot.string()) + " --after 2 2>&1");
     QVERIFY2(run.exitCode == 0, run.output.c_str());  // 0: grabbed, and no QML warning
     // The review page, not the live one: the chart's white combined series is drawn.
     QImage image(QString::fromStdString(shot.string()));

@@ -30,14 +30,14 @@ Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace {
 
-using fs::test::MatDatagram;
-using fs::test::PlateDatagram;
-using fs::test::SceneCentre;
-using fs::test::WaitFor;
+using footstation::test::MatDatagram;
+using footstation::test::PlateDatagram;
+using footstation::test::SceneCentre;
+using footstation::test::WaitFor;
 
 }  // namespace
 
-class AppSmokeTest : public QObject, fs::test::GuiStationFixture {
+class AppSmokeTest : public QObject, footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -69,8 +69,8 @@ private:
         Frame();
     }
 
-    std::unique_ptr<fs::test::LoopbackSender> sender_;
-    std::unique_ptr<fs::UdpSocket> takenPort_;
+    std::unique_ptr<footstation::test::LoopbackSender> sender_;
+    std::unique_ptr<footstation::UdpSocket> takenPort_;
     fsqt::PlateLinkObject* leftPlate_ = nullptr;
     fsqt::PlateLinkObject* rightPlate_ = nullptr;
     fsqt::CaptureUIObject* capture_ = nullptr;
@@ -78,8 +78,8 @@ private:
 
 void AppSmokeTest::initTestCase() {
     // A port held by someone else: the byte counter is told to use it.
-    takenPort_ = std::make_unique<fs::UdpSocket>();
-    takenPort_->Bind(fs::kLoopbackAddress, 0);
+    takenPort_ = std::make_unique<footstation::UdpSocket>();
+    takenPort_->Bind(footstation::kLoopbackAddress, 0);
 
     fsqt::InstallationSettings s = LoopbackSettings();
     s.diagPort = takenPort_->LocalPort();
@@ -93,13 +93,13 @@ void AppSmokeTest::initTestCase() {
     capture_ = Object<fsqt::CaptureUIObject>("capture");
     QVERIFY(leftPlate_->error().isEmpty() && rightPlate_->error().isEmpty());
     QVERIFY(leftPlate_->boundPort() > 0 && rightPlate_->boundPort() > 0);
-    sender_ = std::make_unique<fs::test::LoopbackSender>();
+    sender_ = std::make_unique<footstation::test::LoopbackSender>();
 }
 
 void AppSmokeTest::markersSitWhereTheEngineAndTheLinePutThem() {
     // Left: load towards the top-left corner; right: towards the bottom-right.
     Plates(PlateDatagram(300, 100, 100, 100), PlateDatagram(100, 100, 100, 300));
-    const fs::WeighingScaleCaptureUI& ui = capture_->ui();
+    const footstation::WeighingScaleCaptureUI& ui = capture_->ui();
     QVERIFY(ui.zuojiaoX != 0.0f && ui.zuojiaoY != 0.0f && ui.youjiaoX != 0.0f && ui.youjiaoY != 0.0f);
 
     auto* zuoPoint = Object<fsqt::ScreenElementItem>("leftFootMarker");
@@ -125,7 +125,7 @@ void AppSmokeTest::markersSitWhereTheEngineAndTheLinePutThem() {
     // The green line runs from marker to marker.
     auto* line = qobject_cast<fsqt::ScreenLineItem*>(Object<fsqt::LineLayer>("lineLayer")->line(QStringLiteral("PointLine")));
     QVERIFY(line && line->isVisible());
-    QCOMPARE(line->Color(), (fs::Color32{0, 255, 0, 255}));
+    QCOMPARE(line->Color(), (footstation::Color32{0, 255, 0, 255}));
     QCOMPARE(line->DrawnPoints().size(), std::size_t{2});
     const QPointF lineStart = line->mapToScene(line->DrawnPoints()[0]), lineEnd = line->mapToScene(line->DrawnPoints()[1]);
     QVERIFY(QLineF(lineStart, SceneCentre(zuoPoint)).length() < 0.01);

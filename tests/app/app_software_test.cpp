@@ -45,7 +45,7 @@ bool Dark(const QColor& c) { return c.red() + c.green() + c.blue() < 60; }
 
 }  // namespace
 
-class AppSoftwareTest : public QObject, public fs::test::GuiStationFixture {
+class AppSoftwareTest : public QObject, public footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -67,9 +67,9 @@ private:
 void AppSoftwareTest::initTestCase() {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     const std::filesystem::path root = dataRoot_.path();
-    fs::Pressure1 p;
+    footstation::Pressure1 p;
     for (int i = 0; i < 300; ++i) {
-        fs::WeighingScaleCapture l, r;
+        footstation::WeighingScaleCapture l, r;
         l.sum = 30.0f + 5.0f * std::sin(0.05f * static_cast<float>(i));
         r.sum = 28.0f;
         l.posX = 100.0f;
@@ -77,18 +77,18 @@ void AppSoftwareTest::initTestCase() {
         p.zuoList.push_back(l);
         p.youList.push_back(r);
     }
-    WriteFile(root / "yalidian" / (kName + ".txt"), fs::WriteDataFileText(p));
+    WriteFile(root / "yalidian" / (kName + ".txt"), footstation::WriteDataFileText(p));
     // Three seconds of the test pattern, written as the station's capture writes its videos.
     std::filesystem::create_directories(root / "video");
-    fs::VideoWriterSettings video;
+    footstation::VideoWriterSettings video;
     video.width = 320;
     video.height = 240;
-    fs::Mp4Writer writer(video, (root / "video" / kName).string());
+    footstation::Mp4Writer writer(video, (root / "video" / kName).string());
     for (int i = 0; i < 90; ++i) {
-        QVERIFY(fs::test::WaitFor([&] { return writer.FramesCommitted() - writer.FramesEncoded() < 20; }));
-        auto image = fs::VideoImage::Make(video.width, video.height, fs::PixelFormat::Bgra);
+        QVERIFY(footstation::test::WaitFor([&] { return writer.FramesCommitted() - writer.FramesEncoded() < 20; }));
+        auto image = footstation::VideoImage::Make(video.width, video.height, footstation::PixelFormat::Bgra);
         image->sequence = static_cast<std::uint64_t>(i) + 1;
-        fs::PaintTestPattern(*image, image->sequence, static_cast<std::uint32_t>(i));
+        footstation::PaintTestPattern(*image, image->sequence, static_cast<std::uint32_t>(i));
         QVERIFY(writer.CommitFrame(std::move(image), 5'000'000'000 + std::int64_t{i} * 33'333'333));
     }
     QVERIFY(writer.FinishAndWait().ok());
@@ -115,11 +115,11 @@ void AppSoftwareTest::theLivePageShowsTheCameraTheCellsAndTheLine() {
     QVERIFY2(!Dark(middle), qPrintable(middle.name()));
 
     // Both plates loaded: the markers stand apart, the line between them is drawn.
-    fs::test::LoopbackSender sender;
+    footstation::test::LoopbackSender sender;
     for (const char* name : {"leftPlate", "rightPlate"}) {
         auto* plate = Object<fsqt::PlateLinkObject>(name);
-        sender.Send(plate->link().BoundPort(), fs::test::PlateDatagram(100, 100, 100, 100));
-        QVERIFY(fs::test::WaitFor([&] { return plate->link().weighingScaleQueue.Count() > 0; }));
+        sender.Send(plate->link().BoundPort(), footstation::test::PlateDatagram(100, 100, 100, 100));
+        QVERIFY(footstation::test::WaitFor([&] { return plate->link().weighingScaleQueue.Count() > 0; }));
     }
     Frame(3);
     auto* left = Object<QQuickItem>("leftFoot");
@@ -141,8 +141,8 @@ void AppSoftwareTest::theLivePageShowsTheCameraTheCellsAndTheLine() {
     // through the image's opacity (the mats' comparison), over what is behind the clear rows.
     auto* mat = Object<fsqt::MatLinkObject>("mat1");
     auto* grid = Object<fsqt::CellGridItem>("leftMatGrid");
-    sender.Send(mat->boundPort(), fs::test::MatDatagram([](int r, int) { return r == 5 ? 40 : 2; }));
-    QVERIFY(fs::test::WaitFor([&] { return mat->link().colorQueue.Count() > 0; }));
+    sender.Send(mat->boundPort(), footstation::test::MatDatagram([](int r, int) { return r == 5 ? 40 : 2; }));
+    QVERIFY(footstation::test::WaitFor([&] { return mat->link().colorQueue.Count() > 0; }));
     Frame();
     QVERIFY(grid->cellColor(5 * 32 + 16).red() > 200);
     const QImage cells = Grab(grid);

@@ -25,7 +25,7 @@
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
-class TrialsTest : public QObject, fs::test::GuiStationFixture {
+class TrialsTest : public QObject, footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -50,7 +50,7 @@ private:
         for (int i = 0; i < frames; ++i) {
             if (!left.empty()) sender_->Send(left_->link().BoundPort(), left);
             if (!right.empty()) sender_->Send(right_->link().BoundPort(), right);
-            QVERIFY(fs::test::WaitFor([&] {
+            QVERIFY(footstation::test::WaitFor([&] {
                 return (left.empty() || left_->link().weighingScaleQueue.Count() > 0) &&
                        (right.empty() || right_->link().weighingScaleQueue.Count() > 0);
             }));
@@ -75,7 +75,7 @@ private:
         QVERIFY(image.save(QString::fromLatin1(file)));
     }
 
-    std::unique_ptr<fs::test::LoopbackSender> sender_;
+    std::unique_ptr<footstation::test::LoopbackSender> sender_;
     fsqt::PlateLinkObject* left_ = nullptr;
     fsqt::PlateLinkObject* right_ = nullptr;
     fsqt::TrialObject* trials_ = nullptr;
@@ -88,12 +88,12 @@ void TrialsTest::initTestCase() {
     left_ = Object<fsqt::PlateLinkObject>("leftPlate");
     right_ = Object<fsqt::PlateLinkObject>("rightPlate");
     trials_ = Object<fsqt::TrialObject>("trials");
-    sender_ = std::make_unique<fs::test::LoopbackSender>();
+    sender_ = std::make_unique<footstation::test::LoopbackSender>();
 }
 
 void TrialsTest::theCalibrationDialogWalksEachPlateThroughBothSteps() {
-    const std::string empty = fs::test::PlateDatagram(10, 10, 10, 10);    // 4 units
-    const std::string loaded = fs::test::PlateDatagram(510, 510, 510, 510);  // 204 units
+    const std::string empty = footstation::test::PlateDatagram(10, 10, 10, 10);    // 4 units
+    const std::string loaded = footstation::test::PlateDatagram(510, 510, 510, 510);  // 204 units
     QCOMPARE(Text("calibrationFlag"), QStringLiteral("Plates not calibrated: loads in units"));
     QVERIFY(Text("leftLoad").endsWith(QStringLiteral(" units")));
     QVERIFY(!Object("calibrationDialog")->isVisible());
@@ -135,7 +135,7 @@ void TrialsTest::theCalibrationDialogWalksEachPlateThroughBothSteps() {
 #ifdef APP_TRIALS_PNG_DIR
     Grab(APP_TRIALS_PNG_DIR "/app_calibration.png");
 #endif
-    const fs::StationCalibration stored = fs::LoadCalibration(dataRoot_.path());
+    const footstation::StationCalibration stored = footstation::LoadCalibration(dataRoot_.path());
     QVERIFY(stored.Complete());
     QCOMPARE(stored.left->kgPerUnit, 0.1);
     QCOMPARE(stored.right->kgPerUnit, 0.05);
@@ -159,14 +159,14 @@ void TrialsTest::theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording() 
     ClickAndFrame(Object("keepTrialButton"));
     QVERIFY(!Object("trialDialog")->isVisible());
     QCOMPARE(Text("nextTrial"), QStringLiteral("Subject P-42 · tandem, eyes closed, foam · 30 s"));
-    const fs::TrialKeeper& keeper = trials_->keeper();
+    const footstation::TrialKeeper& keeper = trials_->keeper();
     QCOMPARE(keeper.subjectId, std::string("P-42"));
     QCOMPARE(keeper.condition.vision, std::string("closed"));
     QCOMPARE(keeper.trialSeconds, 30.0);
-    const std::optional<fs::Subject> subject = trials_->catalogue()->FindSubject("P-42");
+    const std::optional<footstation::Subject> subject = trials_->catalogue()->FindSubject("P-42");
     QVERIFY(subject && subject->massKg == 40.0 && subject->name == "Ada Example");
     // With the body mass known, the loads also read as a share of it.
-    Feed(2, fs::test::PlateDatagram(510, 510, 510, 510), fs::test::PlateDatagram(510, 510, 510, 510));
+    Feed(2, footstation::test::PlateDatagram(510, 510, 510, 510), footstation::test::PlateDatagram(510, 510, 510, 510));
     QVERIFY2(Text("leftLoad").endsWith(QStringLiteral("20.4 kg · 200 N · 51 %")), qPrintable(Text("leftLoad")));
 
     // Opened again, the dialog shows the last choice; a protocol then hands out the conditions.
@@ -193,21 +193,21 @@ void TrialsTest::theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording() 
     ClickAndFrame(Choice(QStringLiteral("Foam_pair")));
     ClickAndFrame(Object("keepTrialButton"));
     QCOMPARE(Text("nextTrial"), QStringLiteral("Foam pair: trial 1 of 3, tandem, eyes closed, foam"));
-    const std::vector<fs::Protocol> saved = fs::LoadProtocols(dataRoot_.path());
+    const std::vector<footstation::Protocol> saved = footstation::LoadProtocols(dataRoot_.path());
     QCOMPARE(saved.size(), std::size_t{2});
     QCOMPARE(saved[1].steps.size(), std::size_t{2});
     QCOMPARE(saved[1].trialSeconds, 30.0);
 }
 
 void TrialsTest::rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial() {
-    fs::Catalogue& db = *trials_->catalogue();
+    footstation::Catalogue& db = *trials_->catalogue();
     QCOMPARE(db.SaveSubject({"Q-7", "Bo Sample", {}, "", {}, {}}), std::string());
     const std::string names[] = {"recording_2024_03_07_10_00_00_000.mp4", "recording_2024_03_07_11_00_00_000.mp4"};
     const std::string subjects[] = {"P-42", "Q-7"};
     for (int i = 0; i < 2; ++i) {
         std::ofstream(dataRoot_.path() / "video" / names[i]) << "v";
         std::ofstream(dataRoot_.path() / "yalidian" / (names[i] + ".txt")) << "{}";
-        fs::Trial t;
+        footstation::Trial t;
         t.recording = names[i];
         t.subjectId = subjects[i];
         t.condition = {"tandem", i ? "open" : "closed", "firm", ""};
@@ -259,20 +259,20 @@ void TrialsTest::rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial(
 void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
     // A recording made when the plates read 0.2 and 0.4 kg per unit (today's factors differ).
     const std::string name = "recording_2024_03_07_12_00_00_000.mp4";
-    fs::Pressure1 recording;
+    footstation::Pressure1 recording;
     for (int i = 0; i < 50; ++i) {
-        fs::WeighingScaleCapture l, r;
+        footstation::WeighingScaleCapture l, r;
         l.sum = 50.0f;
         r.sum = i < 25 ? 25.0f : 0.0f;  // the right foot lifted half-way: its loaded samples count
         recording.zuoList.push_back(l);
         recording.youList.push_back(r);
     }
     const std::filesystem::path file = dataRoot_.path() / "yalidian" / (name + ".txt");
-    std::ofstream(file, std::ios::binary) << fs::WriteDataFileText(recording);
-    fs::StationCalibration then;
-    then.left = fs::PlateCalibration{0.2, "2024-03-01T08:00:00"};
-    then.right = fs::PlateCalibration{0.4, "2024-03-01T08:00:00"};
-    std::ofstream(fs::CalibrationSideFile(file), std::ios::binary) << fs::CalibrationFileText(then);
+    std::ofstream(file, std::ios::binary) << footstation::WriteDataFileText(recording);
+    footstation::StationCalibration then;
+    then.left = footstation::PlateCalibration{0.2, "2024-03-01T08:00:00"};
+    then.right = footstation::PlateCalibration{0.4, "2024-03-01T08:00:00"};
+    std::ofstream(footstation::CalibrationSideFile(file), std::ios::binary) << footstation::CalibrationFileText(then);
 
     fsqt::BalanceMeasuresObject measures;
     measures.setRecording(QString::fromStdString(name));
@@ -283,11 +283,11 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
     QCOMPARE(load.value("rightMeanKg").toDouble(), 10.0);
     QCOMPARE(load.value("bothMeanKg").toDouble(), 15.0);  // (20 + 10) for 25 samples, 10 for 25
     QVERIFY(measures.exportCsv());
-    QVERIFY(fs::test::WaitFor([&] {
+    QVERIFY(footstation::test::WaitFor([&] {
         QCoreApplication::processEvents();
         return !measures.exporting();
     }));
-    const std::string csv = fs::test::ReadFile(fs::PathFromUtf8(measures.exportPath().toStdString()));
+    const std::string csv = footstation::test::ReadFile(footstation::PathFromUtf8(measures.exportPath().toStdString()));
     QVERIFY2(csv.rfind("# calibration: left 0.200000 kg per unit (2024-03-01T08:00:00), right 0.400000", 0) == 0,
              csv.substr(0, 200).c_str());
     QVERIFY(csv.find(",left_kg,right_kg\n") != std::string::npos);

@@ -27,11 +27,11 @@ Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace {
 
-using fs::test::SceneCentre;
+using footstation::test::SceneCentre;
 
 }  // namespace
 
-class AppVideoTest : public QObject, fs::test::GuiStationFixture {
+class AppVideoTest : public QObject, footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -56,7 +56,7 @@ private:
         QElapsedTimer t;
         t.start();
         while (!done()) {
-            if (t.elapsed() > fs::test::kDeliveryTimeout.count()) return false;
+            if (t.elapsed() > footstation::test::kDeliveryTimeout.count()) return false;
             Frame();
         }
         return true;
@@ -115,11 +115,11 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     Click(record);
     Frame();
     QVERIFY(!capture_->isJilu() && capture_->canRecord());
-    fs::test::LoopbackSender sender;
+    footstation::test::LoopbackSender sender;
     for (const char* name : {"leftPlate", "rightPlate"}) {
         auto* plate = Object<fsqt::PlateLinkObject>(name);
-        sender.Send(plate->link().BoundPort(), fs::test::PlateDatagram(100, 100, 100, 100));
-        QVERIFY(fs::test::WaitFor([&] { return plate->link().weighingScaleQueue.Count() > 0; }));
+        sender.Send(plate->link().BoundPort(), footstation::test::PlateDatagram(100, 100, 100, 100));
+        QVERIFY(footstation::test::WaitFor([&] { return plate->link().weighingScaleQueue.Count() > 0; }));
     }
     Frame();
     QVERIFY(record->property("interactable").toBool());
@@ -168,21 +168,21 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY2(timer->text().endsWith(QStringLiteral("-00:00:00")), qPrintable(timer->text()));
 
     namespace stdfs = std::filesystem;
-    const stdfs::path video = fs::PathFromUtf8(capture_->lastVideoPath().toStdString());
+    const stdfs::path video = footstation::PathFromUtf8(capture_->lastVideoPath().toStdString());
     // As paths: on Windows the station's path may use / where the data root's has \.
-    QCOMPARE(QString::fromStdString(fs::PathToUtf8(video.parent_path().lexically_normal())),
-             QString::fromStdString(fs::PathToUtf8((dataRoot_.path() / "video").lexically_normal())));
+    QCOMPARE(QString::fromStdString(footstation::PathToUtf8(video.parent_path().lexically_normal())),
+             QString::fromStdString(footstation::PathToUtf8((dataRoot_.path() / "video").lexically_normal())));
     const stdfs::path data = dataRoot_.path() / "yalidian" / (video.filename().string() + ".txt");
     // The data file is written off the frame loop: it follows within a few frames.
     QVERIFY2(FramesUntil([&] { return stdfs::is_regular_file(data); }), data.string().c_str());
     std::string error;
-    const auto info = fs::ReadVideoFileInfo(video.string(), error);
+    const auto info = footstation::ReadVideoFileInfo(video.string(), error);
     QVERIFY2(info.has_value(), error.c_str());
     QCOMPARE(info->codec, std::string("h264"));
     QCOMPARE(info->width, 900);
     QCOMPARE(info->height, 460);
     QVERIFY(info->frames >= 30);
-    QVERIFY(fs::test::ReadFile(data).rfind("{\"zuoList\":[{", 0) == 0);
+    QVERIFY(footstation::test::ReadFile(data).rfind("{\"zuoList\":[{", 0) == 0);
     QVERIFY(Object<QQuickItem>("recordingStatus")->property("text").toString().contains(QString::fromStdString(video.filename().string())));
     // The new recording is listed once its data file is saved, without a restart.
     auto* list = Object<fsqt::VideoListPanelObject>("recordingsList");

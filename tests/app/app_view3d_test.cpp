@@ -43,7 +43,7 @@ char Dominant(QRgb c) {
 
 }  // namespace
 
-class AppView3DTest : public QObject, fs::test::GuiStationFixture {
+class AppView3DTest : public QObject, footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -159,11 +159,11 @@ void AppView3DTest::markersStandWhereAndAsHighAsTheirLoadsShowOnScreen() {
     // passes through that middle (the camera, its field of view and the view's size agree), and the
     // pixel has the marker's colour (blue left, orange right).
     const QImage image = Window()->grabWindow();
-    fs::Camera& camera = Object<fsqt::SceneCamera>("orbitCamera")->camera();
+    footstation::Camera& camera = Object<fsqt::SceneCamera>("orbitCamera")->camera();
     for (const auto& [marker, colour] : {std::pair{"leftMarker", 'b'}, std::pair{"rightMarker", 'r'}}) {
         const QVector3D middle = ToScene(Object<QObject>(marker), {0, 0, 0});
         const QPointF pixel = OnScreen(middle);
-        const fs::Ray ray = camera.ScreenPointToRay({static_cast<float>(pixel.x()), static_cast<float>(view3d_->height() - pixel.y()), 0});
+        const footstation::Ray ray = camera.ScreenPointToRay({static_cast<float>(pixel.x()), static_cast<float>(view3d_->height() - pixel.y()), 0});
         const glm::vec3 m = fsqt::FromQt(middle);
         const float missBy = glm::length(glm::cross(m - ray.origin, ray.direction));
         QVERIFY2(missBy < 1e-3f, marker + QByteArray(" ray misses by ") + QByteArray::number(missBy));
@@ -277,7 +277,7 @@ void AppView3DTest::wheelZoomsTowardsThePointUnderThePointer() {
 
     // The zoom target moved to where the ray through the pointer meets the plate's top (z = 0).
     const QPointF inView = view3d_->mapFromScene(at);
-    const fs::Ray ray = camera.camera().ScreenPointToRay({static_cast<float>(inView.x()), static_cast<float>(view3d_->height() - inView.y()), 0});
+    const footstation::Ray ray = camera.camera().ScreenPointToRay({static_cast<float>(inView.x()), static_cast<float>(view3d_->height() - inView.y()), 0});
     const glm::vec3 expected = ray.origin + ray.direction * (-ray.origin.z / ray.direction.z);
     const glm::vec3 target = zoomTarget.transform().Position();
     QVERIFY2(glm::length(target - expected) < 1e-3f, Show(zoomTarget.worldPosition()));
@@ -300,7 +300,7 @@ void AppView3DTest::twoFingersSpreadZoomIn() {
     QTest::touchEvent(Window(), touchScreen_).press(0, c - QPoint(40, 0)).press(1, c + QPoint(40, 0));
     Frame();
     QVERIFY(cameraMove_->isMove());
-    QCOMPARE(cameraMove_->touchType(), static_cast<int>(fs::TouchType::TwoFingerZoom));
+    QCOMPARE(cameraMove_->touchType(), static_cast<int>(footstation::TouchType::TwoFingerZoom));
     for (int i = 1; i <= 3; ++i) {
         QTest::touchEvent(Window(), touchScreen_).move(0, c - QPoint(40 + 10 * i, 0)).move(1, c + QPoint(40 + 10 * i, 0));
         Frame();
@@ -401,7 +401,7 @@ void AppView3DTest::enlargedViewHoldsTurnsAndZoomsOnItsOwnArea() {
     fsqt::SceneCamera& camera = *Object<fsqt::SceneCamera>("orbitCamera");
     QCOMPARE(camera.viewSize(), big->size());
     const QPointF inBig = big->mapFromScene(at);
-    const fs::Ray ray = camera.camera().ScreenPointToRay({static_cast<float>(inBig.x()), static_cast<float>(big->height() - inBig.y()), 0});
+    const footstation::Ray ray = camera.camera().ScreenPointToRay({static_cast<float>(inBig.x()), static_cast<float>(big->height() - inBig.y()), 0});
     // (The camera stepped along that ray, so the ray through the same point from where it is now
     // still meets the target.)
     const glm::vec3 target = Pose("zoomTargetPose").transform().Position();

@@ -22,7 +22,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs::test {
+namespace footstation::test {
 
 // An item's centre in scene coordinates (where a click on it lands).
 inline QPointF SceneCentre(const QQuickItem* item) {
@@ -61,7 +61,7 @@ protected:
     QString DataRootSetting() const { return QString::fromStdString(dataRoot_.path().string()); }
     // The frame loop on the test clock and the station on it (its scene not loaded yet).
     void MakeStation(const fsqt::InstallationSettings& s) {
-        loop_ = std::make_unique<fs::FrameLoop>(clock_);
+        loop_ = std::make_unique<footstation::FrameLoop>(clock_);
         station_ = std::make_unique<fsqt::Station>(s, *loop_);
     }
     // Loads the station's scene and shows its window at `size`; false (with Warnings() to tell why)
@@ -121,10 +121,10 @@ protected:
         Frame();
     }
 
-    fs::TestClock clock_;
-    std::unique_ptr<fs::FrameLoop> loop_;
+    footstation::TestClock clock_;
+    std::unique_ptr<footstation::FrameLoop> loop_;
     std::unique_ptr<fsqt::Station> station_;
-    fs::test::TempDir dataRoot_;
+    footstation::test::TempDir dataRoot_;
 };
 
-}  // namespace fs::test
+}  // namespace footstation::test

@@ -22,7 +22,7 @@
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
-class LiveStaleTest : public QObject, fs::test::GuiStationFixture {
+class LiveStaleTest : public QObject, footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -36,7 +36,7 @@ private slots:
 private:
     void Send(fsqt::PlateLinkObject* plate, const std::string& datagram) {
         sender_->Send(plate->link().BoundPort(), datagram);
-        QVERIFY(fs::test::WaitFor([&] { return plate->link().ReceivedCount() > 0 && plate->link().weighingScaleQueue.Count() > 0; }));
+        QVERIFY(footstation::test::WaitFor([&] { return plate->link().ReceivedCount() > 0 && plate->link().weighingScaleQueue.Count() > 0; }));
     }
     // The text a ReadoutText draws.
     QString Drawn(const char* name) {
@@ -45,7 +45,7 @@ private:
         return {};
     }
 
-    std::unique_ptr<fs::test::LoopbackSender> sender_;
+    std::unique_ptr<footstation::test::LoopbackSender> sender_;
     fsqt::PlateLinkObject* left_ = nullptr;
     fsqt::PlateLinkObject* right_ = nullptr;
 };
@@ -57,15 +57,15 @@ void LiveStaleTest::initTestCase() {
     Frame();
     left_ = Object<fsqt::PlateLinkObject>("leftPlate");
     right_ = Object<fsqt::PlateLinkObject>("rightPlate");
-    sender_ = std::make_unique<fs::test::LoopbackSender>();
+    sender_ = std::make_unique<footstation::test::LoopbackSender>();
 }
 
 void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
-    const fs::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
+    const footstation::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
     // Both plates loaded for over a second: a person stands.
     for (int i = 0; i < 60; ++i) {
-        Send(left_, fs::test::PlateDatagram(200, 200, 200, 200));
-        Send(right_, fs::test::PlateDatagram(200, 200, 200, 200));
+        Send(left_, footstation::test::PlateDatagram(200, 200, 200, 200));
+        Send(right_, footstation::test::PlateDatagram(200, 200, 200, 200));
         Frame();
     }
     QVERIFY(ui.isZhanding);
@@ -75,12 +75,12 @@ void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
 
     // The left plate falls silent; the right goes on. 0.46 s: still live; past 0.5 s: stale.
     for (int i = 0; i < 23; ++i) {
-        Send(right_, fs::test::PlateDatagram(200, 200, 200, 200));
+        Send(right_, footstation::test::PlateDatagram(200, 200, 200, 200));
         Frame();
     }
     QVERIFY(Object("leftFoot")->property("live").toBool());
     for (int i = 0; i < 4; ++i) {
-        Send(right_, fs::test::PlateDatagram(200, 200, 200, 200));
+        Send(right_, footstation::test::PlateDatagram(200, 200, 200, 200));
         Frame();
     }
     QVERIFY(left_->stale());
@@ -100,8 +100,8 @@ void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
     QVERIFY(ui.isZhanding);
 
     // The next datagram brings the plate back at once.
-    Send(left_, fs::test::PlateDatagram(200, 200, 200, 200));
-    Send(right_, fs::test::PlateDatagram(200, 200, 200, 200));
+    Send(left_, footstation::test::PlateDatagram(200, 200, 200, 200));
+    Send(right_, footstation::test::PlateDatagram(200, 200, 200, 200));
     Frame();
     QVERIFY(!left_->stale());
     QVERIFY(Object("leftFoot")->property("live").toBool());
@@ -111,12 +111,12 @@ void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
 }
 
 void LiveStaleTest::aSecondDeviceOnAPlatesPortIsNamedUnderItsFoot() {
-    Send(left_, fs::test::PlateDatagram(100, 100, 100, 100));
+    Send(left_, footstation::test::PlateDatagram(100, 100, 100, 100));
     Frame();
     QCOMPARE(left_->warning(), QString());
-    fs::test::LoopbackSender second;
-    second.Send(left_->link().BoundPort(), fs::test::PlateDatagram(900, 900, 900, 900));
-    QVERIFY(fs::test::WaitFor([&] { return left_->link().RejectedSenderCount() > 0; }));
+    footstation::test::LoopbackSender second;
+    second.Send(left_->link().BoundPort(), footstation::test::PlateDatagram(900, 900, 900, 900));
+    QVERIFY(footstation::test::WaitFor([&] { return left_->link().RejectedSenderCount() > 0; }));
     Frame();
     const QString expected = QStringLiteral("two devices send to the left plate's port: taking 127.0.0.1:%1, refusing 127.0.0.1:%2")
                                  .arg(sender_->socket().LocalPort())
@@ -127,7 +127,7 @@ void LiveStaleTest::aSecondDeviceOnAPlatesPortIsNamedUnderItsFoot() {
 }
 
 void LiveStaleTest::aRunningCaptureIsSavedWhenTheStationEnds() {
-    fs::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
+    footstation::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
     std::filesystem::create_directories(dataRoot_.path() / "yalidian");
     ui.On_Start_Capture();
     Frame(10);
@@ -140,12 +140,12 @@ void LiveStaleTest::aRunningCaptureIsSavedWhenTheStationEnds() {
 }
 
 void LiveStaleTest::aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview() {
-    fs::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
+    footstation::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
     const std::string name = "recording_2024_03_07_12_00_00_000.mp4";
-    const auto made = fs::test::MakeTestVideo(dataRoot_.path() / "video" / name, 2);
+    const auto made = footstation::test::MakeTestVideo(dataRoot_.path() / "video" / name, 2);
     QVERIFY2(made.exitCode == 0, made.output.c_str());
     station_->recordingSession().baseName = name;
-    const std::string d = fs::test::PlateDatagram(200, 200, 200, 200);
+    const std::string d = footstation::test::PlateDatagram(200, 200, 200, 200);
     ui.On_Start_Capture();
     for (int i = 0; i < 20; ++i) {
         Send(left_, d);
@@ -178,17 +178,17 @@ void LiveStaleTest::aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview(
     }
     QVERIFY(!note->isVisible());
     ui.On_Stop_Capture();
-    QVERIFY(fs::test::WaitFor([&] {
+    QVERIFY(footstation::test::WaitFor([&] {
         Frame();
-        return ui.recorderState == fs::RecorderState::Saved;
+        return ui.recorderState == footstation::RecorderState::Saved;
     }));
     // Kept beside the recording: the right foot's samples 20 … 59.
-    const std::vector<fs::SilentSpan> expected{{true, 20, 60}};
-    QCOMPARE(fs::LoadSilentSpans(name) == expected, true);
+    const std::vector<footstation::SilentSpan> expected{{true, 20, 60}};
+    QCOMPARE(footstation::LoadSilentSpans(name) == expected, true);
 
     // The review marks the span on the recording's time line.
     QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QString::fromStdString(name))));
-    QVERIFY(fs::test::WaitFor([&] {
+    QVERIFY(footstation::test::WaitFor([&] {
         Frame();
         return !Object<QObject>("review")->property("loading").toBool();
     }));

@@ -28,7 +28,7 @@ Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
 namespace stdfs = std::filesystem;
 
-class RecorderScreenTest : public QObject, fs::test::GuiStationFixture {
+class RecorderScreenTest : public QObject, footstation::test::GuiStationFixture {
     Q_OBJECT
 
 private slots:
@@ -40,31 +40,31 @@ private slots:
 
 private:
     void WaitForSave() {
-        QVERIFY(fs::test::WaitFor([&] {
+        QVERIFY(footstation::test::WaitFor([&] {
             Frame();
             return capture_->recorderState() != QStringLiteral("saving");
         }));
     }
 
     const std::string crashed_ = "recording_2024_03_07_10_11_12_123.mp4";
-    fs::Pressure1 crashedSamples_;
+    footstation::Pressure1 crashedSamples_;
     fsqt::CaptureUIObject* capture_ = nullptr;
 };
 
 void RecorderScreenTest::initTestCase() {
     // Nowhere to fall back to: a failed save stays failed.
-    fs::StorageLayout::SetPlatformFolders({});
+    footstation::StorageLayout::SetPlatformFolders({});
     // What a crash left: a journal of three steps, its last entry torn, and the video.
     const stdfs::path data = dataRoot_.path() / "yalidian";
     stdfs::create_directories(data);
     stdfs::create_directories(dataRoot_.path() / "video");
     {
         std::ofstream journal(data / (crashed_ + ".journal"), std::ios::binary);
-        journal << fs::CaptureJournalFormat::kMagic;
+        journal << footstation::CaptureJournalFormat::kMagic;
         for (int i = 0; i < 3; ++i) {
-            const fs::WeighingScaleCapture left{1.0f * static_cast<float>(i), 2, 3, 4, 5, 6, 7, 8, 9};
-            const fs::WeighingScaleCapture right{-1.0f, 2, 3, 4, 5, 6, 7, 8, 9};
-            const fs::JournalEntry e = fs::EncodeJournalEntry(left, right);
+            const footstation::WeighingScaleCapture left{1.0f * static_cast<float>(i), 2, 3, 4, 5, 6, 7, 8, 9};
+            const footstation::WeighingScaleCapture right{-1.0f, 2, 3, 4, 5, 6, 7, 8, 9};
+            const footstation::JournalEntry e = footstation::EncodeJournalEntry(left, right);
             journal.write(reinterpret_cast<const char*>(e.data()), i < 2 ? 76 : 40);
             if (i < 2) {
                 crashedSamples_.zuoList.push_back(left);
@@ -86,13 +86,13 @@ void RecorderScreenTest::aCrashedRecordingIsRecoveredAtStartUp() {
     // Recovered on a worker while the station runs, and listed when it is done.
     fsqt::ScreenRowModel* rows = Object<fsqt::VideoListPanelObject>("recordingsList")->rows();
     QVERIFY(rows);
-    QVERIFY(fs::test::WaitFor([&] {
+    QVERIFY(footstation::test::WaitFor([&] {
         Frame();
         return stdfs::exists(data / (crashed_ + ".txt")) && rows->count() == 1;
     }));
     QVERIFY(!stdfs::exists(data / (crashed_ + ".journal")));
-    QCOMPARE(fs::test::ReadFile(data / (crashed_ + ".txt")), fs::WriteDataFileText(crashedSamples_));
-    QCOMPARE(fs::test::ReadFile(dataRoot_.path() / "video" / crashed_), std::string("fragmented video"));
+    QCOMPARE(footstation::test::ReadFile(data / (crashed_ + ".txt")), footstation::WriteDataFileText(crashedSamples_));
+    QCOMPARE(footstation::test::ReadFile(dataRoot_.path() / "video" / crashed_), std::string("fragmented video"));
     // Listed as any other recording.
     QCOMPARE(rows->textAt(0, QStringLiteral("flieName")), QString::fromStdString(crashed_));
 }
@@ -102,10 +102,10 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     auto* retry = Object<QQuickItem>("retryDataFileButton");
     auto* text = Object<QQuickItem>("recorderStateText");
     clock_.Advance(0.002);
-    fs::RecordingSession& session = station_->recordingSession();
-    fs::Utility::GetPath(session, ".mp4");
+    footstation::RecordingSession& session = station_->recordingSession();
+    footstation::Utility::GetPath(session, ".mp4");
     const std::string base = session.baseName;
-    fs::MyCapture::On_Start_Capture.Raise();
+    footstation::MyCapture::On_Start_Capture.Raise();
     Frame(10);
     QCOMPARE(capture_->recorderState(), QStringLiteral("capturing"));
     QVERIFY(status->isVisible() && !retry->isVisible());
@@ -113,7 +113,7 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     const stdfs::path data = dataRoot_.path() / "yalidian";
     capture_->ui().recorder.WaitIdle();  // its journal is made: the folder is not written meanwhile
     stdfs::remove_all(data);
-    fs::MyCapture::On_Stop_Capture.Raise();
+    footstation::MyCapture::On_Stop_Capture.Raise();
     WaitForSave();
     QCOMPARE(capture_->recorderState(), QStringLiteral("failed"));
     QVERIFY(retry->isVisible());
@@ -138,24 +138,24 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     QCOMPARE(capture_->recorderState(), QStringLiteral("saved"));
     QVERIFY(!retry->isVisible());
     QVERIFY(!Object<QQuickItem>("errorBox")->isVisible());
-    QCOMPARE(fs::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
+    QCOMPARE(footstation::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
 }
 
 void RecorderScreenTest::aDataFileSavedElsewhereShowsWhereAndComesBack() {
     // The data folder is gone at the stop, the persistent data folder takes the file.
-    fs::test::TempDir persistent;
-    fs::StorageLayout::SetPlatformFolders({persistent.path() / "assets", persistent.path() / "persistent"});
+    footstation::test::TempDir persistent;
+    footstation::StorageLayout::SetPlatformFolders({persistent.path() / "assets", persistent.path() / "persistent"});
     auto* text = Object<QQuickItem>("recorderStateText");
     clock_.Advance(0.002);
-    fs::RecordingSession& session = station_->recordingSession();
-    fs::Utility::GetPath(session, ".mp4");
+    footstation::RecordingSession& session = station_->recordingSession();
+    footstation::Utility::GetPath(session, ".mp4");
     const std::string base = session.baseName;
-    fs::MyCapture::On_Start_Capture.Raise();
+    footstation::MyCapture::On_Start_Capture.Raise();
     Frame(10);
     const stdfs::path data = dataRoot_.path() / "yalidian";
     capture_->ui().recorder.WaitIdle();
     stdfs::remove_all(data);
-    fs::MyCapture::On_Stop_Capture.Raise();
+    footstation::MyCapture::On_Stop_Capture.Raise();
     WaitForSave();
     QCOMPARE(capture_->recorderState(), QStringLiteral("saved elsewhere"));
     const stdfs::path elsewhere = persistent.path() / "persistent" / "yalidian" / (base + ".txt");
@@ -169,14 +169,14 @@ void RecorderScreenTest::aDataFileSavedElsewhereShowsWhereAndComesBack() {
 
     // The data folder is back: within the next retry the file is beside its video again.
     stdfs::create_directories(data);
-    QVERIFY(fs::test::WaitFor([&] {
+    QVERIFY(footstation::test::WaitFor([&] {
         clock_.Advance(1.0);
         Frame();
         return capture_->recorderState() == QStringLiteral("saved");
     }));
-    QCOMPARE(fs::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
+    QCOMPARE(footstation::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
     QVERIFY(!stdfs::exists(elsewhere));
-    fs::StorageLayout::SetPlatformFolders({});
+    footstation::StorageLayout::SetPlatformFolders({});
 }
 
 void RecorderScreenTest::cleanupTestCase() {

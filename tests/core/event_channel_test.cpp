@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 struct Recorder {
@@ -68,4 +68,4 @@ TEST(EventChannel, EnableDisableCyclesLeaveOneAttachment) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

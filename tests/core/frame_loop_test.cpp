@@ -8,7 +8,7 @@
 
 #include "core/log.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 struct Probe : Component {
@@ -257,4 +257,4 @@ TEST(StepRoutine, AFailureEndsTheRoutineWithTheErrorInTheLog) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

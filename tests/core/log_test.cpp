@@ -9,7 +9,7 @@
 
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(Log, EveryMessageIsOneLineInEverySink) {
@@ -137,4 +137,4 @@ TEST(Log, TheFileIsRotatedAtItsSizeLimitKeepingAFewOldFiles) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

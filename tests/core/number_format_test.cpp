@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(NumberFormat, FixedDecimalsRoundHalfAwayFromZero) {
@@ -28,4 +28,4 @@ TEST(NumberFormat, WholeNumbersPercentAndDegrees) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

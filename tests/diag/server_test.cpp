@@ -8,7 +8,7 @@
 #include "links/weighing_scale.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::WaitFor;
@@ -119,4 +119,4 @@ TEST(DiagnosticReceivers, APortAnotherReceiverHoldsShowsTheStartError) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -20,7 +20,7 @@
 
 #ifndef _WIN32  // a flood of a Windows host's loopback under an emulator tests the emulator
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr int kRealDatagrams = 100;  // two seconds at 50 Hz
@@ -167,6 +167,6 @@ TEST(MatFlood, GarbageFromLoopbackNeitherCrowdsOutTheMatNorGoesUncounted) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation
 
 #endif

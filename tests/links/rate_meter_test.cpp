@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(RateMeter, RateOverTheLastSecondAndSilenceAfterIt) {
@@ -21,4 +21,4 @@ TEST(RateMeter, RateOverTheLastSecondAndSilenceAfterIt) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

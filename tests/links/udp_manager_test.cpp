@@ -11,7 +11,7 @@
 #include "core/log.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -243,4 +243,4 @@ TEST(UDPManager, DropsDatagramsFromSendersOutsideTheAcceptedNetworks) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

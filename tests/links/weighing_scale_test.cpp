@@ -10,7 +10,7 @@
 #include "core/log.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::LoopbackSender;
@@ -199,4 +199,4 @@ TEST(SenderFilter, MatchesNetworksAndRejectsBadEntries) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

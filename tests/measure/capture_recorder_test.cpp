@@ -22,7 +22,7 @@
 #include <sys/resource.h>
 #endif
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -271,4 +271,4 @@ TEST_F(RecorderFixture, ADataFileThatHadToGoElsewhereIsShownThereAndMovedBackOnc
 #endif
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(FootLoad, ReadingsAndOffsetsGiveTotalCornersAndCentre) {
@@ -52,4 +52,4 @@ TEST(FootLoad, TheCentreIsComputedInTheRecordedOrder) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -17,7 +17,7 @@
 #include "support/capture_scene.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -272,4 +272,4 @@ TEST_F(LiveViewFixture, AFileThatCannotBeWrittenEndsTheCaptureAndWaitsForARetry)
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -11,7 +11,7 @@
 #include "support/loopback_live_scene.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(PlateCalibration, ReadingsAreRefusedWhenSilentUnsteadyOrSaturated) {
@@ -140,4 +140,4 @@ TEST(PlateCalibration, ADatagramLaterThanTheStepIsReadByTheStepThatTakesIt) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -16,7 +16,7 @@
 #include "storage/data_file.h"
 #include "support/capture_scene.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::PlateDatagram;
@@ -205,4 +205,4 @@ TEST_F(PlateTimingFixture, ASecondSenderIsTakenOnlyAfterTheFirstFellSilent) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

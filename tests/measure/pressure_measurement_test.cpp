@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 // Black to white; alpha from 0.25 to 1.
@@ -171,4 +171,4 @@ TEST(PressureMeasurement, ShowsRealMatDatagramsFromLoopback) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -13,7 +13,7 @@
 #include "storage/storage_layout.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::PlateDatagram;
@@ -296,4 +296,4 @@ TEST(SilentSpansText, ReadsWhatItWritesAndPassesOverOtherLines) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -19,7 +19,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -127,4 +127,4 @@ TEST(FootctlVideo, ARecordingKilledAtARandomMomentPlaysToWithinASecondOfTheKill)
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -16,7 +16,7 @@
 #include "support/storage_scope.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -220,4 +220,4 @@ TEST(JpegSequence, AFullQueueDropsImagesWithoutGapsInTheNumbers) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

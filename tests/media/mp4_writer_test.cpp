@@ -16,7 +16,7 @@
 #include "support/storage_scope.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -238,5 +238,5 @@ TEST(Mp4Writer, StampsThatStepBackKeepTheFramesAFrameApart) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation
 

@@ -21,7 +21,7 @@
 #include "support/loopback_live_scene.h"
 #include "support/storage_scope.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -134,4 +134,4 @@ TEST_F(VideoCaptureFixture, AVideoFolderRemovedWhileRecordingStillWritesTheDataF
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 // A camera whose images arrive when the test delivers them (a host that reads them back later).
@@ -71,4 +71,4 @@ TEST(CameraInput, LateImagesKeepTheirFramesTimeAndNoneArriveAfterDisposal) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(ColorGradient, BlendsBetweenNeighbouringKeysAndHoldsTheEndKeysOutside) {
@@ -45,4 +45,4 @@ TEST(ColorGradient, WithoutKeysIsOpaqueWhiteAndAtEqualPositionsTheLaterKeyWins) 
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -11,7 +11,7 @@
 #include "platform/image_sequence_writer.h"
 #include "platform/media_recorder.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(FileError, EverySystemErrorHasOneReasonAndEveryWriterTheSameText) {
@@ -48,4 +48,4 @@ TEST(FileError, EverySystemErrorHasOneReasonAndEveryWriterTheSameText) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -15,7 +15,7 @@
 #include "core/frame_loop.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(ThreadFileFetcher, CompletesOnTheFrameLoopWithTheTextOrAnError) {
@@ -75,4 +75,4 @@ TEST(ThreadFileFetcher, ANamedPipeDoesNotHoldUpTheFetchesAfterIt) {
 #endif
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

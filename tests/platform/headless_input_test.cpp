@@ -6,7 +6,7 @@
 
 #include "core/frame_loop.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(HeadlessInput, TouchesAgeFrameByFrame) {
@@ -59,4 +59,4 @@ TEST(HeadlessInput, AxesLastOneFrameButtonsAndKeysStay) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

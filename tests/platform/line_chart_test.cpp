@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(NiceAxisMaximum, FiveNiceIntervalsReachingTheData) {
@@ -42,4 +42,4 @@ TEST(HeadlessLineChart, SeriesAxesAndTheMaximumOfAllData) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -8,7 +8,7 @@
 
 #include "platform/camera.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 void ExpectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-5f) {
@@ -90,4 +90,4 @@ TEST(Camera, RaysThroughScreenPointsHitTheNearestCollider) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

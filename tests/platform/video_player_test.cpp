@@ -8,7 +8,7 @@
 
 #include "core/frame_loop.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(HeadlessVideoPlayer, PlaysOnTheFrameClockAndStopsAtTheEnd) {
@@ -48,4 +48,4 @@ TEST(HeadlessVideoPlayer, PlaysOnTheFrameClockAndStopsAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

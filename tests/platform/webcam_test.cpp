@@ -9,7 +9,7 @@
 #include "platform/webcam.h"
 #include "sim/test_pattern_camera.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
@@ -72,4 +72,4 @@ TEST(WebCamTextureInput, StampsEachFrameWithTheTimeItWasFilmed) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

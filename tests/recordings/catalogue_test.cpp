@@ -17,7 +17,7 @@
 #include "support/storage_scope.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 struct CatalogueTest : ::testing::Test {
@@ -163,4 +163,4 @@ TEST(CatalogueDeletion, DeletingARecordingDeletesItsTrialAndKeepsTheSubject) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

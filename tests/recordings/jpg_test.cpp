@@ -12,7 +12,7 @@
 #include "recordings/utility.h"
 #include "support/storage_scope.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 // A writer that keeps what it is given in memory; its finish completes when the test says so,
@@ -220,4 +220,4 @@ TEST(JPGButton, PressLogsAndRaisesDownReleaseRaisesUpAndAbsentListsOnlyLog) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -17,7 +17,7 @@
 #include "support/loopback_live_scene.h"
 #include "support/storage_scope.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -349,4 +349,4 @@ TEST_F(MyCaptureFixture, AWriterThatCannotStartAnnouncesNothing) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -19,7 +19,7 @@
 #include "storage/data_file.h"
 #include "support/storage_scope.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace fsys = std::filesystem;
@@ -397,4 +397,4 @@ TEST(RecordingRow, WhenHowLongAndWhatKindFromTheNameAndTheDataFile) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -14,7 +14,7 @@
 #include "storage/data_file.h"
 #include "support/capture_scene.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 struct TrialKeeperTest : ::testing::Test {
@@ -176,4 +176,4 @@ TEST_F(TrialKeeperTest, TrialsCutOffByACrashAreCompletedFromTheirRecoveredFilesO
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -20,7 +20,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::kFootctl;
@@ -267,4 +267,4 @@ TEST(TrialReport, EyesClosedFromTheVisionElseTheText) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -13,7 +13,7 @@
 
 #include "review/review_fixture.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using Expected = std::map<std::string, double>;  // a measure's name → value; names not listed are absent
@@ -234,4 +234,4 @@ TEST(BalanceMeasures, RealTrialReproducesPublishedValues) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "review/review_fixture.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::MakeRecording;
@@ -292,4 +292,4 @@ TEST_F(LoaderTest, ASupersededLoadKeepsItsOwnScalesWhenTheNewerOneFails) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

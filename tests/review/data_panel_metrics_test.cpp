@@ -8,7 +8,7 @@
 #include "view/headless_review_scene.h"
 #include "review/review_fixture.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::Sample;
@@ -238,4 +238,4 @@ TEST(ReviewTrails, StepsBackCutAndStepsForwardAppendWithoutRebuilding) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "review/review_fixture.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::MakeRecording;
@@ -233,4 +233,4 @@ TEST_F(PlaybackTest, DataZoomRangeIsLimitedThenHandedToTheChart) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -16,7 +16,7 @@
 #include "storage/storage_layout.h"
 #include "support/test_support.h"
 
-namespace fs::test {
+namespace footstation::test {
 
 // A sample with a position and a load.
 inline WeighingScaleCapture Sample(float posX, float posY, float sum) {
@@ -77,4 +77,4 @@ struct ReviewFixture : ::testing::Test {
     }
 };
 
-}  // namespace fs::test
+}  // namespace footstation::test

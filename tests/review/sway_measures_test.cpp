@@ -17,7 +17,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -138,4 +138,4 @@ for name, v in [("totalPowerCm2", m0), ("spectralMeanFrequencyHz", m1 / m0), ("c
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

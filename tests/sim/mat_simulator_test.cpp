@@ -7,7 +7,7 @@
 
 #include "links/udp_manager.h"
 
-namespace fs::sim {
+namespace footstation::sim {
 namespace {
 
 struct Centre {
@@ -68,4 +68,4 @@ TEST(MatSimulator, TwoFeetWhosePressureFollowsLoadAndSway) {
 }
 
 }  // namespace
-}  // namespace fs::sim
+}  // namespace footstation::sim

@@ -8,7 +8,7 @@
 #include "measure/headless_live_scene.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 // The engine fed straight through the links' queues (the socket path has its own tests).
@@ -101,4 +101,4 @@ TEST(StandingScenario, StepsOnStandsAndStepsOff) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -18,7 +18,7 @@
 #include "support/storage_scope.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -225,9 +225,9 @@ TEST_F(RecoveryFixture, AJournalInUseOrNotAJournalIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation
 
-namespace fs {
+namespace footstation {
 namespace {
 
 // Journals damaged as a disk or a power cut damages them: what is read back, entry by entry.
@@ -410,4 +410,4 @@ TEST(RecordingVideo, OnlyAVideoThatSurelyHoldsNoFrameIsTakenForEmpty) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

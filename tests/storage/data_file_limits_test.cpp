@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace fs {
+namespace footstation {
 namespace {
 
 std::string Repeat(std::string_view s, std::size_t n) {
@@ -161,4 +161,4 @@ TEST(RegularFilesOnly, ANamedPipeAndADeviceAreRefusedWithoutBlocking) {
 #endif
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

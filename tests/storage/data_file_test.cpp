@@ -15,7 +15,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 const std::filesystem::path kFixtures = std::filesystem::path(FOOTSTATION_FIXTURES_DIR) / "data_file";
@@ -357,4 +357,4 @@ TEST(DataFile, APythonJsonReaderReadsTheSameValues) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -14,7 +14,7 @@
 #ifdef __linux__
 #include <unistd.h>
 
-namespace fs {
+namespace footstation {
 namespace {
 
 constexpr const char* kInside = "FOOTSTATION_TEST_MOUNTS";  // "<read-only folder>:<full folder>"
@@ -69,5 +69,5 @@ TEST(NewFileReasons, AReadOnlyMediumAMissingFolderAndAFullDiskAreEachReportedAsW
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation
 #endif

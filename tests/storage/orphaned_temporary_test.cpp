@@ -6,7 +6,7 @@
 #include "storage/new_file.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -52,4 +52,4 @@ TEST(OrphanedTemporaryFiles, OnlyTheStationsOwnOlderThanTheProcessAreRemoved) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -12,7 +12,7 @@
 #include "support/storage_scope.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -161,4 +161,4 @@ TEST(DataFileStore, KeepsAnExistingFileAndFindsAFreeNameOrAnotherFolder) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -12,7 +12,7 @@
 #include "support/loopback_live_scene.h"
 #include "support/storage_scope.h"
 
-namespace fs::test {
+namespace footstation::test {
 
 struct CaptureScene : LoopbackLiveScene {
     StorageScope storage;
@@ -41,4 +41,4 @@ struct CaptureScene : LoopbackLiveScene {
     }
 };
 
-}  // namespace fs::test
+}  // namespace footstation::test

@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace fs::test {
+namespace footstation::test {
 
 struct FootctlChild {
     pid_t pid = -1;
@@ -73,6 +73,6 @@ struct FootctlChild {
     }
 };
 
-}  // namespace fs::test
+}  // namespace footstation::test
 
 #endif

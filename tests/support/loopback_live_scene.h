@@ -12,7 +12,7 @@
 #include "measure/headless_live_scene.h"
 #include "support/test_support.h"
 
-namespace fs::test {
+namespace footstation::test {
 
 struct LoopbackLiveScene {
     TestFrameDriver driver;
@@ -57,4 +57,4 @@ struct LoopbackLiveScene {
     void StepBoth(const std::string& d) { Step(d, d); }
 };
 
-}  // namespace fs::test
+}  // namespace footstation::test

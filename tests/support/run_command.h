@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #endif
 
-namespace fs::test {
+namespace footstation::test {
 
 // The footctl built beside the tests; empty when the build has none (a test that needs it fails).
 #ifdef FOOTCTL_PATH
@@ -95,4 +95,4 @@ inline std::string ShellQuote(const std::string& text) {
 #endif
 }
 
-}  // namespace fs::test
+}  // namespace footstation::test

@@ -9,7 +9,7 @@
 #include "storage/storage_layout.h"
 #include "support/test_support.h"
 
-namespace fs::test {
+namespace footstation::test {
 
 class StorageScope {
 public:
@@ -43,4 +43,4 @@ private:
     std::filesystem::path previousSetting_;
 };
 
-}  // namespace fs::test
+}  // namespace footstation::test

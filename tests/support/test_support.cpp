@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-namespace fs::test {
+namespace footstation::test {
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -72,4 +72,4 @@ std::string ReadFile(const std::filesystem::path& path) {
     return s.str();
 }
 
-}  // namespace fs::test
+}  // namespace footstation::test

@@ -12,7 +12,7 @@
 
 #include "platform/udp_socket.h"
 
-namespace fs::test {
+namespace footstation::test {
 
 // How long a test waits for a datagram to cross loopback or a thread to react before it fails.
 inline constexpr std::chrono::milliseconds kDeliveryTimeout{5000};
@@ -55,4 +55,4 @@ std::string MatDatagram(int (*value)(int row, int column));
 
 std::string ReadFile(const std::filesystem::path& path);
 
-}  // namespace fs::test
+}  // namespace footstation::test

@@ -14,7 +14,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::kFootctl;
@@ -91,4 +91,4 @@ TEST(FootctlCompare, PrintsBothRecordingsAndTheRatios) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -13,7 +13,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(FootctlSimulate, SendsMatFramesOfTwoFeetThatAgreeWithThePlates) {
@@ -70,4 +70,4 @@ TEST(FootctlSimulate, SendsMatFramesOfTwoFeetThatAgreeWithThePlates) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

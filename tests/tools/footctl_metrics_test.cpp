@@ -15,7 +15,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::kFootctl;
@@ -164,4 +164,4 @@ TEST(FootctlExport, CsvReadsBackAsTheDataFile) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

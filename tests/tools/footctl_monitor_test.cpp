@@ -8,7 +8,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(FootctlMonitor, DroppedCountsTheBadDatagramsToo) {
@@ -37,4 +37,4 @@ TEST(FootctlMonitor, DroppedCountsTheBadDatagramsToo) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

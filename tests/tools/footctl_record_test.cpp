@@ -14,7 +14,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::kFootctl;
@@ -157,4 +157,4 @@ TEST(FootctlInspect, SaysWhatIsWrongWithAFile) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

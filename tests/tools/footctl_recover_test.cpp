@@ -27,7 +27,7 @@
 extern char** environ;
 #endif
 
-namespace fs {
+namespace footstation {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -220,4 +220,4 @@ TEST(FootctlInspect, ASplitOfLoadsTooLargeForAFloatIsShownAsADash) {
 #endif
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

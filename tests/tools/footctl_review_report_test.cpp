@@ -9,7 +9,7 @@
 #include "support/run_command.h"
 #include "support/test_support.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::kFootctl;
@@ -51,4 +51,4 @@ TEST(FootctlInspect, ShowsWhatTheReviewShows) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(FootctlRecordSignals, SighupSigtermAndSigintEachEndTheCaptureAndWriteTheFile) {
@@ -58,5 +58,5 @@ TEST(FootctlRecordSignals, SighupSigtermAndSigintEachEndTheCaptureAndWriteTheFil
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation
 #endif

@@ -17,7 +17,7 @@
 
 #ifndef _WIN32
 
-namespace fs {
+namespace footstation {
 namespace {
 
 using test::kFootctl;
@@ -181,6 +181,6 @@ TEST(FootctlTrials, AKilledRecordingStaysListedBesideItsRecoveredDataFile) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation
 
 #endif

@@ -10,7 +10,7 @@
 #include "core/frame_loop.h"
 #include "view/headless_review_scene.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 struct GestureTest : ::testing::Test {
@@ -303,4 +303,4 @@ TEST_F(GestureTest, TheMouseWorksThroughTheHoldButtons) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

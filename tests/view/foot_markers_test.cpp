@@ -12,7 +12,7 @@
 #include "core/frame_loop.h"
 #include "view/headless_review_scene.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 void ExpectNear(glm::vec3 a, glm::vec3 b, const std::string& what, float eps = 1e-6f) {
@@ -172,4 +172,4 @@ TEST(CameraMovePanels, EnlargedViewPanelsAndTheView) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

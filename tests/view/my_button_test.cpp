@@ -9,7 +9,7 @@
 #include "core/frame_loop.h"
 #include "platform/profiler.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 // Everything a button raised, in order: m = marker "Button.onClick", c = click list, M = marker
@@ -138,4 +138,4 @@ TEST(MyButton, AReplacedDoubleClickListIsTheOneRaised) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

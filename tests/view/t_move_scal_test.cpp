@@ -4,7 +4,7 @@
 
 #include "core/frame_loop.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(TMoveScal, SliderValueFromTheTwoOpacityTotals) {
@@ -48,4 +48,4 @@ TEST(TMoveScal, DrivesTheSliderEachFrameFromTwoViews) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -7,7 +7,7 @@
 #include "core/frame_loop.h"
 #include "view/easing.h"
 
-namespace fs {
+namespace footstation {
 namespace {
 
 TEST(ClampAngle, WrapsOnceThenClamps) {
@@ -191,4 +191,4 @@ TEST_F(SmoothCameraTest, ResetGoesToTheFixedPose) {
 }
 
 }  // namespace
-}  // namespace fs
+}  // namespace footstation

@@ -53,7 +53,7 @@ int Run(const std::vector<std::string>& args) {
     if (plate != "left" && plate != "right") return UsageError(self, "--plate takes left or right");
     if (o.Has("empty") == o.Has("mass")) return UsageError(self, "give either --empty or --mass KG");
     const double mass = o.Number("mass", 0.0);
-    fs::CalibrationSettings settings;
+    footstation::CalibrationSettings settings;
     settings.steadySeconds = o.Number("seconds", settings.steadySeconds);
     const int leftPort = o.Port("left-port", 1010);
     const int rightPort = o.Port("right-port", 1012);
@@ -62,14 +62,14 @@ int Run(const std::vector<std::string>& args) {
     if (!(settings.steadySeconds > 0 && settings.steadySeconds <= 60))
         return UsageError(self, "--seconds takes a number above 0, at most 60");
 
-    if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
-    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
+    const std::filesystem::path root = footstation::StorageLayout::DataRoot();
     if (root.empty()) {
         std::fprintf(stderr, "footctl calibrate: there is no data root; give one with --data-root\n");
         return 1;
     }
     const bool left = plate == "left";
-    fs::StationSettings stored = fs::LoadSettings(root);
+    footstation::StationSettings stored = footstation::LoadSettings(root);
     std::optional<double>& empty = left ? stored.emptyLeft : stored.emptyRight;
     if (o.Has("mass") && !empty) {
         std::fprintf(stderr, "footctl calibrate: take the empty %s plate's reading first (--empty)\n", plate.c_str());
@@ -78,17 +78,17 @@ int Run(const std::vector<std::string>& args) {
 
     LiveMeasurement live;
     if (!live.Open("calibrate", leftPort, rightPort, o)) return 1;
-    fs::PlateTotalSampler sampler;
+    footstation::PlateTotalSampler sampler;
     sampler.settings = settings;
     sampler.engine = &live.ui;
     sampler.left = left;
     live.loop.Add(sampler);
-    fs::InstallStopSignals();  // before the line that says it reads: a signal on reading it stops it
+    footstation::InstallStopSignals();  // before the line that says it reads: a signal on reading it stops it
     std::fprintf(stderr, "reading the %s plate on ports %d (left) and %d (right) for %g s\n", plate.c_str(),
                  live.left.BoundPort(), live.right.BoundPort(), settings.steadySeconds);
     std::fflush(stderr);
     sampler.Begin();
-    while (sampler.Running() && !fs::StopRequested()) {
+    while (sampler.Running() && !footstation::StopRequested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         live.loop.Tick();
     }
@@ -97,32 +97,32 @@ int Run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "footctl calibrate: stopped before the reading was complete\n");
         return 1;
     }
-    const fs::PlateTotalReading& reading = *sampler.result;
+    const footstation::PlateTotalReading& reading = *sampler.result;
     if (!reading.ok()) {
         std::fprintf(stderr, "footctl calibrate: %s plate refused: %s (%zu of %zu steps with a datagram, spread %.2f units)\n",
-                     plate.c_str(), std::string(fs::CalibrationRefusalText(reading.refusal)).c_str(), reading.samples,
+                     plate.c_str(), std::string(footstation::CalibrationRefusalText(reading.refusal)).c_str(), reading.samples,
                      reading.steps, reading.spreadUnits);
         return 1;
     }
     if (o.Has("empty")) {
         empty = reading.meanUnits;
-        if (const std::string error = fs::SaveSettings(root, stored); !error.empty()) {
+        if (const std::string error = footstation::SaveSettings(root, stored); !error.empty()) {
             std::fprintf(stderr, "footctl calibrate: %s\n", error.c_str());
             return 1;
         }
         std::printf("%s plate empty: %.3f total units\n", plate.c_str(), reading.meanUnits);
         return 0;
     }
-    const fs::PlateFactor factor = fs::CalibrationFactor(*empty, reading.meanUnits, mass, settings);
+    const footstation::PlateFactor factor = footstation::CalibrationFactor(*empty, reading.meanUnits, mass, settings);
     if (!factor.ok()) {
         std::fprintf(stderr, "footctl calibrate: %s plate refused: %s (empty %.3f, loaded %.3f total units)\n",
-                     plate.c_str(), std::string(fs::CalibrationRefusalText(factor.refusal)).c_str(), *empty,
+                     plate.c_str(), std::string(footstation::CalibrationRefusalText(factor.refusal)).c_str(), *empty,
                      reading.meanUnits);
         return 1;
     }
-    const fs::PlateCalibration calibration{factor.kgPerUnit, fs::IsoDateTime(fs::SystemWallClock().Now())};
+    const footstation::PlateCalibration calibration{factor.kgPerUnit, footstation::IsoDateTime(footstation::SystemWallClock().Now())};
     (left ? stored.calibration.left : stored.calibration.right) = calibration;
-    if (const std::string error = fs::SaveSettings(root, stored); !error.empty()) {
+    if (const std::string error = footstation::SaveSettings(root, stored); !error.empty()) {
         std::fprintf(stderr, "footctl calibrate: %s\n", error.c_str());
         return 1;
     }

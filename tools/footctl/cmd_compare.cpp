@@ -28,12 +28,12 @@ const std::string kUsage = std::string(
 Command MakeCommand();
 const CommandRegistration registration(MakeCommand());
 
-std::string RatioText(const fs::BalanceMeasures& a, const fs::BalanceMeasures& b) {
+std::string RatioText(const footstation::BalanceMeasures& a, const footstation::BalanceMeasures& b) {
     const std::size_t labelWidth = 36, cellWidth = 12;
     std::string t = "ratio B / A\n" + Padded("", labelWidth, false) + Padded("left", cellWidth, true) +
                     Padded("right", cellWidth, true) + Padded("combined", cellWidth, true) + "\n";
-    const auto left = fs::MeasureRatios(a.left, b.left), right = fs::MeasureRatios(a.right, b.right),
-               both = fs::MeasureRatios(a.combined, b.combined);
+    const auto left = footstation::MeasureRatios(a.left, b.left), right = footstation::MeasureRatios(a.right, b.right),
+               both = footstation::MeasureRatios(a.combined, b.combined);
     for (std::size_t k = 0; k < left.size(); ++k) {
         t += Padded(std::string("  ") + left[k].label, labelWidth, false);
         for (const auto* row : {&left, &right, &both}) t += Padded(Cell((*row)[k].value, 3), cellWidth, true);
@@ -53,13 +53,13 @@ int Run(const std::vector<std::string>& args) {
     const Measured a = MeasureRecording(std::move(in[0]), from, to);
     const Measured b = MeasureRecording(std::move(in[1]), from, to);
     if (o.Has("json")) {
-        const fs::BalanceMeasures &ma = a.measures, &mb = b.measures;
+        const footstation::BalanceMeasures &ma = a.measures, &mb = b.measures;
         std::printf("{\"a\":%s,\"b\":%s,\"ratio\":{\"left\":%s,\"right\":%s,\"combined\":%s}}\n",
                     MeasuresJson(a.input.file, ma, a.input.geometry).c_str(),
                     MeasuresJson(b.input.file, mb, b.input.geometry).c_str(),
-                    NamedMeasuresJson(fs::MeasureRatios(ma.left, mb.left), std::nullopt).c_str(),
-                    NamedMeasuresJson(fs::MeasureRatios(ma.right, mb.right), std::nullopt).c_str(),
-                    NamedMeasuresJson(fs::MeasureRatios(ma.combined, mb.combined), std::nullopt).c_str());
+                    NamedMeasuresJson(footstation::MeasureRatios(ma.left, mb.left), std::nullopt).c_str(),
+                    NamedMeasuresJson(footstation::MeasureRatios(ma.right, mb.right), std::nullopt).c_str(),
+                    NamedMeasuresJson(footstation::MeasureRatios(ma.combined, mb.combined), std::nullopt).c_str());
         return 0;
     }
     std::fputs(("A: " + MeasuresText(a.input.file, a.measures, a.input.geometry)).c_str(), stdout);

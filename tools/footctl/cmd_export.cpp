@@ -41,14 +41,14 @@ int Run(const std::vector<std::string>& args) {
     if (!o.ok()) return UsageError(self, o.error());
     RecordingInput in;
     if (const int code = ReadRecordingInput(self, o, in)) return code;
-    const std::string csv = fs::RecordingCsvText(in.read, in.geometry, fs::kRecordingRateHz, 0, fs::CsvTrialOf(fs::PathFromUtf8(in.file)));
+    const std::string csv = footstation::RecordingCsvText(in.read, in.geometry, footstation::kRecordingRateHz, 0, footstation::CsvTrialOf(footstation::PathFromUtf8(in.file)));
     const std::optional<std::string> out = o.Value("out");
     if (!out) {
         const bool written = std::fwrite(csv.data(), 1, csv.size(), stdout) == csv.size() && std::fflush(stdout) == 0;
         if (!written) std::fprintf(stderr, "footctl export: cannot write to standard output\n");
         return written ? 0 : 1;
     }
-    const fs::NewFileResult result = fs::CreateNewFile(fs::PathFromUtf8(*out), csv);
+    const footstation::NewFileResult result = footstation::CreateNewFile(footstation::PathFromUtf8(*out), csv);
     if (!result.ok()) {
         std::fprintf(stderr, "footctl export: %s\n", result.error.c_str());
         return 1;

@@ -47,8 +47,8 @@ const CommandRegistration registration(MakeCommand());
 
 // The loads in kg and the calibration they were converted with (null without one).
 struct KgLoads {
-    fs::StationCalibration calibration;
-    fs::CalibratedLoads loads;
+    footstation::StationCalibration calibration;
+    footstation::CalibratedLoads loads;
 };
 
 std::string KgText(const KgLoads& kg) {
@@ -71,10 +71,10 @@ std::string WithKg(std::string json, const KgLoads& kg) {
     // "load" holds numbers and nulls only: its object ends at the first "}".
     const auto load = json.find("\"load\":{");
     if (load != std::string::npos) json.insert(json.find('}', load), members);
-    const fs::StationCalibration& c = kg.calibration;
+    const footstation::StationCalibration& c = kg.calibration;
     std::string calibration = "null";
     if (c.left || c.right) {
-        auto factor = [](const std::optional<fs::PlateCalibration>& p) { return p ? JsonNumber(p->kgPerUnit) : std::string("null"); };
+        auto factor = [](const std::optional<footstation::PlateCalibration>& p) { return p ? JsonNumber(p->kgPerUnit) : std::string("null"); };
         // One date: the older plate's, which decides the calibration's age.
         std::string date = c.left ? c.left->date : c.right->date;
         if (c.left && c.right && c.right->date < date) date = c.right->date;
@@ -96,8 +96,8 @@ int Run(const std::vector<std::string>& args) {
     const Measured m = MeasureRecording(std::move(in), from, to);
     // Converted with the calibration the recording was made with (its data file's side file).
     KgLoads kg;
-    kg.calibration = fs::RecordingCalibration(fs::PathFromUtf8(m.input.file));
-    kg.loads = fs::MeasureLoadsKg(m.input.read, m.measures.span, kg.calibration);
+    kg.calibration = footstation::RecordingCalibration(footstation::PathFromUtf8(m.input.file));
+    kg.loads = footstation::MeasureLoadsKg(m.input.read, m.measures.span, kg.calibration);
     if (o.Has("json"))
         std::printf("%s\n", WithKg(MeasuresJson(m.input.file, m.measures, m.input.geometry), kg).c_str());
     else

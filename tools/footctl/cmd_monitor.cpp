@@ -63,10 +63,10 @@ std::uint64_t NotDelivered(const Link& link) {
     return link.KernelDroppedCount() + link.RejectedSenderCount() + link.FailedCount() + link.DroppedCount();
 }
 
-std::string Signed(float v) { return (v >= 0 ? "+" : "") + fs::FormatF1(v); }
+std::string Signed(float v) { return (v >= 0 ? "+" : "") + footstation::FormatF1(v); }
 
 // One mat frame as a JSON array of its cell values.
-std::string CellsJson(const fs::MatCellList& cells) {
+std::string CellsJson(const footstation::MatCellList& cells) {
     std::string out;
     out.reserve(cells.size() * 4 + 2);
     out += '[';
@@ -98,14 +98,14 @@ int Run(const std::vector<std::string>& args) {
     std::FILE* human = json ? stderr : stdout;
 
     // Declared before the live measurement, whose loop it joins: the loop lets go of it first.
-    fs::HeadlessMatScene matScene;
-    fs::UDPManager& mat = matScene.mat;
-    fs::PressureMeasurement& image = matScene.image;
+    footstation::HeadlessMatScene matScene;
+    footstation::UDPManager& mat = matScene.mat;
+    footstation::PressureMeasurement& image = matScene.image;
     LiveMeasurement live;
-    fs::FrameLoop& loop = live.loop;
-    fs::WeighingScale& left = live.left;
-    fs::WeighingScale& right = live.right;
-    fs::WeighingScaleCaptureUI& ui = live.ui;
+    footstation::FrameLoop& loop = live.loop;
+    footstation::WeighingScale& left = live.left;
+    footstation::WeighingScale& right = live.right;
+    footstation::WeighingScaleCaptureUI& ui = live.ui;
     if (withMat) {
         mat.port = matPort;
         mat.ip = o.ValueOr("bind", "0.0.0.0");
@@ -119,7 +119,7 @@ int Run(const std::vector<std::string>& args) {
         return 1;
     }
     // Before the line that says it monitors: a signal sent on reading it ends it as any other does.
-    fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
+    footstation::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
     std::fprintf(human, "monitoring plates on ports %d (left) and %d (right)", live.left.BoundPort(), live.right.BoundPort());
     if (withMat) std::fprintf(human, ", the mat on port %d", mat.BoundPort());
     std::fprintf(human, "\n");
@@ -127,7 +127,7 @@ int Run(const std::vector<std::string>& args) {
 
     double nextPrint = 1.0;
     std::uint64_t lastLeft = 0, lastRight = 0, lastMat = 0, shown = 0;
-    while (!fs::StopRequested()) {
+    while (!footstation::StopRequested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         loop.Tick();
         if (json && image.ShownCount() != shown) {
@@ -137,13 +137,13 @@ int Run(const std::vector<std::string>& args) {
         }
         const double t = loop.RealtimeSinceStartup();
         if (t >= nextPrint && !json) {
-            const fs::LoadSplit split = fs::ComputeLoadSplit(ui.zuojiaoSum, ui.youjiaoSum);
+            const footstation::LoadSplit split = footstation::ComputeLoadSplit(ui.zuojiaoSum, ui.youjiaoSum);
             const std::uint64_t l = left.ReceivedCount(), r = right.ReceivedCount();
             std::printf("%5.0fs  left %s  right %s  split %s / %s  cop left (%s, %s) right (%s, %s)  standing %s"
                         "  rate %llu/%llu Hz  dropped %llu/%llu\n",
-                        nextPrint, fs::FormatF1(ui.zuojiaoSum).c_str(), fs::FormatF1(ui.youjiaoSum).c_str(),
-                        fs::FormatPercent(static_cast<long long>(split.left)).c_str(),
-                        fs::FormatPercent(static_cast<long long>(split.right)).c_str(), Signed(ui.zuojiaoX).c_str(),
+                        nextPrint, footstation::FormatF1(ui.zuojiaoSum).c_str(), footstation::FormatF1(ui.youjiaoSum).c_str(),
+                        footstation::FormatPercent(static_cast<long long>(split.left)).c_str(),
+                        footstation::FormatPercent(static_cast<long long>(split.right)).c_str(), Signed(ui.zuojiaoX).c_str(),
                         Signed(ui.zuojiaoY).c_str(), Signed(ui.youjiaoX).c_str(), Signed(ui.youjiaoY).c_str(),
                         ui.isZhanding ? "yes" : "no", static_cast<unsigned long long>(l - lastLeft),
                         static_cast<unsigned long long>(r - lastRight),

@@ -89,17 +89,17 @@ int Run(const std::vector<std::string>& args) {
     if (!o.Has("duration") || !(duration > 0)) return UsageError(self, "--duration takes a number of seconds above 0");
     // A data file holds at most a day of samples (50 a second): the station never writes one its
     // own reader refuses.
-    const double longest = static_cast<double>(fs::DataFileLimits{}.maxSamplesPerList) / 50.0;
+    const double longest = static_cast<double>(footstation::DataFileLimits{}.maxSamplesPerList) / 50.0;
     if (duration > longest)
         return UsageError(self, "--duration may be at most " + std::to_string(static_cast<long long>(longest)) +
                                     " seconds (24 hours), the most a data file holds");
     VideoOptions video;
     if (const auto error = ReadVideoOptions(o, video)) return UsageError(self, *error);
-    fs::TrialCondition condition;
+    footstation::TrialCondition condition;
     if (const auto error = ReadTrialCondition(o, condition)) return UsageError(self, *error);
 
-    if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
-    const std::filesystem::path dataFolder = fs::StorageLayout::DataFolder();
+    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
+    const std::filesystem::path dataFolder = footstation::StorageLayout::DataFolder();
     if (dataFolder.empty()) {
         std::fprintf(stderr, "footctl record: there is no data root; give one with --data-root\n");
         return 1;
@@ -108,49 +108,49 @@ int Run(const std::vector<std::string>& args) {
     std::error_code folderError;
     std::filesystem::create_directories(dataFolder, folderError);
     if (folderError)
-        std::fprintf(stderr, "footctl record: cannot create %s: %s\n", fs::PathToUtf8(dataFolder).c_str(),
+        std::fprintf(stderr, "footctl record: cannot create %s: %s\n", footstation::PathToUtf8(dataFolder).c_str(),
                      folderError.message().c_str());
     // What a write killed before its rename left there (another program's files are kept).
-    if (const std::size_t n = fs::RemoveOrphanedTemporaryFiles(dataFolder, fs::ProcessStartFileTime()))
+    if (const std::size_t n = footstation::RemoveOrphanedTemporaryFiles(dataFolder, footstation::ProcessStartFileTime()))
         std::fprintf(stderr, "removed %zu temporary files left by an interrupted write\n", n);
-    fs::RecoverCaptureJournals();  // what an earlier crash left behind
+    footstation::RecoverCaptureJournals();  // what an earlier crash left behind
     CompleteCutOffTrials("record");
 
     LiveMeasurement live;
     if (!live.Open("record", leftPort, rightPort, o)) return 1;
-    fs::FrameLoop& loop = live.loop;
-    fs::WeighingScaleCaptureUI& ui = live.ui;
+    footstation::FrameLoop& loop = live.loop;
+    footstation::WeighingScaleCaptureUI& ui = live.ui;
     // The trial: its catalogue row and the calibration kept with the recording.
     TrialRecording trial(live, o.ValueOr("subject", ""), condition);
     if (video.enabled) {
-        fs::InstallStopSignals();
+        footstation::InstallStopSignals();
         return RecordWithVideo(live, duration, video);
     }
 
     // Named as the video capture names a video recording; the data file takes this base name.
-    fs::Utility::GetPath(live.session, ".mp4");
+    footstation::Utility::GetPath(live.session, ".mp4");
     // Before the line that says it records: a signal sent on reading it ends the capture as any
     // other does (installed after it, one sent at once ended the program unsaved).
-    fs::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
+    footstation::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
     std::fprintf(stderr, "recording plates on ports %d (left) and %d (right) for %g s as %s\n", live.left.BoundPort(),
                  live.right.BoundPort(), duration, live.session.baseName.c_str());
     std::fflush(stderr);
 
-    fs::MyCapture::On_Start_Capture.Raise();
+    footstation::MyCapture::On_Start_Capture.Raise();
     const double start = loop.RealtimeSinceStartup();
-    while (!fs::StopRequested() && loop.RealtimeSinceStartup() - start < duration) {
+    while (!footstation::StopRequested() && loop.RealtimeSinceStartup() - start < duration) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         loop.Tick();
     }
     const std::size_t samples = ui.zuojiaoWeighingScaleList.size();
-    fs::MyCapture::On_Stop_Capture.Raise();
+    footstation::MyCapture::On_Stop_Capture.Raise();
     live.WaitForDataFile();
 
     std::fprintf(stderr, "%zu samples per foot; left plate %llu datagrams, right plate %llu\n", samples,
                  static_cast<unsigned long long>(live.left.ReceivedCount()),
                  static_cast<unsigned long long>(live.right.ReceivedCount()));
     if (!ui.lastDataFilePath.empty()) std::printf("%s\n", ui.lastDataFilePath.c_str());
-    if (ui.recorderState == fs::RecorderState::Saved) return 0;
+    if (ui.recorderState == footstation::RecorderState::Saved) return 0;
     std::fprintf(stderr, "footctl record: %s\n", ui.lastError.c_str());
     return 1;
 }

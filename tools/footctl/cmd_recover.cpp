@@ -44,28 +44,28 @@ int Run(const std::vector<std::string>& args) {
     Options o(args, {"data-root"}, {});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
-    if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
-    if (fs::StorageLayout::DataFolder().empty()) {
+    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
+    if (footstation::StorageLayout::DataFolder().empty()) {
         std::fprintf(stderr, "footctl recover: there is no data root; give one with --data-root\n");
         return 1;
     }
     int status = 0;
     int recovered = 0, removed = 0, damagedJournals = 0;
     std::uint64_t damaged = 0;
-    for (const fs::JournalRecovery& r : fs::RecoverCaptureJournals()) {
-        if (r.outcome == fs::JournalRecovery::Outcome::Recovered) {
+    for (const footstation::JournalRecovery& r : footstation::RecoverCaptureJournals()) {
+        if (r.outcome == footstation::JournalRecovery::Outcome::Recovered) {
             ++recovered;
-            std::printf("%s\n", fs::PathToUtf8(r.dataFile).c_str());
+            std::printf("%s\n", footstation::PathToUtf8(r.dataFile).c_str());
         }
         if (r.damagedEntries > 0) {
             ++damagedJournals;
             damaged += r.damagedEntries;
         }
-        if (r.outcome == fs::JournalRecovery::Outcome::RemovedEmpty) ++removed;
-        if (r.outcome == fs::JournalRecovery::Outcome::Failed) status = 1;
+        if (r.outcome == footstation::JournalRecovery::Outcome::RemovedEmpty) ++removed;
+        if (r.outcome == footstation::JournalRecovery::Outcome::Failed) status = 1;
     }
     std::string summary = std::to_string(recovered) + " recording(s) recovered in " +
-                          fs::PathToUtf8(fs::StorageLayout::DataFolder());
+                          footstation::PathToUtf8(footstation::StorageLayout::DataFolder());
     if (damaged > 0)
         summary += "; " + std::to_string(damaged) + " damaged entr" + (damaged == 1 ? "y" : "ies") + " skipped in " +
                    std::to_string(damagedJournals) + " journal(s), kept as .journal.damaged";

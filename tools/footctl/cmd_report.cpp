@@ -53,10 +53,10 @@ int Run(const std::vector<std::string>& args) {
         at = value;
     }
     const std::string& file = o.Positional().front();
-    fs::RecordingRead read;
+    footstation::RecordingRead read;
     try {
-        read = fs::ReadDataFile(fs::PathFromUtf8(file));
-    } catch (const fs::DataFileError& e) {
+        read = footstation::ReadDataFile(footstation::PathFromUtf8(file));
+    } catch (const footstation::DataFileError& e) {
         std::fprintf(stderr, "footctl inspect: %s: %s\n", file.c_str(), e.what());
         return 1;
     }

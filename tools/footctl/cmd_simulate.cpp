@@ -61,8 +61,8 @@ int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("simulate");
     Options o(args, {"left", "right", "rate", "duration", "scenario", "replay", "seed", "mat", "mat-rate"}, {"loop"});
     if (!o.ok()) return UsageError(self, o.error());
-    const auto left = fs::Ipv4Endpoint::Parse(o.ValueOr("left", "127.0.0.1:1010"));
-    const auto right = fs::Ipv4Endpoint::Parse(o.ValueOr("right", "127.0.0.1:1012"));
+    const auto left = footstation::Ipv4Endpoint::Parse(o.ValueOr("left", "127.0.0.1:1010"));
+    const auto right = footstation::Ipv4Endpoint::Parse(o.ValueOr("right", "127.0.0.1:1012"));
     if (!left || !right) return UsageError(self, "--left and --right take HOST:PORT");
     const double rate = o.Number("rate", 50.0);
     double duration = o.Number("duration", -1.0);
@@ -71,12 +71,12 @@ int Run(const std::vector<std::string>& args) {
     if (!o.ok()) return UsageError(self, o.error());
     if (rate <= 0 || rate > 1000) return UsageError(self, "--rate takes 0 < HZ <= 1000");
     // One mat, or several that show the same feet ("--mat 127.0.0.1:1014,127.0.0.1:1016").
-    std::vector<fs::Ipv4Endpoint> mats;
+    std::vector<footstation::Ipv4Endpoint> mats;
     if (auto text = o.Value("mat")) {
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = text->find(',', start);
-            const auto endpoint = fs::Ipv4Endpoint::Parse(text->substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            const auto endpoint = footstation::Ipv4Endpoint::Parse(text->substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (!endpoint) return UsageError(self, "--mat takes HOST:PORT[,HOST:PORT…]");
             mats.push_back(*endpoint);
             if (comma == std::string::npos) break;
@@ -88,12 +88,12 @@ int Run(const std::vector<std::string>& args) {
     if (matRate <= 0 || matRate > 1000) return UsageError(self, "--mat-rate takes 0 < HZ <= 1000");
     if (o.Has("replay") && o.Has("scenario")) return UsageError(self, "--scenario and --replay exclude each other");
 
-    std::function<fs::sim::PlatesState(double)> source;
-    std::unique_ptr<fs::sim::ForceRecordingReplay> replay;
-    std::unique_ptr<fs::sim::StandingScenario> scenario;
+    std::function<footstation::sim::PlatesState(double)> source;
+    std::unique_ptr<footstation::sim::ForceRecordingReplay> replay;
+    std::unique_ptr<footstation::sim::StandingScenario> scenario;
     if (auto file = o.Value("replay")) {
         try {
-            replay = std::make_unique<fs::sim::ForceRecordingReplay>(fs::sim::ForceRecordingReplay::Load(*file, {}));
+            replay = std::make_unique<footstation::sim::ForceRecordingReplay>(footstation::sim::ForceRecordingReplay::Load(*file, {}));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "footctl simulate: %s\n", e.what());
             return 1;
@@ -104,26 +104,26 @@ int Run(const std::vector<std::string>& args) {
         source = [&replay, loop, length](double t) { return replay->At(loop && length > 0 ? std::fmod(t, length) : t); };
         std::printf("replaying %s: %zu rows, %.1f s\n", file->c_str(), replay->Rows(), length);
     } else {
-        const auto kind = fs::sim::StandingScenario::ParseKind(o.ValueOr("scenario", "stand"));
+        const auto kind = footstation::sim::StandingScenario::ParseKind(o.ValueOr("scenario", "stand"));
         if (!kind) return UsageError(self, "unknown scenario \"" + o.ValueOr("scenario", "") + "\"");
-        fs::sim::StandingScenario::Settings s;
+        footstation::sim::StandingScenario::Settings s;
         s.kind = *kind;
         s.seed = static_cast<unsigned>(seed);
         if (duration < 0) duration = 0;
         if (duration > 0) s.stepOffAt = std::max(s.stepOnAt + s.stepOnSeconds, duration - 2.0);
-        scenario = std::make_unique<fs::sim::StandingScenario>(s);
+        scenario = std::make_unique<footstation::sim::StandingScenario>(s);
         source = [&scenario](double t) { return scenario->At(t); };
     }
 
-    fs::UdpSocket socket;
+    footstation::UdpSocket socket;
     try {
-        socket.Bind(fs::kAnyAddress, 0);
+        socket.Bind(footstation::kAnyAddress, 0);
         socket.SetBroadcast(true);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "footctl simulate: %s\n", e.what());
         return 1;
     }
-    auto send = [&socket](const std::string& d, const fs::Ipv4Endpoint& to) {
+    auto send = [&socket](const std::string& d, const footstation::Ipv4Endpoint& to) {
         try {
             socket.SendTo({reinterpret_cast<const std::uint8_t*>(d.data()), d.size()}, to);
         } catch (const std::exception& e) {
@@ -133,25 +133,25 @@ int Run(const std::vector<std::string>& args) {
 
     // The mat shows the state the plates sent last, so that mat and plates agree (the scenario's
     // sway is a random walk: sampling it twice would make two different people).
-    std::optional<fs::sim::PlatesState> latest;
+    std::optional<footstation::sim::PlatesState> latest;
     std::vector<Stream> streams;
     streams.push_back({1.0 / rate, [&](double t) {
                            latest = source(t);
-                           send(fs::sim::PlateDatagram(fs::sim::CornerReadings(latest->left)), *left);
-                           send(fs::sim::PlateDatagram(fs::sim::CornerReadings(latest->right)), *right);
+                           send(footstation::sim::PlateDatagram(footstation::sim::CornerReadings(latest->left)), *left);
+                           send(footstation::sim::PlateDatagram(footstation::sim::CornerReadings(latest->right)), *right);
                        }});
     if (mat) {
         streams.push_back({1.0 / matRate, [&](double t) {
                                if (!latest) latest = source(t);
-                               const std::string d = fs::sim::MatDatagram(fs::sim::MatPressureImage(*latest));
-                               for (const fs::Ipv4Endpoint& to : mats) send(d, to);
+                               const std::string d = footstation::sim::MatDatagram(footstation::sim::MatPressureImage(*latest));
+                               for (const footstation::Ipv4Endpoint& to : mats) send(d, to);
                            }});
     }
     std::printf("sending plates to %s (left) and %s (right) at %.0f Hz", left->ToString().c_str(),
                 right->ToString().c_str(), rate);
     if (mat) {
         std::string to;
-        for (const fs::Ipv4Endpoint& m : mats) to += (to.empty() ? "" : ", ") + m.ToString();
+        for (const footstation::Ipv4Endpoint& m : mats) to += (to.empty() ? "" : ", ") + m.ToString();
         std::printf(", the mat to %s at %.0f Hz", to.c_str(), matRate);
     }
     std::printf("%s\n", duration > 0 ? "" : "; Ctrl-C stops");

@@ -66,39 +66,39 @@ int Run(const std::vector<std::string>& args) {
         if (const int code = ReadRecordingFile(self, *second, in.front().geometry, in.emplace_back())) return code;
     }
 
-    if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
-    const std::unique_ptr<fs::Catalogue> catalogue = OpenExistingCatalogue("report");
+    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
+    const std::unique_ptr<footstation::Catalogue> catalogue = OpenExistingCatalogue("report");
 
-    std::vector<fs::RecordingMeasures> prepared;
+    std::vector<footstation::RecordingMeasures> prepared;
     prepared.reserve(in.size());
-    std::vector<fs::ReportRecording> recordings;
+    std::vector<footstation::ReportRecording> recordings;
     for (std::size_t k = 0; k < in.size(); ++k) {
-        const fs::RecordingMeasures& measures = prepared.emplace_back(in[k].read, in[k].geometry);
-        fs::ReportRecording& r = recordings.emplace_back();
-        r.name = fs::PathFromUtf8(in[k].file).filename().string();
-        r.date = fs::DateFromRecordingName(r.name);
+        const footstation::RecordingMeasures& measures = prepared.emplace_back(in[k].read, in[k].geometry);
+        footstation::ReportRecording& r = recordings.emplace_back();
+        r.name = footstation::PathFromUtf8(in[k].file).filename().string();
+        r.date = footstation::DateFromRecordingName(r.name);
         r.subject = o.Value(k == 0 ? "subject" : "compare-subject");
         r.condition = o.Value(k == 0 ? "condition" : "compare-condition");
         r.calibration = o.Value("calibration");
         r.geometry = in[k].geometry;
         r.prepared = &measures;
         // The span as footctl metrics takes it (MeasureRecording), on the recording prepared once.
-        r.measures = measures.Measure(fs::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
+        r.measures = measures.Measure(footstation::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
         // The trial is keyed by the recording's base name: the data file's name without ".txt".
-        std::optional<fs::Trial> trial;
-        std::optional<fs::Subject> subject;
+        std::optional<footstation::Trial> trial;
+        std::optional<footstation::Subject> subject;
         if (catalogue && r.name.size() > 4 && r.name.ends_with(".txt")) {
             trial = catalogue->FindTrial(r.name.substr(0, r.name.size() - 4));
             if (trial && !trial->subjectId.empty()) subject = catalogue->FindSubject(trial->subjectId);
         }
-        const fs::StationCalibration calibration = fs::RecordingCalibration(fs::PathFromUtf8(in[k].file));
-        fs::FillFromTrial(r, trial, subject, calibration);
-        r.kg = fs::MeasureLoadsKg(in[k].read, r.measures.span, calibration);
+        const footstation::StationCalibration calibration = footstation::RecordingCalibration(footstation::PathFromUtf8(in[k].file));
+        footstation::FillFromTrial(r, trial, subject, calibration);
+        r.kg = footstation::MeasureLoadsKg(in[k].read, r.measures.span, calibration);
     }
-    fs::TrialReportFiles files;
-    files.pdf = fs::PathFromUtf8(*out);
+    footstation::TrialReportFiles files;
+    files.pdf = footstation::PathFromUtf8(*out);
     if (o.Has("png")) files.png = std::filesystem::path(files.pdf).replace_extension(".png");
-    const std::string error = fs::WriteTrialReport(recordings.front(), recordings.size() > 1 ? &recordings[1] : nullptr, files);
+    const std::string error = footstation::WriteTrialReport(recordings.front(), recordings.size() > 1 ? &recordings[1] : nullptr, files);
     if (!error.empty()) {
         std::fprintf(stderr, "footctl report: %s\n", error.c_str());
         return 1;

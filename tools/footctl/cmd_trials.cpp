@@ -37,14 +37,14 @@ int Run(const std::vector<std::string>& args) {
     Options o(args, {"data-root", "subject", "search"}, {"json"});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
-    if (auto root = o.Value("data-root")) fs::StorageLayout::SetDataRootSetting(fs::PathFromUtf8(*root));
-    const std::unique_ptr<fs::Catalogue> catalogue = OpenCatalogue("trials");
+    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
+    const std::unique_ptr<footstation::Catalogue> catalogue = OpenCatalogue("trials");
     if (!catalogue) return 1;
-    const std::vector<fs::Trial> trials = catalogue->Trials({o.ValueOr("subject", ""), o.ValueOr("search", "")});
+    const std::vector<footstation::Trial> trials = catalogue->Trials({o.ValueOr("subject", ""), o.ValueOr("search", "")});
     if (o.Has("json")) {
         std::string j = "[";
         for (std::size_t i = 0; i < trials.size(); ++i) {
-            const fs::Trial& t = trials[i];
+            const footstation::Trial& t = trials[i];
             if (i) j += ",";
             j += "{\"recording\":" + JsonString(t.recording) +
                  ",\"subject\":" + (t.subjectId.empty() ? std::string("null") : JsonString(t.subjectId)) +
@@ -57,13 +57,13 @@ int Run(const std::vector<std::string>& args) {
         std::printf("%s]\n", j.c_str());
         return 0;
     }
-    for (const fs::Trial& t : trials) {
+    for (const footstation::Trial& t : trials) {
         std::string subject = t.subjectId.empty() ? "-" : t.subjectId;
         if (!t.subjectName.empty()) subject += " (" + t.subjectName + ")";
-        const std::string condition = fs::ConditionText(t.condition);
+        const std::string condition = footstation::ConditionText(t.condition);
         std::printf("%s  %s  %s  %s  %s s  %s%s%s\n", t.recording.c_str(), subject.c_str(),
                     condition.empty() ? "-" : condition.c_str(), t.start.c_str(),
-                    t.durationS ? fs::FormatF1(*t.durationS).c_str() : "-",
+                    t.durationS ? footstation::FormatF1(*t.durationS).c_str() : "-",
                     t.calibration.Complete() ? "calibrated" : "not calibrated", t.condition.note.empty() ? "" : "  ",
                     t.condition.note.c_str());
     }

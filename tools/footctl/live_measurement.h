@@ -29,13 +29,13 @@ inline std::vector<std::string> SplitCommas(const std::string& s) {
 }
 
 struct LiveMeasurement {
-    fs::SteadyClock clock;
-    fs::FrameLoop loop{clock};
-    fs::HeadlessLiveScene scene;
-    fs::WeighingScale& left = scene.left;
-    fs::WeighingScale& right = scene.right;
-    fs::WeighingScaleCaptureUI& ui = scene.ui;
-    fs::RecordingSession& session = scene.session;
+    footstation::SteadyClock clock;
+    footstation::FrameLoop loop{clock};
+    footstation::HeadlessLiveScene scene;
+    footstation::WeighingScale& left = scene.left;
+    footstation::WeighingScale& right = scene.right;
+    footstation::WeighingScaleCaptureUI& ui = scene.ui;
+    footstation::RecordingSession& session = scene.session;
 
     ~LiveMeasurement() { loop.RemoveAll(); }
 
@@ -49,13 +49,13 @@ struct LiveMeasurement {
         right.port = rightPort;
         left.expectedSender = options.ValueOr("left-sender", "");
         right.expectedSender = options.ValueOr("right-sender", "");
-        for (fs::WeighingScale* l : {&left, &right}) {
+        for (footstation::WeighingScale* l : {&left, &right}) {
             l->bindAddress = options.ValueOr("bind", "0.0.0.0");
             if (auto nets = options.Value("accept")) l->acceptedSenders = SplitCommas(*nets);
         }
         scene.AddTo(loop);
         loop.Tick();
-        for (fs::WeighingScale* l : {&left, &right}) {
+        for (footstation::WeighingScale* l : {&left, &right}) {
             if (!l->error.empty()) {
                 std::fprintf(stderr, "footctl %s: %s plate on port %d: %s\n", command.c_str(),
                              l == &left ? "left" : "right", l->port, l->error.c_str());
@@ -68,7 +68,7 @@ struct LiveMeasurement {
     // Runs frames until the recorder has written the data file of the capture just stopped (it
     // writes off the frame loop and reports back through the loop).
     void WaitForDataFile() {
-        while (ui.recorderState == fs::RecorderState::Saving) {
+        while (ui.recorderState == footstation::RecorderState::Saving) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             loop.Tick();
         }

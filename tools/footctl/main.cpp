@@ -127,6 +127,6 @@ int main(int argc, char** argv) {
         }
     }
     const int code = it->second.run(rest);
-    fs::Log::FlushRepeats();  // the counts of repeated lines not yet summarised
+    footstation::Log::FlushRepeats();  // the counts of repeated lines not yet summarised
     return code;
 }

@@ -27,7 +27,7 @@ int ReadRecordingInputs(const Command& command, const Options& options, std::siz
     if (options.Positional().size() != files)
         return UsageError(command, files == 1 ? "give one data file" : "give " + std::to_string(files) + " data files");
     std::string error;
-    const std::optional<fs::PlateGeometry> geometry = PlateGeometryFrom(options, error);
+    const std::optional<footstation::PlateGeometry> geometry = PlateGeometryFrom(options, error);
     if (!geometry) return UsageError(command, error);
     inputs.clear();
     for (const std::string& file : options.Positional())
@@ -35,12 +35,12 @@ int ReadRecordingInputs(const Command& command, const Options& options, std::siz
     return 0;
 }
 
-int ReadRecordingFile(const Command& command, const std::string& file, const fs::PlateGeometry& geometry, RecordingInput& input) {
+int ReadRecordingFile(const Command& command, const std::string& file, const footstation::PlateGeometry& geometry, RecordingInput& input) {
     input.geometry = geometry;
     input.file = file;
     try {
-        input.read = fs::ReadDataFile(fs::PathFromUtf8(input.file));
-    } catch (const fs::DataFileError& e) {
+        input.read = footstation::ReadDataFile(footstation::PathFromUtf8(input.file));
+    } catch (const footstation::DataFileError& e) {
         std::fprintf(stderr, "footctl %s: %s: %s\n", command.name.c_str(), input.file.c_str(), e.what());
         return 1;
     }
@@ -48,14 +48,14 @@ int ReadRecordingFile(const Command& command, const std::string& file, const fs:
 }
 
 Measured MeasureRecording(RecordingInput input, std::optional<double> from, std::optional<double> to) {
-    const fs::RecordingMeasures measures(input.read, input.geometry);
+    const footstation::RecordingMeasures measures(input.read, input.geometry);
     Measured m{std::move(input), {}};
-    m.measures = measures.Measure(fs::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
+    m.measures = measures.Measure(footstation::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
     return m;
 }
 
 std::string Cell(const std::optional<double>& value, int decimals) {
-    return value ? fs::FormatFixed(*value, decimals) : std::string("-");
+    return value ? footstation::FormatFixed(*value, decimals) : std::string("-");
 }
 
 std::string Padded(std::string text, std::size_t width, bool right) {
@@ -67,25 +67,25 @@ std::string Padded(std::string text, std::size_t width, bool right) {
     return right ? pad + text : text + pad;
 }
 
-std::string LabelWithUnit(const fs::NamedMeasure& n) {
+std::string LabelWithUnit(const footstation::NamedMeasure& n) {
     return std::string(n.label) + (*n.unit ? std::string(" (") + n.unit + ")" : std::string());
 }
 
-std::string MeasuresText(const std::string& file, const fs::BalanceMeasures& m, const fs::PlateGeometry& g) {
+std::string MeasuresText(const std::string& file, const footstation::BalanceMeasures& m, const footstation::PlateGeometry& g) {
     const double from = static_cast<double>(m.span.first) / m.rateHz;
     const double to = static_cast<double>(m.span.first + m.span.count) / m.rateHz;
     std::string t = file + "\n";
-    t += "  span     " + fs::FormatF2(from) + " s to " + fs::FormatF2(to) + " s: " + std::to_string(m.span.count) +
+    t += "  span     " + footstation::FormatF2(from) + " s to " + footstation::FormatF2(to) + " s: " + std::to_string(m.span.count) +
          " samples from index " + std::to_string(m.span.first) + "\n";
-    t += "  plates   " + fs::FormatF1(g.plateWidthCm) + " cm x " + fs::FormatF1(g.plateLengthCm) + " cm, centres " +
-         fs::FormatF1(g.plateDistanceCm) + " cm apart\n";
+    t += "  plates   " + footstation::FormatF1(g.plateWidthCm) + " cm x " + footstation::FormatF1(g.plateLengthCm) + " cm, centres " +
+         footstation::FormatF1(g.plateDistanceCm) + " cm apart\n";
     const std::size_t labelWidth = 36, cellWidth = 12;
     t += Padded("", labelWidth, false) + Padded("left", cellWidth, true) + Padded("right", cellWidth, true) +
          Padded("combined", cellWidth, true) + "\n";
     t += Padded("  samples", labelWidth, false) + Padded(std::to_string(m.left.samples), cellWidth, true) +
          Padded(std::to_string(m.right.samples), cellWidth, true) + Padded(std::to_string(m.combined.samples), cellWidth, true) +
          "\n";
-    const auto left = fs::NamedMeasures(m.left), right = fs::NamedMeasures(m.right), both = fs::NamedMeasures(m.combined);
+    const auto left = footstation::NamedMeasures(m.left), right = footstation::NamedMeasures(m.right), both = footstation::NamedMeasures(m.combined);
     for (std::size_t k = 0; k < left.size(); ++k) {
         t += Padded("  " + LabelWithUnit(left[k]), labelWidth, false);
         for (const auto* row : {&left, &right, &both}) t += Padded(Cell((*row)[k].value, 3), cellWidth, true);
@@ -93,22 +93,22 @@ std::string MeasuresText(const std::string& file, const fs::BalanceMeasures& m, 
     }
     t += "  load (" + std::to_string(m.load.loadedSamples) + " of " + std::to_string(m.load.samples) +
          " samples with load)\n";
-    for (const fs::NamedMeasure& n : fs::NamedMeasures(m.load))
+    for (const footstation::NamedMeasure& n : footstation::NamedMeasures(m.load))
         t += Padded("    " + LabelWithUnit(n), labelWidth, false) + Padded(Cell(n.value, 2), cellWidth, true) + "\n";
     return t;
 }
 
-std::string NamedMeasuresJson(const std::vector<fs::NamedMeasure>& measures, std::optional<std::size_t> samples) {
+std::string NamedMeasuresJson(const std::vector<footstation::NamedMeasure>& measures, std::optional<std::size_t> samples) {
     std::string j = "{";
     if (samples) j += "\"samples\":" + std::to_string(*samples);
-    for (const fs::NamedMeasure& n : measures) {
+    for (const footstation::NamedMeasure& n : measures) {
         if (j.size() > 1) j += ",";
         j += std::string("\"") + n.name + "\":" + (n.value ? JsonNumber(*n.value) : std::string("null"));
     }
     return j + "}";
 }
 
-std::string MeasuresJson(const std::string& file, const fs::BalanceMeasures& m, const fs::PlateGeometry& g) {
+std::string MeasuresJson(const std::string& file, const footstation::BalanceMeasures& m, const footstation::PlateGeometry& g) {
     std::string j = "{\"file\":" + JsonString(file);
     j += ",\"span\":{\"first\":" + std::to_string(m.span.first) + ",\"samples\":" + std::to_string(m.span.count) +
          ",\"fromS\":" + JsonNumber(static_cast<double>(m.span.first) / m.rateHz) +
@@ -116,10 +116,10 @@ std::string MeasuresJson(const std::string& file, const fs::BalanceMeasures& m, 
          ",\"rateHz\":" + JsonNumber(m.rateHz) + "}";
     j += ",\"plates\":{\"widthCm\":" + JsonNumber(g.plateWidthCm) + ",\"lengthCm\":" + JsonNumber(g.plateLengthCm) +
          ",\"distanceCm\":" + JsonNumber(g.plateDistanceCm) + "}";
-    j += ",\"left\":" + NamedMeasuresJson(fs::NamedMeasures(m.left), m.left.samples);
-    j += ",\"right\":" + NamedMeasuresJson(fs::NamedMeasures(m.right), m.right.samples);
-    j += ",\"combined\":" + NamedMeasuresJson(fs::NamedMeasures(m.combined), m.combined.samples);
-    std::string load = NamedMeasuresJson(fs::NamedMeasures(m.load), m.load.samples);
+    j += ",\"left\":" + NamedMeasuresJson(footstation::NamedMeasures(m.left), m.left.samples);
+    j += ",\"right\":" + NamedMeasuresJson(footstation::NamedMeasures(m.right), m.right.samples);
+    j += ",\"combined\":" + NamedMeasuresJson(footstation::NamedMeasures(m.combined), m.combined.samples);
+    std::string load = NamedMeasuresJson(footstation::NamedMeasures(m.load), m.load.samples);
     load.insert(load.size() - 1, ",\"loadedSamples\":" + std::to_string(m.load.loadedSamples));
     j += ",\"load\":" + load;
     return j + "}";

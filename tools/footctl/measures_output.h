@@ -25,12 +25,12 @@ int SpanFromOptions(const Command& command, Options& options, std::optional<doub
 int ReadRecordingInputs(const Command& command, const Options& options, std::size_t files, std::vector<RecordingInput>& inputs);
 
 // Reads one data file: 0 when done, 1 (with the reason on standard error) when it cannot be read.
-int ReadRecordingFile(const Command& command, const std::string& file, const fs::PlateGeometry& geometry, RecordingInput& input);
+int ReadRecordingFile(const Command& command, const std::string& file, const footstation::PlateGeometry& geometry, RecordingInput& input);
 
 // A recording's measures over the span the options gave.
 struct Measured {
     RecordingInput input;
-    fs::BalanceMeasures measures;
+    footstation::BalanceMeasures measures;
 };
 Measured MeasureRecording(RecordingInput input, std::optional<double> from, std::optional<double> to);
 
@@ -39,14 +39,14 @@ std::string Cell(const std::optional<double>& value, int decimals);
 // `text` padded with spaces to `width` characters as shown (UTF-8), on the left when `right`.
 std::string Padded(std::string text, std::size_t width, bool right);
 // "label (unit)", or the label alone for a measure without a unit.
-std::string LabelWithUnit(const fs::NamedMeasure& n);
+std::string LabelWithUnit(const footstation::NamedMeasure& n);
 
 // footctl metrics' text: the span, the plates, the measures of both feet and combined, the load.
-std::string MeasuresText(const std::string& file, const fs::BalanceMeasures& m, const fs::PlateGeometry& g);
+std::string MeasuresText(const std::string& file, const footstation::BalanceMeasures& m, const footstation::PlateGeometry& g);
 // footctl metrics' JSON object: {"file":…,"span":{…},"plates":{…},"left":{…},"right":{…},
 // "combined":{…},"load":{…}}.
-std::string MeasuresJson(const std::string& file, const fs::BalanceMeasures& m, const fs::PlateGeometry& g);
+std::string MeasuresJson(const std::string& file, const footstation::BalanceMeasures& m, const footstation::PlateGeometry& g);
 // {"name":value|null,…} for the measures, with "samples" first when given.
-std::string NamedMeasuresJson(const std::vector<fs::NamedMeasure>& measures, std::optional<std::size_t> samples);
+std::string NamedMeasuresJson(const std::vector<footstation::NamedMeasure>& measures, std::optional<std::size_t> samples);
 
 }  // namespace footctl

@@ -12,10 +12,10 @@ const char* const kPlateOptionsUsage =
     "                       its right ones, L from its front to its back ones (default 16x30)\n"
     "  --plate-distance CM  the distance between the two plates' centres in cm (default 20)\n";
 
-std::optional<fs::PlateGeometry> PlateGeometryFrom(const Options& options, std::string& error) {
-    fs::PlateGeometry g;
+std::optional<footstation::PlateGeometry> PlateGeometryFrom(const Options& options, std::string& error) {
+    footstation::PlateGeometry g;
     if (const auto size = options.Value(kPlateSizeOption)) {
-        const std::optional<fs::PlateSize> parsed = fs::ParsePlateSize(*size);
+        const std::optional<footstation::PlateSize> parsed = footstation::ParsePlateSize(*size);
         if (!parsed) {
             error = "--plate-size takes WIDTHxLENGTH in cm (each above 0, at most 1000), not \"" + *size + "\"";
             return std::nullopt;
@@ -24,7 +24,7 @@ std::optional<fs::PlateGeometry> PlateGeometryFrom(const Options& options, std::
         g.plateLengthCm = parsed->lengthCm;
     }
     if (const auto distance = options.Value(kPlateDistanceOption)) {
-        const std::optional<double> parsed = fs::ParsePlateDistance(*distance);
+        const std::optional<double> parsed = footstation::ParsePlateDistance(*distance);
         if (!parsed) {
             error = "--plate-distance takes a distance in cm (above 0, at most 1000), not \"" + *distance + "\"";
             return std::nullopt;

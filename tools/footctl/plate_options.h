@@ -20,13 +20,13 @@ extern const char* const kPlateOptionsUsage;
 
 // The geometry with --plate-size WxL and --plate-distance CM over the defaults; absent, with
 // `error` set, when one is not a valid value.
-std::optional<fs::PlateGeometry> PlateGeometryFrom(const Options& options, std::string& error);
+std::optional<footstation::PlateGeometry> PlateGeometryFrom(const Options& options, std::string& error);
 
 // What a measuring command works on: its one data file, read, and the plate geometry.
 struct RecordingInput {
     std::string file;  // as given (UTF-8)
-    fs::RecordingRead read;
-    fs::PlateGeometry geometry;
+    footstation::RecordingRead read;
+    footstation::PlateGeometry geometry;
 };
 
 // Fills `input` from the command's options: 0 when done; else the exit code, with the reason on

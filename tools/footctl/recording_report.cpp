@@ -14,14 +14,14 @@ namespace footctl {
 
 namespace {
 
-FootReport MakeFootReport(const std::optional<std::vector<fs::WeighingScaleCapture>>& list) {
+FootReport MakeFootReport(const std::optional<std::vector<footstation::WeighingScaleCapture>>& list) {
     FootReport foot;
     if (!list) return foot;
     foot.hasList = true;
     foot.samples = list->size();
     if (!list->empty()) {
         double total = 0.0;
-        for (const fs::WeighingScaleCapture& s : *list) total += s.sum;
+        for (const footstation::WeighingScaleCapture& s : *list) total += s.sum;
         foot.meanLoad = total / static_cast<double>(list->size());
     }
     return foot;
@@ -29,7 +29,7 @@ FootReport MakeFootReport(const std::optional<std::vector<fs::WeighingScaleCaptu
 
 std::string SamplesText(const FootReport& foot) { return foot.hasList ? std::to_string(foot.samples) : "no list"; }
 
-std::string MeanText(const FootReport& foot) { return foot.meanLoad ? fs::FormatF2(*foot.meanLoad) : "-"; }
+std::string MeanText(const FootReport& foot) { return foot.meanLoad ? footstation::FormatF2(*foot.meanLoad) : "-"; }
 
 std::string SizeJson(const FootReport& foot) { return foot.hasList ? std::to_string(foot.samples) : "null"; }
 
@@ -37,15 +37,15 @@ std::string MeanJson(const FootReport& foot) { return foot.meanLoad ? JsonNumber
 
 }  // namespace
 
-RecordingReport MakeRecordingReport(const std::string& file, const fs::RecordingRead& read) {
+RecordingReport MakeRecordingReport(const std::string& file, const footstation::RecordingRead& read) {
     RecordingReport report;
     report.file = file;
     report.left = MakeFootReport(read.zuoList);
     report.right = MakeFootReport(read.youList);
     if (report.left.samples > 0) report.lastIndex = report.left.samples - 1;
     if (report.left.meanLoad && report.right.meanLoad) {
-        const fs::LoadSplit split =
-            fs::ComputeLoadSplit(static_cast<float>(*report.left.meanLoad), static_cast<float>(*report.right.meanLoad));
+        const footstation::LoadSplit split =
+            footstation::ComputeLoadSplit(static_cast<float>(*report.left.meanLoad), static_cast<float>(*report.right.meanLoad));
         // Loads too large for a float give an infinite or undefined split: shown as "-", never
         // converted to an integer.
         if (split.shown && std::isfinite(split.left) && std::isfinite(split.right)) {
@@ -69,7 +69,7 @@ std::string ReportText(const RecordingReport& r) {
     text += "  last index  " + (r.lastIndex ? std::to_string(*r.lastIndex) : std::string("none")) + "\n";
     text += "  mean load   left " + MeanText(r.left) + ", right " + MeanText(r.right) + " (total units)\n";
     text += "  split       " +
-            (r.splitLeft ? fs::FormatPercent(*r.splitLeft) + " / " + fs::FormatPercent(*r.splitRight)
+            (r.splitLeft ? footstation::FormatPercent(*r.splitLeft) + " / " + footstation::FormatPercent(*r.splitRight)
                          : std::string("- (a foot carries less than 5)")) +
             "\n";
     text += "  opening     " +
@@ -92,8 +92,8 @@ std::string ReportJson(const RecordingReport& r) {
     return json;
 }
 
-std::string JsonString(const std::string& text) { return fs::JsonString(text); }
+std::string JsonString(const std::string& text) { return footstation::JsonString(text); }
 
-std::string JsonNumber(double value) { return fs::JsonNumber(value); }
+std::string JsonNumber(double value) { return footstation::JsonNumber(value); }
 
 }  // namespace footctl

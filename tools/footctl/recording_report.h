@@ -30,7 +30,7 @@ struct RecordingReport {
     std::string openingError;
 };
 
-RecordingReport MakeRecordingReport(const std::string& file, const fs::RecordingRead& read);
+RecordingReport MakeRecordingReport(const std::string& file, const footstation::RecordingRead& read);
 
 std::string ReportText(const RecordingReport& report);
 // One JSON object on one line (no line terminator):

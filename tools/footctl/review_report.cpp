@@ -13,7 +13,7 @@ namespace {
 
 // The review in the application's layout, with the recording loaded as the loader loads it.
 struct LoadedReview {
-    explicit LoadedReview(const fs::RecordingRead& recording) {
+    explicit LoadedReview(const footstation::RecordingRead& recording) {
         driver.RunFrames(1);  // start-up
         try {
             scene.panel.TakeRecording(recording);
@@ -22,8 +22,8 @@ struct LoadedReview {
             error = e.what();
         }
     }
-    fs::TestFrameDriver driver;
-    fs::HeadlessReviewScene scene{driver.loop};
+    footstation::TestFrameDriver driver;
+    footstation::HeadlessReviewScene scene{driver.loop};
     std::string error;
 
     ReviewOpening Opening() const {
@@ -45,9 +45,9 @@ std::string Triple(const std::string (&v)[3]) {
 
 }  // namespace
 
-ReviewOpening ReviewOpeningAngles(const fs::RecordingRead& recording) { return LoadedReview(recording).Opening(); }
+ReviewOpening ReviewOpeningAngles(const footstation::RecordingRead& recording) { return LoadedReview(recording).Opening(); }
 
-std::optional<ReviewSample> ReviewSampleAt(const fs::RecordingRead& recording, long long index, std::string& error) {
+std::optional<ReviewSample> ReviewSampleAt(const footstation::RecordingRead& recording, long long index, std::string& error) {
     const std::size_t zuo = recording.zuoList ? recording.zuoList->size() : 0;
     const std::size_t you = recording.youList ? recording.youList->size() : 0;
     const std::size_t samples = zuo < you ? zuo : you;
@@ -57,13 +57,13 @@ std::optional<ReviewSample> ReviewSampleAt(const fs::RecordingRead& recording, l
         return std::nullopt;
     }
     LoadedReview review(recording);
-    fs::DataPanel& panel = review.scene.panel;
+    footstation::DataPanel& panel = review.scene.panel;
     panel.currentConfigIndex = static_cast<std::int32_t>(index);
     if (!panel.ShowSample()) {
         error = review.error.empty() ? "the review shows nothing at sample " + std::to_string(index) : review.error;
         return std::nullopt;
     }
-    const fs::HeadlessReviewScene& s = review.scene;
+    const footstation::HeadlessReviewScene& s = review.scene;
     ReviewSample r;
     r.index = static_cast<int>(index);
     r.lastIndex = std::to_string(zuo - 1);

@@ -30,11 +30,11 @@ struct ReviewSample {
     ReviewOpening opening;
 };
 
-ReviewOpening ReviewOpeningAngles(const fs::RecordingRead& recording);
+ReviewOpening ReviewOpeningAngles(const footstation::RecordingRead& recording);
 
 // The review's metrics at sample `index`; none (with `error` set) when the recording has no such
 // sample on both feet.
-std::optional<ReviewSample> ReviewSampleAt(const fs::RecordingRead& recording, long long index, std::string& error);
+std::optional<ReviewSample> ReviewSampleAt(const footstation::RecordingRead& recording, long long index, std::string& error);
 
 std::string ReviewSampleText(const std::string& file, const ReviewSample& sample);
 // One JSON object on one line (no line terminator):

@@ -11,7 +11,7 @@
 
 namespace footctl {
 
-std::optional<std::string> ReadTrialCondition(const Options& o, fs::TrialCondition& c) {
+std::optional<std::string> ReadTrialCondition(const Options& o, footstation::TrialCondition& c) {
     c.vision = o.ValueOr("vision", "");
     c.surface = o.ValueOr("surface", "");
     c.stance = o.ValueOr("stance", "");
@@ -22,11 +22,11 @@ std::optional<std::string> ReadTrialCondition(const Options& o, fs::TrialConditi
     return std::nullopt;
 }
 
-std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command) {
+std::unique_ptr<footstation::Catalogue> OpenCatalogue(const std::string& command) {
 #ifdef FOOTSTATION_HAVE_CATALOGUE
-    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    const std::filesystem::path root = footstation::StorageLayout::DataRoot();
     if (root.empty()) return nullptr;
-    auto catalogue = std::make_unique<fs::SqliteCatalogue>(fs::SqliteCatalogue::PathIn(root));
+    auto catalogue = std::make_unique<footstation::SqliteCatalogue>(footstation::SqliteCatalogue::PathIn(root));
     if (catalogue->ok()) return catalogue;
     std::fprintf(stderr, "footctl %s: %s\n", command.c_str(), catalogue->error().c_str());
 #else
@@ -35,11 +35,11 @@ std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command) {
     return nullptr;
 }
 
-std::unique_ptr<fs::Catalogue> OpenExistingCatalogue(const std::string& command) {
+std::unique_ptr<footstation::Catalogue> OpenExistingCatalogue(const std::string& command) {
 #ifdef FOOTSTATION_HAVE_CATALOGUE
-    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    const std::filesystem::path root = footstation::StorageLayout::DataRoot();
     std::error_code ec;
-    if (root.empty() || !std::filesystem::exists(fs::SqliteCatalogue::PathIn(root), ec)) return nullptr;
+    if (root.empty() || !std::filesystem::exists(footstation::SqliteCatalogue::PathIn(root), ec)) return nullptr;
     return OpenCatalogue(command);
 #else
     (void)command;
@@ -49,15 +49,15 @@ std::unique_ptr<fs::Catalogue> OpenExistingCatalogue(const std::string& command)
 
 void CompleteCutOffTrials(const std::string& command) {
 #ifdef FOOTSTATION_HAVE_CATALOGUE
-    const std::filesystem::path root = fs::StorageLayout::DataRoot();
+    const std::filesystem::path root = footstation::StorageLayout::DataRoot();
     std::error_code ec;
-    if (root.empty() || !std::filesystem::exists(fs::SqliteCatalogue::PathIn(root), ec)) return;
-    fs::SqliteCatalogue catalogue(fs::SqliteCatalogue::PathIn(root));
+    if (root.empty() || !std::filesystem::exists(footstation::SqliteCatalogue::PathIn(root), ec)) return;
+    footstation::SqliteCatalogue catalogue(footstation::SqliteCatalogue::PathIn(root));
     if (!catalogue.ok()) {
         std::fprintf(stderr, "footctl %s: %s\n", command.c_str(), catalogue.error().c_str());
         return;
     }
-    if (const std::size_t n = fs::CompleteCutOffTrials(catalogue, fs::StorageLayout::DataFolder(), fs::StorageLayout::VideoFolder()))
+    if (const std::size_t n = footstation::CompleteCutOffTrials(catalogue, footstation::StorageLayout::DataFolder(), footstation::StorageLayout::VideoFolder()))
         std::fprintf(stderr, "footctl %s: %zu trial(s) cut off by a crash completed from their data files (or deleted with their empty recordings)\n",
                      command.c_str(), n);
 #else
@@ -65,13 +65,13 @@ void CompleteCutOffTrials(const std::string& command) {
 #endif
 }
 
-TrialRecording::TrialRecording(LiveMeasurement& l, std::string subjectId, fs::TrialCondition condition) : live(l) {
+TrialRecording::TrialRecording(LiveMeasurement& l, std::string subjectId, footstation::TrialCondition condition) : live(l) {
     catalogue = OpenCatalogue("record");
     keeper.capture = &live.ui;
     keeper.catalogue = catalogue.get();
     keeper.subjectId = std::move(subjectId);
     keeper.condition = std::move(condition);
-    keeper.calibration = fs::LoadCalibration(fs::StorageLayout::DataRoot());
+    keeper.calibration = footstation::LoadCalibration(footstation::StorageLayout::DataRoot());
     live.loop.Add(keeper);
 }
 

@@ -17,13 +17,13 @@ namespace footctl {
 inline const std::vector<std::string> kTrialOptions = {"subject", "vision", "surface", "stance", "note"};
 
 // Fills `condition`; the reason when a value is not one of those offered.
-std::optional<std::string> ReadTrialCondition(const Options& options, fs::TrialCondition& condition);
+std::optional<std::string> ReadTrialCondition(const Options& options, footstation::TrialCondition& condition);
 
 // The catalogue of the present data root, or none (with the reason on standard error) when it
 // cannot be opened or this build has none.
-std::unique_ptr<fs::Catalogue> OpenCatalogue(const std::string& command);
+std::unique_ptr<footstation::Catalogue> OpenCatalogue(const std::string& command);
 // The same, but none (and nothing said) when the data root has no catalogue yet: none is made.
-std::unique_ptr<fs::Catalogue> OpenExistingCatalogue(const std::string& command);
+std::unique_ptr<footstation::Catalogue> OpenExistingCatalogue(const std::string& command);
 
 // Completes the trials of the data root's catalogue (when there is one) that a crash cut off, now
 // that recovery has written their data files; says on standard error how many.
@@ -31,11 +31,11 @@ void CompleteCutOffTrials(const std::string& command);
 
 // A trial keeper on the live measurement's loop for as long as it lives.
 struct TrialRecording {
-    TrialRecording(LiveMeasurement& live, std::string subjectId, fs::TrialCondition condition);
+    TrialRecording(LiveMeasurement& live, std::string subjectId, footstation::TrialCondition condition);
     ~TrialRecording();
     LiveMeasurement& live;
-    std::unique_ptr<fs::Catalogue> catalogue;
-    fs::TrialKeeper keeper;
+    std::unique_ptr<footstation::Catalogue> catalogue;
+    footstation::TrialKeeper keeper;
 };
 
 }  // namespace footctl

@@ -40,8 +40,8 @@ namespace {
 // Runs frames as the screen would (about 60 a second) until `done`, or a stop signal unless
 // `ignoreStop`.
 template <class F>
-void RunUntil(fs::FrameLoop& loop, F&& done, bool ignoreStop = false) {
-    while (!done() && (ignoreStop || !fs::StopRequested())) {
+void RunUntil(footstation::FrameLoop& loop, F&& done, bool ignoreStop = false) {
+    while (!done() && (ignoreStop || !footstation::StopRequested())) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         loop.Tick();
     }
@@ -50,25 +50,25 @@ void RunUntil(fs::FrameLoop& loop, F&& done, bool ignoreStop = false) {
 }  // namespace
 
 int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& video) {
-    fs::FrameLoop& loop = live.loop;
-    fs::TestPatternWebcam webcam;
-    fs::Mp4VideoRecorder media;
+    footstation::FrameLoop& loop = live.loop;
+    footstation::TestPatternWebcam webcam;
+    footstation::Mp4VideoRecorder media;
     webcam.session = &live.session;  // the frames carry the samples taken
-    fs::MyCapture capture;
+    footstation::MyCapture capture;
     capture.session = &live.session;
     capture.webcam = &webcam;
     capture.mediaRecorder = &media;
     capture.webCamWidth = video.width;
     capture.webCamHeigh = video.height;
     loop.Add(capture);
-    RunUntil(loop, [&] { return capture.state == fs::MyCaptureState::Idle; });
-    if (fs::StopRequested()) {
+    RunUntil(loop, [&] { return capture.state == footstation::MyCaptureState::Idle; });
+    if (footstation::StopRequested()) {
         loop.Remove(capture);
         return 1;
     }
 
     capture.StartRecording();
-    if (capture.state != fs::MyCaptureState::Starting) {
+    if (capture.state != footstation::MyCaptureState::Starting) {
         std::fprintf(stderr, "footctl record: %s\n", capture.lastError.c_str());
         loop.Remove(capture);
         return 1;
@@ -87,11 +87,11 @@ int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& 
     // The last frame is announced at the stop: the samples up to here are the recording's.
     const std::size_t samples = live.ui.zuojiaoWeighingScaleList.size();
     // Runs on after an interruption too: the finish must complete for the data file.
-    RunUntil(loop, [&] { return capture.state == fs::MyCaptureState::Idle; }, true);
+    RunUntil(loop, [&] { return capture.state == footstation::MyCaptureState::Idle; }, true);
     live.WaitForDataFile();
     const double finishMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopAt).count();
 
-    const fs::WeighingScaleCaptureUI& ui = live.ui;
+    const footstation::WeighingScaleCaptureUI& ui = live.ui;
     std::fprintf(stderr, "%llu video frames (%llu dropped), %zu samples per foot; the video was complete %.0f ms after the stop\n",
                  static_cast<unsigned long long>(capture.recorder->FramesCommitted()),
                  static_cast<unsigned long long>(capture.recorder->FramesDropped()),
@@ -104,7 +104,7 @@ int RecordWithVideo(LiveMeasurement& live, double duration, const VideoOptions& 
         std::fprintf(stderr, "footctl record: %s\n", capture.lastError.c_str());
         status = 1;
     }
-    if (ui.recorderState != fs::RecorderState::Saved) {
+    if (ui.recorderState != footstation::RecorderState::Saved) {
         std::fprintf(stderr, "footctl record: %s\n", ui.lastError.c_str());
         status = 1;
     }

@@ -16,21 +16,21 @@ namespace footctl {
 
 std::optional<VideoReport> FindVideoReport(const std::string& dataFile) {
 #ifdef FOOTSTATION_HAVE_MEDIA
-    const std::filesystem::path data = fs::PathFromUtf8(dataFile);
-    std::string base = fs::PathToUtf8(data.filename());
-    const std::string ext(fs::StorageLayout::kDataFileExtension);
+    const std::filesystem::path data = footstation::PathFromUtf8(dataFile);
+    std::string base = footstation::PathToUtf8(data.filename());
+    const std::string ext(footstation::StorageLayout::kDataFileExtension);
     if (base.size() <= ext.size() || base.compare(base.size() - ext.size(), ext.size(), ext) != 0) return std::nullopt;
     base.resize(base.size() - ext.size());
     std::error_code ec;
     std::filesystem::path video =
-        std::filesystem::absolute(data, ec).parent_path().parent_path() / std::string(fs::StorageLayout::kVideoFolderName) /
-        fs::PathFromUtf8(base);
-    if (!std::filesystem::is_regular_file(video, ec)) video = fs::StorageLayout::VideoFilePath(base);
+        std::filesystem::absolute(data, ec).parent_path().parent_path() / std::string(footstation::StorageLayout::kVideoFolderName) /
+        footstation::PathFromUtf8(base);
+    if (!std::filesystem::is_regular_file(video, ec)) video = footstation::StorageLayout::VideoFilePath(base);
     if (video.empty() || !std::filesystem::is_regular_file(video, ec)) return std::nullopt;
     VideoReport report;
-    report.path = fs::PathToUtf8(video);
+    report.path = footstation::PathToUtf8(video);
     std::string error;
-    if (const auto info = fs::ReadVideoFileInfo(report.path, error)) {
+    if (const auto info = footstation::ReadVideoFileInfo(report.path, error)) {
         report.codec = info->codec;
         report.width = info->width;
         report.height = info->height;
