@@ -37,6 +37,7 @@ Item {
         id: player
         objectName: "reviewPlayer"
         videoOutput: page.softwareRendering ? videoPicture.videoSink : videoOutput
+        stillSink: stillPicture.videoSink
     }
     LineChartAdapter {
         id: chartAdapter
@@ -122,6 +123,13 @@ Item {
                 objectName: "reviewVideoPicture"
                 anchors.fill: parent
                 visible: page.softwareRendering
+            }
+            // Paused after a seek: the picture at the sample, from the station's own reader.
+            VideoPicture {
+                id: stillPicture
+                objectName: "reviewStillPicture"
+                anchors.fill: parent
+                visible: player.showsStill
             }
             Text {
                 objectName: "videoErrorText"

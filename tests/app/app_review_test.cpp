@@ -38,6 +38,7 @@
 #include "storage/data_file.h"
 #include "support/run_command.h"
 #include "gui_test_support.h"
+#include "video_frames.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
@@ -56,6 +57,8 @@ const std::string kPipeVideo = "recording_2026_01_02_03_04_05_013.mp4";  // data
 const std::string kNotNumbers = "recording_2026_01_02_03_04_05_014.mp4";  // loads that are not numbers, with video
 const std::string kCentred = "recording_2026_01_02_03_04_05_016.mp4";  // both feet at their plates' centres, with video
 const std::string kStepUp = "recording_2026_01_02_03_04_05_015.mp4";  // 20 in all, then 70 from the middle on
+// A swaying recording whose video tells each frame's number (support/coded_video.h).
+const std::string kCoded = "recording_2026_01_02_03_04_05_018.mp4";
 // The same loads, recorded with the left plate at 0.1 kg and the right at 0.05 kg a unit.
 const std::string kCalibrated = "recording_2026_01_02_03_04_05_017.mp4";
 
@@ -97,6 +100,7 @@ private slots:
     void trailsGrowAndShrinkWithoutRedrawingWhole();
     void playingMovesTheIndexAndPauseHoldsIt();
     void pausedSeeksAndStepsMoveThePicture();
+    void thePausedPictureFollowsEverySeekStepAndClick();
     void homeAndEndGoToTheFirstAndLastSample();
     void reopeningAfterBackToLiveWhilePlayingStartsPaused();
     void draggingTheSeekBarPausesMovesTheDataAndResumes();
@@ -167,6 +171,7 @@ private:
         return qobject_cast<fsqt::ScreenLineItem*>(Object<fsqt::LineLayer>("reviewLineLayer")->line(QString::fromLatin1(name)));
     }
 
+    footstation::test::CodedVideo coded_;
     fsqt::DataPanelObject* review_ = nullptr;
     fsqt::VideoPlayerAdapter* player_ = nullptr;
 };
@@ -205,6 +210,11 @@ void AppReviewTest::initTestCase() {
 #ifndef _WIN32
     QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
 #endif
+    {
+        WriteFile(root / "yalidian" / (kCoded + ".txt"), footstation::WriteDataFileText(Swaying()));
+        std::string error;
+        QVERIFY2(coded_.Write((root / "video" / kCoded).string(), 10, error), error.c_str());
+    }
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
     for (const std::string& name : {kName, kBroken, kCutVideo, kCentred, kNotNumbers}) {
@@ -445,6 +455,51 @@ void AppReviewTest::pausedSeeksAndStepsMoveThePicture() {
     QVERIFY2(PictureChangesFrom(before), "the picture stays after a step");
     QVERIFY(ShowsPlaying(false));
     QVERIFY(!player_->IsPlaying());
+}
+
+void AppReviewTest::thePausedPictureFollowsEverySeekStepAndClick() {
+    // Paused, every way of moving to a sample takes the picture to the video's own frame there
+    // (it stayed on the first seek's picture: the counter moved, the picture did not).
+    Open(kCoded);
+    QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
+    QVERIFY(FramesUntil([&] { return footstation::test::ShownFrame(Picture()) == 0; }, 5.0));
+    auto* plot = Object<QQuickItem>("chartWheelArea");
+    const auto clickChartAt = [&](double at) {
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier,
+                          plot->mapToScene(QPointF(at * plot->width(), plot->height() / 2)).toPoint());
+    };
+    const auto steps = [&](const char* button, int n) {
+        for (int i = 0; i < n; ++i) {
+            Click(button);
+            Frame();
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> move;
+    } moves[] = {
+        {"a seek to sample 330", [&] { ShowSample(330); }},
+        {"a click on the chart", [&] { clickChartAt(0.25); }},
+        {"another click on the chart", [&] { clickChartAt(0.6); }},
+        {"a seek to sample 97", [&] { ShowSample(97); }},
+        {"three steps on", [&] { steps("nextFrameButton", 3); }},
+        {"two steps back", [&] { steps("prevFrameButton", 2); }},
+        {"End", [&] { Key(Qt::Key_End); }},
+        {"Home", [&] { Key(Qt::Key_Home); }},
+        {"a seek to sample 444", [&] { ShowSample(444); }},
+    };
+    for (const auto& m : moves) {
+        m.move();
+        Frame();
+        QVERIFY(!review_->isPlayVideo());
+        const double ms = std::min<double>(review_->currentConfigIndex() / double(kSamples - 1) * player_->DurationMs(),
+                                           player_->DurationMs() - 50.0);
+        const int want = coded_.FrameAt(ms);
+        int shown = -1;
+        const bool found = FramesUntil([&] { return std::abs((shown = footstation::test::ShownFrame(Picture())) - want) <= 1; }, 5.0);
+        QVERIFY2(found, qPrintable(QStringLiteral("after %1 (sample %2): frame %3 shown, %4 expected")
+                                       .arg(QLatin1String(m.what)).arg(review_->currentConfigIndex()).arg(shown).arg(want)));
+    }
 }
 
 void AppReviewTest::homeAndEndGoToTheFirstAndLastSample() {
