@@ -159,10 +159,11 @@ void VideoPlayerAdapter::Play() {
     }
     stills_.Drop();
     SetShowsStill(false);
-    player_.play();
-    // Playing, the backend reads the file again: the paused position is taken up for certain.
-    if (pausedAtMs_ >= 0.0f) player_.setPosition(static_cast<qint64>(std::llround(pausedAtMs_)));
     pausedAtMs_ = -1.0f;
+    // The paused seeks went to the player too: it plays on from the last one (playing, it reads
+    // the file again from there). A seek asked for after play() could race the backend's reading
+    // to the end and leave it with no end of the video.
+    player_.play();
 }
 
 void VideoPlayerAdapter::Pause() {
