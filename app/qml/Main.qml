@@ -67,6 +67,14 @@ Window {
         port: Installation.mat2Port
         acceptedSenders: Installation.acceptedSenders
     }
+    // Every frame of both mats kept beside a recording's data file while it runs.
+    MatRecorder {
+        id: matRecorder
+        objectName: "matRecorder"
+        leftMat: mat1
+        rightMat: mat2
+        capture: capture
+    }
     // Cells below the mat's noise (values up to 2) stay clear; then blue to red over 0 .. 40.
     ColorGradient {
         id: pressureGradient

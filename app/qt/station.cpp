@@ -18,6 +18,7 @@
 #include "qt/link_object.h"
 #include "qt/recordings_objects.h"
 #include "storage/journal_recovery.h"
+#include "storage/mat_frames.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
 
@@ -88,6 +89,7 @@ Station::Station(InstallationSettings settings, footstation::FrameLoop& loop, QO
 void Station::RecoverAfterCrash() {
     recovery_ = std::thread([this] {
         const std::vector<footstation::JournalRecovery> done = footstation::RecoverCaptureJournals();
+        footstation::RecoverMatJournals();
         const bool changed = std::any_of(done.begin(), done.end(), [](const footstation::JournalRecovery& r) {
             return r.outcome == footstation::JournalRecovery::Outcome::Recovered ||
                    r.outcome == footstation::JournalRecovery::Outcome::RemovedEmpty;

@@ -176,6 +176,9 @@ void WeighingScaleCaptureUI::TakeSamples() {
         return;
     }
     TrackSilence(zuojiaoWeighingScaleList.size());
+    const std::int64_t stepNs = Loop() ? Loop()->FixedStepClockNs() : 0;
+    if (zuojiaoWeighingScaleList.empty()) captureFirstStepNs = stepNs;
+    captureLastStepNs = stepNs;
     const glm::vec2 leftImage = zuojiaoTexture ? zuojiaoTexture->AnchoredPosition() : glm::vec2(0.0f);
     const glm::vec2 rightImage = youjiaoTexture ? youjiaoTexture->AnchoredPosition() : glm::vec2(0.0f);
     zuojiaoWeighingScaleList.push_back({zuojiaoX, zuojiaoY, zuojiaoSum, zuoTopLeft, zuoTopRight, zuoBottomLeft,

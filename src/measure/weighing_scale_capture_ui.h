@@ -142,6 +142,10 @@ public:
     // The recorder's state, for the scene to show (updated every frame and at every notification).
     RecorderState recorderState = RecorderState::Idle;
     std::string captureBaseName;   // base name of the capture in progress, or of the last one
+    // The clock times (FrameLoop::FixedStepClockNs) the capture's first and last samples so far
+    // stand for: what the recordings kept beside its samples (the mats' frames) are timed from.
+    std::int64_t captureFirstStepNs = 0;
+    std::int64_t captureLastStepNs = 0;
     std::string lastDataFilePath;  // where the last data file went (UTF-8); empty when none
     std::string lastError;         // what went wrong with the last data file; empty when nothing
 

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "recordings/catalogue.h"
 #include "recordings/recording_folders.h"
+#include "storage/mat_frames.h"
 #include "storage/silent_spans.h"
 #include "storage/storage_layout.h"
 #include "recordings/video_list_panel.h"
@@ -70,6 +71,7 @@ void DeletePanel::OnDeleteBtn() {
             if (e.path == dataFile) remove(e, windows ? "删除text" : "");
             if (e.path == sideFile) remove(e, "删除meta");
             if (e.path == dataFolder + sep + N + std::string(kSilentSpansExtension)) remove(e, "");
+            if (e.path == dataFolder + sep + N + std::string(MatFramesFormat::kExtension)) remove(e, "");
             if (windows) Log::Info(e.path + "****" + R + "/yalidian\\" + N + ".text");
         }
     }

@@ -102,6 +102,7 @@ void AppRecordingsTest::initTestCase() {
     fsys::create_directories(data_);
     Record("recording_2024_03_07_10_11_12_123.mp4", 50);
     WriteFile(data_ / "recording_2024_03_07_10_11_12_123.mp4.silent", "left 10 40\n");
+    WriteFile(data_ / "recording_2024_03_07_10_11_12_123.mp4.mat", "FSMATS1\n");  // its mats' frames
     Record("recording_2024_03_07_10_12_00_456.mp4", 80);
     Record("recording_2024_03_07_10_13_30_789.mp4", 20);
     fsys::create_directories(video_ / "recording_2024_03_07_10_14_00_000");  // 3D images
@@ -196,6 +197,7 @@ void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {
     QVERIFY(!fsys::exists(data_ / (name + ".txt")));
     QVERIFY(!fsys::exists(data_ / (name + ".txt.meta")));
     QVERIFY(!fsys::exists(data_ / (name + ".silent")));
+    QVERIFY(!fsys::exists(data_ / (name + ".mat")));
     QCOMPARE(Files(video_).size(), std::size_t(3));
     QCOMPARE(Files(data_).size(), std::size_t(4));
     QCOMPARE(list_->count(), 3);

@@ -19,6 +19,9 @@
 #include "platform/stop_signals.h"
 #include "storage/data_file.h"
 #include "storage/journal_recovery.h"
+#include "storage/mat_frames.h"
+#include "links/udp_manager.h"
+#include "measure/mat_recorder.h"
 #include "recordings/my_capture.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
@@ -33,7 +36,7 @@ const char* kUsage =
     "                      [--accept NETS] [--left-sender A] [--right-sender A] [--data-root DIR]\n"
     "                      [--video [--camera test-pattern] [--camera-size WxH]]\n"
     "                      [--subject ID] [--vision open|closed] [--surface firm|foam] [--stance TEXT]\n"
-    "                      [--note TEXT]\n"
+    "                      [--note TEXT] [--mat-port P] [--mat2-port P]\n"
     "\n"
     "Receives the two foot plates and records one capture of SECONDS, one sample per foot and fixed\n"
     "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
@@ -67,6 +70,10 @@ const char* kUsage =
     "                      single leg left, single leg right, or other text), --note TEXT\n"
     "                      The plates' calibration in effect (footctl calibrate) is kept with the\n"
     "                      recording, in its data file's side file <name>.txt.meta\n"
+    "  --mat-port P, --mat2-port P\n"
+    "                      also receive the left (first) and the right (second) pressure mat on\n"
+    "                      these UDP ports (the station's are 1014 and 1016; 0: any free port) and\n"
+    "                      keep every frame of the recording in <name>.mat beside the data file\n"
     "\n"
     "Exit status: 0 when the data file was written at its own path, 1 when it had to go elsewhere\n"
     "(its path is printed all the same) or could not be written, 2 for a usage error.";
@@ -77,7 +84,8 @@ const CommandRegistration registration(MakeCommand());
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("record");
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
-    valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "data-root", "camera", "camera-size"});
+    valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "data-root", "camera", "camera-size",
+                                             "mat-port", "mat2-port"});
     valueOptions.insert(valueOptions.end(), kTrialOptions.begin(), kTrialOptions.end());
     Options o(args, valueOptions, {"video"});
     if (!o.ok()) return UsageError(self, o.error());
@@ -114,10 +122,38 @@ int Run(const std::vector<std::string>& args) {
     if (const std::size_t n = footstation::RemoveOrphanedTemporaryFiles(dataFolder, footstation::ProcessStartFileTime()))
         std::fprintf(stderr, "removed %zu temporary files left by an interrupted write\n", n);
     footstation::RecoverCaptureJournals();  // what an earlier crash left behind
+    footstation::RecoverMatJournals();
     CompleteCutOffTrials("record");
 
     LiveMeasurement live;
+    // The mats, when asked: their frames are kept beside the data file.
+    footstation::UDPManager mats[2];
+    footstation::MatRecorder matRecorder;
+    const bool withMats = o.Has("mat-port") || o.Has("mat2-port");
+    if (withMats) {
+        const char* names[2] = {"mat-port", "mat2-port"};
+        for (int m = 0; m < 2; ++m) {
+            if (!o.Has(names[m])) continue;
+            mats[m].port = o.Port(names[m], m == 0 ? 1014 : 1016);
+            mats[m].ip = o.ValueOr("bind", "0.0.0.0");
+            if (auto nets = o.Value("accept")) mats[m].acceptedSenders = SplitCommas(*nets);
+            live.loop.Add(mats[m]);
+        }
+        if (!o.ok()) return UsageError(self, o.error());
+        matRecorder.leftMat = o.Has("mat-port") ? &mats[0] : nullptr;
+        matRecorder.rightMat = o.Has("mat2-port") ? &mats[1] : nullptr;
+        matRecorder.capture = &live.ui;
+        live.loop.Add(matRecorder);
+    }
     if (!live.Open("record", leftPort, rightPort, o)) return 1;
+    for (int m = 0; m < 2 && withMats; ++m) {
+        if (mats[m].error.empty()) continue;
+        std::fprintf(stderr, "footctl record: %s mat on port %d: %s\n", m == 0 ? "left" : "right", mats[m].port, mats[m].error.c_str());
+        return 1;
+    }
+    if (withMats)
+        std::fprintf(stderr, "receiving the mats on ports %d (left) and %d (right)\n", o.Has("mat-port") ? mats[0].BoundPort() : 0,
+                     o.Has("mat2-port") ? mats[1].BoundPort() : 0);
     footstation::FrameLoop& loop = live.loop;
     footstation::WeighingScaleCaptureUI& ui = live.ui;
     // The trial: its catalogue row and the calibration kept with the recording.
@@ -145,6 +181,14 @@ int Run(const std::vector<std::string>& args) {
     const std::size_t samples = ui.zuojiaoWeighingScaleList.size();
     footstation::MyCapture::On_Stop_Capture.Raise();
     live.WaitForDataFile();
+    if (withMats) {
+        loop.Tick();  // the mat recorder sees the capture's end
+        if (matRecorder.writer.Wait())
+            std::fprintf(stderr, "%llu mat frames in %s\n", static_cast<unsigned long long>(matRecorder.FramesKept()),
+                         footstation::PathToUtf8(footstation::MatFramesPath(ui.captureBaseName)).c_str());
+        else
+            std::fprintf(stderr, "footctl record: mat frames: %s\n", matRecorder.writer.LastError().c_str());
+    }
 
     std::fprintf(stderr, "%zu samples per foot; left plate %llu datagrams, right plate %llu\n", samples,
                  static_cast<unsigned long long>(live.left.ReceivedCount()),

@@ -10,6 +10,7 @@
 #include "footctl/trial_options.h"
 #include "platform/folders.h"
 #include "storage/journal_recovery.h"
+#include "storage/mat_frames.h"
 #include "storage/storage_layout.h"
 
 namespace footctl {
@@ -70,6 +71,7 @@ int Run(const std::vector<std::string>& args) {
         summary += "; " + std::to_string(damaged) + " damaged entr" + (damaged == 1 ? "y" : "ies") + " skipped in " +
                    std::to_string(damagedJournals) + " journal(s), kept as .journal.damaged";
     if (removed > 0) summary += "; " + std::to_string(removed) + " empty recording(s) removed";
+    for (const std::string& line : footstation::RecoverMatJournals()) std::fprintf(stderr, "footctl recover: %s\n", line.c_str());
     std::fprintf(stderr, "footctl recover: %s\n", summary.c_str());
     CompleteCutOffTrials("recover");  // their trials take the length of what was recovered
     return status;
