@@ -187,6 +187,15 @@ void WeighingScaleCaptureUI::TakeSamples() {
                                         std::memory_order_relaxed);
 }
 
+std::size_t WeighingScaleCaptureUI::SilenceSteps() const {
+    return plateSilence.Steps(Loop() ? Loop()->fixedDeltaTime : 0.02);
+}
+
+bool WeighingScaleCaptureUI::PlateSilent(bool left) const {
+    const std::size_t f = left ? 0 : 1;
+    return readingsTaken_[f] == 0 || silentSteps_[f] >= SilenceSteps();
+}
+
 void WeighingScaleCaptureUI::TrackSilence(std::size_t sample) {
     for (std::size_t f = 0; f < 2; ++f) {
         const bool silent = silentSteps_[f] > 0 && (f == 0 ? weighingScale1 : weighingScale2);
@@ -203,7 +212,7 @@ void WeighingScaleCaptureUI::TrackSilence(std::size_t sample) {
 void WeighingScaleCaptureUI::CloseSilentSpan(std::size_t foot, std::size_t end) {
     const std::size_t first = *silentFrom_[foot];
     silentFrom_[foot].reset();
-    if (end - first < silentSpanSteps) return;  // a datagram late by a step or two is no silence
+    if (end - first < SilenceSteps()) return;  // a datagram late by a step or two is no silence
     silentSpans.push_back({foot == 1, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)});
     Log::Warning(std::string(foot == 0 ? "the left" : "the right") + " plate sent nothing in samples " +
                  std::to_string(first) + " to " + std::to_string(end - 1) + " of " + captureBaseName);

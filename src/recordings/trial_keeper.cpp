@@ -143,7 +143,7 @@ void TrialKeeper::BeginTrial() {
 
 void TrialKeeper::NoteSilence(bool atStop) {
     const double dt = Loop() ? Loop()->fixedDeltaTime : 0.02;
-    const auto minSteps = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(silentSpanSeconds / dt)));
+    const std::size_t minSteps = capture->SilenceSteps();
     for (int i = 0; i < 2; ++i) {
         if (!(i == 0 ? capture->weighingScale1 : capture->weighingScale2)) continue;
         // What the step took: a datagram that came after its time is the next step's.

@@ -37,7 +37,7 @@ const std::string kUsage =
         "  --out REPORT.pdf     the new PDF file (an existing file is never replaced)\n"
         "  --png                also the first page as REPORT.png (150 dots per inch)\n"
         "  --compare FILE2      a second recording to compare with\n") +
-    kSpanOptionsUsage + kPlateOptionsUsage +
+    kSpanOptionsUsage + PlateOptionsUsage() +
     "  --subject, --condition, --compare-subject, --compare-condition TEXT\n"
     "                       who stood and how (eyes open, eyes closed, …), for FILE and FILE2\n"
     "  --calibration TEXT   the plate calibration to print in place of the recording's own\n"

@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "footctl/command.h"
+#include "storage/storage_layout.h"
 
 namespace footctl {
 
@@ -88,6 +89,17 @@ int Options::Port(const std::string& name, int fallback) {
         return fallback;
     }
     return static_cast<int>(d);
+}
+
+std::optional<std::string> ReadInstallation(const Options& options, const std::vector<std::string_view>& names,
+                                            footstation::Installation& into) {
+    for (std::string_view name : names) {
+        const auto value = options.Value(std::string(name));
+        if (!value) continue;
+        if (auto error = footstation::ReadInstallationOption(name, *value, into)) return error;
+    }
+    if (!into.dataRoot.empty()) footstation::StorageLayout::SetDataRootSetting(into.dataRoot);
+    return std::nullopt;
 }
 
 int UsageError(const Command& command, const std::string& message) {
