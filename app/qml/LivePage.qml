@@ -34,10 +34,6 @@ Item {
     // Qt Quick's software renderer draws the camera picture as an image (it has no video node).
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
-    // Record is offered only while both plates send: a silent plate would record frozen values.
-    readonly property string platesNote: leftFoot.live && rightFoot.live ? ""
-        : leftFoot.live ? "No data from the right plate" : rightFoot.live ? "No data from the left plate" : "No data from the plates"
-    readonly property bool canRecord: videoCapture.canRecord && platesNote.length === 0
     // The saved texts name a recording only until it is deleted.
     readonly property bool lastVideoListed: !(recordings.list.deletedCount > 0 && recordings.list.wasDeleted(videoCapture.lastVideoPath.replace(/^.*[\\/]/, "")))
     readonly property bool lastDataListed: !(page.liveCapture && recordings.list.deletedCount > 0 && recordings.list.wasDeleted(page.liveCapture.captureBaseName))
@@ -46,8 +42,8 @@ Item {
     // One key records and stops (shown on the buttons); not while a dialog asks for an answer.
     Shortcut {
         sequence: "F5"
-        enabled: page.visible && !page.dialogOpen && !deleteDialog.visible && !allDeleteDialog.visible && !zeroDialog.visible
-        onActivated: videoCapture.canStop ? videoCapture.stopRecording() : page.canRecord ? videoCapture.startRecording() : undefined
+        enabled: page.visible && !page.dialogOpen && !deleteDialog.visible && !allDeleteDialog.visible && !zeroDialog.visible && !recordQuestionDialog.visible
+        onActivated: videoCapture.canStop ? videoCapture.stopRecording() : videoCapture.record()
     }
 
     // ---------------------------------------------------------------- the feet
@@ -394,6 +390,8 @@ Item {
             // recording's data file (after the video is complete), and the list fills itself at
             // start-up; one more refresh as the camera comes up would move a list being scrolled.
             camera: Installation.camera
+            leftPlate: page.leftPlateLink
+            rightPlate: page.rightPlateLink
         }
         Item {
             id: recordingControls
@@ -402,16 +400,16 @@ Item {
             Column {
                 width: parent.width
                 spacing: 6
-                // Record only while idle and both plates send, Stop only while a recording runs.
+                // Record while idle (it asks first while a plate is silent), Stop while a recording runs.
                 StationButton {
                     id: recordButton
                     objectName: "recordButton"
                     text: "● Record  (F5)"
                     width: parent.width
                     visible: !videoCapture.canStop
-                    interactable: page.canRecord
+                    interactable: videoCapture.canRecord
                     tint: Theme.bad
-                    onClicked: if (page.canRecord) videoCapture.startRecording()
+                    onClicked: videoCapture.record()
                 }
                 StationButton {
                     id: stopButton
@@ -423,7 +421,7 @@ Item {
                     tint: Theme.accent
                     onClicked: videoCapture.stopRecording()
                 }
-                // Why Record is not offered; during a recording, a plate that fell silent.
+                // A plate that is silent: Record asks first; during a recording, its samples are frozen.
                 Text {
                     id: recordNote
                     objectName: "recordNote"
@@ -432,8 +430,8 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     readonly property bool recording: videoCapture.canStop || (page.liveCapture !== null && page.liveCapture !== undefined && page.liveCapture.capturing)
-                    text: recording ? (page.platesNote.length > 0 ? page.platesNote + ": its samples keep the last values" : "")
-                          : videoCapture.canRecord && page.platesNote.length > 0 ? "Record needs both plates: " + page.platesNote.toLowerCase()
+                    text: recording ? (videoCapture.platesNote.length > 0 ? videoCapture.platesNote + ": its samples keep the last values" : "")
+                          : videoCapture.canRecord && videoCapture.platesNote.length > 0 ? videoCapture.platesNote + ": Record asks first"
                           : ""
                     color: recording ? Theme.bad : Theme.warn
                     font.family: Theme.font; font.pixelSize: Theme.small; font.bold: recording
@@ -628,5 +626,20 @@ Item {
         confirmText: "Zero"
         onConfirmed: page.liveCapture.confirmZero()
         onCancelled: page.liveCapture.cancelZero()
+    }
+    // ---------------------------------------------------------------- recording with a silent plate
+    // Every control that starts a recording (Record, F5, ▶ Trial, a protocol's trial, --record)
+    // asks through the video capture; it asks here while a plate is silent.
+    ConfirmDialog {
+        id: recordQuestionDialog
+        objectName: "recordQuestionDialog"
+        anchors.fill: parent
+        z: 10
+        visible: videoCapture.recordQuestion.length > 0
+        question: videoCapture.recordQuestion
+        detail: "A video-only recording, or one where the plate's values do not matter, can go ahead."
+        confirmText: "Record anyway"
+        onConfirmed: videoCapture.confirmRecording()
+        onCancelled: videoCapture.cancelRecording()
     }
 }
