@@ -128,7 +128,10 @@ QString CaptureUIObject::lastZeroTime() const {
         .arg(t.second, 2, 10, QLatin1Char('0'));
 }
 
-void CaptureUIObject::Joining(Station& station) { ui_.session = &station.recordingSession(); }
+void CaptureUIObject::Joining(Station& station) {
+    ui_.session = &station.recordingSession();
+    ui_.plateSilence = station.installation().settings().plateSilence;  // the installation's one rule
+}
 
 void CaptureUIObject::Publish() {
     const Shown now{ui_.zuojiaoSum,    ui_.youjiaoSum,   ui_.zuojiaoX,      ui_.zuojiaoY,   ui_.youjiaoX,
