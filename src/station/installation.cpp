@@ -197,9 +197,29 @@ std::string InstallationUsage(const std::vector<std::string_view>& names) {
         if (!o) continue;
         std::string head = "  --" + std::string(name) + " ";
         for (char c : o->valueName) head += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        if (head.size() < 24) head.resize(24, ' ');
-        else head = head + "\n" + std::string(24, ' ');
-        out += head + InstallationOptionHelp(*o) + "\n";
+        if (head.size() < 23) {
+            head.resize(24, ' ');
+        } else {
+            out += head + "\n";
+            head = std::string(24, ' ');
+        }
+        // The help in lines of at most 98 characters, each indented as the first.
+        std::string line = head;
+        std::size_t start = 0;
+        const std::string help = InstallationOptionHelp(*o);
+        while (start < help.size()) {
+            std::size_t end = help.find(' ', start);
+            if (end == std::string::npos) end = help.size();
+            const std::string word = help.substr(start, end - start);
+            if (line.size() > 24 && line.size() + 1 + word.size() > 98) {
+                out += line + "\n";
+                line = std::string(24, ' ');
+            }
+            if (line.size() > 24) line += ' ';
+            line += word;
+            start = end + 1;
+        }
+        out += line + "\n";
     }
     return out;
 }
