@@ -304,6 +304,8 @@ void TrialObject::FinishReading() {
                                         : QString::fromStdString(error);
 }
 
+void TrialObject::Joining(Station& station) { keeper_.session = &station.recordingSession(); }
+
 void TrialObject::Publish() {
     if (samplerWasRunning_ && !sampler_.Running()) FinishReading();
     samplerWasRunning_ = sampler_.Running();

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/capture_channels.h"
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "core/number_format.h"
@@ -52,9 +51,11 @@ void WeighingScaleCaptureUI::Start() {
 }
 
 void WeighingScaleCaptureUI::OnEnable() {
-    CaptureChannels::On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
-    CaptureChannels::On_Last_Frame.Attach(this, &WeighingScaleCaptureUI::On_Last_Frame);
-    CaptureChannels::On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    // The session's own captures alone (detached from the same one, whatever the link says then).
+    attached_ = &Session();
+    attached_->On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    attached_->On_Last_Frame.Attach(this, &WeighingScaleCaptureUI::On_Last_Frame);
+    attached_->On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
     if (isJilu) HoldCapturePace(true);
 }
 
@@ -62,9 +63,11 @@ void WeighingScaleCaptureUI::OnDisable() {
     // A disabled view runs no fixed steps: nothing to catch up on (and a loop that forgets the
     // component is never left with its hold).
     HoldCapturePace(false);
-    CaptureChannels::On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
-    CaptureChannels::On_Last_Frame.Detach(this, &WeighingScaleCaptureUI::On_Last_Frame);
-    CaptureChannels::On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    if (!attached_) return;
+    attached_->On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    attached_->On_Last_Frame.Detach(this, &WeighingScaleCaptureUI::On_Last_Frame);
+    attached_->On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    attached_ = nullptr;
 }
 
 void WeighingScaleCaptureUI::Update() {

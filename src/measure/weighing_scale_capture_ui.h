@@ -187,6 +187,8 @@ public:
     // Readings the fixed steps have taken from the left or the right plate (each a datagram whose
     // four readings were applied): what a step took, where the link's count says what arrived.
     std::uint64_t ReadingsTaken(bool left) const { return readingsTaken_[left ? 0 : 1]; }
+    // The session it names its data files in and hears the captures of.
+    RecordingSession& Session() { return session ? *session : ownSession_; }
     // Whether the plate is silent now: it has taken no datagram for plateSilence's time of fixed
     // steps, or none at all yet.
     bool PlateSilent(bool left) const;
@@ -215,8 +217,8 @@ private:
     bool atSampleLimit_ = false;     // the capture holds maxSamples: its samples end there
     bool awaitingStop_ = false;      // the video's last frame has ended the sampling; the stop saves
     FrameLoop* pacedLoop_ = nullptr;  // the loop whose catch-up this capture holds
-    RecordingSession& Session() { return session ? *session : ownSession_; }
     RecordingSession ownSession_;
+    RecordingSession* attached_ = nullptr;  // whose capture channels it listens to while enabled
 };
 
 }  // namespace footstation

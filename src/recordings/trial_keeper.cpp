@@ -86,13 +86,18 @@ void TrialKeeper::Disarm() {
 }
 
 void TrialKeeper::OnEnable() {
-    MyCapture::On_Start_Capture.Attach(this, &TrialKeeper::On_Start_Capture);
-    MyCapture::On_Stop_Capture.Attach(this, &TrialKeeper::On_Stop_Capture);
+    // The captures of the live measurement's session (its station's), none of another station's.
+    attached_ = session ? session : capture ? &capture->Session() : nullptr;
+    if (!attached_) return;
+    attached_->On_Start_Capture.Attach(this, &TrialKeeper::On_Start_Capture);
+    attached_->On_Stop_Capture.Attach(this, &TrialKeeper::On_Stop_Capture);
 }
 
 void TrialKeeper::OnDisable() {
-    MyCapture::On_Start_Capture.Detach(this, &TrialKeeper::On_Start_Capture);
-    MyCapture::On_Stop_Capture.Detach(this, &TrialKeeper::On_Stop_Capture);
+    if (!attached_) return;
+    attached_->On_Start_Capture.Detach(this, &TrialKeeper::On_Start_Capture);
+    attached_->On_Stop_Capture.Detach(this, &TrialKeeper::On_Stop_Capture);
+    attached_ = nullptr;
 }
 
 void TrialKeeper::On_Start_Capture() {

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "core/component.h"
+#include "core/recording_session.h"
 #include "core/wall_clock.h"
 #include "measure/plate_calibration.h"
 #include "recordings/catalogue.h"
@@ -57,6 +58,7 @@ public:
     const WallClock* wallClock = nullptr;       // the trial's start; none: the system's clock
     std::function<void()> startRecording;       // starts a recording (the Record control's operation)
     std::function<void()> stopRecording;        // stops it (the Stop control's operation)
+    RecordingSession* session = nullptr;        // whose captures are trials; null: the live measurement's
 
     // Settings.
     double trialSeconds = 0.0;        // a trial's length; 0: until the operator stops
@@ -105,6 +107,7 @@ private:
     std::string spans_;
     bool stopAsked_ = false;
     ProtocolRun run_;
+    RecordingSession* attached_ = nullptr;  // whose capture channels it listens to while enabled
 };
 
 }  // namespace footstation

@@ -36,7 +36,7 @@ struct TrialKeeperTest : ::testing::Test {
         keeper.startRecording = [this] { started.push_back(live.StartRecording()); };
         keeper.stopRecording = [this] {
             ++stops;
-            MyCapture::On_Stop_Capture.Raise();
+            live.session.On_Stop_Capture.Raise();
         };
         live.Start();
         live.driver.loop.Add(keeper);

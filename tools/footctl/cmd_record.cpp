@@ -145,14 +145,14 @@ int Run(const std::vector<std::string>& args) {
                  live.right.BoundPort(), duration, live.session.baseName.c_str());
     std::fflush(stderr);
 
-    footstation::MyCapture::On_Start_Capture.Raise();
+    live.session.On_Start_Capture.Raise();
     const double start = loop.RealtimeSinceStartup();
     while (!footstation::StopRequested() && loop.RealtimeSinceStartup() - start < duration) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         loop.Tick();
     }
     const std::size_t samples = ui.zuojiaoWeighingScaleList.size();
-    footstation::MyCapture::On_Stop_Capture.Raise();
+    live.session.On_Stop_Capture.Raise();
     live.WaitForDataFile();
 
     std::fprintf(stderr, "%zu samples per foot; left plate %llu datagrams, right plate %llu\n", samples,
