@@ -295,7 +295,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 visible: !cameraPicture.live
-                text: videoCapture.state === "no webcam" ? "Waiting for the camera…" : ""
+                text: videoCapture.captureState === MyCapture.Capture.NoWebcam ? "Waiting for the camera…" : ""
                 color: Theme.textFaint
                 font.family: Theme.font; font.pixelSize: Theme.small
             }
@@ -375,7 +375,7 @@ Item {
                 Text {
                     id: recLabel
                     x: 34; anchors.verticalCenter: parent.verticalCenter
-                    text: videoCapture.state === "finishing" ? "saving…" : "REC " + videoCapture.elapsed
+                    text: videoCapture.captureState === MyCapture.Capture.Finishing ? "saving…" : "REC " + videoCapture.elapsed
                     color: "#FFFFFF"
                     font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
                 }
@@ -466,7 +466,7 @@ Item {
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
                     text: videoCapture.lastError.length > 0 ? "Video not saved: see the picture"
-                          : videoCapture.state === "finishing" ? "Saving the video…"
+                          : videoCapture.captureState === MyCapture.Capture.Finishing ? "Saving the video…"
                           : videoCapture.isJilu ? videoCapture.framesRecorded + " frames"
                           : videoCapture.lastVideoPath.length > 0 && page.lastVideoListed ? "Saved " + videoCapture.lastVideoPath.replace(/^.*[\\/]/, "")
                           : ""

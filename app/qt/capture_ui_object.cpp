@@ -4,6 +4,11 @@
 
 namespace fsqt {
 
+static_assert(static_cast<int>(CaptureUIObject::Recorder::Failed) == static_cast<int>(footstation::RecorderState::Failed) &&
+                  static_cast<int>(CaptureUIObject::Recorder::SavedElsewhere) ==
+                      static_cast<int>(footstation::RecorderState::SavedElsewhere),
+              "the scene's recorder states are the recorder's, in its order");
+
 void CaptureUIObject::setWeighingScale1(PlateLinkObject* l) {
     link1_ = l;
     ui_.weighingScale1 = l ? &l->link() : nullptr;

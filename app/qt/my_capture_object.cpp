@@ -15,6 +15,10 @@
 
 namespace fsqt {
 
+static_assert(static_cast<int>(MyCaptureObject::Capture::Finishing) == static_cast<int>(footstation::MyCaptureState::Finishing) &&
+                  static_cast<int>(MyCaptureObject::Capture::NoWebcam) == static_cast<int>(footstation::MyCaptureState::NoWebcam),
+              "the scene's capture states are the capture's, in its order");
+
 MyCaptureObject::MyCaptureObject(QObject* parent) : ComponentObject(parent) {
 #ifdef FOOTSTATION_HAVE_MEDIA
     media_ = std::make_unique<footstation::Mp4VideoRecorder>();

@@ -39,7 +39,8 @@ class MyCaptureObject : public ComponentObject {
     Q_PROPERTY(bool isJilu READ isJilu NOTIFY stateChanged)
     Q_PROPERTY(double timer READ timer NOTIFY stateChanged)
     Q_PROPERTY(QString elapsed READ elapsed NOTIFY stateChanged)  // "00:01:05"
-    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)  // in words (the log's and the tests')
+    Q_PROPERTY(fsqt::MyCaptureObject::Capture captureState READ captureState NOTIFY stateChanged)  // what the scene compares
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY stateChanged)
     Q_PROPERTY(bool canStop READ canStop NOTIFY stateChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY stateChanged)
@@ -84,6 +85,9 @@ public:
     bool isJilu() const { return capture_.isJilu; }
     double timer() const { return capture_.timer; }
     QString elapsed() const;
+    enum class Capture { NoWebcam, Idle, Starting, Recording, Finishing };
+    Q_ENUM(Capture)
+    Capture captureState() const { return static_cast<Capture>(capture_.state); }
     QString state() const { return QString::fromUtf8(footstation::MyCaptureStateName(capture_.state)); }
     bool canRecord() const { return capture_.state == footstation::MyCaptureState::Idle; }
     bool canStop() const {
