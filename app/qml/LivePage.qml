@@ -637,7 +637,7 @@ Item {
         z: 10
         visible: videoCapture.recordQuestion.length > 0
         question: videoCapture.recordQuestion
-        detail: "A video-only recording, or one where the plate's values do not matter, can go ahead."
+        detail: "The video is recorded as always; the data file keeps a silent plate's last values and marks where it sent nothing."
         confirmText: "Record anyway"
         onConfirmed: videoCapture.confirmRecording()
         onCancelled: videoCapture.cancelRecording()
