@@ -23,8 +23,8 @@ Item {
     readonly property alias youPoint: rightFoot.marker
     readonly property alias zhongxinPoint: combinedMarker
     readonly property alias zeroButton: zeroButton
-    readonly property list<SliderElement> sliders: [sliderZuoX, sliderZuoY, sliderYouX, sliderYouY, sliderZhongxinX, sliderZuoBili, sliderYouBili]
-    readonly property list<TextElement> texts: [textZuoBili, textYouBili]
+    readonly property list<SliderElement> sliders: [sliderZuoX, sliderZuoY, sliderYouX, sliderYouY, sliderZhongxinX, leftShare.slider, rightShare.slider]
+    readonly property list<TextElement> texts: [leftShare.text, rightShare.text]
     readonly property alias feetArea: feetArea
     readonly property alias lineLayer: lineLayer
     readonly property alias leftMatGrid: leftMat.grid
@@ -81,71 +81,23 @@ Item {
             anchors.fill: parent
 
             // Load split: the share of each foot in percent, as the station writes it.
-            Column {
+            FootShare {
+                id: leftShare
                 x: feetArea.x + leftFoot.x + leftFoot.width / 2 - width / 2; y: 0
-                width: 300
-                spacing: 2
-                ReadoutText {
-                    id: textZuoBili
-                    objectName: "textZuoBili"
-                    width: parent.width
-                    text: "0%"
-                    tint: Theme.left
-                    placeholder: leftFoot.live ? "" : "no data"
-                }
-                ValueSlider {
-                    id: sliderZuoBili
-                    objectName: "sliderZuoBili"
-                    opacity: leftFoot.live ? 1 : 0.3
-                    width: parent.width; height: 24
-                    from: 0; to: 100
-                    tint: Theme.left
-                    showValue: false
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    objectName: "leftFootLoad"
-                    // kg only with a calibration in effect (the trials' load text), else total units.
-                    text: "Left foot · " + (!leftFoot.live ? "no data"
-                          : "load " + (page.trials ? page.trials.leftLoadText
-                                       : (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0") + " total units"))
-                    color: Theme.textDim
-                    font.family: Theme.font; font.pixelSize: Theme.small
-                }
+                live: leftFoot.live
+                tint: Theme.left
+                foot: "Left foot"
+                loadText: page.trials ? page.trials.leftLoadText : ""
+                textName: "textZuoBili"; sliderName: "sliderZuoBili"; loadName: "leftFootLoad"
             }
-            Column {
+            FootShare {
+                id: rightShare
                 x: feetArea.x + rightFoot.x + rightFoot.width / 2 - width / 2; y: 0
-                width: 300
-                spacing: 2
-                ReadoutText {
-                    id: textYouBili
-                    objectName: "textYouBili"
-                    width: parent.width
-                    text: "0%"
-                    tint: Theme.right
-                    placeholder: rightFoot.live ? "" : "no data"
-                }
-                ValueSlider {
-                    id: sliderYouBili
-                    objectName: "sliderYouBili"
-                    opacity: rightFoot.live ? 1 : 0.3
-                    width: parent.width; height: 24
-                    from: 0; to: 100
-                    tint: Theme.right
-                    showValue: false
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    objectName: "rightFootLoad"
-                    // kg only with a calibration in effect (the trials' load text), else total units.
-                    text: "Right foot · " + (!rightFoot.live ? "no data"
-                          : "load " + (page.trials ? page.trials.rightLoadText
-                                       : (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0") + " total units"))
-                    color: Theme.textDim
-                    font.family: Theme.font; font.pixelSize: Theme.small
-                }
+                live: rightFoot.live
+                tint: Theme.right
+                foot: "Right foot"
+                loadText: page.trials ? page.trials.rightLoadText : ""
+                textName: "textYouBili"; sliderName: "sliderYouBili"; loadName: "rightFootLoad"
             }
 
             // The two plates, and the panel of the combined centre that spans both.
