@@ -125,6 +125,10 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     auto* reason = Object<QQuickItem>("recordingDataError");
     QVERIFY(reason->isVisible());
     QCOMPARE(reason->property("text").toString(), "Data file: " + capture_->lastError());
+    // In the station's words for a failed write, with the path (platform/file_error.h).
+    QVERIFY2(capture_->lastError().contains(QString::fromStdString(footstation::PathToUtf8(data)) + QStringLiteral("/")) &&
+                 capture_->lastError().contains(QStringLiteral(" was not saved: ")),
+             qPrintable(capture_->lastError()));
     QVERIFY(!reason->property("truncated").toBool());
     QVERIFY(reason->property("lineCount").toInt() >= 2);
     const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
