@@ -66,7 +66,8 @@ int Run(const std::vector<std::string>& args) {
         if (const int code = ReadRecordingFile(self, *second, in.front().geometry, in.emplace_back())) return code;
     }
 
-    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
+    footstation::Installation installation;
+    if (const auto error = ReadInstallation(o, {"data-root"}, installation)) return UsageError(self, *error);
     const std::unique_ptr<footstation::Catalogue> catalogue = OpenExistingCatalogue("report");
 
     std::vector<footstation::RecordingMeasures> prepared;
