@@ -240,6 +240,16 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
 void AppVideoTest::recordAtStartWaitsForThePlatesThenAsks() {
     QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
     auto* question = Object<QQuickItem>("recordQuestionDialog");
+    // F5 asks as Record does while the plates are silent; Escape answers No.
+    station_->Window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(station_->Window()));
+    QTest::keyClick(station_->Window(), Qt::Key_F5);
+    Frame();
+    QVERIFY(question->isVisible());
+    QTest::keyClick(station_->Window(), Qt::Key_Escape);
+    Frame(3);
+    QVERIFY(!question->isVisible() && !capture_->isJilu());
+
     const double start = loop_->UnscaledTime();
     fsqt::RecordWhenReady(*station_);
     while (loop_->UnscaledTime() - start < 4.9) Frame();
