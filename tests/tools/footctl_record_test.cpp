@@ -162,6 +162,7 @@ TEST(FootctlInspect, SaysWhatIsWrongWithAFile) {
 }  // namespace
 }  // namespace footstation
 
+#ifndef _WIN32  // footctl as a child with its standard error on a pipe (support/footctl_child.h)
 namespace footstation {
 namespace {
 
@@ -229,3 +230,4 @@ TEST(FootctlRecord, ASilentPlateIsRefusedByNameUnlessAllowed) {
 
 }  // namespace
 }  // namespace footstation
+#endif
