@@ -38,7 +38,6 @@ public:
     std::string ValueOr(const std::string& name, const std::string& fallback) const;
     // Parses a number option; sets the error when it is not a number.
     double Number(const std::string& name, double fallback);
-    int Port(const std::string& name, int fallback);
     const std::vector<std::string>& Positional() const { return positional_; }
 
 private:

@@ -17,20 +17,6 @@
 
 namespace footctl {
 
-// "a,b,,c" -> {"a", "b", "c"}.
-inline std::vector<std::string> SplitCommas(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        const auto comma = s.find(',', start);
-        std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!part.empty()) out.push_back(std::move(part));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
-
 struct LiveMeasurement {
     footstation::SteadyClock clock;
     footstation::FrameLoop loop{clock};

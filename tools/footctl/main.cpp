@@ -82,15 +82,6 @@ double Options::Number(const std::string& name, double fallback) {
     return fallback;
 }
 
-int Options::Port(const std::string& name, int fallback) {
-    const double d = Number(name, fallback);
-    if (d < 0 || d > 65535 || d != static_cast<int>(d)) {
-        if (error_.empty()) error_ = "--" + name + " takes a UDP port (0 to 65535)";
-        return fallback;
-    }
-    return static_cast<int>(d);
-}
-
 std::optional<std::string> ReadInstallation(const Options& options, const std::vector<std::string_view>& names,
                                             footstation::Installation& into) {
     for (std::string_view name : names) {
