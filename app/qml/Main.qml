@@ -162,8 +162,7 @@ Window {
             id: topBar
             standing: capture.isZhanding
             standingProgress: capture.zhandingjishi
-            noData: leftPlate.stale && rightPlate.stale ? "no data from the plates"
-                : leftPlate.stale ? "no data from the left plate" : rightPlate.stale ? "no data from the right plate" : ""
+            noData: livePage.videoCapture.platesNote
         }
         LivePage {
             id: livePage

@@ -51,9 +51,9 @@ Item {
 
     // A recording appears as soon as its data file is saved (after its video is complete), at the
     // end of the list, which is scrolled to it.
-    readonly property string recorderState: liveCapture ? liveCapture.recorderState : ""
+    readonly property int recorderState: liveCapture ? liveCapture.recorder : WeighingScaleCaptureUI.Recorder.Idle
     onRecorderStateChanged: {
-        if (recorderState === "saved" || recorderState === "saved elsewhere") {
+        if (recorderState === WeighingScaleCaptureUI.Recorder.Saved || recorderState === WeighingScaleCaptureUI.Recorder.SavedElsewhere) {
             list.refresh();
             view.forceLayout();
             view.positionViewAtEnd();

@@ -104,7 +104,7 @@ Item {
         id: videoCard
         x: 24; y: 80; width: 760; height: 480
         title: "Video"
-        subtitle: player.status === "ready" ? "" : player.status === "loading" ? "opening…" : ""
+        subtitle: player.state === VideoPlayerAdapter.State.Loading ? "opening…" : ""
 
         Rectangle {
             id: videoFrame
@@ -153,7 +153,7 @@ Item {
                     width: 96; height: 96; radius: 48
                     color: "#80000000"
                     border.color: "#C0FFFFFF"; border.width: 3
-                    visible: player.status === "ready"
+                    visible: player.state === VideoPlayerAdapter.State.Ready
                     Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 4; text: "▶"; color: "white"; font.pixelSize: 44 }
                 }
             }

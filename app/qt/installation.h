@@ -8,45 +8,51 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "station/installation.h"
+
 class QQmlEngine;
 class QJSEngine;
 
 namespace fsqt {
 
-// The sender networks a link accepts by default (loopback, private ranges, link-local).
-QStringList DefaultAcceptedSenderNetworks();
-
+// The installation settings on Qt, as the scene reads them; their defaults, names and checks are
+// the station's one table (station/installation.h).
 struct InstallationSettings {
+    InstallationSettings() : InstallationSettings(footstation::Installation{}) {}
+    explicit InstallationSettings(const footstation::Installation& i);
+
     // Foot plates.
-    int leftPlatePort = 1010;
-    QString leftPlateBind = QStringLiteral("0.0.0.0");
-    int rightPlatePort = 1012;
-    QString rightPlateBind = QStringLiteral("0.0.0.0");
+    int leftPlatePort;
+    QString leftPlateBind;
+    int rightPlatePort;
+    QString rightPlateBind;
     // Pressure mats (a second mat is optional; it is compared with the first).
-    int matPort = 1014;
-    QString matBind = QStringLiteral("0.0.0.0");
-    int mat2Port = 1016;
-    QString mat2Bind = QStringLiteral("0.0.0.0");
+    int matPort;
+    QString matBind;
+    int mat2Port;
+    QString mat2Bind;
     // Diagnostic receivers: the byte counter on diagPort of diagAddress, the message receiver on
     // diag1Port of every local address.
-    QString diagAddress = QStringLiteral("0.0.0.0");
-    int diagPort = 1010;
-    int diag1Port = 1011;
+    QString diagAddress;
+    int diagPort;
+    int diag1Port;
     // Each device's own address ("ADDRESS" or "ADDRESS:PORT"), empty for none: its link takes
     // datagrams from that sender alone (the system drops every other sender's).
     QString leftPlateSender, rightPlateSender, matSender, mat2Sender;
     // Sender networks every link accepts (CIDR).
-    QStringList acceptedSenders = DefaultAcceptedSenderNetworks();
-    // Recordings and the log file.
+    QStringList acceptedSenders;
+    // Recordings and the log file (the platform's data root unless one is given).
     QString dataRoot;
     // The camera that films the person: a camera's name, "test-pattern", or empty for the
     // default camera (the test pattern when there is none).
     QString camera;
     // Plate geometry in cm, for the balance measures: a plate's left to right and front to back
     // load cells, and the two plates' centres apart (the simulator's plates, the review's layout).
-    double plateWidthCm = 16.0;
-    double plateLengthCm = 30.0;
-    double plateDistanceCm = 20.0;
+    double plateWidthCm;
+    double plateLengthCm;
+    double plateDistanceCm;
+    // When a plate counts as silent (every readout, the recording's silent spans, the trial notes).
+    footstation::PlateSilence plateSilence;
 };
 
 class Installation : public QObject {
@@ -74,6 +80,7 @@ class Installation : public QObject {
     Q_PROPERTY(double plateWidthCm READ plateWidthCm CONSTANT)
     Q_PROPERTY(double plateLengthCm READ plateLengthCm CONSTANT)
     Q_PROPERTY(double plateDistanceCm READ plateDistanceCm CONSTANT)
+    Q_PROPERTY(double plateSilenceSeconds READ plateSilenceSeconds CONSTANT)
 
 public:
     explicit Installation(InstallationSettings settings, QObject* parent = nullptr)
@@ -104,6 +111,7 @@ public:
     double plateWidthCm() const { return s_.plateWidthCm; }
     double plateLengthCm() const { return s_.plateLengthCm; }
     double plateDistanceCm() const { return s_.plateDistanceCm; }
+    double plateSilenceSeconds() const { return s_.plateSilence.seconds; }
 
 private:
     InstallationSettings s_;

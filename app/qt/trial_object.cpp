@@ -45,7 +45,7 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
     keeper_.calibration = settings_.calibration;
     protocols_ = footstation::LoadProtocols(root);
     keeper_.startRecording = [this] {
-        if (video_) video_->startRecording();
+        if (video_) video_->record();  // the station's rule: it asks while a plate is silent
     };
     keeper_.stopRecording = [this] {
         if (video_) video_->stopRecording();
@@ -221,12 +221,14 @@ QString TrialObject::calibrationText() const {
 
 QString TrialObject::leftLoadText() const {
     if (!capture_) return {};
+    if (capture_->ui().PlateSilent(true)) return QStringLiteral("–");  // never a frozen value
     const auto k = keeper_.calibration.left ? std::optional<double>(keeper_.calibration.left->kgPerUnit) : std::nullopt;
     return QString::fromStdString(footstation::LoadText(capture_->ui().zuojiaoSum, k, subjectMass_));
 }
 
 QString TrialObject::rightLoadText() const {
     if (!capture_) return {};
+    if (capture_->ui().PlateSilent(false)) return QStringLiteral("–");
     const auto k = keeper_.calibration.right ? std::optional<double>(keeper_.calibration.right->kgPerUnit) : std::nullopt;
     return QString::fromStdString(footstation::LoadText(capture_->ui().youjiaoSum, k, subjectMass_));
 }
@@ -301,6 +303,8 @@ void TrialObject::FinishReading() {
     calibrationMessage_ = error.empty() ? side + QStringLiteral(" plate calibrated: %1 kg per unit.").arg(f.kgPerUnit, 0, 'g', 5)
                                         : QString::fromStdString(error);
 }
+
+void TrialObject::Joining(Station& station) { keeper_.session = &station.recordingSession(); }
 
 void TrialObject::Publish() {
     if (samplerWasRunning_ && !sampler_.Running()) FinishReading();

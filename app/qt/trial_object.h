@@ -68,6 +68,7 @@ public:
     footstation::Component& component() override { return keeper_; }
     int JoinOrder() const override { return 1; }  // after the live measurement
     void Publish() override;
+    void Joining(Station& station) override;
 
     CaptureUIObject* liveCapture() const { return capture_; }
     void setLiveCapture(CaptureUIObject* c);

@@ -63,6 +63,14 @@ void VideoPlayerAdapter::setVideoOutput(QObject* output) {
     emit videoOutputChanged();
 }
 
+VideoPlayerAdapter::State VideoPlayerAdapter::state() const {
+    if (status_ == QStringLiteral("loading")) return State::Loading;
+    if (status_ == QStringLiteral("ready")) return State::Ready;
+    if (status_ == QStringLiteral("missing")) return State::Missing;
+    if (status_ == QStringLiteral("error")) return State::Error;
+    return State::None;
+}
+
 void VideoPlayerAdapter::SetStatus(const QString& status, const QString& error) {
     if (status == status_ && error == errorText_) return;
     status_ = status;

@@ -28,8 +28,10 @@ class VideoPlayerAdapter : public QObject, public footstation::VideoPlayer {
     QML_ELEMENT
     // The VideoOutput item that shows the picture.
     Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
-    // "none" (nothing opened), "loading", "ready", "missing" (no such file), "error".
+    // "none" (nothing opened), "loading", "ready", "missing" (no such file), "error" (the log's
+    // and the tests' words); `state` is the same as an enum, what the scene compares.
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(fsqt::VideoPlayerAdapter::State state READ state NOTIFY statusChanged)
     // Why the video cannot be shown, for the operator; empty when it can.
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
@@ -40,12 +42,16 @@ class VideoPlayerAdapter : public QObject, public footstation::VideoPlayer {
     Q_PROPERTY(bool showsStill READ showsStill NOTIFY showsStillChanged)
 
 public:
+    enum class State { None, Loading, Ready, Missing, Error };
+    Q_ENUM(State)
+
     explicit VideoPlayerAdapter(QObject* parent = nullptr);
     ~VideoPlayerAdapter() override;
 
     QObject* videoOutput() const { return output_; }
     void setVideoOutput(QObject* output);
     QString status() const { return status_; }
+    State state() const;
     QString errorText() const { return errorText_; }
     bool playing() const { return IsPlaying(); }
     double durationMs() const { return DurationMs(); }

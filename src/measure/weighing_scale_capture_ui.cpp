@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/capture_channels.h"
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "core/number_format.h"
@@ -52,9 +51,11 @@ void WeighingScaleCaptureUI::Start() {
 }
 
 void WeighingScaleCaptureUI::OnEnable() {
-    CaptureChannels::On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
-    CaptureChannels::On_Last_Frame.Attach(this, &WeighingScaleCaptureUI::On_Last_Frame);
-    CaptureChannels::On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    // The session's own captures alone (detached from the same one, whatever the link says then).
+    attached_ = &Session();
+    attached_->On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    attached_->On_Last_Frame.Attach(this, &WeighingScaleCaptureUI::On_Last_Frame);
+    attached_->On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
     if (isJilu) HoldCapturePace(true);
 }
 
@@ -62,9 +63,11 @@ void WeighingScaleCaptureUI::OnDisable() {
     // A disabled view runs no fixed steps: nothing to catch up on (and a loop that forgets the
     // component is never left with its hold).
     HoldCapturePace(false);
-    CaptureChannels::On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
-    CaptureChannels::On_Last_Frame.Detach(this, &WeighingScaleCaptureUI::On_Last_Frame);
-    CaptureChannels::On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    if (!attached_) return;
+    attached_->On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    attached_->On_Last_Frame.Detach(this, &WeighingScaleCaptureUI::On_Last_Frame);
+    attached_->On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    attached_ = nullptr;
 }
 
 void WeighingScaleCaptureUI::Update() {
@@ -190,6 +193,15 @@ void WeighingScaleCaptureUI::TakeSamples() {
                                         std::memory_order_relaxed);
 }
 
+std::size_t WeighingScaleCaptureUI::SilenceSteps() const {
+    return plateSilence.Steps(Loop() ? Loop()->fixedDeltaTime : 0.02);
+}
+
+bool WeighingScaleCaptureUI::PlateSilent(bool left) const {
+    const std::size_t f = left ? 0 : 1;
+    return readingsTaken_[f] == 0 || silentSteps_[f] >= SilenceSteps();
+}
+
 void WeighingScaleCaptureUI::TrackSilence(std::size_t sample) {
     for (std::size_t f = 0; f < 2; ++f) {
         const bool silent = silentSteps_[f] > 0 && (f == 0 ? weighingScale1 : weighingScale2);
@@ -206,7 +218,7 @@ void WeighingScaleCaptureUI::TrackSilence(std::size_t sample) {
 void WeighingScaleCaptureUI::CloseSilentSpan(std::size_t foot, std::size_t end) {
     const std::size_t first = *silentFrom_[foot];
     silentFrom_[foot].reset();
-    if (end - first < silentSpanSteps) return;  // a datagram late by a step or two is no silence
+    if (end - first < SilenceSteps()) return;  // a datagram late by a step or two is no silence
     silentSpans.push_back({foot == 1, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)});
     Log::Warning(std::string(foot == 0 ? "the left" : "the right") + " plate sent nothing in samples " +
                  std::to_string(first) + " to " + std::to_string(end - 1) + " of " + captureBaseName);

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "core/component.h"
+#include "core/plate_silence.h"
 #include "core/recording_session.h"
 #include "core/wall_clock.h"
 #include "links/weighing_scale.h"
@@ -86,9 +87,9 @@ public:
     // A zero asks first when both plates together carry at least this load (total units: the
     // threshold of a person on the plates).
     float zeroQuestionLoad = 0.5f;
-    // Fixed steps without a datagram from a plate, during a capture, from which on that span is
-    // kept as silent (25 = half a second, when the screen greys the plate).
-    std::size_t silentSpanSteps = 25;
+    // When a plate counts as silent (the installation's one rule): a capture keeps a span of at
+    // least that many fixed steps without a datagram as silent, and PlateSilent() says so live.
+    PlateSilence plateSilence;
 
     // Zero offsets. Corner offsets in reading units, order top-left, top-right, bottom-left,
     // bottom-right; total offsets in total units.
@@ -120,7 +121,7 @@ public:
     std::vector<WeighingScaleCapture> youjiaoWeighingScaleList;  // right-foot samples
     bool isJilu = false;                                         // samples are being collected
     // Spans of the capture in progress (or the last one) in which a plate sent nothing for at
-    // least silentSpanSteps steps; saved beside its data file (storage/silent_spans.h).
+    // least plateSilence's steps; saved beside its data file (storage/silent_spans.h).
     std::vector<SilentSpan> silentSpans;
     Pressure1 pressure1;  // the recording being assembled; handed to the recorder at the stop
     // The most samples per foot one capture takes: what a data file may hold (24 hours at 50 a
@@ -190,6 +191,13 @@ public:
     // Readings the fixed steps have taken from the left or the right plate (each a datagram whose
     // four readings were applied): what a step took, where the link's count says what arrived.
     std::uint64_t ReadingsTaken(bool left) const { return readingsTaken_[left ? 0 : 1]; }
+    // The session it names its data files in and hears the captures of.
+    RecordingSession& Session() { return session ? *session : ownSession_; }
+    // Whether the plate is silent now: it has taken no datagram for plateSilence's time of fixed
+    // steps, or none at all yet.
+    bool PlateSilent(bool left) const;
+    // plateSilence in this loop's fixed steps.
+    std::size_t SilenceSteps() const;
 
 private:
     struct FootRefs;
@@ -213,8 +221,8 @@ private:
     bool atSampleLimit_ = false;     // the capture holds maxSamples: its samples end there
     bool awaitingStop_ = false;      // the video's last frame has ended the sampling; the stop saves
     FrameLoop* pacedLoop_ = nullptr;  // the loop whose catch-up this capture holds
-    RecordingSession& Session() { return session ? *session : ownSession_; }
     RecordingSession ownSession_;
+    RecordingSession* attached_ = nullptr;  // whose capture channels it listens to while enabled
 };
 
 }  // namespace footstation

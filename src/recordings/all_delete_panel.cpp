@@ -4,22 +4,15 @@
 
 #include "core/log.h"
 #include "recordings/catalogue.h"
-#include "recordings/delete_panel.h"
 #include "recordings/recording_folders.h"
 #include "storage/storage_layout.h"
 #include "recordings/video_list_panel.h"
 
 namespace footstation {
 
-void AllDeletePanel::OnAllOpenBtn() {
-    if (panel) panel->SetVisible(true);
-    lastError.clear();
-    if (errorText) errorText->SetText({});
-}
+void AllDeletePanel::OnAllOpenBtn() { Show(); }
 
-void AllDeletePanel::OnAllCancelBtn() {
-    if (panel) panel->SetVisible(false);
-}
+void AllDeletePanel::OnAllCancelBtn() { Hide(); }
 
 void AllDeletePanel::OnAllDeleteBtn() {
     const std::string R = DataRootText();
@@ -48,7 +41,7 @@ void AllDeletePanel::OnAllDeleteBtn() {
         if (const std::string e = DeleteTrialsOfGoneRecordings(*catalogue, StorageLayout::DataFolder(), StorageLayout::VideoFolder());
             !e.empty())
             errors.Add(e);
-    FinishDeletion(panel, errorText, lastError, errors.text, listPanel);
+    Finish(errors.text);
 }
 
 }  // namespace footstation

@@ -7,25 +7,13 @@
 
 #include <string>
 
-#include "core/component.h"
-#include "platform/scene_object.h"
-#include "platform/widgets.h"
+#include "recordings/delete_panel.h"
 
 namespace footstation {
 
-class Catalogue;
-class VideoListPanel;
-
-class AllDeletePanel : public Component {
+class AllDeletePanel : public DeletionDialog {
 public:
     AllDeletePanel() { name = "AllDeletePanel"; }
-
-    VideoListPanel* listPanel = nullptr;
-    Catalogue* catalogue = nullptr;  // the trials of the deleted recordings go too; may be absent
-    SceneObject* panel = nullptr;  // the dialog itself
-    Text* errorText = nullptr;     // what went wrong in the last deletion ("" when nothing)
-
-    std::string lastError;
 
     void OnAllOpenBtn();
     void OnAllDeleteBtn();

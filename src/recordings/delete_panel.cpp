@@ -12,24 +12,29 @@
 
 namespace footstation {
 
-void FinishDeletion(SceneObject* panel, Text* errorText, std::string& lastError, const std::string& errors,
-                    VideoListPanel* listPanel) {
-    lastError = errors;
-    if (errorText) errorText->SetText(errors);
-    if (errors.empty() && panel) panel->SetVisible(false);
-    if (listPanel) listPanel->Refresh();
-}
-
-void DeletePanel::Open(const std::string& path) {
+void DeletionDialog::Show() {
     if (panel) panel->SetVisible(true);
-    DeletePath = path;
     lastError.clear();
     if (errorText) errorText->SetText({});
 }
 
-void DeletePanel::OnCancelBtn() {
+void DeletionDialog::Hide() {
     if (panel) panel->SetVisible(false);
 }
+
+void DeletionDialog::Finish(const std::string& errors) {
+    lastError = errors;
+    if (errorText) errorText->SetText(errors);
+    if (errors.empty()) Hide();
+    if (listPanel) listPanel->Refresh();
+}
+
+void DeletePanel::Open(const std::string& path) {
+    DeletePath = path;
+    Show();
+}
+
+void DeletePanel::OnCancelBtn() { Hide(); }
 
 void DeletePanel::OnDeleteBtn() {
     const std::string R = DataRootText();
@@ -40,7 +45,7 @@ void DeletePanel::OnDeleteBtn() {
     if (listPanel && !N.empty() && listPanel->RunningRecording() == N) {
         Log::Warning("delete: " + N + " is being recorded; its files are left alone");
         errors.Add(N + " is being recorded: its files are left alone until it is saved.");
-        FinishDeletion(panel, errorText, lastError, errors.text, listPanel);
+        Finish(errors.text);
         return;
     }
     auto remove = [&](const FolderEntry& e, std::string_view logLine) {
@@ -77,7 +82,7 @@ void DeletePanel::OnDeleteBtn() {
     }
     if (catalogue && errors.text.empty())
         if (const std::string e = catalogue->DeleteTrial(N); !e.empty()) errors.Add(e);
-    FinishDeletion(panel, errorText, lastError, errors.text, listPanel);
+    Finish(errors.text);
 }
 
 }  // namespace footstation

@@ -86,13 +86,18 @@ void TrialKeeper::Disarm() {
 }
 
 void TrialKeeper::OnEnable() {
-    MyCapture::On_Start_Capture.Attach(this, &TrialKeeper::On_Start_Capture);
-    MyCapture::On_Stop_Capture.Attach(this, &TrialKeeper::On_Stop_Capture);
+    // The captures of the live measurement's session (its station's), none of another station's.
+    attached_ = session ? session : capture ? &capture->Session() : nullptr;
+    if (!attached_) return;
+    attached_->On_Start_Capture.Attach(this, &TrialKeeper::On_Start_Capture);
+    attached_->On_Stop_Capture.Attach(this, &TrialKeeper::On_Stop_Capture);
 }
 
 void TrialKeeper::OnDisable() {
-    MyCapture::On_Start_Capture.Detach(this, &TrialKeeper::On_Start_Capture);
-    MyCapture::On_Stop_Capture.Detach(this, &TrialKeeper::On_Stop_Capture);
+    if (!attached_) return;
+    attached_->On_Start_Capture.Detach(this, &TrialKeeper::On_Start_Capture);
+    attached_->On_Stop_Capture.Detach(this, &TrialKeeper::On_Stop_Capture);
+    attached_ = nullptr;
 }
 
 void TrialKeeper::On_Start_Capture() {
@@ -143,7 +148,7 @@ void TrialKeeper::BeginTrial() {
 
 void TrialKeeper::NoteSilence(bool atStop) {
     const double dt = Loop() ? Loop()->fixedDeltaTime : 0.02;
-    const auto minSteps = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(silentSpanSeconds / dt)));
+    const std::size_t minSteps = capture->SilenceSteps();
     for (int i = 0; i < 2; ++i) {
         if (!(i == 0 ? capture->weighingScale1 : capture->weighingScale2)) continue;
         // What the step took: a datagram that came after its time is the next step's.

@@ -7,7 +7,8 @@
 //
 // so the review, footctl metrics and the CSV export convert with the calibration the recording was
 // made with, from the data file alone (a recording made without a calibration has no side file). At the stop it completes the trial with its duration and
-// the spans in which a plate sent nothing. Neither the side file nor a log line carries anything
+// the spans in which a plate sent nothing (as long as the live measurement's plateSilence, its
+// one rule of a silent plate). Neither the side file nor a log line carries anything
 // about the subject.
 //
 // Timed trials: with `trialSeconds` above 0 the keeper stops the recording itself (through
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "core/component.h"
+#include "core/recording_session.h"
 #include "core/wall_clock.h"
 #include "measure/plate_calibration.h"
 #include "recordings/catalogue.h"
@@ -56,11 +58,11 @@ public:
     const WallClock* wallClock = nullptr;       // the trial's start; none: the system's clock
     std::function<void()> startRecording;       // starts a recording (the Record control's operation)
     std::function<void()> stopRecording;        // stops it (the Stop control's operation)
+    RecordingSession* session = nullptr;        // whose captures are trials; null: the live measurement's
 
     // Settings.
     double trialSeconds = 0.0;        // a trial's length; 0: until the operator stops
     double steadyStartSeconds = 0.0;  // Arm() waits for this long of standing; 0: starts at once
-    double silentSpanSeconds = 0.1;   // a plate silent this long is noted in the trial
 
     // The next trial: chosen on the picker (kept for the trial after), or the protocol's.
     std::string subjectId;
@@ -105,6 +107,7 @@ private:
     std::string spans_;
     bool stopAsked_ = false;
     ProtocolRun run_;
+    RecordingSession* attached_ = nullptr;  // whose capture channels it listens to while enabled
 };
 
 }  // namespace footstation

@@ -1,5 +1,7 @@
 #include "storage/capture_journal.h"
 
+#include "platform/file_error.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -321,7 +323,7 @@ bool CaptureJournalFile::Create(const std::filesystem::path& path) {
     int error = 0;
     fd_ = OpenExclusive(path, error);
     if (fd_ < 0) {
-        error_ = "cannot create the journal " + PathToUtf8(path) + ": " + Describe(error);
+        error_ = "the journal " + FailedWriteText(FileErrorOfErrno(error), PathToUtf8(path), Describe(error));
         return false;
     }
     SyncFolder(path);
@@ -336,7 +338,7 @@ std::size_t CaptureJournalFile::Write(std::span<const JournalEntry> entries) {
     if (!headerWritten_) {
         const std::string_view magic = CaptureJournalFormat::kMagic;
         if (!WriteAt(fd_, 0, reinterpret_cast<const std::uint8_t*>(magic.data()), magic.size(), done, error)) {
-            error_ = "cannot write the journal " + PathToUtf8(path_) + ": " + Describe(error);
+            error_ = "the journal " + FailedWriteText(FileErrorOfErrno(error), PathToUtf8(path_), Describe(error));
             return 0;
         }
         headerWritten_ = true;
@@ -352,14 +354,14 @@ std::size_t CaptureJournalFile::Write(std::span<const JournalEntry> entries) {
     if (ok)
         error_.clear();
     else
-        error_ = "cannot write the journal " + PathToUtf8(path_) + ": " + Describe(error);
+        error_ = "the journal " + FailedWriteText(FileErrorOfErrno(error), PathToUtf8(path_), Describe(error));
     return complete;
 }
 
 bool CaptureJournalFile::Sync() {
     if (fd_ < 0) return false;
     if (const int error = SyncFd(fd_); error != 0) {
-        error_ = "cannot sync the journal " + PathToUtf8(path_) + ": " + Describe(error);
+        error_ = "the journal " + FailedWriteText(FileErrorOfErrno(error), PathToUtf8(path_), "sync: " + Describe(error));
         return false;
     }
     return true;

@@ -26,6 +26,7 @@
 #include "recordings/trial_keeper.h"
 #include "storage/data_file.h"
 #include "gui_test_support.h"
+#include "support/swaying_recording.h"
 #include "support/run_command.h"
 #include "support/test_support.h"
 
@@ -39,22 +40,9 @@ const char* kOpen = "recording_2024_03_07_10_11_12_123.mp4";
 const char* kClosed = "recording_2024_03_07_10_13_00_000.mp4";
 const char* kOther = "recording_2024_03_07_10_20_00_000.mp4";  // another subject's
 
-// 20 s at 50 samples a second of a person swaying in a slow ellipse; `sway` times as far.
+// 20 s of a person swaying in a slow ellipse; `sway` times as far.
 footstation::Pressure1 Recording(double sway) {
-    footstation::Pressure1 p;
-    for (int k = 0; k < 1000; ++k) {
-        const double t = k * 0.02;
-        footstation::WeighingScaleCapture l, r;
-        l.posX = static_cast<float>(sway * (60.0 * std::sin(t) + 10.0 * std::sin(7 * t)));
-        l.posY = static_cast<float>(sway * 200.0 * std::cos(0.7 * t));
-        l.sum = static_cast<float>(34.0 + std::sin(0.3 * t));
-        r.posX = static_cast<float>(sway * -40.0 * std::sin(1.3 * t));
-        r.posY = static_cast<float>(sway * 150.0 * std::cos(0.5 * t) + 20.0);
-        r.sum = static_cast<float>(31.0 - std::sin(0.3 * t));
-        p.zuoList.push_back(l);
-        p.youList.push_back(r);
-    }
-    return p;
+    return footstation::test::SwayingRecording({.scale = sway, .leftX = 0.0, .leftY = 0.0, .wobble = 10.0});
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "review/recording_csv.h"
 #include "storage/data_file.h"
 #include "gui_test_support.h"
+#include "support/swaying_recording.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
@@ -32,24 +33,8 @@ using footstation::test::SceneCentre;
 
 const char* kName = "recording_2024_03_07_10_11_12_123.mp4";
 
-// 20 s at 50 samples a second: the person sways in a slow ellipse, the left foot lifted for the
-// first second.
-footstation::Pressure1 Recording() {
-    footstation::Pressure1 p;
-    for (int k = 0; k < 1000; ++k) {
-        const double t = k * 0.02;
-        footstation::WeighingScaleCapture l, r;
-        l.posX = static_cast<float>(60.0 * std::sin(t) + 10.0);
-        l.posY = static_cast<float>(200.0 * std::cos(0.7 * t) - 30.0);
-        l.sum = k < 50 ? 0.0f : static_cast<float>(34.0 + std::sin(0.3 * t));
-        r.posX = static_cast<float>(-40.0 * std::sin(1.3 * t));
-        r.posY = static_cast<float>(150.0 * std::cos(0.5 * t) + 20.0);
-        r.sum = static_cast<float>(31.0 - std::sin(0.3 * t));
-        p.zuoList.push_back(l);
-        p.youList.push_back(r);
-    }
-    return p;
-}
+// 20 s of a person swaying in a slow ellipse, the left foot lifted for the first second.
+footstation::Pressure1 Recording() { return footstation::test::SwayingRecording({.leftLifted = 50}); }
 
 }  // namespace
 

@@ -95,7 +95,7 @@ void TrialsTest::theCalibrationDialogWalksEachPlateThroughBothSteps() {
     const std::string empty = footstation::test::PlateDatagram(10, 10, 10, 10);    // 4 units
     const std::string loaded = footstation::test::PlateDatagram(510, 510, 510, 510);  // 204 units
     QCOMPARE(Text("calibrationFlag"), QStringLiteral("Plates not calibrated: loads in units"));
-    QVERIFY(Text("leftLoad").endsWith(QStringLiteral(" units")));
+    QCOMPARE(Text("leftLoad"), QStringLiteral("Left   –"));  // no plate sends yet: never a frozen value
     QVERIFY(!Object("calibrationDialog")->isVisible());
     ClickAndFrame(Object("calibrateButton"));
     QVERIFY(Object("calibrationDialog")->isVisible());

@@ -14,7 +14,6 @@
 #include "links/udp_manager.h"
 #include "measure/headless_live_scene.h"
 #include "measure/mat_recorder.h"
-#include "recordings/my_capture.h"
 #include "recordings/utility.h"
 #include "storage/mat_frames.h"
 #include "support/storage_scope.h"
@@ -77,7 +76,7 @@ TEST(MatRecorder, KeepsEveryFrameOfTheRecordingWithItsTimeFromTheFirstSample) {
     driver.RunFrames(5, 0.01);
     Utility::GetPath(scene.session, ".mp4");
     const std::string base = scene.session.baseName;
-    MyCapture::On_Start_Capture.Raise();
+    scene.session.On_Start_Capture.Raise();
     send(1, 2);  // before the first sample, within its step
     driver.RunFrames(1, 0.01);
     int number = 3;
@@ -87,7 +86,7 @@ TEST(MatRecorder, KeepsEveryFrameOfTheRecordingWithItsTimeFromTheFirstSample) {
         send((i + 1) % 2, number++);
     }
     driver.RunFrames(1, 0.01);
-    MyCapture::On_Stop_Capture.Raise();
+    scene.session.On_Stop_Capture.Raise();
     driver.RunFrames(1, 0.01);
     send(0, 99);  // after the recording
     driver.RunFrames(3, 0.01);

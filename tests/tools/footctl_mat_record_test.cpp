@@ -30,9 +30,9 @@ struct MatRecording : test::FootctlChild {
         if (!FootctlChild::Start({"record", "--left-port", "0", "--right-port", "0", "--mat-port", "0", "--mat2-port", "0",
                                   "--bind", "127.0.0.1", "--duration", duration, "--data-root", root.string()}))
             return false;
-        const auto at = output.find("receiving the mats on ports ");
+        const auto at = output.find("receiving the mats at ports ");
         return at != std::string::npos &&
-               std::sscanf(output.c_str() + at, "receiving the mats on ports %d (left) and %d (right)", &leftMat, &rightMat) == 2;
+               std::sscanf(output.c_str() + at, "receiving the mats at ports %d (left) and %d (right)", &leftMat, &rightMat) == 2;
     }
 };
 

@@ -61,9 +61,12 @@ std::pair<WeighingScaleCapture, WeighingScaleCapture> EngineSamples() {
 
 // footctl record started with its standard error on a pipe, so the test has its pid and ports.
 struct RecordingChild : test::FootctlChild {
-    bool Start(const stdfs::path& root, const char* duration) {
-        return FootctlChild::Start({"record", "--left-port", "0", "--right-port", "0", "--bind", "127.0.0.1",
-                                    "--duration", duration, "--data-root", root.string()});
+    // `silentPlates`: no plate will send (it records at once, --allow-silent-plate).
+    bool Start(const stdfs::path& root, const char* duration, bool silentPlates = false) {
+        std::vector<std::string> args{"record",     "--left-port", "0",    "--right-port", "0",        "--bind",
+                                      "127.0.0.1", "--duration",  duration, "--data-root", root.string()};
+        if (silentPlates) args.push_back("--allow-silent-plate");
+        return FootctlChild::Start(args);
     }
 };
 
@@ -127,7 +130,7 @@ TEST(FootctlRecover, ARecordingKilledAtRandomMomentsIsRecoveredToTheSecondBefore
             EXPECT_EQ(recover.output, empty ? "" : file.string() + "\n");
         } else {
             RecordingChild next;
-            ASSERT_TRUE(next.Start(root.path(), "0.1")) << next.output;
+            ASSERT_TRUE(next.Start(root.path(), "0.1", true)) << next.output;
             EXPECT_EQ(next.Wait(), 0) << next.output;
             EXPECT_NE(next.output.find(empty ? "neither samples nor video frames" : "recovered "), std::string::npos)
                 << next.output;

@@ -16,7 +16,7 @@
 namespace footctl {
 namespace {
 
-const char* kUsage =
+const char* kUsageHead =
     "usage: footctl calibrate --plate left|right (--empty | --mass KG) [--left-port P] [--right-port P]\n"
     "                         [--bind ADDRESS] [--accept NETS] [--left-sender A] [--right-sender A]\n"
     "                         [--seconds S] [--data-root DIR]\n"
@@ -32,9 +32,8 @@ const char* kUsage =
     "  --empty             take the empty plate's reading\n"
     "  --mass KG           take the reading with KG kilograms on the plate and store the factor\n"
     "  --seconds S         how long a reading averages (default 2)\n"
-    "  --left-port P, --right-port P, --bind, --accept, --left-sender, --right-sender\n"
-    "                      the plates' links, as for footctl record\n"
-    "  --data-root DIR     data root (default: the station's)\n"
+    ;
+const char* kUsageTail =
     "\n"
     "Exit status: 0 when the reading was taken (and the factor stored), 1 when it was refused or\n"
     "could not be stored, 2 for a usage error.";
@@ -45,7 +44,7 @@ const CommandRegistration registration(MakeCommand());
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("calibrate");
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
-    valueOptions.insert(valueOptions.end(), {"plate", "mass", "seconds", "left-port", "right-port", "data-root"});
+    valueOptions.insert(valueOptions.end(), {"plate", "mass", "seconds", "data-root"});
     Options o(args, valueOptions, {"empty"});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
@@ -55,14 +54,15 @@ int Run(const std::vector<std::string>& args) {
     const double mass = o.Number("mass", 0.0);
     footstation::CalibrationSettings settings;
     settings.steadySeconds = o.Number("seconds", settings.steadySeconds);
-    const int leftPort = o.Port("left-port", 1010);
-    const int rightPort = o.Port("right-port", 1012);
     if (!o.ok()) return UsageError(self, o.error());
+    footstation::Installation installation;
+    std::vector<std::string_view> installationOptions = LiveMeasurement::kInstallationOptions;
+    installationOptions.push_back("data-root");
+    if (const auto error = ReadInstallation(o, installationOptions, installation)) return UsageError(self, *error);
     if (o.Has("mass") && !(mass > 0)) return UsageError(self, "--mass takes kilograms above 0");
     if (!(settings.steadySeconds > 0 && settings.steadySeconds <= 60))
         return UsageError(self, "--seconds takes a number above 0, at most 60");
 
-    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
     const std::filesystem::path root = footstation::StorageLayout::DataRoot();
     if (root.empty()) {
         std::fprintf(stderr, "footctl calibrate: there is no data root; give one with --data-root\n");
@@ -77,7 +77,7 @@ int Run(const std::vector<std::string>& args) {
     }
 
     LiveMeasurement live;
-    if (!live.Open("calibrate", leftPort, rightPort, o)) return 1;
+    if (!live.Open("calibrate", installation, o)) return 1;
     footstation::PlateTotalSampler sampler;
     sampler.settings = settings;
     sampler.engine = &live.ui;
@@ -132,7 +132,10 @@ int Run(const std::vector<std::string>& args) {
     return 0;
 }
 
-Command MakeCommand() { return {"calibrate", "calibrate a plate with a known mass", kUsage, Run}; }
+Command MakeCommand() {
+    return {"calibrate", "calibrate a plate with a known mass",
+            kUsageHead + LiveMeasurement::LinkUsage() + footstation::InstallationUsage({"data-root"}) + kUsageTail, Run};
+}
 
 }  // namespace
 }  // namespace footctl

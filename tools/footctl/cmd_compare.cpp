@@ -18,7 +18,7 @@ const std::string kUsage = std::string(
                                "(null in JSON) where A's measure is 0 or absent, or B's is absent. The span and the\n"
                                "plate options apply to both recordings.\n"
                                "\n") +
-                           kSpanOptionsUsage + kPlateOptionsUsage +
+                           kSpanOptionsUsage + PlateOptionsUsage() +
                            "  --json               print one JSON object: {\"a\":{…},\"b\":{…},\"ratio\":{\"left\":{…},\n"
                            "                       \"right\":{…},\"combined\":{…}}}, a and b as footctl metrics --json\n"
                            "\n"

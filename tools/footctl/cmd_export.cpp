@@ -27,7 +27,7 @@ const std::string kUsage =
         "\n"
         "  --out CSV            write into this new file (an existing file is never replaced);\n"
         "                       without it the CSV goes to standard output\n") +
-    kPlateOptionsUsage +
+    PlateOptionsUsage() +
     "\n"
     "Exit status: 0 when the CSV was written, 1 when the data file cannot be read or the CSV file\n"
     "cannot be written (it exists already, say), 2 for a usage error.";

@@ -16,7 +16,7 @@
 namespace footctl {
 namespace {
 
-const char* kUsage =
+const std::string kUsage = std::string() +
     "usage: footctl recover [--data-root DIR]\n"
     "\n"
     "While a recording runs, its samples are journalled in the data folder (<name>.journal beside\n"
@@ -31,8 +31,7 @@ const char* kUsage =
     "<name>-2.txt. A journal that a running recording is still writing is left alone. The\n"
     "recording's video is left as it is; it pairs with the recovered data file by name. The station\n"
     "and footctl record do the same when they start.\n"
-    "\n"
-    "  --data-root DIR   data root (default: the station's)\n"
+    "\n" + footstation::InstallationUsage({"data-root"}) +
     "\n"
     "Exit status: 0 when every journal was recovered (or there was none), 1 when one could not be,\n"
     "2 for a usage error.";
@@ -45,7 +44,8 @@ int Run(const std::vector<std::string>& args) {
     Options o(args, {"data-root"}, {});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
-    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
+    footstation::Installation installation;
+    if (const auto error = ReadInstallation(o, {"data-root"}, installation)) return UsageError(self, *error);
     if (footstation::StorageLayout::DataFolder().empty()) {
         std::fprintf(stderr, "footctl recover: there is no data root; give one with --data-root\n");
         return 1;

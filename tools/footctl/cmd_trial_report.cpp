@@ -37,7 +37,7 @@ const std::string kUsage =
         "  --out REPORT.pdf     the new PDF file (an existing file is never replaced)\n"
         "  --png                also the first page as REPORT.png (150 dots per inch)\n"
         "  --compare FILE2      a second recording to compare with\n") +
-    kSpanOptionsUsage + kPlateOptionsUsage +
+    kSpanOptionsUsage + PlateOptionsUsage() +
     "  --subject, --condition, --compare-subject, --compare-condition TEXT\n"
     "                       who stood and how (eyes open, eyes closed, …), for FILE and FILE2\n"
     "  --calibration TEXT   the plate calibration to print in place of the recording's own\n"
@@ -66,7 +66,8 @@ int Run(const std::vector<std::string>& args) {
         if (const int code = ReadRecordingFile(self, *second, in.front().geometry, in.emplace_back())) return code;
     }
 
-    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
+    footstation::Installation installation;
+    if (const auto error = ReadInstallation(o, {"data-root"}, installation)) return UsageError(self, *error);
     const std::unique_ptr<footstation::Catalogue> catalogue = OpenExistingCatalogue("report");
 
     std::vector<footstation::RecordingMeasures> prepared;

@@ -13,7 +13,7 @@
 namespace footctl {
 namespace {
 
-const char* kUsage =
+const std::string kUsage = std::string() +
     "usage: footctl trials [--data-root DIR] [--subject ID] [--search TEXT] [--json]\n"
     "\n"
     "Lists the trials of the data root's catalogue (catalogue.db), newest first: each recording's\n"
@@ -25,7 +25,7 @@ const char* kUsage =
     "  --search TEXT    only the trials of subjects whose ID or name holds TEXT (any letter case)\n"
     "  --json           print a JSON list of {\"recording\",\"subject\",\"vision\",\"surface\",\"stance\",\n"
     "                   \"note\",\"start\",\"durationS\",\"calibrated\"}\n"
-    "  --data-root DIR  data root (default: the station's)\n"
+    + footstation::InstallationUsage({"data-root"}) +
     "\n"
     "Exit status: 0 when listed, 1 when the catalogue cannot be opened, 2 for a usage error.";
 
@@ -37,7 +37,8 @@ int Run(const std::vector<std::string>& args) {
     Options o(args, {"data-root", "subject", "search"}, {"json"});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
-    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
+    footstation::Installation installation;
+    if (const auto error = ReadInstallation(o, {"data-root"}, installation)) return UsageError(self, *error);
     const std::unique_ptr<footstation::Catalogue> catalogue = OpenCatalogue("trials");
     if (!catalogue) return 1;
     const std::vector<footstation::Trial> trials = catalogue->Trials({o.ValueOr("subject", ""), o.ValueOr("search", "")});

@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "footctl/command.h"
+#include "storage/storage_layout.h"
 
 namespace footctl {
 
@@ -81,13 +82,15 @@ double Options::Number(const std::string& name, double fallback) {
     return fallback;
 }
 
-int Options::Port(const std::string& name, int fallback) {
-    const double d = Number(name, fallback);
-    if (d < 0 || d > 65535 || d != static_cast<int>(d)) {
-        if (error_.empty()) error_ = "--" + name + " takes a UDP port (0 to 65535)";
-        return fallback;
+std::optional<std::string> ReadInstallation(const Options& options, const std::vector<std::string_view>& names,
+                                            footstation::Installation& into) {
+    for (std::string_view name : names) {
+        const auto value = options.Value(std::string(name));
+        if (!value) continue;
+        if (auto error = footstation::ReadInstallationOption(name, *value, into)) return error;
     }
-    return static_cast<int>(d);
+    if (!into.dataRoot.empty()) footstation::StorageLayout::SetDataRootSetting(into.dataRoot);
+    return std::nullopt;
 }
 
 int UsageError(const Command& command, const std::string& message) {

@@ -68,6 +68,7 @@ void CompleteCutOffTrials(const std::string& command) {
 TrialRecording::TrialRecording(LiveMeasurement& l, std::string subjectId, footstation::TrialCondition condition) : live(l) {
     catalogue = OpenCatalogue("record");
     keeper.capture = &live.ui;
+    keeper.session = &live.session;
     keeper.catalogue = catalogue.get();
     keeper.subjectId = std::move(subjectId);
     keeper.condition = std::move(condition);
