@@ -352,11 +352,13 @@ C3dRead ReadC3d(std::string_view data) {
     std::vector<Pending> parameters;
     std::size_t at = paramStart + 4;
     for (int guard = 0; guard < 100000; ++guard) {
-        if (!b.Has(at, 2)) break;
-        const int nameLength = std::abs(static_cast<int>(b.I8(at)));
+        const int nameLength = b.Has(at, 1) ? std::abs(static_cast<int>(b.I8(at))) : -1;
         if (nameLength == 0) break;
+        if (nameLength < 0 || !b.Has(at + 2, static_cast<std::size_t>(nameLength) + 2)) {
+            result.error = "damaged C3D file: the parameter section is cut off";
+            return result;
+        }
         const int id = b.I8(at + 1);
-        if (!b.Has(at + 2, static_cast<std::size_t>(nameLength) + 2)) break;
         const std::string name = Upper(std::string(b.Text(at + 2, static_cast<std::size_t>(nameLength))));
         const std::size_t offsetAt = at + 2 + static_cast<std::size_t>(nameLength);
         const int offset = b.U16(offsetAt);
