@@ -34,10 +34,7 @@ BalanceMeasuresObject::BalanceMeasuresObject(QObject* parent) : QObject(parent) 
 void BalanceMeasuresObject::classBegin() {
     // The installation's geometry as the default; settings written in the scene come after this.
     if (Station* s = Station::Of(qmlEngine(this))) {
-        const InstallationSettings& i = s->installation().settings();
-        geometry_.plateWidthCm = i.plateWidthCm;
-        geometry_.plateLengthCm = i.plateLengthCm;
-        geometry_.plateDistanceCm = i.plateDistanceCm;
+        geometry_ = s->installation().settings().Plates();
         emit geometryChanged();
     }
 }

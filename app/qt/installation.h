@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "review/plate_geometry.h"
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -47,6 +49,13 @@ struct InstallationSettings {
     double plateWidthCm = 16.0;
     double plateLengthCm = 30.0;
     double plateDistanceCm = 20.0;
+    footstation::PlateGeometry Plates() const {
+        footstation::PlateGeometry g;
+        g.plateWidthCm = plateWidthCm;
+        g.plateLengthCm = plateLengthCm;
+        g.plateDistanceCm = plateDistanceCm;
+        return g;
+    }
 };
 
 class Installation : public QObject {

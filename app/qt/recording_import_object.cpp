@@ -25,12 +25,7 @@ struct Outcome {
 }  // namespace
 
 void RecordingImportObject::classBegin() {
-    if (Station* s = Station::Of(qmlEngine(this))) {
-        const InstallationSettings& i = s->installation().settings();
-        geometry_.plateWidthCm = i.plateWidthCm;
-        geometry_.plateLengthCm = i.plateLengthCm;
-        geometry_.plateDistanceCm = i.plateDistanceCm;
-    }
+    if (Station* s = Station::Of(qmlEngine(this))) geometry_ = s->installation().settings().Plates();
 }
 
 bool RecordingImportObject::importFile(const QUrl& file) {
