@@ -50,10 +50,19 @@ void PutF32At(std::string& out, std::size_t at, float v) {
     for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
+// The values of a parameter of these dimensions; past 2^40 (more than any file holds) 2^40.
 std::size_t ValueCount(const std::vector<int>& dims) {
+    constexpr std::size_t kMost = std::size_t{1} << 40;
     std::size_t n = 1;
-    for (const int d : dims) n *= static_cast<std::size_t>(std::max(d, 0));
+    for (const int d : dims) n = std::min(kMost, n * static_cast<std::size_t>(std::clamp(d, 0, 255)));
     return n;
+}
+
+// A count or block number read from a parameter (any type, so any number): 0 when it is not a
+// number at least 0, at most `most`.
+std::size_t Count(double v, std::size_t most) {
+    if (!(v >= 0.0)) return 0;
+    return v >= static_cast<double>(most) ? most : static_cast<std::size_t>(v);
 }
 
 void PutParameterData(std::string& out, const C3dParameter& p) {
@@ -235,7 +244,8 @@ std::string WriteC3d(const C3dFile& source) {
     C3dFile file = source;
     const std::size_t frames = file.frames;
     const double rate = file.pointRate;
-    file.Set("POINT", C3dParameter::Ints("USED", {static_cast<double>(file.points)}));
+    file.points = 0;  // analog channels only: a file read with 3D points is written without them
+    file.Set("POINT", C3dParameter::Ints("USED", {0.0}));
     file.Set("POINT", C3dParameter::Floats("SCALE", {-1.0}));
     file.Set("POINT", C3dParameter::Floats("RATE", {rate}));
     file.Set("POINT", C3dParameter::Ints("DATA_START", {0}));  // filled in below
@@ -253,7 +263,7 @@ std::string WriteC3d(const C3dFile& source) {
         return v;
     };
     file.Set("TRIAL", C3dParameter::Ints("ACTUAL_START_FIELD", asSigned(words(1))));
-    file.Set("TRIAL", C3dParameter::Ints("ACTUAL_END_FIELD", asSigned(words(std::max<std::size_t>(frames, 1)))));
+    file.Set("TRIAL", C3dParameter::Ints("ACTUAL_END_FIELD", asSigned(words(frames))));
 
     // The parameter section.
     std::string params;
@@ -272,7 +282,7 @@ std::string WriteC3d(const C3dFile& source) {
         for (const C3dParameter& p : g.parameters) {
             const std::size_t start = params.size();
             PutEntry(params, p.name, id, p.description, &p, ++written == entries);
-            if (g.name == "POINT" && p.name == "DATA_START") dataStartAt = start + 2 + p.name.size() + 2 + 2;
+            if (g.name == "POINT" && p.name == "DATA_START" && dataStartAt == 0) dataStartAt = start + 2 + p.name.size() + 2 + 2;
         }
     }
     params.resize((params.size() + kBlock - 1) / kBlock * kBlock, '\0');
@@ -287,7 +297,7 @@ std::string WriteC3d(const C3dFile& source) {
     PutI16At(out, 2, static_cast<int>(file.points));
     PutI16At(out, 4, static_cast<int>(file.analogChannels * file.analogPerFrame));
     PutI16At(out, 6, 1);
-    PutI16At(out, 8, static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(frames, 1), 65535)));
+    PutI16At(out, 8, static_cast<int>(std::min<std::size_t>(frames, 65535)));  // 0 after the first: no frames
     PutI16At(out, 10, 0);
     PutF32At(out, 12, -1.0f);
     PutI16At(out, 16, static_cast<int>(dataStartBlock));
@@ -420,10 +430,17 @@ C3dRead ReadC3d(std::string_view data) {
         if (at >= paramEnd) break;
     }
     std::sort(groups.begin(), groups.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    // A name given twice (a group or a parameter in it) counts once, as its first.
     for (auto& [id, g] : groups) {
+        C3dGroup* into = nullptr;
+        for (C3dGroup& known : file.groups)
+            if (known.name == g.name) into = &known;
+        if (!into) {
+            file.groups.push_back(std::move(g));
+            into = &file.groups.back();
+        }
         for (Pending& p : parameters)
-            if (p.id == id) g.parameters.push_back(std::move(p.p));
-        file.groups.push_back(std::move(g));
+            if (p.id == id && !into->Find(p.p.name)) into->parameters.push_back(std::move(p.p));
     }
 
     // The header's counts, the parameters' where they say more.
@@ -435,13 +452,16 @@ C3dRead ReadC3d(std::string_view data) {
     std::size_t dataStartBlock = b.U16(16);
     file.analogPerFrame = std::max<std::size_t>(1, b.U16(18));
     file.pointRate = b.F32(20);
-    if (const auto used = file.Number("POINT", "USED")) file.points = static_cast<std::size_t>(std::max(0.0, *used));
-    if (const auto start = file.Number("POINT", "DATA_START"); start && *start > 0) dataStartBlock = static_cast<std::uint16_t>(*start);
-    if (const auto r = file.Number("POINT", "RATE"); r && *r > 0) file.pointRate = *r;
+    if (const auto used = file.Number("POINT", "USED")) file.points = Count(*used, 65535);
+    if (const auto start = file.Number("POINT", "DATA_START"); start && *start >= 1) dataStartBlock = Count(*start, 65535);
+    if (const auto r = file.Number("POINT", "RATE"); r && *r > 0 && std::isfinite(*r)) file.pointRate = *r;
+    if (!std::isfinite(file.pointRate) || file.pointRate < 0) file.pointRate = 0;
     file.analogChannels = file.analogPerFrame ? perFrameMeasurements / file.analogPerFrame : 0;
-    if (const auto used = file.Number("ANALOG", "USED")) file.analogChannels = static_cast<std::size_t>(std::max(0.0, *used));
-    if (const auto r = file.Number("ANALOG", "RATE"); r && *r > 0 && file.pointRate > 0)
-        file.analogPerFrame = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(*r / file.pointRate)));
+    if (const auto used = file.Number("ANALOG", "USED")) file.analogChannels = Count(*used, 65535);
+    if (const auto r = file.Number("ANALOG", "RATE"); r && *r > 0 && file.pointRate > 0) {
+        const double ratio = std::round(*r / file.pointRate);
+        if (ratio >= 1 && ratio <= 65535) file.analogPerFrame = static_cast<std::size_t>(ratio);
+    }
 
     const bool floating = scale < 0.0f;
     const std::size_t valueSize = floating ? 4 : 2;
@@ -455,18 +475,20 @@ C3dRead ReadC3d(std::string_view data) {
     std::size_t frames = lastFrame >= firstFrame ? lastFrame - firstFrame + 1 : 0;
     const std::vector<double> end = file.Numbers("TRIAL", "ACTUAL_END_FIELD");
     const std::vector<double> start = file.Numbers("TRIAL", "ACTUAL_START_FIELD");
+    // Two 16-bit words, each stored signed and meant unsigned.
     const auto word32 = [](const std::vector<double>& w) {
-        return static_cast<std::size_t>(static_cast<std::uint16_t>(static_cast<int>(w[0]))) |
-               static_cast<std::size_t>(static_cast<std::uint16_t>(static_cast<int>(w[1]))) << 16;
+        const auto word = [](double v) { return v < 0 && v >= -32768 ? Count(v + 65536, 65535) : Count(v, 65535); };
+        return word(w[0]) | word(w[1]) << 16;
     };
     if (end.size() >= 2 && start.size() >= 2 && word32(end) >= word32(start)) {
         frames = word32(end) - word32(start) + 1;
     } else if (const auto n = file.Number("POINT", "FRAMES"); n && *n > static_cast<double>(frames)) {
-        frames = static_cast<std::size_t>(*n);
+        frames = Count(*n, std::size_t{1} << 40);
     } else if (lastFrame == 65535 || (n && *n == -1)) {
         frames = available;  // a long file without its length: as many frames as it holds
     }
-    if (frames > available) {
+    if (frameSize == 0) frames = std::min(frames, std::size_t{1} << 32);  // frames with nothing in them
+    if (frames > available && frameSize != 0) {
         result.error = "damaged C3D file: it says " + std::to_string(frames) + " frames and holds " +
                        std::to_string(available);
         return result;

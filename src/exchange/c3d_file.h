@@ -71,7 +71,8 @@ struct C3dFile {
 // The file's bytes: Intel byte order, floating-point analog data. The writer fills in the
 // header's counts and the parameters the format needs for them (POINT:USED, SCALE, RATE,
 // DATA_START, FRAMES; ANALOG:USED, RATE; TRIAL:ACTUAL_START_FIELD and ACTUAL_END_FIELD) from the
-// fields above; every other parameter is written as given.
+// fields above; every other parameter is written as given. `points` is not written: the file has
+// none.
 std::string WriteC3d(const C3dFile& file);
 
 struct C3dRead {

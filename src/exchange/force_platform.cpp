@@ -27,7 +27,8 @@ double MetresPerPointUnit(const C3dFile& file) {
 ForcePlatformsRead ReadForcePlatforms(const C3dFile& file) {
     ForcePlatformsRead out;
     out.rateHz = file.pointRate * static_cast<double>(file.analogPerFrame);
-    const std::size_t used = static_cast<std::size_t>(std::max(0.0, file.Number("FORCE_PLATFORM", "USED").value_or(0.0)));
+    const double declared = file.Number("FORCE_PLATFORM", "USED").value_or(0.0);
+    const std::size_t used = declared >= 1 && declared <= 255 ? static_cast<std::size_t>(declared) : 0;
     if (used == 0) {
         out.error = "the C3D file has no force platform (FORCE_PLATFORM:USED is 0 or missing)";
         return out;
@@ -38,7 +39,8 @@ ForcePlatformsRead ReadForcePlatforms(const C3dFile& file) {
     const C3dParameter* channel = file.Find("FORCE_PLATFORM", "CHANNEL");
     const C3dParameter* cal = file.Find("FORCE_PLATFORM", "CAL_MATRIX");
     if (types.size() < used || corners.size() < 12 * used || origins.size() < 3 * used || !channel ||
-        channel->dims.size() < 2 || static_cast<std::size_t>(channel->dims[1]) < used) {
+        channel->dims.size() < 2 || static_cast<std::size_t>(channel->dims[1]) < used ||
+        channel->numbers.size() < static_cast<std::size_t>(channel->dims[0]) * used) {
         out.error = "the C3D file's FORCE_PLATFORM group lacks TYPE, CORNERS, ORIGIN or CHANNEL for its " +
                     std::to_string(used) + " platform(s)";
         return out;
@@ -49,7 +51,7 @@ ForcePlatformsRead ReadForcePlatforms(const C3dFile& file) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (std::size_t p = 0; p < used; ++p) {
         PlatformSamples platform;
-        platform.type = static_cast<int>(types[p]);
+        platform.type = types[p] >= -1000 && types[p] <= 1000 ? static_cast<int>(types[p]) : -1;
         const std::size_t wanted = platform.type == 3 ? 8 : 6;
         if (platform.type != 2 && platform.type != 3 && platform.type != 4) {
             out.error = "force platform " + std::to_string(p + 1) + " is of type " + std::to_string(platform.type) +
@@ -60,7 +62,7 @@ ForcePlatformsRead ReadForcePlatforms(const C3dFile& file) {
         std::vector<std::size_t> ch;
         for (std::size_t k = 0; k < wanted; ++k) {
             const double c = k < perPlatform ? channel->numbers[p * perPlatform + k] : 0.0;
-            if (c < 1 || static_cast<std::size_t>(c) > file.analogChannels) {
+            if (!(c >= 1 && c <= static_cast<double>(file.analogChannels))) {
                 out.error = "force platform " + std::to_string(p + 1) + "'s channel " + std::to_string(k + 1) +
                             " is not one of the file's analog channels";
                 out.platforms.clear();
@@ -71,7 +73,8 @@ ForcePlatformsRead ReadForcePlatforms(const C3dFile& file) {
         double m[6][6] = {};
         for (int i = 0; i < 6; ++i) m[i][i] = 1.0;
         if (platform.type == 4) {
-            if (!cal || cal->dims.size() < 3 || cal->dims[0] < 6 || cal->dims[1] < 6 || static_cast<std::size_t>(cal->dims[2]) <= p) {
+            if (!cal || cal->dims.size() < 3 || cal->dims[0] < 6 || cal->dims[1] < 6 || static_cast<std::size_t>(cal->dims[2]) <= p ||
+                cal->numbers.size() < static_cast<std::size_t>(cal->dims[0] * cal->dims[1]) * (p + 1)) {
                 out.error = "force platform " + std::to_string(p + 1) + " is of type 4 and the file has no CAL_MATRIX for it";
                 out.platforms.clear();
                 return out;

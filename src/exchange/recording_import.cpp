@@ -92,8 +92,12 @@ ImportedRecording FromTracks(Tracks t, const PlateGeometry& geometry, const Loca
         r.error = "no samples to import";
         return r;
     }
+    if (!std::isfinite(t.time.front())) {
+        r.error = "the time column's first value is not a number";
+        return r;
+    }
     for (std::size_t i = 1; i < rows; ++i)
-        if (!(t.time[i] > t.time[i - 1])) {
+        if (!(t.time[i] > t.time[i - 1]) || !std::isfinite(t.time[i])) {
             r.error = "the time column does not increase at row " + std::to_string(i + 2);
             return r;
         }
@@ -102,11 +106,12 @@ ImportedRecording FromTracks(Tracks t, const PlateGeometry& geometry, const Loca
         if (!t.single) Centre(t.right.x), Centre(t.right.y);
     }
     const double t0 = t.time.front(), end = t.time.back();
-    const std::size_t n = static_cast<std::size_t>(std::floor((end - t0) * 50.0 + 1e-6)) + 1;
-    if (n > 4320000) {
+    const double steps = std::floor((end - t0) * 50.0 + 1e-6);
+    if (!(steps < 4320000)) {
         r.error = "the recording is longer than 24 hours, the longest a station recording holds";
         return r;
     }
+    const std::size_t n = static_cast<std::size_t>(steps) + 1;
     r.samples.zuoList.reserve(n);
     r.samples.youList.reserve(n);
     std::size_t i = 0;

@@ -31,8 +31,8 @@ C3dFile TwoChannels(std::size_t frames) {
 }
 
 TEST(C3dFile, WhatIsWrittenReadsBack) {
-    // 3 frames; 70 000 frames, more than the header's and POINT:FRAMES' 16 bits hold.
-    for (const std::size_t frames : {std::size_t{3}, std::size_t{70000}}) {
+    // None; 3 frames; 70 000 frames, more than the header's and POINT:FRAMES' 16 bits hold.
+    for (const std::size_t frames : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
         const C3dFile written = TwoChannels(frames);
         const std::string bytes = WriteC3d(written);
         ASSERT_EQ(bytes.size() % 512, 0u);

@@ -145,6 +145,8 @@ TEST(RecordingImport, WhatCannotBeMappedIsRefusedWithWhatIsMissing) {
     typeOne.Set("FORCE_PLATFORM", C3dParameter::Floats("CORNERS", std::vector<double>(12, 0.0), {3, 4, 1}));
     typeOne.Set("FORCE_PLATFORM", C3dParameter::Floats("ORIGIN", {0, 0, 0}, {3, 1}));
     typeOne.Set("FORCE_PLATFORM", C3dParameter::Ints("CHANNEL", {1, 1, 1, 1, 1, 1}, {6, 1}));
+    C3dFile textChannels = typeOne;  // CHANNEL as text: no channel numbers
+    textChannels.Set("FORCE_PLATFORM", C3dParameter::Strings("CHANNEL", {"123456"}));
     C3dFile noCorners = typeOne;
     noCorners.groups.back().parameters.erase(noCorners.groups.back().parameters.begin() + 2);
     struct Case {
@@ -156,6 +158,7 @@ TEST(RecordingImport, WhatCannotBeMappedIsRefusedWithWhatIsMissing) {
              Case{"no platform", WriteC3d(noPlatforms), "has no force platform"},
              Case{"type 1", WriteC3d(typeOne), "is of type 1: only types 2, 3 and 4 are read"},
              Case{"no corners", WriteC3d(noCorners), "lacks TYPE, CORNERS, ORIGIN or CHANNEL"},
+             Case{"text channels", WriteC3d(textChannels), "lacks TYPE, CORNERS, ORIGIN or CHANNEL"},
              Case{"no time", "Fz\tCOPx\tCOPy\n1\t2\t3\n", "no time column"},
              Case{"no centre of pressure", "time\tleft_force_z\n0\t300\n", "no centre of pressure"},
              Case{"half a foot", "time\tleft_cop_x\n0\t0.1\n", "no left_cop_y, right_cop_x or right_cop_y"},
