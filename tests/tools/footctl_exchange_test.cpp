@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "exchange/c3d_file.h"
 #include "review/review_fixture.h"
@@ -72,7 +73,10 @@ TEST_F(FootctlExchange, ExportsEachFormatAsANewFile) {
 
     const test::CommandResult mot = Export("--format mot");  // to standard output
     ASSERT_EQ(mot.exitCode, 0) << mot.output;
-    EXPECT_NE(mot.output.find("nRows=100\n"), std::string::npos);
+    const std::vector<std::string> motLines = test::OutputLines(mot.output);  // CR LF from a Windows console program
+    ASSERT_GT(motLines.size(), 3u);
+    EXPECT_EQ(motLines[2], "nRows=100");
+    EXPECT_EQ(motLines.size(), 107u);
 
     for (const std::string bad : {"--format xls", "--format c3d", "--format tsv"}) {
         const test::CommandResult usage = Export(bad);
