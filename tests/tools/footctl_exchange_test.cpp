@@ -52,12 +52,16 @@ TEST_F(FootctlExchange, ExportsEachFormatAsANewFile) {
         EXPECT_FALSE(std::filesystem::exists(c3d));
     }
     Calibrate();
+    // The silent spans kept beside the data file become events.
+    std::ofstream(dir.path() / "recording_2024_03_07_10_11_12_123.mp4.silent", std::ios::binary) << "right 10 20\n";
     const test::CommandResult written = Export("--format c3d --out " + ShellQuote(c3d));
     ASSERT_EQ(written.exitCode, 0) << written.output;
     const std::string bytes = test::ReadFile(c3d);
     const C3dRead read = ReadC3d(bytes);
     ASSERT_TRUE(read.file) << read.error;
     EXPECT_EQ(read.file->frames, 100u);
+    EXPECT_EQ(read.file->Strings("EVENT", "LABELS"), (std::vector<std::string>{"Start", "Stop", "Plate silent", "Plate back"}));
+    EXPECT_EQ(read.file->Numbers("EVENT", "TIMES"), (std::vector<double>{0, 0, 0, 1.98f, 0, 0.2f, 0, 0.4f}));
     // The same again: the file is there, and stays as it is.
     const test::CommandResult again = Export("--format c3d --out " + ShellQuote(c3d));
     EXPECT_EQ(again.exitCode, 1);
