@@ -110,5 +110,37 @@ TEST(C3dFile, ReadsAnotherWritersForcePlatforms) {
     }
 }
 
+TEST(C3dFile, TypeFourPlatformsGoThroughTheirCalibrationMatrix) {
+    // One platform, 400 × 600 mm about the origin, z up; its six channels raw.
+    C3dFile f;
+    f.frames = 2;
+    f.pointRate = 100;
+    f.analogChannels = 6;
+    f.analog = {0, 0, 150, 600, -900, 0, 0, 0, 100, 0, 0, 0};
+    f.Set("FORCE_PLATFORM", C3dParameter::Ints("USED", {1}));
+    f.Set("FORCE_PLATFORM", C3dParameter::Ints("TYPE", {4}));
+    f.Set("FORCE_PLATFORM", C3dParameter::Floats("CORNERS", {200, 300, 0, -200, 300, 0, -200, -300, 0, 200, -300, 0}, {3, 4, 1}));
+    f.Set("FORCE_PLATFORM", C3dParameter::Floats("ORIGIN", {0, 0, -20}, {3, 1}));
+    f.Set("FORCE_PLATFORM", C3dParameter::Ints("CHANNEL", {1, 2, 3, 4, 5, 6}, {6, 1}));
+    // FZ = 2 × its channel, MX = its channel + 0.01 × FZ's: stored column after column.
+    std::vector<double> m(36, 0.0);
+    for (int i = 0; i < 6; ++i) m[static_cast<std::size_t>(i * 6 + i)] = 1;
+    m[2 * 6 + 2] = 2;
+    m[2 * 6 + 3] = 0.01;
+    f.Set("FORCE_PLATFORM", C3dParameter::Floats("CAL_MATRIX", m, {6, 6, 1}));
+    const C3dRead read = ReadC3d(WriteC3d(f));
+    ASSERT_TRUE(read.file) << read.error;
+    const ForcePlatformsRead p = ReadForcePlatforms(*read.file);
+    ASSERT_EQ(p.platforms.size(), 1u) << p.error;
+    EXPECT_DOUBLE_EQ(p.platforms[0].force[0].z, 300.0);
+    EXPECT_NEAR(p.platforms[0].cop[0].x, 0.003, 1e-9);     // −MY / FZ, mm → m
+    EXPECT_NEAR(p.platforms[0].cop[0].y, 0.002005, 1e-9);  // MX / FZ
+    EXPECT_NEAR(p.platforms[0].cop[1].x, 0.0, 1e-12);
+    // Without the matrix a type-4 platform is refused.
+    f.groups.back().parameters.pop_back();
+    const ForcePlatformsRead refused = ReadForcePlatforms(*ReadC3d(WriteC3d(f)).file);
+    EXPECT_NE(refused.error.find("type 4 and the file has no CAL_MATRIX"), std::string::npos) << refused.error;
+}
+
 }  // namespace
 }  // namespace footstation
