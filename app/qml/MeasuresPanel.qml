@@ -3,7 +3,7 @@ import Footstation
 
 // The balance measures of the review's visible span: a table for the left foot, the right foot
 // and both feet, the load split, a stabilogram of the span with its 95 % ellipse, and the CSV
-// export. Embed it with the recording's video file name and the chart's zoom window in percent:
+// export (CSV, C3D, .mot or TSV). Embed it with the recording's video file name and the chart's zoom window in percent:
 //
 //   MeasuresPanel { recording: review.recordingName; spanStart: zoom.start; spanEnd: zoom.end }
 //
@@ -36,12 +36,31 @@ Card {
         return t
     }
 
-    header: StationButton {
-        objectName: "exportButton"
-        text: "Export CSV"
-        primary: false
-        interactable: measures.loaded && !measures.exporting
-        onClicked: measures.exportCsv()
+    // Export: the format picked beside it (C3D and .mot need a calibrated recording: the message
+    // says so), into the data root's export folder.
+    header: Row {
+        spacing: 6
+        Repeater {
+            model: measures.exportFormats
+            StationButton {
+                required property int index
+                required property string modelData
+                objectName: "exportFormat_" + modelData
+                width: 72
+                text: measures.exportFormatLabels[index]
+                primary: false
+                checked: measures.exportFormat === modelData
+                onClicked: measures.exportFormat = modelData
+            }
+        }
+        StationButton {
+            objectName: "exportButton"
+            width: 120
+            text: "Export"
+            primary: false
+            interactable: measures.loaded && !measures.exporting
+            onClicked: measures.exportRecording()
+        }
     }
 
     readonly property var rows: [

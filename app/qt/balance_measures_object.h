@@ -1,6 +1,7 @@
 #pragma once
 // The review's balance measures (QML type BalanceMeasures): the measures of a recording's visible
-// span, recomputed as the span changes, and the export of the recording as CSV.
+// span, recomputed as the span changes, and the export of the recording as CSV, C3D, .mot or TSV
+// (exchange/recording_export.h).
 //
 // The recording comes either by name (`recording`, the bare video file name: its data file is
 // read from the data folder) or from C++ with setRecordingData() (the review's loaded recording).
@@ -13,12 +14,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
 #include "review/balance_measures.h"
+#include "exchange/recording_export.h"
 #include "review/recording_csv.h"
 #include "storage/data_file.h"
 
@@ -48,6 +51,11 @@ class BalanceMeasuresObject : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString exportPath READ exportPath NOTIFY exportChanged)
     Q_PROPERTY(QString exportMessage READ exportMessage NOTIFY exportChanged)
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportChanged)
+    // The format Export writes: "csv" (the default), "c3d", "mot" or "tsv"; another value is ignored.
+    Q_PROPERTY(QString exportFormat READ exportFormat WRITE setExportFormat NOTIFY exportFormatChanged)
+    // The formats offered, by name, and each one's label ("CSV", "C3D", ".mot", "TSV").
+    Q_PROPERTY(QStringList exportFormats READ exportFormats CONSTANT)
+    Q_PROPERTY(QStringList exportFormatLabels READ exportFormatLabels CONSTANT)
 
 public:
     explicit BalanceMeasuresObject(QObject* parent = nullptr);
@@ -92,6 +100,14 @@ public:
     // recording takes about half a second); exportPath and exportMessage say where it went, or
     // why not. False when nothing was started (no recording, or an export still running).
     Q_INVOKABLE bool exportCsv();
+    // The same in `exportFormat`: a C3D or .mot of a recording made without both plates calibrated
+    // is refused, and exportMessage says why.
+    Q_INVOKABLE bool exportRecording();
+
+    QString exportFormat() const { return QString::fromLatin1(footstation::ExportFormatName(format_).data()); }
+    void setExportFormat(const QString& name);
+    QStringList exportFormats() const;
+    QStringList exportFormatLabels() const;
 
     // For the stabilogram: the prepared recording and the measures of the span.
     const footstation::RecordingMeasures& prepared() const { return prepared_; }
@@ -104,12 +120,14 @@ signals:
     void geometryChanged();
     void measuresChanged();
     void exportChanged();
+    void exportFormatChanged();
 
 private:
     void SetGeometry(double& field, double cm);
     void Prepare();  // the recording with the geometry
     void Measure();  // the span
     void SetExport(const QString& path, const QString& message);
+    bool Export(footstation::ExportFormat format);
 
     QString recording_;
     // Shared with an export running on a worker thread.
@@ -119,7 +137,8 @@ private:
     double spanStart_ = 0.0, spanEnd_ = 100.0;
     footstation::PlateGeometry geometry_;
     footstation::RecordingMeasures prepared_;
-    footstation::CsvTrial trial_;  // the recording's trial and calibration: the loads in kg, the export's comments
+    footstation::ExportTrial trial_;  // the recording's trial, calibration and silent spans: the loads in kg, the export's
+    footstation::ExportFormat format_ = footstation::ExportFormat::Csv;
     footstation::BalanceMeasures current_;
     QVariantMap left_, right_, combined_, load_;
     QString exportPath_, exportMessage_;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "review/plate_geometry.h"
 #include "station/installation.h"
 
 class QQmlEngine;
@@ -53,6 +54,13 @@ struct InstallationSettings {
     double plateDistanceCm;
     // When a plate counts as silent (every readout, the recording's silent spans, the trial notes).
     footstation::PlateSilence plateSilence;
+    footstation::PlateGeometry Plates() const {
+        footstation::PlateGeometry g;
+        g.plateWidthCm = plateWidthCm;
+        g.plateLengthCm = plateLengthCm;
+        g.plateDistanceCm = plateDistanceCm;
+        return g;
+    }
 };
 
 class Installation : public QObject {

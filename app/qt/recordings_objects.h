@@ -96,6 +96,9 @@ public:
     // Public operations for the scene's controls.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void openRow(int row);
+    // Opens the recording `name` (its base name) in the review as a row's ▶ does: one without a
+    // video, an imported one, too.
+    Q_INVOKABLE void openRecording(const QString& name);
     Q_INVOKABLE void deleteRow(int row);
     Q_INVOKABLE QString nameAt(int row) const;
     Q_INVOKABLE bool has(const QString& name) const;

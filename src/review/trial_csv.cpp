@@ -11,9 +11,7 @@
 
 namespace footstation {
 
-CsvTrial CsvTrialOf(const std::filesystem::path& path) {
-    CsvTrial csv;
-    csv.calibration = RecordingCalibration(path);
+std::optional<Trial> RecordingTrial(const std::filesystem::path& path) {
     std::optional<Trial> trial;
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     const std::filesystem::path database = SqliteCatalogue::PathIn(path.parent_path().parent_path());
@@ -24,7 +22,16 @@ CsvTrial CsvTrialOf(const std::filesystem::path& path) {
         SqliteCatalogue catalogue(database);
         if (catalogue.ok()) trial = catalogue.FindTrial(name);
     }
+#else
+    (void)path;
 #endif
+    return trial;
+}
+
+CsvTrial CsvTrialOf(const std::filesystem::path& path) {
+    CsvTrial csv;
+    csv.calibration = RecordingCalibration(path);
+    const std::optional<Trial> trial = RecordingTrial(path);
     auto plate = [](const char* side, const std::optional<PlateCalibration>& p) {
         return std::string(side) + (p ? " " + FormatFixed(p->kgPerUnit, 6) + " kg per unit (" + p->date + ")" : " none");
     };

@@ -19,6 +19,7 @@
 #include "qt/balance_measures_object.h"
 #include "qt/stabilogram_item.h"
 #include "qt/station.h"
+#include "exchange/c3d_file.h"
 #include "review/recording_csv.h"
 #include "storage/data_file.h"
 #include "gui_test_support.h"
@@ -47,6 +48,7 @@ private slots:
     void zoomWindowChangesTheSpan();
     void stabilogramDrawsThePathAndItsEllipse();
     void exportWritesCsvBesideTheRecordings();
+    void exportWritesThePickedFormat();
     void missingRecordingSaysWhy();
     void screenGrabsAndRaisedNoQmlWarning();
     void cleanupTestCase();
@@ -203,6 +205,39 @@ void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
     QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
     QVERIFY(std::filesystem::exists(dataRoot_.path() / "export" / (std::filesystem::path(kName).stem().string() + "-2.csv")));
     QVERIFY(measures_->exportPath().endsWith(QStringLiteral("-2.csv")));
+}
+
+void AppMeasuresTest::exportWritesThePickedFormat() {
+    const std::filesystem::path exportFolder = dataRoot_.path() / "export";
+    const std::string stem = std::filesystem::path(kName).stem().string();
+    Click(Item(window_->contentItem(), QStringLiteral("exportFormat_c3d")));
+    QCOMPARE(measures_->exportFormat(), QStringLiteral("c3d"));
+    // Made without a calibration: C3D wants newtons, and the message says so.
+    Click(Object<QQuickItem>("exportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    QVERIFY2(measures_->exportMessage().contains(QStringLiteral("neither plate was calibrated")), qPrintable(measures_->exportMessage()));
+    QVERIFY(!std::filesystem::exists(exportFolder / (stem + ".c3d")));
+
+    // With the calibration beside its data file, the C3D of the shown span.
+    const std::filesystem::path data = dataRoot_.path() / "yalidian" / (std::string(kName) + ".txt");
+    std::ofstream(data.string() + ".meta", std::ios::binary)
+        << R"({"calibration":{"left":{"kgPerUnit":0.1,"date":"2026-12-25T14:50:00"},"right":{"kgPerUnit":0.1,"date":"2026-12-25T14:50:00"}}})";
+    measures_->setRecordingData(footstation::ReadDataFile(data), QString::fromLatin1(kName));
+    Click(Object<QQuickItem>("exportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    QCOMPARE(measures_->exportPath(), QString::fromStdString((exportFolder / (stem + ".c3d")).string()));
+    const footstation::C3dRead read = footstation::ReadC3d(footstation::test::ReadFile(exportFolder / (stem + ".c3d")));
+    QVERIFY2(read.file.has_value(), read.error.c_str());
+    QCOMPARE(read.file->frames, static_cast<std::size_t>(measures_->spanCount()));
+
+    Click(Item(window_->contentItem(), QStringLiteral("exportFormat_tsv")));
+    Click(Object<QQuickItem>("exportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    QVERIFY(std::filesystem::exists(exportFolder / (stem + ".tsv")));
+    QVERIFY(std::filesystem::exists(exportFolder / (stem + ".json")));
+    std::filesystem::remove(data.string() + ".meta");
+    Click(Item(window_->contentItem(), QStringLiteral("exportFormat_csv")));
+    measures_->setRecordingData(footstation::ReadDataFile(data), QString::fromLatin1(kName));
 }
 
 void AppMeasuresTest::missingRecordingSaysWhy() {
