@@ -76,8 +76,8 @@ TEST_F(LinkFixture, QueuesDatagramsInOrderAndLogsShortOnes) {
     EXPECT_TRUE(log.sink().Contains("shorter than 28"));
     auto list = link.weighingScaleQueue.TryTake();
     ASSERT_TRUE(list);
-    EXPECT_EQ((*list)[0].join, "     1");
-    EXPECT_EQ((*list)[3].join, "     4");
+    EXPECT_EQ(list->readings[0], 1);
+    EXPECT_EQ(list->readings[3], 4);
 }
 
 TEST_F(LinkFixture, DropsTheOldestAtTheCap) {
@@ -86,7 +86,7 @@ TEST_F(LinkFixture, DropsTheOldestAtTheCap) {
     ASSERT_TRUE(WaitFor([&] { return link.ReceivedCount() == 60; }));
     EXPECT_EQ(link.weighingScaleQueue.Count(), 50u);
     EXPECT_EQ(link.DroppedCount(), 10u);
-    EXPECT_EQ(link.weighingScaleQueue.TryTake()->at(0).join, "    10");
+    EXPECT_EQ(link.weighingScaleQueue.TryTake()->readings[0], 10);
 }
 
 TEST_F(LinkFixture, DisableEndsAWaitingReceivePromptlyAndTheLinkStaysClosed) {
@@ -181,7 +181,7 @@ TEST(WeighingScale, AnExpectedSenderWithAPortTakesThatSocketAlone) {
     ASSERT_TRUE(WaitFor([&] { return link.ReceivedCount() == 1; }));
     auto list = link.weighingScaleQueue.TryTake();
     ASSERT_TRUE(list);
-    EXPECT_EQ((*list)[0].join, "     1");
+    EXPECT_EQ(list->readings[0], 1);
     EXPECT_EQ(link.weighingScaleQueue.Count(), 0u);
     EXPECT_EQ(link.RejectedSenderCount(), 0u);  // the system dropped the other socket's datagram
 }
