@@ -68,6 +68,11 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     const auto rightSender = sender("right-sender", "right-foot plate");
     const auto matSender = sender("mat-sender", "pressure mat");
     const auto mat2Sender = sender("mat2-sender", "second pressure mat");
+    const QCommandLineOption anyPlateDevice(
+        QStringLiteral("any-plate-device"),
+        QStringLiteral("Take every accepted sender's readings on a plate's port (by default a second device's are refused "
+                       "while the first sends; a new source port from the same address is the same device)."));
+    p.addOption(anyPlateDevice);
     const QCommandLineOption accept(QStringLiteral("accept"),
                                     QStringLiteral("Comma-separated sender networks every link accepts (default %1).").arg(defaultAccept),
                                     QStringLiteral("networks"), defaultAccept);
@@ -185,6 +190,7 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     readSender(rightSender, s.rightPlateSender);
     readSender(matSender, s.matSender);
     readSender(mat2Sender, s.mat2Sender);
+    s.oneDevicePerPlate = !p.isSet(anyPlateDevice);
     s.acceptedSenders = p.value(accept).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (QString& n : s.acceptedSenders) n = n.trimmed();
     try {

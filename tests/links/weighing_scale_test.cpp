@@ -198,5 +198,26 @@ TEST(SenderFilter, MatchesNetworksAndRejectsBadEntries) {
     EXPECT_THROW(SenderFilter({"lan"}), std::invalid_argument);
 }
 
+// One device per plate is known by its address: a new source port is the same device, another
+// address is refused while the first sends; with the lock off every accepted sender is taken.
+TEST(WeighingScale, OneDevicePerPlateByAddressAndTheLockCanBeSwitchedOff) {
+    for (const bool lock : {true, false}) {
+        SCOPED_TRACE(lock ? "lock on" : "lock off");
+        TestFrameDriver driver;
+        WeighingScale link;
+        link.port = 0;
+        link.bindAddress = "127.0.0.1";
+        link.oneDevicePerPlate = lock;
+        driver.loop.Add(link);
+        driver.RunFrames(1);
+        ASSERT_TRUE(link.error.empty()) << link.error;
+        for (int i = 0; i < 5; ++i) LoopbackSender().Send(link.BoundPort(), test::PlateDatagram(i, 0, 0, 0));
+        LoopbackSender(0x7F000002).Send(link.BoundPort(), test::PlateDatagram(9, 0, 0, 0));
+        ASSERT_TRUE(WaitFor([&] { return link.ReceivedCount() + link.RejectedSenderCount() == 6; }));
+        EXPECT_EQ(link.ReceivedCount(), lock ? 5u : 6u);
+        EXPECT_EQ(link.SenderConflict().empty(), !lock) << link.SenderConflict();
+    }
+}
+
 }  // namespace
 }  // namespace footstation

@@ -32,7 +32,8 @@ const char* kUsage =
     "  --empty             take the empty plate's reading\n"
     "  --mass KG           take the reading with KG kilograms on the plate and store the factor\n"
     "  --seconds S         how long a reading averages (default 2)\n"
-    "  --left-port P, --right-port P, --bind, --accept, --left-sender, --right-sender\n"
+    "  --left-port P, --right-port P, --bind, --accept, --left-sender, --right-sender,\n"
+    "  --any-plate-device\n"
     "                      the plates' links, as for footctl record\n"
     "  --data-root DIR     data root (default: the station's)\n"
     "\n"
@@ -46,7 +47,7 @@ int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("calibrate");
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
     valueOptions.insert(valueOptions.end(), {"plate", "mass", "seconds", "left-port", "right-port", "data-root"});
-    Options o(args, valueOptions, {"empty"});
+    Options o(args, valueOptions, {"empty", "any-plate-device"});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     const std::string plate = o.ValueOr("plate", "");

@@ -42,6 +42,8 @@ const char* kUsage =
     "  --left-sender A, --right-sender A, --mat-sender A\n"
     "                      the device's own address (ADDRESS or ADDRESS:PORT): only its\n"
     "                      datagrams are taken, the system drops every other sender's\n"
+    "  --any-plate-device  take every accepted sender's readings on a plate's port (by default a\n"
+    "                      second device's are refused while the first sends)\n"
     "  --mat-port P        also receive the pressure mat on this UDP port (the station's is 1014)\n"
     "                      and add a line a second: the mat's frame rate, its largest cell value\n"
     "                      and the mat datagrams dropped\n"
@@ -84,7 +86,7 @@ int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("monitor");
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
     valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "mat-port", "mat-sender"});
-    Options o(args, valueOptions, {"json"});
+    Options o(args, valueOptions, {"json", "any-plate-device"});
     if (!o.ok()) return UsageError(self, o.error());
     const int leftPort = o.Port("left-port", 1010);
     const int rightPort = o.Port("right-port", 1012);

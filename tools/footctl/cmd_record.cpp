@@ -30,7 +30,7 @@ namespace {
 
 const char* kUsage =
     "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
-    "                      [--accept NETS] [--left-sender A] [--right-sender A] [--data-root DIR]\n"
+    "                      [--accept NETS] [--left-sender A] [--right-sender A] [--any-plate-device] [--data-root DIR]\n"
     "                      [--video [--camera test-pattern] [--camera-size WxH]]\n"
     "                      [--subject ID] [--vision open|closed] [--surface firm|foam] [--stance TEXT]\n"
     "                      [--note TEXT]\n"
@@ -54,6 +54,9 @@ const char* kUsage =
     "  --left-sender A, --right-sender A\n"
     "                      the plate's own address (ADDRESS or ADDRESS:PORT): only its datagrams\n"
     "                      are taken, the system drops every other sender's\n"
+    "  --any-plate-device  take every accepted sender's readings on a plate's port (by default a\n"
+    "                      second device's are refused while the first sends; a new source port\n"
+    "                      from the same address is the same device)\n"
     "  --data-root DIR     data root (default: the station's, $XDG_DATA_HOME/footstation or\n"
     "                      ~/.local/share/footstation on Linux)\n"
     "  --video             record the video too, as the station does: the test-pattern camera into\n"
@@ -79,7 +82,7 @@ int Run(const std::vector<std::string>& args) {
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
     valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "data-root", "camera", "camera-size"});
     valueOptions.insert(valueOptions.end(), kTrialOptions.begin(), kTrialOptions.end());
-    Options o(args, valueOptions, {"video"});
+    Options o(args, valueOptions, {"video", "any-plate-device"});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     const int leftPort = o.Port("left-port", 1010);

@@ -49,6 +49,7 @@ struct LiveMeasurement {
         right.port = rightPort;
         left.expectedSender = options.ValueOr("left-sender", "");
         right.expectedSender = options.ValueOr("right-sender", "");
+        left.oneDevicePerPlate = right.oneDevicePerPlate = !options.Has("any-plate-device");
         for (footstation::WeighingScale* l : {&left, &right}) {
             l->bindAddress = options.ValueOr("bind", "0.0.0.0");
             if (auto nets = options.Value("accept")) l->acceptedSenders = SplitCommas(*nets);
