@@ -39,7 +39,9 @@ void PlateClock::Restart(std::int64_t arrivedNs) {
 
 PlateClock::Estimate PlateClock::Arrive(std::int64_t arrivedNs) {
     CountArrival(arrivedNs);
-    const bool doubled = measured_ && RecentCount() > kDoubledFactor * Rate() + 1.0;
+    // Raised above 1.5 times the rate, cleared below 1.25 times: a count at the edge does not
+    // flicker.
+    const bool doubled = measured_ && RecentCount() > (doubled_ ? 1.25 : kDoubledFactor) * Rate() + 1.0;
     doubled_ = doubled;
     if (doubled) {
         // Two streams: placed at its arrival; the numbering starts again after them.
@@ -90,6 +92,10 @@ bool PlateClock::Fit() {
     const Point& q = hull_[e + 1];
     const double period = static_cast<double>(q.a - p.a) / static_cast<double>(q.k - p.k);
     if (!(period > 0.5 * nominalPeriodNs_ && period < 2.0 * nominalPeriodNs_)) return true;
+    // A plate's clock does not jump: a period 2 % off the measured one is a second stream
+    // starting (or a burst), until it has held for 2 s of fits.
+    if (measured_ && std::abs(period / periodNs_ - 1.0) > 0.02 && ++jumpedFits_ < 20) return true;
+    jumpedFits_ = 0;
     const double offset = static_cast<double>(p.a) - period * static_cast<double>(p.k);
     // Readings lost on the way: the last second's readings all stand well above the line, so
     // their numbers are off. The numbering starts again at the newest.

@@ -17,6 +17,7 @@
 // reading of a whole second comes within half a period of the line (readings were lost on the
 // way, so the numbers behind them are off by one).
 //
+// A fitted period more than 2 % off the measured one is taken only once it has held for 2 s.
 // Two streams on one address (two plates set to one port, a plate that sends everything twice)
 // raise the rate: while the readings of the last second are more than 1.5 times the measured
 // rate, the estimate is left as it was, each reading is placed at its arrival, and DoubledRate()
@@ -79,6 +80,7 @@ private:
     std::int64_t nextK_ = 0;
     double offsetNs_ = 0;        // the line at k = 0, ns after baseNs_
     std::int64_t lastFitNs_ = 0;
+    int jumpedFits_ = 0;         // fits in a row whose period was far off the measured one
     std::deque<Point> window_;
     std::vector<Point> hull_;    // scratch
     // Arrivals per 100 ms over the last second (ring), for the doubled-rate test.

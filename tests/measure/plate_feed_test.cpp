@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "storage/data_file.h"
+#include "storage/silent_spans.h"
 #include "support/capture_scene.h"
 
 namespace footstation {
@@ -226,6 +227,54 @@ TEST(PlateFeeds, EveryReadingLandsInTheSampleOfItsTime) {
         EXPECT_EQ(s.left.DroppedCount(), 0u);
         s.driver.loop.RemoveAll();
     }
+}
+
+// A plate taken over by another device after a silence, and later sending two streams from one
+// address: both are said live and kept with the recording as spans naming the addresses.
+TEST(PlateFeeds, AnotherDeviceAndTwoStreamsAreKeptWithTheRecording) {
+    const auto none = [](std::size_t, std::int64_t) { return std::int64_t{0}; };
+    Feed feed{"taken over, then doubled", 10.0, {}, Feed::Kept::All, 1};
+    for (const FeedReading& r : Regular(50.0, 3.0, none)) feed.readings.push_back(r);
+    for (const FeedReading& r : Regular(50.0, 10.0, none, From::SecondDevice, TestClock::SecondsToNs(5.5)))
+        feed.readings.push_back(r);
+    for (const FeedReading& r : Regular(50.0, 10.0, none, From::SecondDevice, TestClock::SecondsToNs(8.0) + 10 * kMs))
+        feed.readings.push_back(r);
+    std::stable_sort(feed.readings.begin(), feed.readings.end(),
+                     [](const FeedReading& a, const FeedReading& b) { return a.arrivesNs < b.arrivesNs; });
+    FeedScene s;
+    s.Start();
+    s.driver.clock.AdvanceNs(kStepNs - s.driver.clock.NowNs() % kStepNs);
+    s.originNs = s.driver.clock.NowNs();
+    std::size_t next = 0;
+    s.Play(feed, next, TestClock::SecondsToNs(kRecordFrom));
+    const std::string base = s.StartRecording();
+    s.Play(feed, next, TestClock::SecondsToNs(9.5));
+    EXPECT_TRUE(s.left.DoubledRate());
+    const std::string said = s.left.SenderConflict();
+    EXPECT_NE(said.find("the left plate sends"), std::string::npos) << said;
+    EXPECT_NE(said.find("two streams from 127.0.0.2"), std::string::npos) << said;
+    s.Play(feed, next, TestClock::SecondsToNs(feed.seconds));
+    s.StopRecording();
+    EXPECT_EQ(s.left.RejectedSenderCount(), 0u);  // the first had been silent for 2 s
+
+    std::vector<SilentSpan> device, streams;
+    for (const SilentSpan& span : LoadSilentSpans(base)) {
+        if (span.kind == SilentSpan::Kind::Device) device.push_back(span);
+        if (span.kind == SilentSpan::Kind::Streams) streams.push_back(span);
+    }
+    // Samples stand for 2 s on: the new device from 5.5 s (sample 175) to the end (400).
+    ASSERT_EQ(device.size(), 1u);
+    EXPECT_NEAR(device[0].first, 175.0, 1.0);
+    EXPECT_EQ(device[0].end, 400u);
+    EXPECT_EQ(device[0].addresses, "127.0.0.1 127.0.0.2");
+    EXPECT_EQ(DescribeSpan(device[0]), "left plate fed by 127.0.0.2, not 127.0.0.1");
+    // Two streams from 8 s on, flagged once the last second held more than 1.5 times the rate.
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_GT(streams[0].first, 300u);
+    EXPECT_LT(streams[0].first, 350u);
+    EXPECT_EQ(streams[0].end, 400u);
+    EXPECT_EQ(streams[0].addresses, "127.0.0.2");
+    s.driver.loop.RemoveAll();
 }
 
 }  // namespace
