@@ -113,6 +113,15 @@ struct FeedScene : test::CaptureScene {
         return true;
     }
     std::int64_t Since() const { return driver.clock.NowNs() - originNs; }
+    // Starts the scene with the feed's origin on the step grid (the loop's steps fall due at
+    // whole multiples of 20 ms), plays the feed up to kRecordFrom and starts a recording there.
+    std::string StartFeed(const Feed& feed, std::size_t& next) {
+        Start();
+        driver.clock.AdvanceNs(kStepNs - driver.clock.NowNs() % kStepNs);
+        originNs = driver.clock.NowNs();
+        Play(feed, next, TestClock::SecondsToNs(kRecordFrom));
+        return StartRecording();
+    }
     // Runs the feed's arrivals and 60 frames a second up to `untilNs` from the origin.
     void Play(const Feed& feed, std::size_t& next, std::int64_t untilNs) {
         while (true) {
@@ -149,13 +158,8 @@ TEST(PlateFeeds, EveryReadingLandsInTheSampleOfItsTime) {
     for (const Feed& feed : Feeds()) {
         SCOPED_TRACE(feed.what);
         FeedScene s;
-        s.Start();
-        // The origin on the step grid: the loop's steps fall due at whole multiples of 20 ms.
-        s.driver.clock.AdvanceNs(kStepNs - s.driver.clock.NowNs() % kStepNs);
-        s.originNs = s.driver.clock.NowNs();
         std::size_t next = 0;
-        s.Play(feed, next, TestClock::SecondsToNs(kRecordFrom));
-        const std::string base = s.StartRecording();
+        const std::string base = s.StartFeed(feed, next);
         const std::int64_t firstStepNs = s.driver.loop.FixedStepClockNs() + kStepNs - s.originNs;
         s.Play(feed, next, TestClock::SecondsToNs(feed.seconds));
         const std::int64_t stopNs = s.Since();
@@ -242,12 +246,8 @@ TEST(PlateFeeds, AnotherDeviceAndTwoStreamsAreKeptWithTheRecording) {
     std::stable_sort(feed.readings.begin(), feed.readings.end(),
                      [](const FeedReading& a, const FeedReading& b) { return a.arrivesNs < b.arrivesNs; });
     FeedScene s;
-    s.Start();
-    s.driver.clock.AdvanceNs(kStepNs - s.driver.clock.NowNs() % kStepNs);
-    s.originNs = s.driver.clock.NowNs();
     std::size_t next = 0;
-    s.Play(feed, next, TestClock::SecondsToNs(kRecordFrom));
-    const std::string base = s.StartRecording();
+    const std::string base = s.StartFeed(feed, next);
     s.Play(feed, next, TestClock::SecondsToNs(9.5));
     EXPECT_TRUE(s.left.DoubledRate());
     const std::string said = s.left.SenderConflict();
