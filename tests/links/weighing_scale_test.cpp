@@ -219,5 +219,18 @@ TEST(WeighingScale, OneDevicePerPlateByAddressAndTheLockCanBeSwitchedOff) {
     }
 }
 
+// Two other hosts taking turns on a plate's port (a spoofer, a misconfigured pair): every refusal
+// counted, but the warning goes through the log's limiter, not one line a datagram.
+TEST_F(LinkFixture, TwoDevicesWarningsAreLimited) {
+    Send(test::PlateDatagram(1, 0, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return link.ReceivedCount() == 1; }));
+    ScopedLogCapture log;
+    LoopbackSender a(0x7F000002), b(0x7F000003);
+    for (int i = 0; i < 100; ++i) (i % 2 ? a : b).Send(link.BoundPort(), test::PlateDatagram(9, 0, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return link.RejectedSenderCount() == 100; }));
+    EXPECT_LE(log.sink().CountContaining("two devices send to the plate's port"), 2u);
+    EXPECT_NE(link.SenderConflict().find("taking 127.0.0.1, refusing 127.0.0."), std::string::npos) << link.SenderConflict();
+}
+
 }  // namespace
 }  // namespace footstation
