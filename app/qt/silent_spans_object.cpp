@@ -14,23 +14,30 @@ void SilentSpansObject::setRecording(const QString& name) {
 
 void SilentSpansObject::reload() {
     spans_.clear();
-    QStringList said;
+    // What the marks stand for, short enough for the line under the seek bar: the plate when only
+    // silences are marked, else the kinds.
+    static const QString kKinds[] = {QStringLiteral("silent"), QStringLiteral("damaged"), QStringLiteral("other device"),
+                                     QStringLiteral("two streams")};
+    QStringList kinds;
+    bool left = false, right = false, onlySilent = true;
     if (!recording_.isEmpty())
         for (const footstation::SilentSpan& s : footstation::LoadSilentSpans(recording_.toStdString())) {
-            const QString what = QString::fromStdString(footstation::DescribeSpan(s));
             spans_.append(QVariantMap{{QStringLiteral("right"), s.right},
                                       {QStringLiteral("first"), static_cast<qint64>(s.first)},
                                       {QStringLiteral("end"), static_cast<qint64>(s.end)},
-                                      {QStringLiteral("what"), what}});
-            if (!said.contains(what)) said.append(what);
+                                      {QStringLiteral("what"), QString::fromStdString(footstation::DescribeSpan(s))}});
+            const QString& kind = kKinds[static_cast<int>(s.kind)];
+            if (!kinds.contains(kind)) kinds.append(kind);
+            (s.right ? right : left) = true;
+            onlySilent = onlySilent && s.kind == footstation::SilentSpan::Kind::Silent;
         }
-    // Both plates silent read as one.
-    const QString left = QStringLiteral("left plate silent"), right = QStringLiteral("right plate silent");
-    if (said.contains(left) && said.contains(right)) {
-        said[said.indexOf(left)] = QStringLiteral("a plate silent");
-        said.removeAll(right);
-    }
-    summary_ = said.isEmpty() ? QString() : QStringLiteral("▬ ") + said.join(QStringLiteral(" · "));
+    if (spans_.isEmpty())
+        summary_.clear();
+    else if (onlySilent)
+        summary_ = QStringLiteral("▬ ") + (left && right ? QStringLiteral("a plate") : left ? QStringLiteral("left plate") : QStringLiteral("right plate")) +
+                   QStringLiteral(" silent");
+    else
+        summary_ = QStringLiteral("▬ ") + kinds.join(QStringLiteral(" · "));
     emit changed();
 }
 
