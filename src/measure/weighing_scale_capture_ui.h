@@ -123,6 +123,8 @@ public:
           youjiaoZhandingBottomRight = 0;
 
     // Capture.
+    // Samples of the capture in progress, made once their playout delay has passed (at most
+    // maxPlayoutSeconds behind the steps; all of them by the last frame's or the stop's step).
     std::vector<WeighingScaleCapture> zuojiaoWeighingScaleList;  // left-foot samples of the capture in progress
     std::vector<WeighingScaleCapture> youjiaoWeighingScaleList;  // right-foot samples
     bool isJilu = false;                                         // samples are being collected
