@@ -21,6 +21,7 @@ Window {
         port: Installation.leftPlatePort
         bindAddress: Installation.leftPlateBind
         expectedSender: Installation.leftPlateSender
+        oneDevice: Installation.oneDevicePerPlate
         acceptedSenders: Installation.acceptedSenders
     }
     WeighingScale {
@@ -30,6 +31,7 @@ Window {
         port: Installation.rightPlatePort
         bindAddress: Installation.rightPlateBind
         expectedSender: Installation.rightPlateSender
+        oneDevice: Installation.oneDevicePerPlate
         acceptedSenders: Installation.acceptedSenders
     }
     WeighingScaleCaptureUI {

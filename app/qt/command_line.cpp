@@ -34,6 +34,7 @@ InstallationSettings::InstallationSettings(const footstation::Installation& i)
       rightPlateSender(Qt(i.rightPlateSender)),
       matSender(Qt(i.matSender)),
       mat2Sender(Qt(i.mat2Sender)),
+      oneDevicePerPlate(i.oneDevicePerPlate),
       acceptedSenders(QtList(i.acceptedSenders)),
       dataRoot(i.dataRoot.empty() ? QString() : Qt(footstation::PathToUtf8(i.dataRoot))),
       camera(Qt(i.camera)),

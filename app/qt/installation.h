@@ -40,6 +40,9 @@ struct InstallationSettings {
     // Each device's own address ("ADDRESS" or "ADDRESS:PORT"), empty for none: its link takes
     // datagrams from that sender alone (the system drops every other sender's).
     QString leftPlateSender, rightPlateSender, matSender, mat2Sender;
+    // One device per plate (by address): a second device's datagrams on a plate's port are
+    // refused while the first sends. Off: every accepted sender's readings are taken.
+    bool oneDevicePerPlate = true;
     // Sender networks every link accepts (CIDR).
     QStringList acceptedSenders;
     // Recordings and the log file (the platform's data root unless one is given).
@@ -80,6 +83,7 @@ class Installation : public QObject {
     Q_PROPERTY(int diag1Port READ diag1Port CONSTANT)
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders CONSTANT)
     Q_PROPERTY(QString leftPlateSender READ leftPlateSender CONSTANT)
+    Q_PROPERTY(bool oneDevicePerPlate READ oneDevicePerPlate CONSTANT)
     Q_PROPERTY(QString rightPlateSender READ rightPlateSender CONSTANT)
     Q_PROPERTY(QString matSender READ matSender CONSTANT)
     Q_PROPERTY(QString mat2Sender READ mat2Sender CONSTANT)
@@ -111,6 +115,7 @@ public:
     int diag1Port() const { return s_.diag1Port; }
     QStringList acceptedSenders() const { return s_.acceptedSenders; }
     QString leftPlateSender() const { return s_.leftPlateSender; }
+    bool oneDevicePerPlate() const { return s_.oneDevicePerPlate; }
     QString rightPlateSender() const { return s_.rightPlateSender; }
     QString matSender() const { return s_.matSender; }
     QString mat2Sender() const { return s_.mat2Sender; }

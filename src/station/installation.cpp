@@ -150,6 +150,16 @@ std::vector<InstallationOption> MakeOptions() {
              i.plateSilence.seconds = s;
              return {};
          }},
+        {"plate-devices", "one|any",
+         "one: a plate takes the readings of one device (by address) and refuses and names a second while the "
+         "first sends; any: every accepted sender's readings",
+         [](const Installation& d) { return std::string(d.oneDevicePerPlate ? "one" : "any"); },
+         [](std::string_view v, Installation& i) -> std::string {
+             const std::string t = Trimmed(v);
+             if (t != "one" && t != "any") return "one or any";
+             i.oneDevicePerPlate = t == "one";
+             return {};
+         }},
     };
 }
 

@@ -21,6 +21,7 @@
 //   --plate-size      WxL        16x30                       a plate's load cells apart, in cm
 //   --plate-distance  cm         20                          the plates' centres apart, in cm
 //   --plate-silence   seconds    0.5                         a plate silent this long shows no data
+//   --plate-devices   one|any    one                         one device per plate, or any sender
 
 #include <filesystem>
 #include <optional>
@@ -63,6 +64,9 @@ struct Installation {
     double plateDistanceCm = PlateGeometry{}.plateDistanceCm;
     // When a plate counts as silent.
     PlateSilence plateSilence;
+    // One device per plate (by address): while it sends, another address's readings on the
+    // plate's port are refused and named. False: every accepted sender's readings are taken.
+    bool oneDevicePerPlate = true;
 
     static std::vector<std::string> DefaultAcceptedSenderNetworks();
     // dataRoot, or the platform's when it is empty.

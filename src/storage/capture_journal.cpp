@@ -103,6 +103,19 @@ void JournalDecoder::TakeEntry(const std::uint8_t* e) {
         ++pendingBad_;
         return;
     }
+    if (pendingBad_ > 0) {
+        // Each damaged slot keeps the last good values, so every later sample keeps its time.
+        auto& left = out_.recording.zuoList;
+        auto& right = out_.recording.youList;
+        const auto first = static_cast<std::uint32_t>(left.size());
+        const WeighingScaleCapture lastLeft = left.empty() ? WeighingScaleCapture{} : left.back();
+        const WeighingScaleCapture lastRight = right.empty() ? WeighingScaleCapture{} : right.back();
+        left.insert(left.end(), pendingBad_, lastLeft);
+        right.insert(right.end(), pendingBad_, lastRight);
+        const auto end = static_cast<std::uint32_t>(left.size());
+        out_.damagedSpans.push_back({false, first, end, SilentSpan::Kind::Damaged});
+        out_.damagedSpans.push_back({true, first, end, SilentSpan::Kind::Damaged});
+    }
     out_.damagedEntries += pendingBad_;
     pendingBad_ = 0;
     out_.recording.zuoList.push_back(GetSample(e));

@@ -27,6 +27,7 @@ private slots:
         QCOMPARE(s.plateSilence.seconds, 0.5);
         QVERIFY(r.options->screenshotFile.isEmpty());
         QVERIFY(!r.options->softwareRendering);  // the graphics card draws
+        QVERIFY(s.oneDevicePerPlate);
     }
 
     void everySettingIsRead() {
@@ -40,7 +41,7 @@ private slots:
              QStringLiteral("--plate-size"), QStringLiteral("20x40"), QStringLiteral("--plate-distance"), QStringLiteral("25.5"),
              QStringLiteral("--left-sender"), QStringLiteral("192.168.1.20"), QStringLiteral("--mat-sender"),
              QStringLiteral("192.168.1.30:4001"), QStringLiteral("--software-rendering"), QStringLiteral("--plate-silence"),
-             QStringLiteral("1.5")});
+             QStringLiteral("1.5"), QStringLiteral("--plate-devices"), QStringLiteral("any")});
         QVERIFY2(r.options, qPrintable(r.message));
         const fsqt::InstallationSettings& s = r.options->installation;
         QCOMPARE(s.leftPlatePort, 2010);
@@ -61,6 +62,7 @@ private slots:
         QVERIFY(s.rightPlateSender.isEmpty() && s.mat2Sender.isEmpty());
         QVERIFY(r.options->softwareRendering);
         QCOMPARE(s.plateSilence.seconds, 1.5);
+        QVERIFY(!s.oneDevicePerPlate);
     }
 
     void helpAndErrors_data() {

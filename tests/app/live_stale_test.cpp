@@ -147,13 +147,11 @@ void LiveStaleTest::aSecondDeviceOnAPlatesPortIsNamedUnderItsFoot() {
     Send(left_, footstation::test::PlateDatagram(100, 100, 100, 100));
     Frame();
     QCOMPARE(left_->warning(), QString());
-    footstation::test::LoopbackSender second;
+    footstation::test::LoopbackSender second(0x7F000002);  // 127.0.0.2: another device
     second.Send(left_->link().BoundPort(), footstation::test::PlateDatagram(900, 900, 900, 900));
     QVERIFY(footstation::test::WaitFor([&] { return left_->link().RejectedSenderCount() > 0; }));
     Frame();
-    const QString expected = QStringLiteral("two devices send to the left plate's port: taking 127.0.0.1:%1, refusing 127.0.0.1:%2")
-                                 .arg(sender_->socket().LocalPort())
-                                 .arg(second.socket().LocalPort());
+    const QString expected = QStringLiteral("two devices send to the left plate's port: taking 127.0.0.1, refusing 127.0.0.2");
     QCOMPARE(left_->warning(), expected);
     QCOMPARE(Object("leftFoot")->property("status").toString(), expected);
     QCOMPARE(right_->warning(), QString());

@@ -198,7 +198,12 @@ TEST(FootctlRecover, SaysHowManyEntriesWereDamagedAndKeepsTheJournal) {
                                                    test::ShellQuote(root.path().string()) + " 2>&1");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("3 damaged entries skipped in 1 journal(s)"), std::string::npos) << r.output;
-    EXPECT_EQ(ReadDataFile(data / "r.mp4.txt").zuoList->size(), 197u);
+    // Every slot kept, the damaged ones with the last good values and marked as damaged.
+    const RecordingRead read = ReadDataFile(data / "r.mp4.txt");
+    ASSERT_EQ(read.zuoList->size(), 200u);
+    EXPECT_EQ((*read.zuoList)[51].textureY, 48.0f);
+    EXPECT_EQ((*read.zuoList)[52].textureY, 52.0f);
+    EXPECT_NE(test::ReadFile(data / "r.mp4.silent").find("left 49 52 damaged\n"), std::string::npos);
     EXPECT_EQ(stdfs::file_size(data / "r.mp4.journal.damaged"), bytes.size());
 }
 

@@ -33,7 +33,7 @@ namespace {
 const char* kUsageHead =
     "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
     "                      [--accept NETS] [--left-sender A] [--right-sender A] [--data-root DIR]\n"
-    "                      [--plate-silence SECONDS] [--allow-silent-plate]\n"
+    "                      [--plate-silence SECONDS] [--plate-devices one|any] [--allow-silent-plate]\n"
     "                      [--video [--camera test-pattern] [--camera-size WxH]]\n"
     "                      [--subject ID] [--vision open|closed] [--surface firm|foam] [--stance TEXT]\n"
     "                      [--note TEXT] [--mat-port P] [--mat2-port P]\n"

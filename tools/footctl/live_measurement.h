@@ -30,9 +30,10 @@ struct LiveMeasurement {
 
     // The installation settings Open takes (station/installation.h), and every option it reads.
     static inline const std::vector<std::string_view> kInstallationOptions = {
-        "left-port", "right-port", "accept", "left-sender", "right-sender", "plate-silence"};
+        "left-port", "right-port", "accept", "left-sender", "right-sender", "plate-silence", "plate-devices"};
     static inline const std::vector<std::string> kLinkOptions = {"bind",        "left-port",    "right-port",   "accept",
-                                                                 "left-sender", "right-sender", "plate-silence"};
+                                                                 "left-sender", "right-sender", "plate-silence",
+                                                                 "plate-devices"};
     // Their usage lines (--bind, footctl's own, sets both plates' local address).
     static std::string LinkUsage() {
         return "  --bind ADDRESS        Local address both plates are received on (default 0.0.0.0, all).\n" +
@@ -47,6 +48,7 @@ struct LiveMeasurement {
         right.port = installation.rightPlatePort;
         left.expectedSender = installation.leftPlateSender;
         right.expectedSender = installation.rightPlateSender;
+        left.oneDevicePerPlate = right.oneDevicePerPlate = installation.oneDevicePerPlate;
         for (footstation::WeighingScale* l : {&left, &right}) {
             l->bindAddress = options.ValueOr("bind", "0.0.0.0");
             l->acceptedSenders = installation.acceptedSenders;
