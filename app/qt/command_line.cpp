@@ -21,6 +21,16 @@ QString DefaultDataRoot() {
     return QString::fromStdString(footstation::PathToUtf8(footstation::StorageLayout::DataRoot()));
 }
 
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+footstation::CatalogueSettings CatalogueSettingsOf(const InstallationSettings& s) {
+    footstation::CatalogueSettings c;
+    c.url = s.catalogue.toStdString();
+    c.passwordFile = footstation::PathFromUtf8(s.cataloguePasswordFile.toStdString());
+    c.stationId = s.stationId.toStdString();
+    return c;
+}
+#endif
+
 CommandLineResult ParseCommandLine(const QStringList& arguments) {
     const InstallationSettings d;
     const QString defaultAccept = d.acceptedSenders.join(QLatin1Char(','));
@@ -76,6 +86,22 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
                                       QStringLiteral("Folder of the recordings and the log file (default %1).").arg(DefaultDataRoot()),
                                       QStringLiteral("folder"), DefaultDataRoot());
     p.addOption(dataRoot);
+    const QCommandLineOption catalogue(QStringLiteral("catalogue"),
+                                       QStringLiteral("The catalogue of subjects and trials: a clinic's server, "
+                                                      "postgresql://USER@HOST:PORT/DB (?sslmode=require for TLS only; "
+                                                      "the password from PGPASSFILE, ~/.pgpass or --catalogue-password-file). "
+                                                      "Default: catalogue.db in the data root."),
+                                       QStringLiteral("url"));
+    p.addOption(catalogue);
+    const QCommandLineOption cataloguePasswordFile(QStringLiteral("catalogue-password-file"),
+                                                   QStringLiteral("A file readable by its owner alone whose first line is the "
+                                                                  "catalogue server's password."),
+                                                   QStringLiteral("file"));
+    p.addOption(cataloguePasswordFile);
+    const QCommandLineOption stationId(QStringLiteral("station-id"),
+                                       QStringLiteral("This station's ID, kept with each of its trials (default: the host name)."),
+                                       QStringLiteral("id"));
+    p.addOption(stationId);
     const QCommandLineOption camera(QStringLiteral("camera"),
                                     QStringLiteral("The camera that films the person: its name as the diagnostics page lists it, or "
                                                    "test-pattern (default: the first camera found; the test pattern when there is none)."),
@@ -196,6 +222,16 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     }
     s.dataRoot = p.value(dataRoot);
     if (s.dataRoot.isEmpty() && error.isEmpty()) error = QStringLiteral("--data-root takes a folder");
+    s.catalogue = p.value(catalogue).trimmed();
+    s.cataloguePasswordFile = p.value(cataloguePasswordFile);
+    s.stationId = p.value(stationId).trimmed();
+    if (p.isSet(stationId) && s.stationId.isEmpty() && error.isEmpty()) error = QStringLiteral("--station-id takes an ID");
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    if (error.isEmpty()) {
+        if (const std::string e = footstation::CheckCatalogueSettings(CatalogueSettingsOf(s)); !e.empty())
+            error = QStringLiteral("--catalogue: %1").arg(QString::fromStdString(e));
+    }
+#endif
     if (p.isSet(camera)) {
         s.camera = p.value(camera).trimmed();
         if (s.camera.isEmpty() && error.isEmpty()) error = QStringLiteral("--camera takes a camera's name or test-pattern");

@@ -5,6 +5,7 @@
 
 #include "footctl/command.h"
 #include "footctl/plate_options.h"
+#include "footctl/trial_options.h"
 #include "platform/folders.h"
 #include "review/balance_measures.h"
 #include "review/recording_csv.h"
@@ -15,7 +16,7 @@ namespace {
 
 const std::string kUsage =
     std::string(
-        "usage: footctl export FILE [--out CSV] [--plate-size WxL] [--plate-distance CM]\n"
+        "usage: footctl export FILE [--out CSV] [--plate-size WxL] [--plate-distance CM] [--catalogue URL]\n"
         "\n"
         "Writes a recording's data file as CSV: a header row, then per sample its index, its time in\n"
         "seconds (50 samples a second) and per foot the total, the four corner loads, posX and posY as\n"
@@ -27,7 +28,7 @@ const std::string kUsage =
         "\n"
         "  --out CSV            write into this new file (an existing file is never replaced);\n"
         "                       without it the CSV goes to standard output\n") +
-    kPlateOptionsUsage +
+    kPlateOptionsUsage + kCatalogueOptionsUsage +
     "\n"
     "Exit status: 0 when the CSV was written, 1 when the data file cannot be read or the CSV file\n"
     "cannot be written (it exists already, say), 2 for a usage error.";
@@ -37,8 +38,11 @@ const CommandRegistration registration(MakeCommand());
 
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("export");
-    Options o(args, {"out", kPlateSizeOption, kPlateDistanceOption}, {});
+    std::vector<std::string> valueOptions = {"out", kPlateSizeOption, kPlateDistanceOption};
+    valueOptions.insert(valueOptions.end(), kCatalogueOptions.begin(), kCatalogueOptions.end());
+    Options o(args, valueOptions, {});
     if (!o.ok()) return UsageError(self, o.error());
+    if (const auto error = ReadCatalogueOptions(o)) return UsageError(self, *error);
     RecordingInput in;
     if (const int code = ReadRecordingInput(self, o, in)) return code;
     const std::string csv = footstation::RecordingCsvText(in.read, in.geometry, footstation::kRecordingRateHz, 0, footstation::CsvTrialOf(footstation::PathFromUtf8(in.file)));

@@ -28,12 +28,12 @@
 namespace footctl {
 namespace {
 
-const char* kUsage =
+const std::string kUsage = std::string(
     "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
     "                      [--accept NETS] [--left-sender A] [--right-sender A] [--data-root DIR]\n"
     "                      [--video [--camera test-pattern] [--camera-size WxH]]\n"
     "                      [--subject ID] [--vision open|closed] [--surface firm|foam] [--stance TEXT]\n"
-    "                      [--note TEXT]\n"
+    "                      [--note TEXT] [--catalogue URL] [--station-id ID]\n"
     "\n"
     "Receives the two foot plates and records one capture of SECONDS, one sample per foot and fixed\n"
     "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
@@ -66,7 +66,8 @@ const char* kUsage =
     "  --vision open|closed, --surface firm|foam, --stance TEXT (feet together, feet apart, tandem,\n"
     "                      single leg left, single leg right, or other text), --note TEXT\n"
     "                      The plates' calibration in effect (footctl calibrate) is kept with the\n"
-    "                      recording, in its data file's side file <name>.txt.meta\n"
+    "                      recording, in its data file's side file <name>.txt.meta\n") +
+    kCatalogueOptionsUsage +
     "\n"
     "Exit status: 0 when the data file was written at its own path, 1 when it had to go elsewhere\n"
     "(its path is printed all the same) or could not be written, 2 for a usage error.";
@@ -79,8 +80,10 @@ int Run(const std::vector<std::string>& args) {
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
     valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "data-root", "camera", "camera-size"});
     valueOptions.insert(valueOptions.end(), kTrialOptions.begin(), kTrialOptions.end());
+    valueOptions.insert(valueOptions.end(), kCatalogueOptions.begin(), kCatalogueOptions.end());
     Options o(args, valueOptions, {"video"});
     if (!o.ok()) return UsageError(self, o.error());
+    if (const auto error = ReadCatalogueOptions(o)) return UsageError(self, *error);
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     const int leftPort = o.Port("left-port", 1010);
     const int rightPort = o.Port("right-port", 1012);

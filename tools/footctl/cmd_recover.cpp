@@ -15,8 +15,8 @@
 namespace footctl {
 namespace {
 
-const char* kUsage =
-    "usage: footctl recover [--data-root DIR]\n"
+const std::string kUsage = std::string(
+    "usage: footctl recover [--data-root DIR] [--catalogue URL]\n"
     "\n"
     "While a recording runs, its samples are journalled in the data folder (<name>.journal beside\n"
     "the data file to be). A recording cut off by a crash, a kill or a power cut leaves its journal\n"
@@ -31,7 +31,8 @@ const char* kUsage =
     "recording's video is left as it is; it pairs with the recovered data file by name. The station\n"
     "and footctl record do the same when they start.\n"
     "\n"
-    "  --data-root DIR   data root (default: the station's)\n"
+    "  --data-root DIR   data root (default: the station's)\n") +
+    kCatalogueOptionsUsage +
     "\n"
     "Exit status: 0 when every journal was recovered (or there was none), 1 when one could not be,\n"
     "2 for a usage error.";
@@ -41,8 +42,11 @@ const CommandRegistration registration(MakeCommand());
 
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("recover");
-    Options o(args, {"data-root"}, {});
+    std::vector<std::string> valueOptions = {"data-root"};
+    valueOptions.insert(valueOptions.end(), kCatalogueOptions.begin(), kCatalogueOptions.end());
+    Options o(args, valueOptions, {});
     if (!o.ok()) return UsageError(self, o.error());
+    if (const auto error = ReadCatalogueOptions(o)) return UsageError(self, *error);
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
     if (footstation::StorageLayout::DataFolder().empty()) {
