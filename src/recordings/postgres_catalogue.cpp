@@ -169,6 +169,8 @@ PostgresCatalogue::PostgresCatalogue(Connection c) : connection_(std::move(c)) {
         error_ = "the catalogue server " + connection_.url + " cannot be used: " + why;
         return;
     }
+    // The server's notices ("relation … already exists, skipping") are no news to an operator.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     if (std::string e = ReadySchema(); !e.empty()) {
         error_ = "the catalogue server " + connection_.url + ": " + e;
         return;
