@@ -69,7 +69,8 @@ bool Contains(const std::string& text, const std::string& lowerPart) { return Lo
 
 }  // namespace
 
-void ApplyPendingToTrials(std::vector<Trial>& trials, const std::vector<CatalogueChange>& pending, const TrialFilter& filter) {
+void ApplyPendingToTrials(std::vector<Trial>& trials, const std::vector<CatalogueChange>& pending, const TrialFilter& filter,
+                          const std::function<std::string(const std::string&)>& nameOf) {
     if (pending.empty()) return;
     using Kind = CatalogueChange::Kind;
     auto find = [&](const std::string& recording) {
@@ -80,6 +81,7 @@ void ApplyPendingToTrials(std::vector<Trial>& trials, const std::vector<Catalogu
             case Kind::BeginTrial:
                 if (find(c.trial.recording) == trials.end()) {
                     Trial t = c.trial;
+                    if (!t.subjectId.empty() && nameOf) t.subjectName = nameOf(t.subjectId);
                     for (const Trial& other : trials)
                         if (!t.subjectId.empty() && other.subjectId == t.subjectId) t.subjectName = other.subjectName;
                     for (const CatalogueChange& s : pending)

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,7 +149,9 @@ public:
 };
 
 // The changes laid over a store's answer: what a read shows of the changes that wait.
-void ApplyPendingToTrials(std::vector<Trial>& trials, const std::vector<CatalogueChange>& pending, const TrialFilter& filter);
+// `nameOf` gives the store's name of a subject that a waiting trial names.
+void ApplyPendingToTrials(std::vector<Trial>& trials, const std::vector<CatalogueChange>& pending, const TrialFilter& filter,
+                          const std::function<std::string(const std::string&)>& nameOf = {});
 void ApplyPendingToSubjects(std::vector<Subject>& subjects, const std::vector<CatalogueChange>& pending, const std::string& search);
 
 // Deletes the trials whose recording is gone: no video in `videoFolder`, no data file and no

@@ -199,6 +199,17 @@ void QueuedCatalogue::NoteReadError(const std::string& e) {
     }
 }
 
+namespace {
+
+std::function<std::string(const std::string&)> NameOf(CatalogueStore& store) {
+    return [&store](const std::string& id) {
+        const std::optional<Subject> s = store.FindSubject(id);
+        return s ? s->name : std::string();
+    };
+}
+
+}  // namespace
+
 std::optional<Subject> QueuedCatalogue::FindSubject(const std::string& id) {
     for (const Subject& s : Subjects(""))
         if (s.id == id) return s;
@@ -231,7 +242,7 @@ std::optional<Trial> QueuedCatalogue::FindTrial(const std::string& recording) {
     std::vector<CatalogueChange> mine;
     for (const CatalogueChange& c : pending)
         if (c.trial.recording == recording || c.kind == CatalogueChange::Kind::SaveSubject) mine.push_back(c);
-    ApplyPendingToTrials(one, mine, {});
+    ApplyPendingToTrials(one, mine, {}, NameOf(*store));
     if (one.empty()) return std::nullopt;
     return std::move(one.front());
 }
@@ -246,7 +257,7 @@ std::vector<Trial> QueuedCatalogue::Trials(const TrialFilter& filter) {
     std::vector<Trial> trials = store->Trials(filter);
     NoteReadError(store->ReadError());
     if (!readError_.empty()) return {};
-    ApplyPendingToTrials(trials, pending, filter);
+    ApplyPendingToTrials(trials, pending, filter, NameOf(*store));
     return trials;
 }
 
