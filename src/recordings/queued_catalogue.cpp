@@ -403,6 +403,7 @@ bool QueuedCatalogue::Persist() {
 
 void QueuedCatalogue::SendQueued() {
     if (!queue_) return;
+    bool fresh = false;  // the store was opened in this round
     for (;;) {
         Entry next;
         {
@@ -413,6 +414,7 @@ void QueuedCatalogue::SendQueued() {
             next = *at;
         }
         if (!store_ || !store_->ok()) {
+            fresh = true;
             store_ = open_ ? open_() : nullptr;
             if (!store_ || !store_->ok()) {
                 SetProblem(store_ ? store_->error() : "there is no catalogue");
@@ -424,8 +426,15 @@ void QueuedCatalogue::SendQueued() {
         next.change.seq = next.seq;
         const ApplyResult r = store_->Apply(next.change);
         if (r.outcome == ApplyOutcome::Retry) {
-            SetProblem(r.error);
             store_.reset();  // opened anew before the next change
+            if (!fresh) {
+                // A store that worked until now (its file since moved, its connection cut): one
+                // new opening at once before the change waits.
+                fresh = true;
+                Log::Warning("catalogue: " + r.error + "; opening it anew");
+                continue;
+            }
+            SetProblem(r.error);
             return;
         }
         if (r.outcome == ApplyOutcome::Refused) {
