@@ -1,6 +1,7 @@
 #include "recordings/station_catalogue.h"
 
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "core/log.h"
@@ -20,6 +21,7 @@ namespace footstation {
 
 namespace {
 
+#ifdef FOOTSTATION_HAVE_POSTGRES
 constexpr std::size_t kPasswordFileLimit = 4096;
 
 // The password file's first line; `error` says why there is none.
@@ -74,6 +76,8 @@ struct Failed final : CatalogueStore {
         std::vector<Trial> Trials(const TrialFilter&) override { return {}; }
         std::string ReadError() const override { return why; }
     };
+
+#endif
 
 }  // namespace
 

@@ -89,6 +89,8 @@ TEST(QueuedCatalogue, ATrialRecordedWhileAnotherProgramHoldsTheLockWaitsSaysSoAn
     live.driver.loop.Remove(keeper);
 }
 
+#ifndef _WIN32
+// (Windows moves or deletes no file that a program holds open.)
 TEST(QueuedCatalogue, ACatalogueDeletedWhileTheStationRunsIsNoticedBeforeTheNextWrite) {
     test::TempDir root;
     std::unique_ptr<QueuedCatalogue> catalogue = StationCatalogue(root.path());
@@ -105,6 +107,7 @@ TEST(QueuedCatalogue, ACatalogueDeletedWhileTheStationRunsIsNoticedBeforeTheNext
     EXPECT_TRUE(now.FindTrial("recording_b.mp4"));
     EXPECT_EQ(now.Trials().size(), 1u);
 }
+#endif
 
 TEST(QueuedCatalogue, ADamagedCatalogueIsKeptAsideAndReported) {
     test::TempDir root;
