@@ -166,7 +166,14 @@ PostgresCatalogue::PostgresCatalogue(Connection c) : connection_(std::move(c)) {
         std::string why = conn_ ? OneLine(PQerrorMessage(conn_)) : "no memory";
         if (why.find("no password supplied") != std::string::npos)
             why += " (give it in ~/.pgpass, PGPASSFILE or the station's password file)";
-        error_ = "the catalogue server " + connection_.url + " cannot be used: " + why;
+        // What the operator reads first (the top bar cuts a long line): refused, away, or else.
+        const auto has = [&](const char* part) { return why.find(part) != std::string::npos; };
+        const char* what = has("password authentication failed") || has("no password supplied") ? "refuses the password"
+                           : has("Connection refused") || has("timeout expired") || has("could not translate host") ||
+                                   has("unreachable") || has("No route to host")
+                               ? "cannot be reached"
+                               : "cannot be used";
+        error_ = std::string("the catalogue server ") + what + ": " + connection_.url + ": " + why;
         return;
     }
     // The server's notices ("relation … already exists, skipping") are no news to an operator.

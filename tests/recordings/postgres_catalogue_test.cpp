@@ -140,7 +140,7 @@ TEST_F(PostgresCatalogueTest, ATrialRecordedWhileTheServerIsStoppedReachesItOnce
         EXPECT_FALSE(station->Drain(20s));
         EXPECT_EQ(station->Waiting(), 2u);
         EXPECT_EQ(station->TrialState(recording), TrialWriteState::Waiting);
-        EXPECT_NE(station->Problem().find("cannot be used"), std::string::npos) << station->Problem();
+        EXPECT_NE(station->Problem().find("the catalogue server cannot be reached"), std::string::npos) << station->Problem();
         // A read while the server is away is an error, never an empty list taken for all.
         EXPECT_TRUE(station->Trials().empty());
         EXPECT_NE(station->ReadError(), "");
@@ -197,6 +197,7 @@ TEST_F(PostgresCatalogueTest, TheStationConnectsOnlyWithoutAPasswordInSightAndWi
     // The password is in no message.
     PostgresCatalogue wrong({server.Url(), "not-" + server.password});
     EXPECT_FALSE(wrong.ok());
+    EXPECT_EQ(wrong.error().rfind("the catalogue server refuses the password: " + server.Url(), 0), 0u) << wrong.error();
     EXPECT_NE(wrong.error().find("password authentication failed"), std::string::npos) << wrong.error();
     EXPECT_EQ(wrong.error().find(server.password), std::string::npos);
 }
