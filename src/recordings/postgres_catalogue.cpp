@@ -189,6 +189,8 @@ PostgresCatalogue::~PostgresCatalogue() { PQfinish(conn_); }
 
 bool PostgresCatalogue::ok() const { return ready_ && conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
+bool PostgresCatalogue::UsesTls() const { return conn_ && PQsslInUse(conn_) == 1; }
+
 PostgresCatalogue::Result PostgresCatalogue::Simple(const char* sql) { return Result(PQexec(conn_, sql)); }
 
 PostgresCatalogue::Result PostgresCatalogue::Run(const char* name, const char* sql, const Params& params) {

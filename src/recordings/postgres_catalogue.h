@@ -50,6 +50,8 @@ public:
 
     // False once the connection is lost: the queue opens a new one.
     bool ok() const override;
+    // Whether the connection is encrypted (TLS).
+    bool UsesTls() const;
     const std::string& error() const override { return error_; }
 
     ApplyResult Apply(const CatalogueChange& change) override;

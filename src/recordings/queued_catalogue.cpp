@@ -178,7 +178,7 @@ CatalogueStore* QueuedCatalogue::Reader() {
     // absent server at every call.
     const auto now = std::chrono::steady_clock::now();
     if (readerFailedAt_ != std::chrono::steady_clock::time_point{} &&
-        now - readerFailedAt_ < std::chrono::duration<double>(settings_.retrySeconds))
+        now - readerFailedAt_ < std::chrono::duration<double>(settings_.readRetrySeconds))
         return nullptr;
     reader_ = open_ ? open_() : nullptr;
     if (reader_ && reader_->ok()) {

@@ -43,6 +43,9 @@ public:
 
     struct Settings {
         double retrySeconds = 2.0;  // how often the worker tries again while changes wait
+        // How long the reads answer "cannot be read" without asking again once the store failed:
+        // a screen that lists trials never waits for an absent server at every refresh.
+        double readRetrySeconds = 10.0;
     };
 
     QueuedCatalogue(std::filesystem::path queueFile, Opener open, Settings settings);

@@ -147,6 +147,7 @@ std::unique_ptr<QueuedCatalogue> OpenStationCatalogue(const CatalogueSettings& s
     }
     QueuedCatalogue::Settings q;
     q.retrySeconds = s.retrySeconds;
+    q.readRetrySeconds = s.readRetrySeconds;
     return std::make_unique<QueuedCatalogue>(QueuedCatalogue::PathIn(dataRoot), StoreOpener(s, dataRoot), q);
 }
 

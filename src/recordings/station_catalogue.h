@@ -20,8 +20,9 @@ struct CatalogueSettings {
     std::filesystem::path passwordFile;
     // The station's ID, kept with every trial it records ("" : the host name).
     std::string stationId;
-    // How often waiting changes are sent again.
+    // How often waiting changes are sent again, and how long reads wait before asking a failed store again.
     double retrySeconds = 2.0;
+    double readRetrySeconds = 10.0;
 };
 
 // The host name, or "station" where there is none.

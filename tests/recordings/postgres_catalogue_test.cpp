@@ -33,6 +33,7 @@ struct PostgresCatalogueTest : ::testing::Test {
         s.passwordFile = server.passwordFile;
         s.stationId = station;
         s.retrySeconds = 0.2;
+        s.readRetrySeconds = 0.2;
         return s;
     }
     std::unique_ptr<QueuedCatalogue> Station(const std::filesystem::path& root, const std::string& station) const {
@@ -188,7 +189,7 @@ TEST_F(PostgresCatalogueTest, TheStationConnectsOnlyWithoutAPasswordInSightAndWi
     open.passwordFile = server.dir / "absent.pw";
     EXPECT_NE(CheckCatalogueSettings(open).find("cannot be read"), std::string::npos);
 
-    // The test's server offers no TLS: sslmode=require refuses it, the default takes it without.
+    // This server offers no TLS: sslmode=require refuses it, the default takes it without.
     PostgresCatalogue tls({server.Url() + "?sslmode=require", server.password});
     EXPECT_FALSE(tls.ok());
     EXPECT_NE(tls.error().find("SSL"), std::string::npos) << tls.error();
@@ -200,6 +201,19 @@ TEST_F(PostgresCatalogueTest, TheStationConnectsOnlyWithoutAPasswordInSightAndWi
     EXPECT_EQ(wrong.error().rfind("the catalogue server refuses the password: " + server.Url(), 0), 0u) << wrong.error();
     EXPECT_NE(wrong.error().find("password authentication failed"), std::string::npos) << wrong.error();
     EXPECT_EQ(wrong.error().find(server.password), std::string::npos);
+}
+
+TEST(PostgresCatalogueTls, AServerThatOffersTlsIsReachedOverIt) {
+    test::PostgresServer server;
+    server.tls = true;
+    ASSERT_TRUE(server.Start()) << server.error;
+    for (const std::string mode : {"", "?sslmode=require"}) {
+        SCOPED_TRACE(mode);
+        PostgresCatalogue c({server.Url() + mode, server.password});
+        ASSERT_TRUE(c.ok()) << c.error();
+        EXPECT_TRUE(c.UsesTls()) << "the default (prefer) takes the TLS offered";
+        EXPECT_EQ(c.SaveSubject({"T-" + std::to_string(mode.size()), "", {}, "", {}, {}}), "");
+    }
 }
 
 }  // namespace

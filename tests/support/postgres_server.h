@@ -33,6 +33,7 @@ public:
     std::filesystem::path dir;   // the cluster, its log, its socket and the password files
     std::filesystem::path passwordFile;  // the role's password, mode 600, for --catalogue-password-file
     int port = 0;
+    bool tls = false;  // offer TLS (a self-signed certificate made by openssl)
 
     PostgresServer() = default;
     PostgresServer(const PostgresServer&) = delete;
@@ -73,6 +74,14 @@ public:
                                               " -U admin -A scram-sha-256 --pwfile=" + Q(adminFile.string()) +
                                               " -E UTF8 --locale=C -N 2>&1");
         if (init.exitCode != 0) return Fail("initdb failed: " + init.output);
+        if (tls) {
+            const CommandResult cert = RunCommand(runAs_ + "openssl req -new -x509 -days 2 -nodes -subj /CN=127.0.0.1 -keyout " +
+                                                  Q((dir / "server.key").string()) + " -out " + Q((dir / "server.crt").string()) +
+                                                  " 2>&1");
+            if (cert.exitCode != 0) return Fail("openssl cannot make the server's certificate: " + cert.output);
+            ::chmod((dir / "server.key").c_str(), 0600);
+            tlsOptions_ = " -c ssl=on -c ssl_cert_file=" + (dir / "server.crt").string() + " -c ssl_key_file=" + (dir / "server.key").string();
+        }
         if (!StartAgain()) return false;
         const std::filesystem::path pgpass = dir / "admin.pgpass";
         if (!WriteOwnerOnly(pgpass, "127.0.0.1:" + std::to_string(port) + ":*:admin:" + admin + "\n", false))
@@ -100,7 +109,7 @@ public:
         const CommandResult r = RunCommand(runAs_ + Q(bin_ + "/pg_ctl") + " -D " + Q((dir / "data").string()) + " -l " +
                                            Q((dir / "log").string()) + " -w -t 60 -o " +
                                            Q("-c listen_addresses=127.0.0.1 -p " + std::to_string(port) + " -k " + dir.string() +
-                                             " -c fsync=off -c max_connections=60") +
+                                             " -c fsync=off -c max_connections=60" + tlsOptions_) +
                                            " start 2>&1");
         if (r.exitCode != 0) return Fail("pg_ctl start failed: " + r.output + "\n" + ReadLog());
         running_ = true;
@@ -157,6 +166,7 @@ private:
 
     std::string bin_;
     std::string runAs_;
+    std::string tlsOptions_;
     bool running_ = false;
 };
 
