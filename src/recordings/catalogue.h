@@ -107,8 +107,9 @@ public:
         return TrialWriteState::Written;
     }
     virtual std::size_t Waiting() const { return 0; }
-    // What keeps the changes waiting, or why the last was refused ("" none).
+    // What keeps the changes waiting ("" nothing), and why the store refused the last it refused.
     virtual std::string Problem() const { return ""; }
+    virtual std::string LastRefusal() const { return ""; }
 };
 
 // One change of the catalogue as the queue keeps it, numbered in its queue (`origin` is the queue's

@@ -282,7 +282,12 @@ std::size_t QueuedCatalogue::Waiting() const {
 
 std::string QueuedCatalogue::Problem() const {
     std::lock_guard lock(mutex_);
-    return problem_.empty() ? lastRefusal_ : problem_;
+    return problem_;
+}
+
+std::string QueuedCatalogue::LastRefusal() const {
+    std::lock_guard lock(mutex_);
+    return lastRefusal_;
 }
 
 std::size_t QueuedCatalogue::Refused() const {
@@ -459,7 +464,7 @@ void QueuedCatalogue::SendQueued() {
             std::erase_if(pending_, [&](const Entry& e) { return e.ticket == next.ticket; });
             if (r.outcome == ApplyOutcome::Refused) {
                 ++refused_;
-                lastRefusal_ = "refused: " + r.error;
+                lastRefusal_ = r.error;
                 if (!next.change.trial.recording.empty()) refusedTrials_[next.change.trial.recording] = r.error;
             }
         }

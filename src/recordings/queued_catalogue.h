@@ -69,8 +69,8 @@ public:
 
     TrialWriteState TrialState(const std::string& recording) const override;
     std::size_t Waiting() const override;
-    // What keeps changes waiting; else the last refusal; "" neither.
     std::string Problem() const override;
+    std::string LastRefusal() const override;
     std::size_t Refused() const;
 
     // Waits until nothing waits (true), or the store failed once more since the call, or `timeout`.

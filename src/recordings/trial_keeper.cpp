@@ -211,7 +211,7 @@ void TrialKeeper::DescribeCatalogue() {
     const bool held = waiting > 0 && !problem.empty();
     if (!problem.empty()) problem = ": " + problem;
     if (state == TrialWriteState::Waiting && held) catalogueText = "Trial waits for the catalogue (" + count + ")" + problem;
-    else if (state == TrialWriteState::Refused) catalogueText = "Trial not written to the catalogue" + problem;
+    else if (state == TrialWriteState::Refused) catalogueText = "Trial not written to the catalogue: refused: " + catalogue->LastRefusal();
     else if (held) catalogueText = "Catalogue: " + count + problem;
     else if (!lastError.empty()) catalogueText = "Trial not written to the catalogue: " + lastError;
     else catalogueText.clear();

@@ -134,7 +134,8 @@ TEST(QueuedCatalogue, ARefusedChangeIsSaidSoAndNeverTakenForWritten) {
     ASSERT_TRUE(catalogue->Drain(10s));
     EXPECT_EQ(catalogue->TrialState("recording_d.mp4"), TrialWriteState::Refused);
     EXPECT_EQ(catalogue->Refused(), 1u);
-    EXPECT_NE(catalogue->Problem().find("refused"), std::string::npos) << catalogue->Problem();
+    EXPECT_NE(catalogue->LastRefusal().find("UNIQUE constraint failed"), std::string::npos) << catalogue->LastRefusal();
+    EXPECT_EQ(catalogue->Problem(), "") << "nothing waits";
     EXPECT_EQ(catalogue->Trials().size(), 1u);
 }
 

@@ -108,7 +108,7 @@ TrialRecording::~TrialRecording() {
             std::fprintf(stderr, "footctl record: trial: %zu catalogue change(s) wait in the data root's queue: %s\n",
                          queued->Waiting(), queued->Problem().c_str());
         else if (queued->TrialState(keeper.recording) == footstation::TrialWriteState::Refused)
-            std::fprintf(stderr, "footctl record: trial: not written to the catalogue: %s\n", queued->Problem().c_str());
+            std::fprintf(stderr, "footctl record: trial: not written to the catalogue: refused: %s\n", queued->LastRefusal().c_str());
     }
 #endif
 }
