@@ -110,6 +110,8 @@ public:
     // What keeps the changes waiting ("" nothing), and why the store refused the last it refused.
     virtual std::string Problem() const { return ""; }
     virtual std::string LastRefusal() const { return ""; }
+    // What opening the store found and did about it (a damaged file kept aside); "" nothing.
+    virtual std::string Notice() const { return ""; }
 };
 
 // One change of the catalogue as the queue keeps it, numbered in its queue (`origin` is the queue's

@@ -181,6 +181,7 @@ CatalogueStore* QueuedCatalogue::Reader() {
         now - readerFailedAt_ < std::chrono::duration<double>(settings_.readRetrySeconds))
         return nullptr;
     reader_ = open_ ? open_() : nullptr;
+    if (reader_) KeepNotice(*reader_);
     if (reader_ && reader_->ok()) {
         readerFailedAt_ = {};
         return reader_.get();
@@ -283,6 +284,18 @@ std::size_t QueuedCatalogue::Waiting() const {
 std::string QueuedCatalogue::Problem() const {
     std::lock_guard lock(mutex_);
     return problem_;
+}
+
+std::string QueuedCatalogue::Notice() const {
+    std::lock_guard lock(mutex_);
+    return notice_;
+}
+
+void QueuedCatalogue::KeepNotice(const CatalogueStore& store) {
+    if (std::string n = store.Notice(); !n.empty()) {
+        std::lock_guard lock(mutex_);
+        notice_ = std::move(n);
+    }
 }
 
 std::string QueuedCatalogue::LastRefusal() const {
@@ -421,6 +434,7 @@ void QueuedCatalogue::SendQueued() {
         if (!store_ || !store_->ok()) {
             fresh = true;
             store_ = open_ ? open_() : nullptr;
+            if (store_) KeepNotice(*store_);
             if (!store_ || !store_->ok()) {
                 SetProblem(store_ ? store_->error() : "there is no catalogue");
                 store_.reset();

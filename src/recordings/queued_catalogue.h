@@ -71,6 +71,8 @@ public:
     std::size_t Waiting() const override;
     std::string Problem() const override;
     std::string LastRefusal() const override;
+    // What an opening of the store found (a damaged file kept aside), until the program ends.
+    std::string Notice() const override;
     std::size_t Refused() const;
 
     // Waits until nothing waits (true), or the store failed once more since the call, or `timeout`.
@@ -89,6 +91,7 @@ private:
     bool Persist();
     void SendQueued();
     void SetProblem(const std::string& problem);
+    void KeepNotice(const CatalogueStore& store);
     std::vector<CatalogueChange> PendingChanges() const;
     CatalogueStore* Reader();
     void NoteReadError(const std::string& e);
@@ -107,6 +110,7 @@ private:
     std::size_t refused_ = 0;
     std::string problem_;
     std::string lastRefusal_;
+    std::string notice_;
     std::uint64_t failures_ = 0;
     std::uint64_t nextTicket_ = 1;
     bool woken_ = false;

@@ -46,6 +46,7 @@ public:
     const std::string& error() const override { return error_; }
     // What the opening found and did about it (a damaged file kept aside); "" nothing.
     const std::string& notice() const { return notice_; }
+    std::string Notice() const override { return notice_; }
     // How long a write waits for another program's transaction before it fails (to be retried).
     void SetBusyTimeout(int milliseconds);
 

@@ -214,6 +214,7 @@ void TrialKeeper::DescribeCatalogue() {
     else if (state == TrialWriteState::Refused) catalogueText = "Trial not written to the catalogue: refused: " + catalogue->LastRefusal();
     else if (held) catalogueText = "Catalogue: " + count + problem;
     else if (!lastError.empty()) catalogueText = "Trial not written to the catalogue: " + lastError;
+    else if (const std::string notice = catalogue->Notice(); !notice.empty()) catalogueText = "Catalogue: " + notice;
     else catalogueText.clear();
 }
 

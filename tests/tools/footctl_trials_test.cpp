@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -227,6 +228,37 @@ TEST(FootctlTrials, ACatalogueLockedByAnotherProgramLosesNoSampleAndNoTrial) {
     EXPECT_EQ(Member(trials.output, "subject"), "\"P-8\"") << trials.output;
     EXPECT_EQ(Member(trials.output, "durationS"), "4") << trials.output;
     EXPECT_EQ(file.filename().string(), Member(trials.output, "recording").substr(1, file.filename().string().size() - 4) + ".txt");
+}
+
+// A page of the catalogue overwritten (a bad block): footctl trials says that the catalogue is
+// damaged and kept aside and exits 1, never a shorter list with exit 0.
+TEST(FootctlTrials, ADamagedCatalogueIsKeptAsideAndTheListSaysItIsNotAll) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir dir;
+    const std::filesystem::path file = SqliteCatalogue::PathIn(dir.path());
+    {
+        SqliteCatalogue catalogue(file);
+        for (int i = 0; i < 200; ++i) {
+            Trial t;
+            t.recording = "recording_" + std::to_string(1000 + i) + ".mp4";
+            t.condition.note = std::string(200, 'n');
+            ASSERT_EQ(catalogue.BeginTrial(t), "");
+        }
+    }  // closed: its log is in the file
+    ASSERT_GT(std::filesystem::file_size(file), 4096u * 12);
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096 * 10 + 64);
+        f << std::string(512, '\xff');
+    }
+    const test::CommandResult listed = test::RunCommand(ShellQuote(kFootctl) + " trials --json --data-root " + ShellQuote(dir.path().string()) + " 2>&1");
+    EXPECT_EQ(listed.exitCode, 1) << listed.output;
+    EXPECT_NE(listed.output.find("is damaged"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("kept aside as " + (dir.path() / "catalogue.damaged-").string()), std::string::npos) << listed.output;
+    std::size_t aside = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("catalogue.damaged-", 0) == 0 && e.path().extension() == ".db") ++aside;
+    EXPECT_EQ(aside, 1u);
 }
 
 #ifdef FOOTSTATION_HAVE_POSTGRES

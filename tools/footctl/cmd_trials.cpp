@@ -29,7 +29,9 @@ const std::string kUsage = std::string(
     "  --data-root DIR  data root (default: the station's)\n") +
     kCatalogueOptionsUsage +
     "\n"
-    "Exit status: 0 when listed, 1 when the catalogue cannot be opened or read, 2 for a usage error.";
+    "Exit status: 0 when listed, 1 when the catalogue cannot be opened or read, or was found damaged\n"
+    "(kept aside as catalogue.damaged-<time>.db, a new one started: what is listed is not all), 2 for\n"
+    "a usage error.";
 
 Command MakeCommand();
 const CommandRegistration registration(MakeCommand());
@@ -51,6 +53,8 @@ int Run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "footctl trials: %s\n", e.c_str());
         return 1;
     }
+    // A damaged catalogue was kept aside: what is listed is not all there was.
+    const std::string notice = catalogue->Notice();
     if (o.Has("json")) {
         std::string j = "[";
         for (std::size_t i = 0; i < trials.size(); ++i) {
@@ -65,7 +69,8 @@ int Run(const std::vector<std::string>& args) {
                  ",\"calibrated\":" + (t.calibration.Complete() ? "true" : "false") + "}";
         }
         std::printf("%s]\n", j.c_str());
-        return 0;
+        if (!notice.empty()) std::fprintf(stderr, "footctl trials: %s\n", notice.c_str());
+        return notice.empty() ? 0 : 1;
     }
     for (const footstation::Trial& t : trials) {
         std::string subject = t.subjectId.empty() ? "-" : t.subjectId;
@@ -77,7 +82,8 @@ int Run(const std::vector<std::string>& args) {
                     t.calibration.Complete() ? "calibrated" : "not calibrated", t.condition.note.empty() ? "" : "  ",
                     t.condition.note.c_str());
     }
-    return 0;
+    if (!notice.empty()) std::fprintf(stderr, "footctl trials: %s\n", notice.c_str());
+    return notice.empty() ? 0 : 1;
 }
 
 Command MakeCommand() { return {"trials", "list the catalogue's subjects' trials", kUsage, Run}; }
