@@ -212,9 +212,21 @@ std::function<std::string(const std::string&)> NameOf(CatalogueStore& store) {
 }  // namespace
 
 std::optional<Subject> QueuedCatalogue::FindSubject(const std::string& id) {
-    for (const Subject& s : Subjects(""))
-        if (s.id == id) return s;
-    return std::nullopt;
+    if (id.empty()) return std::nullopt;
+    std::vector<CatalogueChange> mine;
+    for (CatalogueChange& c : PendingChanges())
+        if (c.subject.id == id || (c.kind == CatalogueChange::Kind::BeginTrial && c.trial.subjectId == id)) mine.push_back(std::move(c));
+    std::lock_guard lock(readMutex_);
+    CatalogueStore* store = Reader();
+    if (!store) return std::nullopt;
+    std::optional<Subject> found = store->FindSubject(id);
+    NoteReadError(store->ReadError());
+    if (!readError_.empty()) return std::nullopt;
+    std::vector<Subject> one;
+    if (found) one.push_back(std::move(*found));
+    ApplyPendingToSubjects(one, mine, "");
+    if (one.empty()) return std::nullopt;
+    return std::move(one.front());
 }
 
 std::vector<Subject> QueuedCatalogue::Subjects(const std::string& search) {
