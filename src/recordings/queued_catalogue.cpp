@@ -457,10 +457,11 @@ void QueuedCatalogue::SendQueued() {
         next.change.seq = next.seq;
         const ApplyResult r = store_->Apply(next.change);
         if (r.outcome == ApplyOutcome::Retry) {
+            const bool lost = !store_->ok();
             store_.reset();  // opened anew before the next change
-            if (!fresh) {
-                // A store that worked until now (its file since moved, its connection cut): one
-                // new opening at once before the change waits.
+            if (lost && !fresh) {
+                // A store that worked until now and is gone (its file moved, its connection cut):
+                // one new opening at once before the change waits.
                 fresh = true;
                 Log::Warning("catalogue: " + r.error + "; opening it anew");
                 continue;

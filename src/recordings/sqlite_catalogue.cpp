@@ -184,7 +184,11 @@ ApplyResult SqliteCatalogue::Apply(const CatalogueChange& c) {
     if (c.kind != Kind::SaveSubject && c.kind != Kind::DeleteSubject && c.trial.recording.empty())
         return {ApplyOutcome::Refused, "a trial needs its recording's name"};
     if (!db_) return {ApplyOutcome::Retry, error_};
-    if (std::string e = StillTheFileOpened(); !e.empty()) return {ApplyOutcome::Retry, e};
+    if (std::string e = StillTheFileOpened(); !e.empty()) {
+        Close();  // this opening is done with: a new one finds the file at its place
+        error_ = e;
+        return {ApplyOutcome::Retry, e};
+    }
     if (std::string e = Exec("BEGIN IMMEDIATE"); !e.empty()) return {ApplyOutcome::Retry, "the catalogue is busy: " + e};
     ApplyResult r;
     bool done = false;
