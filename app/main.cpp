@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
     if (logFile.isEmpty())
         qCWarning(lcStation).noquote() << "no log file: the data root" << options.installation.dataRoot << "cannot hold one";
 
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    footstation::StationCatalogueSettings() = fsqt::CatalogueSettingsOf(options.installation);
+#endif
+
     footstation::SteadyClock clock;
     footstation::FrameLoop loop(clock);
     int exitCode = 0;

@@ -41,9 +41,22 @@ InstallationSettings::InstallationSettings(const footstation::Installation& i)
       plateWidthCm(i.plateWidthCm),
       plateLengthCm(i.plateLengthCm),
       plateDistanceCm(i.plateDistanceCm),
-      plateSilence(i.plateSilence) {}
+      plateSilence(i.plateSilence),
+      catalogue(Qt(i.catalogue)),
+      cataloguePasswordFile(i.cataloguePasswordFile.empty() ? QString() : Qt(footstation::PathToUtf8(i.cataloguePasswordFile))),
+      stationId(Qt(i.stationId)) {}
 
 QString DefaultDataRoot() { return Qt(footstation::PathToUtf8(footstation::PlatformDataRoot())); }
+
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+footstation::CatalogueSettings CatalogueSettingsOf(const InstallationSettings& s) {
+    footstation::CatalogueSettings c;
+    c.url = s.catalogue.toStdString();
+    c.passwordFile = footstation::PathFromUtf8(s.cataloguePasswordFile.toStdString());
+    c.stationId = s.stationId.toStdString();
+    return c;
+}
+#endif
 
 CommandLineResult ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser p;
@@ -124,6 +137,12 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     }
     o.installation = InstallationSettings(installation);
     if (o.installation.dataRoot.isEmpty()) o.installation.dataRoot = DefaultDataRoot();
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    if (error.isEmpty()) {
+        if (const std::string e = footstation::CheckCatalogueSettings(CatalogueSettingsOf(o.installation)); !e.empty())
+            error = QStringLiteral("--catalogue: %1").arg(QString::fromStdString(e));
+    }
+#endif
 
     const QStringList wh = p.value(size).split(QLatin1Char('x'));
     bool okW = false, okH = false;

@@ -8,6 +8,9 @@
 #include <optional>
 
 #include "qt/installation.h"
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+#include "recordings/station_catalogue.h"
+#endif
 
 namespace fsqt {
 
@@ -34,6 +37,11 @@ struct CommandLineResult {
 
 // Parses the arguments (the program name first, as in argv).
 CommandLineResult ParseCommandLine(const QStringList& arguments);
+
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+// The installation's catalogue settings, as the station's catalogue opens them.
+footstation::CatalogueSettings CatalogueSettingsOf(const InstallationSettings& installation);
+#endif
 
 // The data root used when none is given: the platform's (on Linux ~/.local/share/footstation),
 // worked out without touching the data-root setting.

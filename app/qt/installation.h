@@ -47,6 +47,13 @@ struct InstallationSettings {
     QStringList acceptedSenders;
     // Recordings and the log file (the platform's data root unless one is given).
     QString dataRoot;
+    // The catalogue of subjects and trials: "" for catalogue.db in the data root, or a clinic's
+    // server, postgresql://USER@HOST:PORT/DB[?sslmode=require]; the server's password comes from
+    // PGPASSFILE, ~/.pgpass or cataloguePasswordFile (readable by its owner alone), never from here.
+    QString catalogue;
+    QString cataloguePasswordFile;
+    // This station's ID, kept with each of its trials ("" : the host name).
+    QString stationId;
     // The camera that films the person: a camera's name, "test-pattern", or empty for the
     // default camera (the test pattern when there is none).
     QString camera;

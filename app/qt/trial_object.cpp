@@ -9,7 +9,7 @@
 #include "review/calibrated_load.h"
 #include "storage/storage_layout.h"
 #ifdef FOOTSTATION_HAVE_CATALOGUE
-#include "recordings/sqlite_catalogue.h"
+#include "recordings/station_catalogue.h"
 #endif
 
 namespace fsqt {
@@ -30,13 +30,15 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
     const std::filesystem::path root = footstation::StorageLayout::DataRoot();
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     if (!root.empty()) {
-        auto db = std::make_unique<footstation::SqliteCatalogue>(footstation::SqliteCatalogue::PathIn(root));
-        if (db->ok()) {
-            catalogue_ = std::move(db);
+        const footstation::CatalogueSettings& settings = footstation::StationCatalogueSettings();
+        std::string error;
+        catalogue_ = footstation::OpenStationCatalogue(settings, root, error);
+        keeper_.stationId = footstation::StationIdOf(settings);
+        if (catalogue_) {
             // The station has recovered what a crash left: those recordings' trials get their length.
             footstation::CompleteCutOffTrials(*catalogue_, footstation::StorageLayout::DataFolder(), footstation::StorageLayout::VideoFolder());
         } else {
-            keeper_.lastError = db->error();
+            keeper_.lastError = error;
         }
     }
 #endif

@@ -54,6 +54,7 @@ class TrialObject : public ComponentObject {
     Q_PROPERTY(bool inTrial READ inTrial NOTIFY stateChanged)
     Q_PROPERTY(double remainingSeconds READ remainingSeconds NOTIFY stateChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY stateChanged)
+    Q_PROPERTY(QString catalogueText READ catalogueText NOTIFY stateChanged)
     // The calibration dialog.
     Q_PROPERTY(bool calibrating READ calibrating NOTIFY stateChanged)
     Q_PROPERTY(double calibrationProgress READ calibrationProgress NOTIFY stateChanged)
@@ -107,6 +108,7 @@ public:
     bool inTrial() const { return keeper_.inTrial; }
     double remainingSeconds() const { return keeper_.remainingSeconds; }
     QString lastError() const { return QString::fromStdString(keeper_.lastError); }
+    QString catalogueText() const { return QString::fromStdString(keeper_.catalogueText); }
     bool calibrating() const { return sampler_.Running(); }
     double calibrationProgress() const { return sampler_.Progress(); }
     QString calibrationMessage() const { return calibrationMessage_; }

@@ -128,6 +128,7 @@ void TrialKeeper::BeginTrial() {
     trial.condition = condition;
     trial.start = IsoDateTime(wallClock ? wallClock->Now() : SystemWallClock().Now());
     trial.calibration = calibration;
+    trial.station = stationId;
 
     // The side file first: it is what the data file carries of the calibration (none without one).
     const std::filesystem::path dataFolder = StorageLayout::DataFolder();
@@ -199,6 +200,27 @@ void TrialKeeper::FixedUpdate() {
 
 void TrialKeeper::Update() {
     if (capture && pendingBegin_ && capture->isJilu) BeginTrial();
+    DescribeCatalogue();
+}
+
+void TrialKeeper::DescribeCatalogue() {
+    if (!catalogue) {
+        catalogueText = lastError.empty() ? "" : "No catalogue: " + lastError;
+        return;
+    }
+    const std::size_t waiting = catalogue->Waiting();
+    const std::string count = std::to_string(waiting) + (waiting == 1 ? " change" : " changes") + " waiting";
+    const TrialWriteState state = recording.empty() ? TrialWriteState::Written : catalogue->TrialState(recording);
+    std::string problem = catalogue->Problem();
+    // A change on its way with nothing in its way is no news: only what is held up is shown.
+    const bool held = waiting > 0 && !problem.empty();
+    if (!problem.empty()) problem = ": " + problem;
+    if (state == TrialWriteState::Waiting && held) catalogueText = "Trial waits for the catalogue (" + count + ")" + problem;
+    else if (state == TrialWriteState::Refused) catalogueText = "Trial not written to the catalogue: refused: " + catalogue->LastRefusal();
+    else if (held) catalogueText = "Catalogue: " + count + problem;
+    else if (!lastError.empty()) catalogueText = "Trial not written to the catalogue: " + lastError;
+    else if (const std::string notice = catalogue->Notice(); !notice.empty()) catalogueText = "Catalogue: " + notice;
+    else catalogueText.clear();
 }
 
 void TrialKeeper::On_Stop_Capture() {

@@ -63,6 +63,7 @@ public:
     // Settings.
     double trialSeconds = 0.0;        // a trial's length; 0: until the operator stops
     double steadyStartSeconds = 0.0;  // Arm() waits for this long of standing; 0: starts at once
+    std::string stationId;            // kept with every trial (an installation setting)
 
     // The next trial: chosen on the picker (kept for the trial after), or the protocol's.
     std::string subjectId;
@@ -77,6 +78,9 @@ public:
     double remainingSeconds = 0.0;   // of a timed trial; 0 otherwise
     std::string recording;           // the running or last trial's recording
     std::string lastError;           // the catalogue's last complaint ("" none)
+    // Where the last trial's row stands when it is not simply written: "Trial waits for the
+    // catalogue (2 changes waiting): …", "Trial not written to the catalogue: …" ("" written).
+    std::string catalogueText;
     std::string nextTrialText;       // the protocol's next trial ("" without a protocol)
 
     // The protocol walked through (none: each trial takes `condition`).
@@ -99,6 +103,7 @@ private:
     void BeginTrial();
     void NoteSilence(bool atStop);
     void Refresh();
+    void DescribeCatalogue();
 
     bool pendingBegin_ = false;
     std::size_t steps_ = 0;

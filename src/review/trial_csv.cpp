@@ -7,6 +7,7 @@
 #include "recordings/trial_keeper.h"
 #ifdef FOOTSTATION_HAVE_CATALOGUE
 #include "recordings/sqlite_catalogue.h"
+#include "recordings/station_catalogue.h"
 #endif
 
 namespace footstation {
@@ -18,7 +19,11 @@ std::optional<Trial> RecordingTrial(const std::filesystem::path& path) {
     std::string name = PathToUtf8(path.filename());
     if (name.size() > 4 && name.ends_with(".txt")) name.resize(name.size() - 4);
     std::error_code ec;
-    if (std::filesystem::exists(database, ec)) {  // never a new catalogue beside a stray file
+    if (const CatalogueSettings& settings = StationCatalogueSettings(); !settings.url.empty()) {
+        // The clinic's server: read as it stands (what waits in a station's queue is that station's).
+        if (const std::unique_ptr<CatalogueStore> store = StoreOpener(settings, {})(); store && store->ok())
+            trial = store->FindTrial(name);
+    } else if (std::filesystem::exists(database, ec)) {  // never a new catalogue beside a stray file
         SqliteCatalogue catalogue(database);
         if (catalogue.ok()) trial = catalogue.FindTrial(name);
     }

@@ -160,6 +160,32 @@ std::vector<InstallationOption> MakeOptions() {
              i.oneDevicePerPlate = t == "one";
              return {};
          }},
+        {"catalogue", "url",
+         "The catalogue of subjects and trials on a clinic's server, postgresql://USER@HOST:PORT/DB "
+         "(?sslmode=require: TLS or nothing; the password from PGPASSFILE, ~/.pgpass or --catalogue-password-file, "
+         "never in the URL); its changes wait in the data root's catalogue-queue.db while the server is away",
+         [](const Installation&) { return std::string("catalogue.db in the data root"); },
+         [](std::string_view v, Installation& i) -> std::string {
+             const std::string t = Trimmed(v);
+             if (t.empty()) return "a postgresql:// URL";
+             i.catalogue = t;
+             return {};
+         }},
+        {"catalogue-password-file", "file", "A file readable by its owner alone whose first line is the catalogue server's password",
+         [](const Installation&) { return std::string("none"); },
+         [](std::string_view v, Installation& i) -> std::string {
+             if (v.empty()) return "a file";
+             i.cataloguePasswordFile = PathFromUtf8(v);
+             return {};
+         }},
+        {"station-id", "id", "This station's ID, kept with each of its trials",
+         [](const Installation&) { return std::string("the host name"); },
+         [](std::string_view v, Installation& i) -> std::string {
+             const std::string t = Trimmed(v);
+             if (t.empty()) return "an ID";
+             i.stationId = t;
+             return {};
+         }},
     };
 }
 

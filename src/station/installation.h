@@ -22,6 +22,9 @@
 //   --plate-distance  cm         20                          the plates' centres apart, in cm
 //   --plate-silence   seconds    0.5                         a plate silent this long shows no data
 //   --plate-devices   one|any    one                         one device per plate, or any sender
+//   --catalogue       url        catalogue.db in the data root  a clinic's PostgreSQL server instead
+//   --catalogue-password-file  file  none                   the server's password (owner-only file)
+//   --station-id      id         the host name               kept with each of the station's trials
 
 #include <filesystem>
 #include <optional>
@@ -67,6 +70,13 @@ struct Installation {
     // One device per plate (by address): while it sends, another address's readings on the
     // plate's port are refused and named. False: every accepted sender's readings are taken.
     bool oneDevicePerPlate = true;
+    // The catalogue of subjects and trials: empty for catalogue.db in the data root, or a clinic's
+    // server, postgresql://USER@HOST:PORT/DB (its password never here: from PGPASSFILE, ~/.pgpass
+    // or cataloguePasswordFile, a file readable by its owner alone).
+    std::string catalogue;
+    std::filesystem::path cataloguePasswordFile;
+    // This station's ID, kept with each of its trials; empty for the host name.
+    std::string stationId;
 
     static std::vector<std::string> DefaultAcceptedSenderNetworks();
     // dataRoot, or the platform's when it is empty.

@@ -21,7 +21,11 @@
 #include "qt/plate_link_object.h"
 #include "qt/station.h"
 #include "qt/trial_object.h"
+#include "recordings/queued_catalogue.h"
+#include "recordings/sqlite_catalogue.h"
 #include "support/test_support.h"
+
+#include <sqlite3.h>
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
@@ -34,6 +38,7 @@ private slots:
     void theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording();
     void rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial();
     void theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration();
+    void aCatalogueChangeHeldByAnotherProgramIsSaidOnTheTopBar();
     void cleanupTestCase();
 
 private:
@@ -291,6 +296,24 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
     QVERIFY2(csv.rfind("# calibration: left 0.200000 kg per unit (2024-03-01T08:00:00), right 0.400000", 0) == 0,
              csv.substr(0, 200).c_str());
     QVERIFY(csv.find(",left_kg,right_kg\n") != std::string::npos);
+}
+
+void TrialsTest::aCatalogueChangeHeldByAnotherProgramIsSaidOnTheTopBar() {
+    auto* catalogue = dynamic_cast<footstation::QueuedCatalogue*>(trials_->catalogue());
+    QVERIFY(catalogue);
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(footstation::SqliteCatalogue::PathIn(dataRoot_.path()).string().c_str(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO subjects (id) VALUES ('unsaved')", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString before = Text("nextTrial");
+    QCOMPARE(catalogue->SaveSubject({"H-1", "", {}, "", {}, {}}), std::string());
+    QVERIFY(!catalogue->Drain(std::chrono::seconds(10)));
+    Frame();
+    QVERIFY2(Text("nextTrial").startsWith(QStringLiteral("Catalogue: 1 change waiting: the catalogue is busy")), qPrintable(Text("nextTrial")));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QVERIFY(catalogue->Drain(std::chrono::seconds(10)));
+    Frame();
+    QCOMPARE(Text("nextTrial"), before);
 }
 
 void TrialsTest::cleanupTestCase() {

@@ -6,6 +6,7 @@
 #include "exchange/recording_export.h"
 #include "footctl/command.h"
 #include "footctl/plate_options.h"
+#include "footctl/trial_options.h"
 #include "platform/folders.h"
 
 namespace footctl {
@@ -14,7 +15,7 @@ namespace {
 const std::string kUsage =
     std::string(
         "usage: footctl export FILE [--format csv|c3d|mot|tsv] [--out PATH] [--with-name]\n"
-        "                      [--plate-size WxL] [--plate-distance CM]\n"
+        "                      [--plate-size WxL] [--plate-distance CM] [--catalogue URL]\n"
         "\n"
         "Writes a recording's data file in an exchange format (README: Exchange formats):\n"
         "  csv  (the default) a header row, then per sample its index, its time in seconds (50\n"
@@ -37,7 +38,7 @@ const std::string kUsage =
         "  --out PATH           write into this new file (an existing file is never replaced);\n"
         "                       without it csv and mot go to standard output; c3d and tsv need it\n"
         "  --with-name          also write the subject's name (by default only the subject's ID)\n") +
-    PlateOptionsUsage() +
+    PlateOptionsUsage() + CatalogueOptionsUsage() +
     "\n"
     "Exit status: 0 when the file was written, 1 when the data file cannot be read, the recording\n"
     "cannot be written in the format (not calibrated) or the file cannot be written (it exists\n"
@@ -48,8 +49,11 @@ const CommandRegistration registration(MakeCommand());
 
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("export");
-    Options o(args, {"out", "format", kPlateSizeOption, kPlateDistanceOption}, {"with-name"});
+    std::vector<std::string> valueOptions = {"out", "format", kPlateSizeOption, kPlateDistanceOption};
+    valueOptions.insert(valueOptions.end(), kCatalogueOptions.begin(), kCatalogueOptions.end());
+    Options o(args, valueOptions, {"with-name"});
     if (!o.ok()) return UsageError(self, o.error());
+    if (const auto error = ReadCatalogueOptions(o)) return UsageError(self, *error);
     const std::string formatName = o.ValueOr("format", "csv");
     const std::optional<footstation::ExportFormat> format = footstation::ParseExportFormat(formatName);
     if (!format) return UsageError(self, "--format takes csv, c3d, mot or tsv, not \"" + formatName + "\"");

@@ -36,7 +36,8 @@ const char* kUsageHead =
     "                      [--plate-silence SECONDS] [--plate-devices one|any] [--allow-silent-plate]\n"
     "                      [--video [--camera test-pattern] [--camera-size WxH]]\n"
     "                      [--subject ID] [--vision open|closed] [--surface firm|foam] [--stance TEXT]\n"
-    "                      [--note TEXT] [--mat-port P] [--mat2-port P]\n"
+    "                      [--note TEXT] [--mat-port P] [--mat2-port P] [--catalogue URL]\n"
+    "                      [--station-id ID]\n"
     "\n"
     "Receives the two foot plates and records one capture of SECONDS, one sample per foot and fixed\n"
     "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
@@ -69,7 +70,8 @@ const char* kUsageTail =
     "  --mat-port P, --mat2-port P\n"
     "                      also receive the left (first) and the right (second) pressure mat on\n"
     "                      these UDP ports (the station's are 1014 and 1016; 0: any free port) and\n"
-    "                      keep every frame of the recording in <name>.mat beside the data file\n"
+    "                      keep every frame of the recording in <name>.mat beside the data file\n";
+const char* kUsageExit =
     "\n"
     "Exit status: 0 when the data file was written at its own path, 1 when a plate was silent (and\n"
     "nothing was written), when it had to go elsewhere (its path is printed all the same) or could\n"
@@ -83,8 +85,10 @@ int Run(const std::vector<std::string>& args) {
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
     valueOptions.insert(valueOptions.end(), {"duration", "data-root", "camera", "camera-size", "mat-port", "mat2-port"});
     valueOptions.insert(valueOptions.end(), kTrialOptions.begin(), kTrialOptions.end());
+    valueOptions.insert(valueOptions.end(), kCatalogueOptions.begin(), kCatalogueOptions.end());
     Options o(args, valueOptions, {"video", "allow-silent-plate"});
     if (!o.ok()) return UsageError(self, o.error());
+    if (const auto error = ReadCatalogueOptions(o)) return UsageError(self, *error);
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     footstation::Installation installation;
     std::vector<std::string_view> settings = LiveMeasurement::kInstallationOptions;
@@ -208,7 +212,7 @@ int Run(const std::vector<std::string>& args) {
 Command MakeCommand() {
     return {"record", "record one capture of both plates into a data file",
             kUsageHead + LiveMeasurement::LinkUsage() + footstation::InstallationUsage({"data-root"}) +
-                kUsageTail,
+                kUsageTail + CatalogueOptionsUsage() + kUsageExit,
             Run};
 }
 

@@ -17,7 +17,7 @@ namespace footctl {
 namespace {
 
 const std::string kUsage = std::string() +
-    "usage: footctl recover [--data-root DIR]\n"
+    "usage: footctl recover [--data-root DIR] [--catalogue URL]\n"
     "\n"
     "While a recording runs, its samples are journalled in the data folder (<name>.journal beside\n"
     "the data file to be). A recording cut off by a crash, a kill or a power cut leaves its journal\n"
@@ -32,7 +32,7 @@ const std::string kUsage = std::string() +
     "<name>-2.txt. A journal that a running recording is still writing is left alone. The\n"
     "recording's video is left as it is; it pairs with the recovered data file by name. The station\n"
     "and footctl record do the same when they start.\n"
-    "\n" + footstation::InstallationUsage({"data-root"}) +
+    "\n" + footstation::InstallationUsage({"data-root"}) + CatalogueOptionsUsage() +
     "\n"
     "Exit status: 0 when every journal was recovered (or there was none), 1 when one could not be,\n"
     "2 for a usage error.";
@@ -42,8 +42,11 @@ const CommandRegistration registration(MakeCommand());
 
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("recover");
-    Options o(args, {"data-root"}, {});
+    std::vector<std::string> valueOptions = {"data-root"};
+    valueOptions.insert(valueOptions.end(), kCatalogueOptions.begin(), kCatalogueOptions.end());
+    Options o(args, valueOptions, {});
     if (!o.ok()) return UsageError(self, o.error());
+    if (const auto error = ReadCatalogueOptions(o)) return UsageError(self, *error);
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     footstation::Installation installation;
     if (const auto error = ReadInstallation(o, {"data-root"}, installation)) return UsageError(self, *error);

@@ -42,6 +42,7 @@ const std::string kUsage =
     "                       who stood and how (eyes open, eyes closed, …), for FILE and FILE2\n"
     "  --calibration TEXT   the plate calibration to print in place of the recording's own\n"
     "  --data-root DIR      the data root whose catalogue holds the trials (default: the station's)\n"
+    + CatalogueOptionsUsage() +
     "\n"
     "Prints the written files' paths. Exit status: 0 when the report was written, 1 when a file\n"
     "cannot be read or the report cannot be written (it exists already, say), 2 for a usage error.";
@@ -53,9 +54,11 @@ int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("report");
     Options o(args,
               {"out", "compare", kFromOption, kToOption, kPlateSizeOption, kPlateDistanceOption, "subject", "condition",
-               "compare-subject", "compare-condition", "calibration", "data-root"},
+               "compare-subject", "compare-condition", "calibration", "data-root", "catalogue", "catalogue-password-file",
+               "station-id"},
               {"png"});
     if (!o.ok()) return UsageError(self, o.error());
+    if (const auto error = ReadCatalogueOptions(o)) return UsageError(self, *error);
     std::optional<double> from, to;
     if (const int code = SpanFromOptions(self, o, from, to)) return code;
     const std::optional<std::string> out = o.Value("out");
