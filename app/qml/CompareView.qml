@@ -9,7 +9,7 @@ import Footstation
 // the comparison's report. `conditions` maps recording names to their conditions; without one, a
 // recording's trial in `trials` (the catalogue) gives it. It lies over its parent, hidden until
 // open(), with a Close button.
-Rectangle {
+DialogScope {
     id: overlay
     readonly property alias comparison: comparison
     property alias conditions: comparison.conditions
@@ -18,8 +18,8 @@ Rectangle {
 
     anchors.fill: parent
     visible: false
-    color: "#E00D141C"
-    MouseArea { anchors.fill: parent }  // the page below takes no clicks meanwhile
+    shade: "#E00D141C"
+    onEscaped: overlay.visible = false
 
     Card {
         id: view

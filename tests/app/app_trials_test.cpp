@@ -15,7 +15,9 @@
 #include "measure/plate_calibration.h"
 #include "platform/folders.h"
 #include "qt/balance_measures_object.h"
+#include "core/wall_clock.h"
 #include "recordings/protocol.h"
+#include "recordings/trial_form.h"
 #include "recordings/trial_keeper.h"
 #include "storage/data_file.h"
 #include "qt/plate_link_object.h"
@@ -32,6 +34,9 @@ private slots:
     void initTestCase();
     void theCalibrationDialogWalksEachPlateThroughBothSteps();
     void theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording();
+    void everyTypedNumberIsReadByOneReaderAndRefusedBesideItsField();
+    void aNewSubjectIdStartsFromEmptyFields();
+    void theDialogsKeepTheFocusOpenOnTheFirstFieldAndCloseWithEscape();
     void rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial();
     void theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration();
     void cleanupTestCase();
@@ -68,6 +73,28 @@ private:
         return nullptr;
     }
     QString Text(const char* name) { return Object(name)->property("text").toString(); }
+    // Types `text` into a dialog's field as an operator does: focused, all selected, the keys.
+    void Type(const char* field, const QString& text) {
+        QQuickItem* input = Object(field)->property("input").value<QQuickItem*>();
+        QVERIFY(input);
+        input->forceActiveFocus();
+        QMetaObject::invokeMethod(input, "selectAll");
+        QTest::keyClick(station_->Window(), Qt::Key_Delete);
+        for (const QChar c : text) QTest::keyClick(station_->Window(), c.toLatin1());
+        QCOMPARE(input->property("text").toString(), text);
+    }
+    // Whether the window's keyboard focus is inside `dialog`.
+    bool FocusInside(QQuickItem* dialog) {
+        for (QQuickItem* i = station_->Window()->activeFocusItem(); i; i = i->parentItem())
+            if (i == dialog) return true;
+        return false;
+    }
+    // The trial dialog opened afresh, with no protocol picked.
+    void OpenTrialDialog() {
+        if (!Object("trialDialog")->isVisible()) ClickAndFrame(Object("trialButton"));
+        QVERIFY(Object("trialDialog")->isVisible());
+        Object("protocolRow")->setProperty("value", QString());
+    }
     void Grab(const char* file) {
         QTest::qWait(300);  // the buttons' colour animations run on real time: the picture only
         const QImage image = station_->Window()->grabWindow();
@@ -197,6 +224,128 @@ void TrialsTest::theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording() 
     QCOMPARE(saved.size(), std::size_t{2});
     QCOMPARE(saved[1].steps.size(), std::size_t{2});
     QCOMPARE(saved[1].trialSeconds, 30.0);
+}
+
+// The operator's table of typed values in every number field of the trial dialog: what the one
+// reader takes is kept (the dialog closes), what it refuses stands beside the field with its
+// reason and the dialog stays open; nothing is dropped, nothing becomes "untimed".
+void TrialsTest::everyTypedNumberIsReadByOneReaderAndRefusedBesideItsField() {
+    const footstation::TrialKeeper& keeper = trials_->keeper();
+    footstation::Catalogue& db = *trials_->catalogue();
+    auto subject = [&]() { return db.FindSubject("T-1").value_or(footstation::Subject{}); };
+    struct Field {
+        const char* name;
+        footstation::NumberField number;
+        std::function<std::optional<double>()> kept;
+    };
+    const Field fields[] = {
+        {"lengthField", footstation::kTrialLengthField,
+         [&] { return keeper.trialSeconds > 0 ? std::optional(keeper.trialSeconds) : std::nullopt; }},
+        {"steadyField", footstation::kSteadyStartField,
+         [&] { return keeper.steadyStartSeconds > 0 ? std::optional(keeper.steadyStartSeconds) : std::nullopt; }},
+        {"birthYearField", footstation::BirthYearField(footstation::SystemWallClock().Now().year),
+         [&]() -> std::optional<double> { const auto y = subject().birthYear; return y ? std::optional<double>(*y) : std::nullopt; }},
+        {"heightField", footstation::kHeightField, [&] { return subject().heightCm; }},
+        {"subjectMassField", footstation::kBodyMassField, [&] { return subject().massKg; }},
+    };
+    const QStringList typed{QStringLiteral("30"), QStringLiteral("30.5"), QStringLiteral("30,5"), QStringLiteral("30 s"),
+                            QStringLiteral("abc"), QString(), QStringLiteral("-1"), QStringLiteral("1e9")};
+    for (const Field& f : fields)
+        for (const QString& text : typed) {
+            const QByteArray what = QByteArray(f.name) + " \"" + text.toUtf8() + "\"";
+            OpenTrialDialog();
+            Object("subjectIdField")->setProperty("text", QStringLiteral("T-1"));
+            for (const Field& other : fields) Object(other.name)->setProperty("text", QString());
+            Type(f.name, text);
+            ClickAndFrame(Object("keepTrialButton"));
+            const footstation::TypedNumber expected = footstation::ReadTypedNumber(text.toStdString(), f.number);
+            const QString error = Text((std::string(f.name) + "Error").c_str());
+            if (expected.ok()) {
+                QVERIFY2(!Object("trialDialog")->isVisible(), what + ": " + error.toUtf8());
+                QVERIFY2(f.kept() == expected.value, what);
+            } else {
+                QVERIFY2(Object("trialDialog")->isVisible(), what);
+                QCOMPARE(error, QString::fromStdString(expected.error));
+                QVERIFY(Object((std::string(f.name) + "Error").c_str())->isVisible());
+            }
+        }
+    // A protocol's repeats, through the same reader.
+    OpenTrialDialog();
+    for (const QString& text : typed) {
+        Type("repeatsField", text);
+        const int before = trials_->draftSteps();
+        ClickAndFrame(Object("addStepButton"));
+        const footstation::TypedNumber expected = footstation::ReadTypedNumber(text.toStdString(), footstation::kRepeatsField);
+        QCOMPARE(trials_->draftSteps(), before + (expected.ok() ? 1 : 0));
+        QCOMPARE(Text("repeatsFieldError"), QString::fromStdString(expected.error));
+    }
+    ClickAndFrame(Object("cancelTrialButton"));
+
+    // The calibration's mass: refused beside the field, no reading started; "12,5" is 12.5 kg.
+    ClickAndFrame(Object("calibrateButton"));
+    for (const QString& text : typed) {
+        const footstation::TypedNumber expected = footstation::ReadTypedNumber(text.toStdString(), footstation::kCalibrationMassField);
+        if (expected.ok()) continue;  // a reading would start: one is tried below
+        Type("massField", text);
+        ClickAndFrame(Object("takeLoadedButton"));
+        QVERIFY(!trials_->calibrating());
+        QCOMPARE(Text("massFieldError"), QString::fromStdString(expected.error));
+    }
+    Type("massField", QStringLiteral("12,5"));
+    ClickAndFrame(Object("takeLoadedButton"));
+    QCOMPARE(Text("massFieldError"), QString());
+    QCOMPARE(Text("calibrationMessage"), QStringLiteral("Reading the plate with 12.5 kg on it… keep it still."));
+    Feed(110, footstation::test::PlateDatagram(10, 10, 10, 10), footstation::test::PlateDatagram(10, 10, 10, 10));
+    QVERIFY(!trials_->calibrating());
+    ClickAndFrame(Object("closeCalibrationButton"));
+}
+
+// A known ID fills in its subject; a new one starts from empty fields, and is saved without the
+// last subject's details.
+void TrialsTest::aNewSubjectIdStartsFromEmptyFields() {
+    OpenTrialDialog();
+    Object("subjectIdField")->setProperty("text", QStringLiteral("P-42"));
+    QCOMPARE(Object("subjectNameField")->property("text").toString(), QStringLiteral("Ada Example"));
+    QCOMPARE(Object("subjectMassField")->property("text").toString(), QStringLiteral("40"));
+    Object("sexField")->setProperty("text", QStringLiteral("f"));
+    Object("heightField")->setProperty("text", QStringLiteral("160"));
+    Type("subjectIdField", QStringLiteral("NEW-1"));
+    for (const char* field : {"subjectNameField", "birthYearField", "sexField", "heightField", "subjectMassField"})
+        QVERIFY2(Text(field).isEmpty(), field);
+    ClickAndFrame(Object("keepTrialButton"));
+    QVERIFY(!Object("trialDialog")->isVisible());
+    const std::optional<footstation::Subject> s = trials_->catalogue()->FindSubject("NEW-1");
+    QVERIFY(s);
+    QVERIFY(s->name.empty() && s->sex.empty() && !s->heightCm && !s->massKg);
+}
+
+// Each dialog opens with the focus in its first field, keeps it inside on Tab and Shift+Tab, and
+// closes with Escape.
+void TrialsTest::theDialogsKeepTheFocusOpenOnTheFirstFieldAndCloseWithEscape() {
+    struct Dialog {
+        const char* dialog;
+        const char* opener;
+        std::function<QQuickItem*()> first;
+    };
+    const Dialog dialogs[] = {
+        {"trialDialog", "trialButton", [&] { return Object("subjectIdField")->property("input").value<QQuickItem*>(); }},
+        {"calibrationDialog", "calibrateButton", [&] { return Object("takeEmptyButton"); }},
+    };
+    for (const Dialog& d : dialogs) {
+        QQuickItem* dialog = Object(d.dialog);
+        ClickAndFrame(Object(d.opener));
+        QVERIFY(dialog->isVisible());
+        QTRY_COMPARE(station_->Window()->activeFocusItem(), d.first());
+        for (int k = 0; k < 40; ++k) {
+            QTest::keyClick(station_->Window(), Qt::Key_Tab, k % 3 == 2 ? Qt::ShiftModifier : Qt::NoModifier);
+            QQuickItem* focused = station_->Window()->activeFocusItem();
+            QVERIFY2(FocusInside(dialog), QByteArray(d.dialog) + ": Tab " + QByteArray::number(k) + " left the dialog for " +
+                                              (focused ? focused->objectName().toUtf8() + " " + focused->metaObject()->className() : QByteArray("nothing")));
+        }
+        QTest::keyClick(station_->Window(), Qt::Key_Escape);
+        Frame();
+        QVERIFY2(!dialog->isVisible(), d.dialog);
+    }
 }
 
 void TrialsTest::rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial() {
