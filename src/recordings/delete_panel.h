@@ -50,6 +50,12 @@ private:
     std::string DeletePath;  // kept until the next Open
 };
 
+struct DeletionErrors;
+
+// Deletes the files of the recording N (a bare video name) under the data root R, as a confirmed
+// deletion does (see above), logging as `platform` does; adds what failed to `errors`.
+void DeleteRecordingFiles(const std::string& R, const std::string& N, PlatformKind platform, DeletionErrors& errors);
+
 // Shared by both deletions: hides the dialog when `errors` is empty, else keeps it open with them;
 // then refreshes the list.
 void FinishDeletion(SceneObject* panel, Text* errorText, std::string& lastError, const std::string& errors,

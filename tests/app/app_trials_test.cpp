@@ -38,6 +38,7 @@ private slots:
     void aNewSubjectIdStartsFromEmptyFields();
     void theDialogsKeepTheFocusOpenOnTheFirstFieldAndCloseWithEscape();
     void rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial();
+    void deleteAllUnderTheSearchDeletesWhatTheListShowsAndSaysHowMany();
     void theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration();
     void cleanupTestCase();
 
@@ -403,6 +404,73 @@ void TrialsTest::rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial(
     QCOMPARE(Text("trialDialogError"), QString());
     QVERIFY(!db.FindSubject("Q-7"));
     ClickAndFrame(Object("cancelTrialButton"));
+}
+
+// Six recordings of P-001 and two of another subject: Delete all under the search "P-001" asks
+// for the six and deletes those alone (with their trials); without a search it counts them all.
+// The dialog keeps Tab on its own buttons and Escape cancels it.
+void TrialsTest::deleteAllUnderTheSearchDeletesWhatTheListShowsAndSaysHowMany() {
+    footstation::Catalogue& db = *trials_->catalogue();
+    QCOMPARE(db.SaveSubject({"P-001", "Cy Probe", {}, "", {}, {}}), std::string());
+    QCOMPARE(db.SaveSubject({"R-2", "Di Other", {}, "", {}, {}}), std::string());
+    std::vector<std::string> mine, others;
+    for (int k = 0; k < 8; ++k) {
+        const std::string name = "recording_2024_03_08_09_0" + std::to_string(k) + "_00_000.mp4";
+        std::ofstream(dataRoot_.path() / "video" / name) << "v";
+        std::ofstream(dataRoot_.path() / "yalidian" / (name + ".txt")) << "{}";
+        footstation::Trial t;
+        t.recording = name;
+        t.subjectId = k < 6 ? "P-001" : "R-2";
+        t.condition = {"feet together", k % 2 ? "closed" : "open", "firm", ""};
+        QCOMPARE(db.BeginTrial(t), std::string());
+        (k < 6 ? mine : others).push_back(name);
+    }
+    QMetaObject::invokeMethod(Object<QObject>("recordingsList"), "refresh");
+    Frame();
+    std::size_t listed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataRoot_.path() / "video")) listed += entry.is_regular_file();
+
+    // Without a search: every recording, counted.
+    Object("recordingsSearch")->setProperty("text", QString());
+    ClickAndFrame(Object("deleteAllButton"));
+    QQuickItem* dialog = Object("allDeleteDialog");
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->property("question").toString(), QStringLiteral("Delete all %1 recordings?").arg(listed));
+    QTRY_COMPARE(station_->Window()->activeFocusItem(), Find(dialog, QStringLiteral("cancelButton")));
+    for (int k = 0; k < 6; ++k) {
+        QTest::keyClick(station_->Window(), Qt::Key_Tab);
+        QVERIFY2(FocusInside(dialog), "Tab left the delete dialog");
+    }
+    QTest::keyClick(station_->Window(), Qt::Key_Escape);
+    Frame();
+    QVERIFY(!dialog->isVisible());
+    for (const std::string& name : mine) QVERIFY(std::filesystem::exists(dataRoot_.path() / "video" / name));
+
+    // Under the search: what the list shows, and only that.
+    Object("recordingsSearch")->setProperty("text", QStringLiteral("P-001"));
+    Frame();
+    ClickAndFrame(Object("deleteAllButton"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->property("question").toString(), QStringLiteral("Delete the 6 recordings of P-001?"));
+    ClickAndFrame(Find(dialog, QStringLiteral("confirmButton")));
+    QVERIFY2(!dialog->isVisible(), qPrintable(dialog->property("error").toString()));
+    for (const std::string& name : mine) {
+        QVERIFY(!std::filesystem::exists(dataRoot_.path() / "video" / name));
+        QVERIFY(!std::filesystem::exists(dataRoot_.path() / "yalidian" / (name + ".txt")));
+        QVERIFY(!db.FindTrial(name));
+    }
+    for (const std::string& name : others) {
+        QVERIFY(std::filesystem::exists(dataRoot_.path() / "video" / name));
+        QVERIFY(std::filesystem::exists(dataRoot_.path() / "yalidian" / (name + ".txt")));
+        QVERIFY(db.FindTrial(name));
+    }
+    // A search that finds no recording deletes nothing and says so.
+    ClickAndFrame(Object("deleteAllButton"));
+    QCOMPARE(dialog->property("question").toString(), QStringLiteral("No recording of P-001 is listed: nothing to delete."));
+    ClickAndFrame(Find(dialog, QStringLiteral("confirmButton")));
+    for (const std::string& name : others) QVERIFY(std::filesystem::exists(dataRoot_.path() / "video" / name));
+    Object("recordingsSearch")->setProperty("text", QString());
+    Frame();
 }
 
 void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
