@@ -75,13 +75,15 @@ DialogScope {
                     text: "20"
                     error: dialog.trials ? dialog.trials.fieldErrors.calibrationMass : ""
                 }
-                StationButton {
-                    objectName: "takeLoadedButton"
-                    y: 22
-                    text: "Take the reading with the mass"
-                    interactable: dialog.trials && !dialog.trials.calibrating
-                                  && (dialog.plate === "left" ? dialog.trials.leftEmptyTaken : dialog.trials.rightEmptyTaken)
-                    onClicked: dialog.trials.takeLoaded(dialog.plate, massField.text)
+                Row {
+                    topPadding: 22  // level with the field's box, below its label
+                    StationButton {
+                        objectName: "takeLoadedButton"
+                        text: "Take the reading with the mass"
+                        interactable: dialog.trials && !dialog.trials.calibrating
+                                      && (dialog.plate === "left" ? dialog.trials.leftEmptyTaken : dialog.trials.rightEmptyTaken)
+                        onClicked: dialog.trials.takeLoaded(dialog.plate, massField.text)
+                    }
                 }
             }
             Rectangle {

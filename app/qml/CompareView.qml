@@ -28,7 +28,9 @@ DialogScope {
         title: "Compare recordings"
         subtitle: comparison.loading ? "reading the recordings …"
                   : comparison.chosen.length < 2 ? "choose two or more recordings"
-                                               : comparison.chosen.length + " recordings, each over its whole length"
+                                               : comparison.chosen.length + " recordings in " + comparison.groups.length
+                                                 + (comparison.groups.length === 1 ? " condition" : " conditions")
+                                                 + ", each over its whole length"
                                                  + (comparison.subject !== "" ? " · subject " + comparison.subject : "")
 
         RecordingComparison { id: comparison }
@@ -36,7 +38,7 @@ DialogScope {
         // The recordings to choose from.
         Rectangle {
             id: listBox
-            x: 16; y: 0; width: 420; height: parent.height - 16
+            x: 16; y: 0; width: 440; height: parent.height - 16
             color: Theme.inset; radius: 8; border.color: Theme.cardBorder
             ListView {
                 id: recordings
@@ -53,7 +55,7 @@ DialogScope {
                     readonly property int group: chosenIndex >= 0 ? comparison.chosenGroups[chosenIndex] : -1
                     readonly property color mark: group >= 0 ? comparison.colors[group % comparison.colors.length] : Theme.textDim
                     objectName: "compareEntry_" + modelData.name
-                    width: recordings.width; height: 56; radius: 6
+                    width: recordings.width; height: 64; radius: 6
                     opacity: entry.offered ? 1.0 : 0.35
                     color: chosenIndex >= 0 ? Theme.plate : "transparent"
                     border.color: chosenIndex >= 0 ? entry.mark : Theme.cardBorder
@@ -66,25 +68,25 @@ DialogScope {
                             anchors.centerIn: parent
                             text: entry.chosenIndex >= 0 ? entry.chosenIndex + 1 : ""
                             color: Theme.background
-                            font.family: Theme.font; font.pixelSize: 14; font.bold: true
+                            font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
                         }
                     }
                     Text {
                         x: 44; y: 6; width: parent.width - 52
                         text: (entry.modelData.date !== "" ? entry.modelData.date : entry.modelData.name)
                               + (entry.modelData.length !== "" ? "  ·  " + entry.modelData.length : "")
+                              + "  ·  " + (entry.modelData.subject !== "" ? entry.modelData.subject : "no subject")
                         color: Theme.text
                         elide: Text.ElideRight
-                        font.family: Theme.font; font.pixelSize: 15
+                        font.family: Theme.font; font.pixelSize: Theme.small
                     }
                     Text {
                         objectName: "compareEntryDetails_" + entry.modelData.name
-                        x: 44; y: 30; width: parent.width - 52
-                        text: (entry.modelData.subject !== "" ? entry.modelData.subject : "no subject")
-                              + "  ·  " + (entry.modelData.condition !== "" ? entry.modelData.condition : "no condition")
+                        x: 44; y: 34; width: parent.width - 52
+                        text: entry.modelData.condition !== "" ? entry.modelData.condition : "no condition"
                         color: Theme.textDim
                         elide: Text.ElideRight
-                        font.family: Theme.font; font.pixelSize: 14
+                        font.family: Theme.font; font.pixelSize: Theme.small
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -102,7 +104,7 @@ DialogScope {
             width: view.width - x - 520; height: parent.height - 46
             readonly property int count: comparison.groups.length
             readonly property int quotients: Math.max(0, count - 1)
-            readonly property real labelWidth: 250
+            readonly property real labelWidth: 290
             readonly property real cell: Math.max(80, Math.min(170, (width - labelWidth) / Math.max(1, count + quotients)))
             Row {
                 id: heading
@@ -117,7 +119,7 @@ DialogScope {
                         Text {
                             objectName: "compareGroup_" + parent.index
                             width: parent.width; horizontalAlignment: Text.AlignRight
-                            text: parent.modelData.label
+                            text: parent.modelData.shortLabel
                             color: parent.modelData.color
                             elide: Text.ElideLeft
                             font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
@@ -146,8 +148,9 @@ DialogScope {
             }
             Text {
                 objectName: "ratioHeading"
-                x: table.labelWidth + table.cell * table.count; y: -26
-                width: table.cell * Math.max(1, table.quotients); horizontalAlignment: Text.AlignRight
+                // Ends over the last quotient column, never past the table.
+                x: Math.max(0, Math.min(table.width, table.labelWidth + table.cell * (table.count + table.quotients)) - width); y: -26
+                width: implicitWidth
                 visible: table.count > 1
                 text: comparison.ratioHeading
                 color: Theme.warn
@@ -164,14 +167,14 @@ DialogScope {
                     required property var modelData
                     required property int index
                     objectName: "compareRow_" + index
-                    height: 25
+                    height: 28
                     Text {
                         objectName: "compareLabel_" + row.index
                         width: table.labelWidth
                         text: row.modelData.label + (row.modelData.unit !== "" ? " (" + row.modelData.unit + ")" : "")
                         color: row.modelData.frequency ? Theme.textFaint : Theme.textDim
                         elide: Text.ElideRight
-                        font.family: Theme.font; font.pixelSize: 15
+                        font.family: Theme.font; font.pixelSize: Theme.small
                     }
                     Repeater {
                         model: row.modelData.values
@@ -183,7 +186,7 @@ DialogScope {
                             text: modelData
                             color: Theme.text
                             elide: Text.ElideLeft
-                            font.family: Theme.font; font.pixelSize: 15
+                            font.family: Theme.font; font.pixelSize: Theme.small
                         }
                     }
                     Repeater {
@@ -196,7 +199,7 @@ DialogScope {
                             width: visible ? table.cell : 0; horizontalAlignment: Text.AlignRight
                             text: modelData
                             color: Theme.warn
-                            font.family: Theme.font; font.pixelSize: 15
+                            font.family: Theme.font; font.pixelSize: Theme.small
                         }
                     }
                 }
@@ -219,7 +222,7 @@ DialogScope {
                 x: 12; y: 8
                 text: "forwards ↑   right →"
                 color: Theme.textFaint
-                font.family: Theme.font; font.pixelSize: 14
+                font.family: Theme.font; font.pixelSize: Theme.small
             }
         }
         Row {
@@ -251,7 +254,7 @@ DialogScope {
                 text: comparison.status
                 color: Theme.bad
                 wrapMode: Text.WrapAnywhere
-                font.family: Theme.font; font.pixelSize: 14
+                font.family: Theme.font; font.pixelSize: Theme.small
             }
             Text {
                 objectName: "compareReportMessage"
@@ -260,7 +263,7 @@ DialogScope {
                 text: comparison.reportMessage
                 color: comparison.reportFailed ? Theme.bad : Theme.textDim
                 wrapMode: Text.WrapAnywhere
-                font.family: Theme.font; font.pixelSize: 14
+                font.family: Theme.font; font.pixelSize: Theme.small
             }
         }
         StationButton {

@@ -53,11 +53,11 @@ DialogScope {
                     error: dialog.errors.subjectId
                     onTextChanged: dialog.fill(text)
                 }
-                FormField { id: nameField; objectName: "subjectNameField"; width: 300; label: "Name (optional)" }
-                FormField { id: birthField; objectName: "birthYearField"; width: 130; label: "Birth year"; error: dialog.errors.birthYear }
-                FormField { id: sexField; objectName: "sexField"; width: 80; label: "Sex" }
-                FormField { id: heightField; objectName: "heightField"; width: 130; label: "Height cm"; error: dialog.errors.heightCm }
-                FormField { id: massField; objectName: "subjectMassField"; width: 130; label: "Mass kg"; error: dialog.errors.massKg }
+                FormField { id: nameField; objectName: "subjectNameField"; width: 262; label: "Name (optional)" }
+                FormField { id: birthField; objectName: "birthYearField"; width: 120; label: "Birth year"; error: dialog.errors.birthYear }
+                FormField { id: sexField; objectName: "sexField"; width: 70; label: "Sex" }
+                FormField { id: heightField; objectName: "heightField"; width: 120; label: "Height cm"; error: dialog.errors.heightCm }
+                FormField { id: massField; objectName: "subjectMassField"; width: 120; label: "Mass kg"; error: dialog.errors.massKg }
             }
             ChoiceRow {
                 id: stanceRow
@@ -98,22 +98,25 @@ DialogScope {
                     id: repeatsField; objectName: "repeatsField"; width: 110; label: "Repeats"; text: "3"
                     error: dialog.errors.repeats
                 }
-                StationButton {
-                    objectName: "addStepButton"
-                    y: 22
-                    text: "Add the condition"
-                    primary: false
-                    onClicked: dialog.trials.addProtocolStep({
-                        stance: stanceRow.value, vision: visionRow.value, surface: surfaceRow.value,
-                        note: noteField.text, repeats: repeatsField.text })
-                }
-                StationButton {
-                    objectName: "saveProtocolButton"
-                    y: 22
-                    text: "Save (" + (dialog.trials ? dialog.trials.draftSteps : 0) + ")"
-                    primary: false
-                    interactable: dialog.trials && dialog.trials.draftSteps > 0 && protocolName.text.trim().length > 0
-                    onClicked: protocolError.text = dialog.trials.saveDraftProtocol(protocolName.text, lengthField.text)
+                // Level with the fields' boxes, below their labels.
+                Row {
+                    topPadding: 22
+                    spacing: 12
+                    StationButton {
+                        objectName: "addStepButton"
+                        text: "Add the condition"
+                        primary: false
+                        onClicked: dialog.trials.addProtocolStep({
+                            stance: stanceRow.value, vision: visionRow.value, surface: surfaceRow.value,
+                            note: noteField.text, repeats: repeatsField.text })
+                    }
+                    StationButton {
+                        objectName: "saveProtocolButton"
+                        text: "Save (" + (dialog.trials ? dialog.trials.draftSteps : 0) + ")"
+                        primary: false
+                        interactable: dialog.trials && dialog.trials.draftSteps > 0 && protocolName.text.trim().length > 0
+                        onClicked: protocolError.text = dialog.trials.saveDraftProtocol(protocolName.text, lengthField.text)
+                    }
                 }
             }
             Text {

@@ -113,7 +113,7 @@ void RecordingComparisonObject::List() {
         const auto trial = trialOf_.constFind(name);
         QString who, condition, length;
         if (trial != trialOf_.constEnd()) {
-            who = QString::fromStdString(trial->subjectName.empty() ? trial->subjectId : trial->subjectId + " " + trial->subjectName);
+            who = QString::fromStdString(trial->subjectId);
             condition = QString::fromStdString(footstation::ConditionText(trial->condition));
             if (trial->durationS)
                 length = QString::fromStdString(footstation::DurationText(static_cast<std::size_t>(std::llround(*trial->durationS * footstation::kRecordingRateHz))));
@@ -240,6 +240,7 @@ void RecordingComparisonObject::Compare() {
     groups_.clear();
     for (std::size_t g = 0; g < c.groups.size(); ++g)
         groups_ << QVariantMap{{QStringLiteral("label"), QString::fromStdString(c.groups[g].label)},
+                               {QStringLiteral("shortLabel"), QString::fromStdString(c.ShortLabel(g))},
                                {QStringLiteral("count"), static_cast<int>(c.groups[g].members.size())},
                                {QStringLiteral("color"), GroupColor(g).name()},
                                {QStringLiteral("base"), g == c.base}};

@@ -98,6 +98,35 @@ std::string Comparison::Subject() const {
     return subject;
 }
 
+namespace {
+
+std::vector<std::string> Parts(const std::string& label) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = label.find(", ", at);
+        parts.push_back(label.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) return parts;
+        at = comma + 2;
+    }
+}
+
+}  // namespace
+
+std::string Comparison::ShortLabel(std::size_t group) const {
+    if (group >= groups.size()) return {};
+    if (groups.size() < 2) return groups[group].label;
+    std::string out;
+    for (const std::string& part : Parts(groups[group].label)) {
+        bool everywhere = true;
+        for (const ConditionGroup& other : groups) {
+            const std::vector<std::string> theirs = Parts(other.label);
+            everywhere = everywhere && std::find(theirs.begin(), theirs.end(), part) != theirs.end();
+        }
+        if (!everywhere) out += (out.empty() ? "" : ", ") + part;
+    }
+    return out.empty() ? groups[group].label : out;
+}
+
 Comparison CompareRecordings(std::vector<AnalysedRecording> recordings) {
     Comparison c;
     c.recordings = std::move(recordings);

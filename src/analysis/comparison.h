@@ -66,6 +66,10 @@ struct Comparison {
     const std::vector<NamedMeasure>* RombergQuotient(Foot foot) const;
     // The subject all recordings share ("" when not one).
     std::string Subject() const;
+    // What sets condition `group` apart: its label without the parts (", "-separated) that every
+    // condition's label holds ("eyes closed" of "feet together, eyes closed, firm" beside
+    // "feet together, eyes open, firm"); the whole label when nothing is left.
+    std::string ShortLabel(std::size_t group) const;
 };
 
 Comparison CompareRecordings(std::vector<AnalysedRecording> recordings);

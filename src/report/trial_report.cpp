@@ -516,7 +516,7 @@ void ComparePage(Painter& p, const Comparison& c) {
     std::string who = "-";
     for (const AnalysedRecording& r : c.recordings)
         if (!subject.empty() && r.subject) who = *r.subject;
-    p.Text(kMargin, y, "Subject " + who + " · " + std::to_string(c.recordings.size()) + " recordings in " +
+    p.Text(kMargin, y, (who == "-" ? std::string() : "Subject " + who + " · ") + std::to_string(c.recordings.size()) + " recordings in " +
                            std::to_string(c.groups.size()) + (c.groups.size() == 1 ? " condition" : " conditions"));
     y += 16;
     // The recordings compared, each in its condition's colour.
@@ -564,7 +564,7 @@ void ComparePage(Painter& p, const Comparison& c) {
     std::vector<TextColumn> byCondition;
     for (std::size_t g = 0; g < c.groups.size(); ++g) {
         TextColumn& t = byCondition.emplace_back();
-        t.heading = Utf8Prefix(c.groups[g].label, static_cast<std::size_t>(cell / 4.2)) + " (" + std::to_string(c.groups[g].members.size()) + ")";
+        t.heading = Utf8Prefix(c.ShortLabel(g), static_cast<std::size_t>(cell / 4.2)) + " (" + std::to_string(c.groups[g].members.size()) + ")";
         t.colour = GroupColour(g);
         for (const MeanSd& m : c.groups[g].stats[static_cast<std::size_t>(Foot::Both)]) t.cells.push_back(MeanSdText(m, "-"));
     }

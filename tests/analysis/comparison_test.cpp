@@ -98,6 +98,8 @@ TEST(Comparison, RepeatsGiveMeanAndSdPerConditionAndTheQuotientOfTheMeans) {
     EXPECT_NEAR(*k.mean, unit * 3.0, 1e-9);
     EXPECT_NEAR(*k.sd, unit * 1.0, 1e-9);
     EXPECT_NEAR(*Value(*c.RombergQuotient(Foot::Both), "pathLengthCm"), 2.0, 1e-9);
+    EXPECT_EQ(c.ShortLabel(0), "eyes closed");  // what sets the conditions apart
+    EXPECT_EQ(c.ShortLabel(1), "eyes open");
     EXPECT_EQ(MeanSdText(o), FormatFixed(*o.mean, 3) + " ± " + FormatFixed(*o.sd, 3));
     // One recording: its value, no SD.
     const Comparison single = CompareRecordings({trials[0], trials[1]});

@@ -248,10 +248,11 @@ void AppCompareTest::theCatalogueGivesSubjectConditionAndCalibration() {
     comparison_->refresh();
     const QStringList all{QString::fromLatin1(kOther), QString::fromLatin1(kClosed), QString::fromLatin1(kOpen)};
     QCOMPARE(comparison_->available(), all);
-    // The picker names subject, condition, date and length.
+    // The picker names subject, condition, date and length (the subject, date and length on the first line).
     QTRY_VERIFY(Item(window_->contentItem(), QStringLiteral("compareEntryDetails_%1").arg(QLatin1String(kClosed))));
     QCOMPARE(Text(QStringLiteral("compareEntryDetails_%1").arg(QLatin1String(kClosed))),
-             QStringLiteral("S01 Anna Berg  ·  feet together, eyes closed, firm"));
+             QStringLiteral("feet together, eyes closed, firm"));
+    QVERIFY(comparison_->entries().at(1).toMap().value(QStringLiteral("subject")) == QStringLiteral("S01"));
     QQuickItem* closedEntry = Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kClosed)));
     const QPointF before = SceneCentre(closedEntry);
     Click(Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kOpen))));

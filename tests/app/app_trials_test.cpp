@@ -3,6 +3,7 @@
 // and condition for the next recording, and a protocol says which trial is next.
 
 #include <QApplication>
+#include <cmath>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
@@ -21,6 +22,7 @@
 #include "recordings/trial_keeper.h"
 #include "storage/data_file.h"
 #include "qt/plate_link_object.h"
+#include "qt/recording_comparison_object.h"
 #include "qt/station.h"
 #include "qt/trial_object.h"
 #include "support/test_support.h"
@@ -40,6 +42,7 @@ private slots:
     void rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial();
     void deleteAllUnderTheSearchDeletesWhatTheListShowsAndSaysHowMany();
     void theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration();
+    void screenGrabsOfTheCompareViewAndTheTrialDialogAtBothSizes();
     void cleanupTestCase();
 
 private:
@@ -83,6 +86,17 @@ private:
         QTest::keyClick(station_->Window(), Qt::Key_Delete);
         for (const QChar c : text) QTest::keyClick(station_->Window(), c.toLatin1());
         QCOMPARE(input->property("text").toString(), text);
+    }
+    // The window at 1920 × 1080 and at 1280 × 720, each grabbed as <name>_WxH.png.
+    void GrabAtBothSizes([[maybe_unused]] const char* name) {
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+            station_->Window()->resize(size);
+            Frame();
+            QTRY_COMPARE(station_->Window()->size(), size);
+#ifdef APP_TRIALS_PNG_DIR
+            Grab(qPrintable(QStringLiteral(APP_TRIALS_PNG_DIR "/%1_%2x%3.png").arg(QLatin1String(name)).arg(size.width()).arg(size.height())));
+#endif
+        }
     }
     // Whether the window's keyboard focus is inside `dialog`.
     bool FocusInside(QQuickItem* dialog) {
@@ -508,6 +522,65 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
     QVERIFY2(csv.rfind("# calibration: left 0.200000 kg per unit (2024-03-01T08:00:00), right 0.400000", 0) == 0,
              csv.substr(0, 200).c_str());
     QVERIFY(csv.find(",left_kg,right_kg\n") != std::string::npos);
+}
+
+// A Romberg protocol's 3 + 3 trials of one subject compared, and the trial dialog, at 1920 × 1080
+// and 1280 × 720, grabbed to look at (the pictures of the README's comparison and trial sections).
+void TrialsTest::screenGrabsOfTheCompareViewAndTheTrialDialogAtBothSizes() {
+    footstation::Catalogue& db = *trials_->catalogue();
+    QCOMPARE(db.SaveSubject({"P-007", "Eva Lund", 1961, "f", 168.0, 64.0}), std::string());
+    QStringList names;
+    for (int k = 0; k < 6; ++k) {
+        const bool closed = k >= 3;
+        const double sway = (closed ? 2.2 : 1.0) * (1.0 + 0.12 * (k % 3));
+        footstation::Pressure1 p;
+        for (int i = 0; i < 1500; ++i) {
+            const double t = i * 0.02;
+            footstation::WeighingScaleCapture l, r;
+            l.posX = static_cast<float>(sway * (60.0 * std::sin(t + k) + 10.0 * std::sin(7 * t)));
+            l.posY = static_cast<float>(sway * 200.0 * std::cos(0.7 * t));
+            l.sum = static_cast<float>(34.0 + std::sin(0.3 * t));
+            r.posX = static_cast<float>(sway * -40.0 * std::sin(1.3 * t));
+            r.posY = static_cast<float>(sway * 150.0 * std::cos(0.5 * t + k) + 20.0);
+            r.sum = static_cast<float>(31.0 - std::sin(0.3 * t));
+            p.zuoList.push_back(l);
+            p.youList.push_back(r);
+        }
+        const std::string name = "recording_2024_03_09_10_0" + std::to_string(k) + "_00_000.mp4";
+        std::ofstream(dataRoot_.path() / "yalidian" / (name + ".txt"), std::ios::binary) << footstation::WriteDataFileText(p);
+        footstation::Trial t;
+        t.recording = name;
+        t.subjectId = "P-007";
+        t.condition = {"feet together", closed ? "closed" : "open", "firm", ""};
+        t.durationS = 30.0;
+        QCOMPARE(db.BeginTrial(t), std::string());
+        names << QString::fromStdString(name);
+    }
+    QObject* compare = Object<QObject>("compareView");
+    Object("reviewPage")->setProperty("visible", true);
+    QVERIFY(QMetaObject::invokeMethod(compare, "open"));
+    auto* comparison = qvariant_cast<fsqt::RecordingComparisonObject*>(compare->property("comparison"));
+    QVERIFY(comparison);
+    comparison->setChosen({names[3], names[0], names[4], names[1], names[5], names[2]});
+    QTRY_VERIFY(!comparison->loading());
+    QCOMPARE(comparison->groups().size(), 2);
+    QCOMPARE(comparison->ratioHeading(), QStringLiteral("Romberg quotient (closed / open)"));
+    GrabAtBothSizes("compare");
+    QTest::keyClick(station_->Window(), Qt::Key_Escape);
+    Frame();
+    QVERIFY(!compare->property("visible").toBool());
+    Object("reviewPage")->setProperty("visible", false);
+    Frame();
+    ClickAndFrame(Object("trialButton"));
+    Object("subjectIdField")->setProperty("text", QStringLiteral("P-007"));
+    Object("lengthField")->setProperty("text", QStringLiteral("30 min"));
+    Object("repeatsField")->setProperty("text", QStringLiteral("3"));
+    Object("protocolNameField")->setProperty("text", QString());
+    ClickAndFrame(Object("keepTrialButton"));
+    QVERIFY(Object("trialDialog")->isVisible());
+    GrabAtBothSizes("trial_dialog");
+    ClickAndFrame(Object("cancelTrialButton"));
+    QVERIFY2(Warnings().isEmpty(), qPrintable(Warnings()));
 }
 
 void TrialsTest::cleanupTestCase() {
