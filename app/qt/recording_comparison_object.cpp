@@ -107,6 +107,8 @@ QString RecordingComparisonObject::SubjectOf(const QString& name) const {
     return it == trialOf_.constEnd() ? QString() : QString::fromStdString(it->subjectId);
 }
 
+// The length comes from the trial (a data file is read only when its recording is picked: the
+// data folder may hold hours of recordings).
 void RecordingComparisonObject::List() {
     QVariantList entries;
     for (const QString& name : all_) {
@@ -119,8 +121,6 @@ void RecordingComparisonObject::List() {
                 length = QString::fromStdString(footstation::DurationText(static_cast<std::size_t>(std::llround(*trial->durationS * footstation::kRecordingRateHz))));
         }
         if (const std::optional<std::string> c = Condition(conditions_, name)) condition = QString::fromStdString(*c);
-        if (length.isEmpty())
-            if (const auto samples = footstation::DataFileSampleCount(name.toStdString())) length = QString::fromStdString(footstation::DurationText(*samples));
         entries << QVariantMap{{QStringLiteral("name"), name},
                                {QStringLiteral("subject"), who},
                                {QStringLiteral("condition"), condition},
