@@ -551,7 +551,7 @@ void ComparePage(Painter& p, const Comparison& c) {
     Stabilogram(p, plotX, y, plotSize, "Both feet, all recordings", traces);
     double legendY = y + plotSize + 26;
     for (std::size_t g = 0; g < c.groups.size() && g < 6; ++g, legendY += 9)
-        Legend(p, plotX, legendY, GroupColour(g), Utf8Prefix(c.groups[g].label, 30) + " (" + std::to_string(c.groups[g].members.size()) + ")");
+        Legend(p, plotX, legendY, GroupColour(g), Utf8Prefix(c.ShortLabel(g), 30) + " (" + std::to_string(c.groups[g].members.size()) + ")");
 
     // Each condition's mean ± SD, both feet.
     y = std::max(ly, legendY) + 22;
