@@ -557,8 +557,8 @@ Item {
         anchors.fill: parent
         z: 10
         visible: recordings.allDeletePanel.shown
-        question: "Delete all recordings?"
-        detail: "Every video and data file of the station is removed from the disk."
+        question: recordings.allDeletePanel.question
+        detail: recordings.allDeletePanel.detail
             + (recordings.list.runningRecording.length > 0 ? "\nThe recording in progress is left alone." : "")
         confirmText: "Delete all"
         error: recordings.allDeletePanel.error

@@ -46,6 +46,7 @@ Item {
         id: allDeletePanel
         objectName: "allDeletePanel"
         listPanel: list
+        search: root.trials ? searchField.text : ""
     }
     Component.onCompleted: {
         list.refresh();

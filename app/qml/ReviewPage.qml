@@ -657,10 +657,7 @@ Item {
                 objectName: "measuresSummary"
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignRight
-                text: page.measures.loaded
-                      ? "95% ellipse " + measuresPanel.number(page.measures.combined, "ellipseArea95Cm2", 2) + " cm²\n"
-                        + "velocity " + measuresPanel.number(page.measures.combined, "meanVelocityCmPerS", 2) + " cm/s"
-                      : ""
+                text: page.measures.loaded ? page.measures.summaryText : ""
                 color: Theme.textDim
                 font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
             }

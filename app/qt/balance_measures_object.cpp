@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "platform/folders.h"
 #include "qt/station.h"
+#include "analysis/measure_texts.h"
 #include "review/calibrated_load.h"
 #include "review/recording_csv.h"
 #include "review/trial_csv.h"
@@ -115,6 +116,16 @@ void BalanceMeasuresObject::Measure() {
                                      std::pair{"bothMeanKg", kg.bothMeanKg}})
         if (value) load_.insert(QString::fromLatin1(key), *value);  // absent reads "–"
     load_.insert(QStringLiteral("calibrated"), trial_.calibration.Complete());
+    rows_.clear();
+    for (const footstation::MeasureRowText& r : footstation::MeasuresPanelRows(current_))
+        rows_ << QVariantMap{{QStringLiteral("key"), QString::fromStdString(r.key)},
+                             {QStringLiteral("label"), QString::fromStdString(r.label)},
+                             {QStringLiteral("unit"), QString::fromStdString(r.unit)},
+                             {QStringLiteral("cells"), QStringList{QString::fromStdString(r.cells[0]), QString::fromStdString(r.cells[1]),
+                                                                   QString::fromStdString(r.cells[2])}}};
+    loadText_ = QString::fromStdString(footstation::LoadLine(current_.load, kg, trial_.calibration.Complete()));
+    spanText_ = QString::fromStdString(footstation::SpanLine(current_));
+    summaryText_ = QString::fromStdString(footstation::SummaryLine(current_));
     emit measuresChanged();
 }
 

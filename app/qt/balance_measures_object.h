@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <memory>
 #include <QtQml/qqmlparserstatus.h>
@@ -48,6 +49,12 @@ class BalanceMeasuresObject : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantMap right READ right NOTIFY measuresChanged)
     Q_PROPERTY(QVariantMap combined READ combined NOTIFY measuresChanged)
     Q_PROPERTY(QVariantMap load READ load NOTIFY measuresChanged)
+    // The panel's texts (analysis/measure_texts.h): rows {key, label, unit, cells: [left, right,
+    // both]}, the load line, the span line and the summary over the chart.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY measuresChanged)
+    Q_PROPERTY(QString loadText READ loadText NOTIFY measuresChanged)
+    Q_PROPERTY(QString spanText READ spanText NOTIFY measuresChanged)
+    Q_PROPERTY(QString summaryText READ summaryText NOTIFY measuresChanged)
     Q_PROPERTY(QString exportPath READ exportPath NOTIFY exportChanged)
     Q_PROPERTY(QString exportMessage READ exportMessage NOTIFY exportChanged)
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportChanged)
@@ -90,6 +97,10 @@ public:
     QVariantMap right() const { return right_; }
     QVariantMap combined() const { return combined_; }
     QVariantMap load() const { return load_; }
+    QVariantList rows() const { return rows_; }
+    QString loadText() const { return loadText_; }
+    QString spanText() const { return spanText_; }
+    QString summaryText() const { return summaryText_; }
     QString exportPath() const { return exportPath_; }
     QString exportMessage() const { return exportMessage_; }
     bool exporting() const { return exporting_; }
@@ -141,6 +152,8 @@ private:
     footstation::ExportFormat format_ = footstation::ExportFormat::Csv;
     footstation::BalanceMeasures current_;
     QVariantMap left_, right_, combined_, load_;
+    QVariantList rows_;
+    QString loadText_, spanText_, summaryText_;
     QString exportPath_, exportMessage_;
     bool exporting_ = false;
 };

@@ -37,14 +37,14 @@ InstallationSettings::InstallationSettings(const footstation::Installation& i)
       oneDevicePerPlate(i.oneDevicePerPlate),
       acceptedSenders(QtList(i.acceptedSenders)),
       dataRoot(i.dataRoot.empty() ? QString() : Qt(footstation::PathToUtf8(i.dataRoot))),
+      catalogue(Qt(i.catalogue)),
+      cataloguePasswordFile(i.cataloguePasswordFile.empty() ? QString() : Qt(footstation::PathToUtf8(i.cataloguePasswordFile))),
+      stationId(Qt(i.stationId)),
       camera(Qt(i.camera)),
       plateWidthCm(i.plateWidthCm),
       plateLengthCm(i.plateLengthCm),
       plateDistanceCm(i.plateDistanceCm),
-      plateSilence(i.plateSilence),
-      catalogue(Qt(i.catalogue)),
-      cataloguePasswordFile(i.cataloguePasswordFile.empty() ? QString() : Qt(footstation::PathToUtf8(i.cataloguePasswordFile))),
-      stationId(Qt(i.stationId)) {}
+      plateSilence(i.plateSilence) {}
 
 QString DefaultDataRoot() { return Qt(footstation::PathToUtf8(footstation::PlatformDataRoot())); }
 

@@ -245,7 +245,14 @@ AllDeletePanelObject::~AllDeletePanelObject() { Leave(); }
 
 void AllDeletePanelObject::open() {
     panel_.OnAllOpenBtn();
+    emit asked();
     Publish();
+}
+
+void AllDeletePanelObject::setSearch(const QString& s) {
+    if (s.toStdString() == panel_.subjectSearch) return;
+    panel_.subjectSearch = s.toStdString();
+    emit searchChanged();
 }
 
 }  // namespace fsqt

@@ -6,6 +6,7 @@
 #include "core/frame_loop.h"
 #include "core/number_format.h"
 #include "qt/station.h"
+#include "recordings/trial_form.h"
 #include "review/calibrated_load.h"
 #include "storage/storage_layout.h"
 #ifdef FOOTSTATION_HAVE_CATALOGUE
@@ -16,12 +17,23 @@ namespace fsqt {
 
 namespace {
 
-std::optional<double> Number(const QString& text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+const char* const kFieldKeys[] = {"subjectId", "birthYear", "heightCm", "massKg", "trialSeconds", "steadyStartSeconds",
+                                  "repeats", "calibrationMass"};
+
+int ThisYear() { return footstation::SystemWallClock().Now().year; }
+
+QVariantMap FormMap(const footstation::TrialFormText& t) {
+    return {{QStringLiteral("subjectId"), QString::fromStdString(t.subjectId)},
+            {QStringLiteral("name"), QString::fromStdString(t.name)},
+            {QStringLiteral("birthYear"), QString::fromStdString(t.birthYear)},
+            {QStringLiteral("sex"), QString::fromStdString(t.sex)},
+            {QStringLiteral("heightCm"), QString::fromStdString(t.heightCm)},
+            {QStringLiteral("massKg"), QString::fromStdString(t.massKg)},
+            {QStringLiteral("trialSeconds"), QString::fromStdString(t.trialSeconds)},
+            {QStringLiteral("steadyStartSeconds"), QString::fromStdString(t.steadyStartSeconds)}};
 }
+
+std::string Field(const QVariantMap& form, const char* key) { return form.value(QString::fromLatin1(key)).toString().toStdString(); }
 
 }  // namespace
 
@@ -52,6 +64,7 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
     keeper_.stopRecording = [this] {
         if (video_) video_->stopRecording();
     };
+    SetFieldErrors({});
 }
 
 TrialObject::~TrialObject() {
@@ -136,58 +149,110 @@ void TrialObject::setProtocol(const QString& name) {
     emit stateChanged();
 }
 
-QString TrialObject::saveProtocol(const QString& name, const QVariantList& steps, double seconds) {
-    footstation::Protocol p;
-    p.name = name.trimmed().toStdString();
-    p.trialSeconds = seconds;
-    for (const QVariant& v : steps) {
-        const QVariantMap m = v.toMap();
-        p.steps.push_back({{m.value("stance").toString().toStdString(), m.value("vision").toString().toStdString(),
-                            m.value("surface").toString().toStdString(), m.value("note").toString().toStdString()},
-                           std::max(1, m.value("repeats", 1).toInt())});
-    }
-    const std::string error = footstation::SaveProtocol(footstation::StorageLayout::DataRoot(), p);
-    if (error.empty()) protocols_ = footstation::LoadProtocols(footstation::StorageLayout::DataRoot());
-    emit trialChanged();
-    return QString::fromStdString(error);
-}
-
 std::optional<footstation::Subject> TrialObject::NextSubject() const {
     if (!catalogue_ || keeper_.subjectId.empty()) return std::nullopt;
     return catalogue_->FindSubject(keeper_.subjectId);
 }
 
-QString TrialObject::saveSubject(const QString& id, const QString& name, const QString& birthYear, const QString& sex,
-                                 const QString& heightCm, const QString& massKg) {
-    if (id.trimmed().isEmpty()) return QStringLiteral("The subject needs an ID.");
-    if (!catalogue_) return QStringLiteral("There is no catalogue: ") + lastError();
-    footstation::Subject s;
-    s.id = id.trimmed().toStdString();
-    s.name = name.trimmed().toStdString();
-    if (const auto y = Number(birthYear)) s.birthYear = static_cast<int>(*y);
-    s.sex = sex.trimmed().toStdString();
-    s.heightCm = Number(heightCm);
-    s.massKg = Number(massKg);
-    if (s.massKg && !(*s.massKg > 0)) return QStringLiteral("The body mass must be above 0 kg.");
-    const std::string error = catalogue_->SaveSubject(s);
-    if (!error.empty()) return QString::fromStdString(error);
-    setSubjectId(id);
-    return {};
+void TrialObject::SetFieldErrors(const std::map<std::string, std::string>& errors) {
+    QVariantMap all;
+    for (const char* key : kFieldKeys) {
+        const auto it = errors.find(key);
+        all.insert(QString::fromLatin1(key), it == errors.end() ? QString() : QString::fromStdString(it->second));
+    }
+    fieldErrors_ = all;
+    emit formChanged();
 }
 
-QVariantList TrialObject::subjects(const QString& search) const {
-    QVariantList out;
-    if (!catalogue_) return out;
-    auto number = [](const std::optional<double>& v) { return v ? QString::number(*v) : QString(); };
-    for (const footstation::Subject& s : catalogue_->Subjects(search.toStdString())) {
-        out << QVariantMap{{"id", QString::fromStdString(s.id)},
-                           {"name", QString::fromStdString(s.name)},
-                           {"birthYear", s.birthYear ? QString::number(*s.birthYear) : QString()},
-                           {"sex", QString::fromStdString(s.sex)},
-                           {"heightCm", number(s.heightCm)},
-                           {"massKg", number(s.massKg)}};
+QVariantMap TrialObject::openForm() {
+    draft_.clear();
+    formError_.clear();
+    SetFieldErrors({});
+    footstation::TrialFormText t;
+    if (const std::optional<footstation::Subject> s = NextSubject()) t = footstation::SubjectFormText(*s);
+    t.subjectId = keeper_.subjectId;
+    if (keeper_.trialSeconds > 0) t.trialSeconds = footstation::FormatShortest(keeper_.trialSeconds);
+    if (keeper_.steadyStartSeconds > 0) t.steadyStartSeconds = footstation::FormatShortest(keeper_.steadyStartSeconds);
+    return FormMap(t);
+}
+
+QVariantMap TrialObject::subjectFields(const QString& id) const {
+    footstation::TrialFormText t;
+    if (catalogue_ && !id.trimmed().isEmpty())
+        if (const std::optional<footstation::Subject> s = catalogue_->FindSubject(id.trimmed().toStdString())) t = footstation::SubjectFormText(*s);
+    t.subjectId = id.toStdString();
+    QVariantMap m = FormMap(t);
+    m.remove(QStringLiteral("trialSeconds"));
+    m.remove(QStringLiteral("steadyStartSeconds"));
+    return m;
+}
+
+bool TrialObject::keepTrial(const QVariantMap& form) {
+    footstation::TrialFormText text;
+    text.subjectId = Field(form, "subjectId");
+    text.name = Field(form, "name");
+    text.birthYear = Field(form, "birthYear");
+    text.sex = Field(form, "sex");
+    text.heightCm = Field(form, "heightCm");
+    text.massKg = Field(form, "massKg");
+    text.trialSeconds = Field(form, "trialSeconds");
+    text.steadyStartSeconds = Field(form, "steadyStartSeconds");
+    const QString protocol = form.value(QStringLiteral("protocol")).toString();
+    footstation::TrialForm read = footstation::ReadTrialForm(text, ThisYear());
+    // A protocol's trials take its own length: the field is not read then.
+    if (!protocol.isEmpty()) read.errors.erase("trialSeconds");
+    formError_.clear();
+    SetFieldErrors(read.errors);
+    if (!read.ok()) return false;
+    if (!read.subject.id.empty()) {
+        if (!catalogue_) {
+            formError_ = QStringLiteral("There is no catalogue: ") + lastError();
+            emit formChanged();
+            return false;
+        }
+        if (const std::string error = catalogue_->SaveSubject(read.subject); !error.empty()) {
+            formError_ = QString::fromStdString(error);
+            emit formChanged();
+            return false;
+        }
     }
-    return out;
+    setSubjectId(QString::fromStdString(read.subject.id));
+    setStance(form.value(QStringLiteral("stance")).toString());
+    setVision(form.value(QStringLiteral("vision")).toString());
+    setSurface(form.value(QStringLiteral("surface")).toString());
+    setNote(form.value(QStringLiteral("note")).toString());
+    setProtocol(protocol);
+    if (protocol.isEmpty()) setTrialSeconds(read.trialSeconds);
+    setSteadyStartSeconds(read.steadyStartSeconds);
+    return true;
+}
+
+bool TrialObject::addProtocolStep(const QVariantMap& step) {
+    const footstation::TypedNumber repeats = footstation::ReadTypedNumber(Field(step, "repeats"), footstation::kRepeatsField);
+    SetFieldErrors(repeats.ok() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"repeats", repeats.error}});
+    if (!repeats.ok()) return false;
+    draft_.push_back({{Field(step, "stance"), Field(step, "vision"), Field(step, "surface"), Field(step, "note")},
+                      static_cast<int>(*repeats.value)});
+    emit formChanged();
+    return true;
+}
+
+QString TrialObject::saveDraftProtocol(const QString& name, const QString& trialSeconds) {
+    const footstation::TypedNumber length = footstation::ReadTypedNumber(trialSeconds.toStdString(), footstation::kTrialLengthField);
+    SetFieldErrors(length.ok() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"trialSeconds", length.error}});
+    if (!length.ok()) return QString::fromStdString(length.error);
+    footstation::Protocol p;
+    p.name = name.trimmed().toStdString();
+    p.trialSeconds = length.value.value_or(0.0);
+    p.steps = draft_;
+    const std::string error = footstation::SaveProtocol(footstation::StorageLayout::DataRoot(), p);
+    if (error.empty()) {
+        protocols_ = footstation::LoadProtocols(footstation::StorageLayout::DataRoot());
+        draft_.clear();
+        emit formChanged();
+    }
+    emit trialChanged();
+    return QString::fromStdString(error);
 }
 
 QString TrialObject::deleteSubject(const QString& id) {
@@ -256,22 +321,21 @@ void TrialObject::takeEmpty(const QString& plate) {
     emit stateChanged();
 }
 
-void TrialObject::takeLoaded(const QString& plate, double massKg) {
+void TrialObject::takeLoaded(const QString& plate, const QString& massText) {
     const bool left = plate != QStringLiteral("right");
+    const footstation::TypedNumber mass = footstation::ReadTypedNumber(massText.toStdString(), footstation::kCalibrationMassField);
+    SetFieldErrors(mass.ok() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"calibrationMass", mass.error}});
+    if (!mass.ok()) return;
+    const double massKg = *mass.value;
     if (!(left ? settings_.emptyLeft : settings_.emptyRight)) {
         calibrationMessage_ = QStringLiteral("Take the empty plate's reading first.");
-        emit stateChanged();
-        return;
-    }
-    if (!(massKg > 0) || !std::isfinite(massKg)) {
-        calibrationMessage_ = QString::fromUtf8(footstation::CalibrationRefusalText(footstation::CalibrationRefusal::BadMass).data());
         emit stateChanged();
         return;
     }
     takeEmpty(plate);
     samplerLoaded_ = true;
     samplerMass_ = massKg;
-    calibrationMessage_ = QStringLiteral("Reading the plate with %1 kg on it… keep it still.").arg(massKg);
+    calibrationMessage_ = QStringLiteral("Reading the plate with %1 kg on it… keep it still.").arg(QString::fromStdString(footstation::FormatShortest(massKg)));
     emit stateChanged();
 }
 

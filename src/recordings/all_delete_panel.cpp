@@ -1,5 +1,6 @@
 #include "recordings/all_delete_panel.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/log.h"
@@ -10,7 +11,46 @@
 
 namespace footstation {
 
-void AllDeletePanel::OnAllOpenBtn() { Show(); }
+namespace {
+
+std::string Trimmed(const std::string& t) {
+    const std::size_t a = t.find_first_not_of(" \t");
+    return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(" \t") - a + 1);
+}
+
+std::string Recordings(std::size_t n) { return std::to_string(n) + (n == 1 ? " recording" : " recordings"); }
+
+}  // namespace
+
+void AllDeletePanel::OnAllOpenBtn() {
+    Show();
+    const std::vector<std::string> listed = listPanel ? listPanel->fullNameList : std::vector<std::string>{};
+    const std::string search = Trimmed(subjectSearch);
+    filtered = !search.empty() && catalogue;
+    targets.clear();
+    if (!filtered) {
+        question = listed.empty() ? "Delete all files of the recordings' folders?" : "Delete all " + Recordings(listed.size()) + "?";
+        detail = "Every video and data file of the station is removed from the disk.";
+        return;
+    }
+    // The list's own rule: the recordings of the trials of the subjects the search finds.
+    std::vector<std::string> subjects;
+    std::vector<std::string> found;
+    for (const Trial& t : catalogue->Trials({"", search})) {
+        found.push_back(t.recording);
+        if (std::find(subjects.begin(), subjects.end(), t.subjectId) == subjects.end()) subjects.push_back(t.subjectId);
+    }
+    for (const std::string& recording : listed)
+        if (std::find(found.begin(), found.end(), recording) != found.end()) targets.push_back(recording);
+    // A subject's ID as typed, or the one subject found, names them; else the search does.
+    const std::string whose = catalogue->FindSubject(search) ? search
+                              : subjects.size() == 1     ? subjects.front()
+                                                         : "the subjects matching \"" + search + "\"";
+    question = targets.empty() ? "No recording of " + whose + " is listed: nothing to delete."
+               : targets.size() == 1 ? "Delete the recording of " + whose + "?"
+                                     : "Delete the " + Recordings(targets.size()) + " of " + whose + "?";
+    detail = targets.empty() ? std::string() : "Their videos and data files are removed from the disk; other subjects' recordings stay.";
+}
 
 void AllDeletePanel::OnAllCancelBtn() { Hide(); }
 
@@ -20,6 +60,21 @@ void AllDeletePanel::OnAllDeleteBtn() {
     // The recording being made keeps its video, journal and data file (all named after it).
     const std::string running = listPanel ? listPanel->RunningRecording() : std::string();
     bool keptRunning = false;
+    if (filtered) {
+        for (const std::string& recording : targets) {
+            if (recording == running) {
+                keptRunning = true;
+                continue;
+            }
+            const std::size_t before = errors.text.size();
+            if (!R.empty()) DeleteRecordingFiles(R, recording, CurrentPlatform(), errors);
+            if (catalogue && errors.text.size() == before)
+                if (const std::string e = catalogue->DeleteTrial(recording); !e.empty()) errors.Add(e);
+        }
+        if (keptRunning) Log::Info("delete all: " + running + " is being recorded; its files are left alone");
+        Finish(errors.text);
+        return;
+    }
     if (!R.empty()) {
         for (std::string_view folder : {StorageLayout::kVideoFolderName, StorageLayout::kDataFolderName}) {
             std::vector<FolderEntry> entries;

@@ -12,6 +12,40 @@
 
 namespace footstation {
 
+void DeleteRecordingFiles(const std::string& R, const std::string& N, PlatformKind platform, DeletionErrors& errors) {
+    const bool windows = platform == PlatformKind::Windows;
+    const char sep = PathSeparator(platform);
+    auto remove = [&](const FolderEntry& e, std::string_view logLine) {
+        if (!logLine.empty()) Log::Info(logLine);
+        std::string error;
+        if (!DeleteEntry(e, error)) errors.Add(error);
+    };
+    const std::string videoFolder = R + "/" + std::string(StorageLayout::kVideoFolderName);
+    const std::string dataFolder = R + "/" + std::string(StorageLayout::kDataFolderName);
+    std::vector<FolderEntry> entries;
+    std::string error;
+    if (!ListFolder(videoFolder, sep, entries, error)) errors.Add(error);
+    const std::string video = videoFolder + sep + N;
+    for (const FolderEntry& e : entries) {
+        if (e.path != video) continue;
+        if (e.folder && !IsAnimatedJpgFolder(e.file)) continue;
+        remove(e, windows ? "删除video" : "删除");
+    }
+
+    entries.clear();
+    if (!ListFolder(dataFolder, sep, entries, error)) errors.Add(error);
+    const std::string dataFile = dataFolder + sep + N + std::string(StorageLayout::kDataFileExtension);
+    const std::string sideFile = dataFile + ".meta";
+    for (const FolderEntry& e : entries) {
+        if (e.folder) continue;
+        if (e.path == dataFile) remove(e, windows ? "删除text" : "");
+        if (e.path == sideFile) remove(e, "删除meta");
+        if (e.path == dataFolder + sep + N + std::string(kSilentSpansExtension)) remove(e, "");
+        if (e.path == dataFolder + sep + N + std::string(MatFramesFormat::kExtension)) remove(e, "");
+        if (windows) Log::Info(e.path + "****" + R + "/yalidian\\" + N + ".text");
+    }
+}
+
 void DeletionDialog::Show() {
     if (panel) panel->SetVisible(true);
     lastError.clear();
@@ -39,8 +73,6 @@ void DeletePanel::OnCancelBtn() { Hide(); }
 void DeletePanel::OnDeleteBtn() {
     const std::string R = DataRootText();
     const std::string& N = DeletePath;
-    const bool windows = platform == PlatformKind::Windows;
-    const char sep = PathSeparator(platform);
     DeletionErrors errors;
     if (listPanel && !N.empty() && listPanel->RunningRecording() == N) {
         Log::Warning("delete: " + N + " is being recorded; its files are left alone");
@@ -48,38 +80,7 @@ void DeletePanel::OnDeleteBtn() {
         Finish(errors.text);
         return;
     }
-    auto remove = [&](const FolderEntry& e, std::string_view logLine) {
-        if (!logLine.empty()) Log::Info(logLine);
-        std::string error;
-        if (!DeleteEntry(e, error)) errors.Add(error);
-    };
-
-    if (!R.empty()) {
-        const std::string videoFolder = R + "/" + std::string(StorageLayout::kVideoFolderName);
-        const std::string dataFolder = R + "/" + std::string(StorageLayout::kDataFolderName);
-        std::vector<FolderEntry> entries;
-        std::string error;
-        if (!ListFolder(videoFolder, sep, entries, error)) errors.Add(error);
-        const std::string video = videoFolder + sep + N;
-        for (const FolderEntry& e : entries) {
-            if (e.path != video) continue;
-            if (e.folder && !IsAnimatedJpgFolder(e.file)) continue;
-            remove(e, windows ? "删除video" : "删除");
-        }
-
-        entries.clear();
-        if (!ListFolder(dataFolder, sep, entries, error)) errors.Add(error);
-        const std::string dataFile = dataFolder + sep + N + std::string(StorageLayout::kDataFileExtension);
-        const std::string sideFile = dataFile + ".meta";
-        for (const FolderEntry& e : entries) {
-            if (e.folder) continue;
-            if (e.path == dataFile) remove(e, windows ? "删除text" : "");
-            if (e.path == sideFile) remove(e, "删除meta");
-            if (e.path == dataFolder + sep + N + std::string(kSilentSpansExtension)) remove(e, "");
-            if (e.path == dataFolder + sep + N + std::string(MatFramesFormat::kExtension)) remove(e, "");
-            if (windows) Log::Info(e.path + "****" + R + "/yalidian\\" + N + ".text");
-        }
-    }
+    if (!R.empty()) DeleteRecordingFiles(R, N, platform, errors);
     if (catalogue && errors.text.empty())
         if (const std::string e = catalogue->DeleteTrial(N); !e.empty()) errors.Add(e);
     Finish(errors.text);

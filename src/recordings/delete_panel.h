@@ -62,4 +62,10 @@ private:
     std::string DeletePath;  // kept until the next Open
 };
 
+struct DeletionErrors;
+
+// Deletes the files of the recording N (a bare video name) under the data root R, as a confirmed
+// deletion does (see above), logging as `platform` does; adds what failed to `errors`.
+void DeleteRecordingFiles(const std::string& R, const std::string& N, PlatformKind platform, DeletionErrors& errors);
+
 }  // namespace footstation

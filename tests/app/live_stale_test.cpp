@@ -270,12 +270,11 @@ void LiveStaleTest::aTrialOrAProtocolTrialWithASilentPlateAsksFirst() {
     QVERIFY(!video->isJilu() && !trials->inTrial());
 
     // A protocol's trial: asked the same; "Record anyway" records it.
-    QCOMPARE(trials->saveProtocol(QStringLiteral("Silent plate"),
-                                  {QVariantMap{{QStringLiteral("stance"), QStringLiteral("feet together")},
-                                               {QStringLiteral("vision"), QStringLiteral("open")},
-                                               {QStringLiteral("surface"), QStringLiteral("firm")}}},
-                                  0.4),
-             QString());
+    QVERIFY(trials->addProtocolStep(QVariantMap{{QStringLiteral("stance"), QStringLiteral("feet together")},
+                                                {QStringLiteral("vision"), QStringLiteral("open")},
+                                                {QStringLiteral("surface"), QStringLiteral("firm")},
+                                                {QStringLiteral("repeats"), QStringLiteral("1")}}));
+    QCOMPARE(trials->saveDraftProtocol(QStringLiteral("Silent plate"), QStringLiteral("1")), QString());
     trials->setProtocol(QStringLiteral("Silent plate"));
     rightOnly();
     ClickAndFrame(Object("startTrialButton"));

@@ -57,7 +57,7 @@ TEST(QueuedCatalogue, ATrialRecordedWhileAnotherProgramHoldsTheLockWaitsSaysSoAn
     int stops = 0;
     keeper.stopRecording = [&] {
         ++stops;
-        MyCapture::On_Stop_Capture.Raise();
+        live.session.On_Stop_Capture.Raise();
     };
     live.Start();
     live.driver.loop.Add(keeper);

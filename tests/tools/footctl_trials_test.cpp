@@ -117,7 +117,10 @@ TEST(FootctlTrials, AKnownMassCalibratesEachPlateAndTheRecordingReportsKilograms
     std::tie(code, out) = calibrate({"--plate", "right", "--mass", "10"}, kEmpty, test::PlateDatagram(3, 3, 3, 3));
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("the mass barely changes the reading"), std::string::npos) << out;
-    std::tie(code, out) = calibrate({"--plate", "right", "--mass", "10"}, kEmpty, kLoad2000);
+    // The mass is read as the dialog reads it: a decimal comma is a point, another unit is refused.
+    std::tie(code, out) = calibrate({"--plate", "right", "--mass", "12 lb"}, kEmpty, kLoad2000);
+    EXPECT_EQ(code, 2) << out;
+    std::tie(code, out) = calibrate({"--plate", "right", "--mass", "10,0 kg"}, kEmpty, kLoad2000);
     ASSERT_EQ(code, 0) << out;  // 10 kg over 200 units
 
     // A recording of 100 units a foot: 10 kg left, 5 kg right.

@@ -6,11 +6,13 @@
 #include <thread>
 
 #include "core/frame_loop.h"
+#include "core/typed_number.h"
 #include "footctl/command.h"
 #include "footctl/live_measurement.h"
 #include "measure/plate_calibration.h"
 #include "platform/folders.h"
 #include "platform/stop_signals.h"
+#include "recordings/trial_form.h"
 #include "storage/storage_layout.h"
 
 namespace footctl {
@@ -51,7 +53,11 @@ int Run(const std::vector<std::string>& args) {
     const std::string plate = o.ValueOr("plate", "");
     if (plate != "left" && plate != "right") return UsageError(self, "--plate takes left or right");
     if (o.Has("empty") == o.Has("mass")) return UsageError(self, "give either --empty or --mass KG");
-    const double mass = o.Number("mass", 0.0);
+    // The mass as the calibration dialog reads it: "12,5", "12.5" and "12.5 kg" alike, within its range.
+    const footstation::TypedNumber typedMass =
+        o.Has("mass") ? footstation::ReadTypedNumber(o.ValueOr("mass", ""), footstation::kCalibrationMassField) : footstation::TypedNumber{};
+    if (!typedMass.ok()) return UsageError(self, "--mass: " + typedMass.error);
+    const double mass = typedMass.value.value_or(0.0);
     footstation::CalibrationSettings settings;
     settings.steadySeconds = o.Number("seconds", settings.steadySeconds);
     if (!o.ok()) return UsageError(self, o.error());
@@ -59,7 +65,6 @@ int Run(const std::vector<std::string>& args) {
     std::vector<std::string_view> installationOptions = LiveMeasurement::kInstallationOptions;
     installationOptions.push_back("data-root");
     if (const auto error = ReadInstallation(o, installationOptions, installation)) return UsageError(self, *error);
-    if (o.Has("mass") && !(mass > 0)) return UsageError(self, "--mass takes kilograms above 0");
     if (!(settings.steadySeconds > 0 && settings.steadySeconds <= 60))
         return UsageError(self, "--seconds takes a number above 0, at most 60");
 
