@@ -191,6 +191,8 @@ int main(int argc, char** argv) {
                                   .arg(1000.0 * guiCpu / ticks, 0, 'f', 2)
                                   .arg(static_cast<double>(driver.TickNs() - mark->tickNs) * 1e-6 / ticks, 0, 'f', 2)
                                   .arg(static_cast<double>(driver.LongestTickNs()) * 1e-6, 0, 'f', 2));
+                // A frame held up (a blocking load, a stall) shows in every run.
+                Print(stdout, QStringLiteral("bench: longest frame gap %1 ms").arg(static_cast<double>(driver.LongestFrameGapNs()) * 1e-6, 0, 'f', 1));
                 if (!options.openRecording.isEmpty())
                     Print(stdout, QStringLiteral("bench: review opened %1 ms after start, data loaded %2 ms and chart drawn %3 ms after opening")
                                       .arg(openedMs, 0, 'f', 0)

@@ -76,8 +76,8 @@ DataPanelObject::~DataPanelObject() {
 
 void DataPanelObject::componentComplete() {
     if (Station* s = Station::Of(qmlEngine(this))) {
-        fetcher_ = std::make_unique<footstation::ThreadFileFetcher>(s->Loop());
-        panel_.fetcher = fetcher_.get();
+        reader_ = std::make_unique<footstation::ThreadRecordingFileReader>(s->Loop());
+        panel_.reader = reader_.get();
     }
     ComponentObject::componentComplete();
 }
@@ -267,6 +267,10 @@ void DataPanelObject::Publish() {
         panel_.OnPlayButton();
     }
     if (loading_ && panel_.LastLoad().load == awaitedLoad_) FinishLoad(QString::fromStdString(panel_.LastLoad().error));
+    if (const QString progress = QString::fromStdString(panel_.LoadProgressText()); progress != loadProgress_) {
+        loadProgress_ = progress;
+        emit stateChanged();
+    }
     HandRecordingToMeasures();
     KeepSampleInView();
     if (chart_) chart_->Flush();

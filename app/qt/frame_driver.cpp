@@ -58,6 +58,8 @@ void WindowFrameDriver::OnTimer() {
     const std::int64_t now = clock_.nsecsElapsed();
     if (now >= nextNs_) {
         ++ticks_;
+        if (lastTickStartNs_ >= 0) longestGapNs_ = std::max(longestGapNs_, now - lastTickStartNs_);
+        lastTickStartNs_ = now;
         station_.Tick();
         const std::int64_t took = clock_.nsecsElapsed() - now;
         tickNs_ += took;
