@@ -190,7 +190,7 @@ void DataPanelObject::HandRecordingToMeasures() {
     measuredGeneration_ = panel_.RecordingGeneration();
     // A data file that held no recording leaves none to measure, not the one before.
     if (panel_.pressure1)
-        measures_->setRecordingData(*panel_.pressure1, name_);
+        measures_->setRecordingData(panel_.pressure1, name_);
     else
         measures_->setRecording({});
 }
@@ -274,7 +274,7 @@ void DataPanelObject::Publish() {
     HandRecordingToMeasures();
     KeepSampleInView();
     if (chart_) chart_->Flush();
-    const Shown now{panel_.currentConfigIndex, panel_.currentConfigScalMax, panel_.isPlayVideo, panel_.pressure1.has_value()};
+    const Shown now{panel_.currentConfigIndex, panel_.currentConfigScalMax, panel_.isPlayVideo, panel_.pressure1 != nullptr};
     if (now == shown_) return;
     shown_ = now;
     emit stateChanged();

@@ -183,7 +183,7 @@ public:
     bool loading() const { return loading_; }
     QString loadError() const { return loadError_; }
     QString loadProgress() const { return loadProgress_; }
-    bool hasRecording() const { return panel_.pressure1.has_value(); }
+    bool hasRecording() const { return panel_.pressure1 != nullptr; }
     QString loadUnit() const { return panel_.LoadsInKg() ? QStringLiteral("kg") : QStringLiteral("total units"); }
     int currentConfigIndex() const { return panel_.currentConfigIndex; }
     double currentConfigScalMax() const { return panel_.currentConfigScalMax; }

@@ -76,14 +76,26 @@ public:
     }
     void ClearLabels() override {
         labels.clear();
+        numbered = 0;
         chart_.MarkDirty();
     }
-    std::size_t LabelCount() const override { return labels.size(); }
-    double MaxValue() const override { return static_cast<double>(labels.size()); }
+    // Numbers are made where the axis draws them (Label), none held per sample.
+    void AddNumberLabels(std::size_t count) override {
+        numbered += count;
+        chart_.MarkDirty();
+    }
+    std::size_t LabelCount() const override { return labels.size() + numbered; }
+    double MaxValue() const override { return static_cast<double>(LabelCount()); }
+    // The label at index i (the given ones first, then the numbers), or empty.
+    QString Label(std::size_t i) const {
+        if (i < labels.size()) return QString::fromStdString(labels[i]);
+        return i < LabelCount() ? QString::number(i - labels.size() + 1) : QString();
+    }
 
     LineChartAdapter& chart_;
     QPointer<QCategoryAxis> axis;
     std::vector<std::string> labels;
+    std::size_t numbered = 0;  // labels after `labels`: the numbers from 1 on
 };
 
 class LineChartAdapter::YAxis final : public footstation::ChartAxis {
@@ -156,9 +168,7 @@ int LineChartAdapter::shownCount(int serie) const {
 }
 
 QString LineChartAdapter::label(int i) const {
-    return i >= 0 && static_cast<std::size_t>(i) < xAxis_->labels.size()
-               ? QString::fromStdString(xAxis_->labels[static_cast<std::size_t>(i)])
-               : QString();
+    return i >= 0 ? xAxis_->Label(static_cast<std::size_t>(i)) : QString();
 }
 
 footstation::ChartAxis* LineChartAdapter::FirstXAxis() { return xAxis_.get(); }
@@ -257,12 +267,11 @@ void LineChartAdapter::Flush(bool force) {
                 step = power * m;
                 break;
             }
-        const std::vector<std::string>& labels = xAxis_->labels;
         for (double v = std::ceil(visibleFirst_ / step) * step; v <= visibleLast_; v += step) {
             const auto i = static_cast<std::size_t>(v);
-            if (i >= labels.size()) break;
+            if (i >= xAxis_->LabelCount()) break;
             if (v <= visibleFirst_) continue;  // the start value has no label of its own
-            x->append(QString::fromStdString(labels[i]), v);
+            x->append(xAxis_->Label(i), v);
         }
     }
     emit dataChanged();

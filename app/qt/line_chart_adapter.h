@@ -6,7 +6,8 @@
 // for each pixel column of the visible range the lowest and the highest point (min/max
 // decimation), so a one-hour recording (180 000 samples a series) draws as about 2 × 1600 points
 // a series. The visible range is the data zoom's window (percent of the data). The x axis shows a
-// few of the sample labels at nice steps across the visible range; the y axis runs from 0 to
+// few of the sample labels at nice steps across the visible range (number labels are made only
+// for those: a recording's x axis holds no text per sample); the y axis runs from 0 to
 // NiceAxisMaximum of the largest value in the visible range, in five intervals, as the headless
 // chart computes it for the whole data.
 // Hover events are switched off on the chart: with the pointer over it, the chart would hit-test

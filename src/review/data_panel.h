@@ -154,7 +154,9 @@ public:
     double progressDelaySeconds = 0.25;
 
     // State.
-    std::optional<RecordingRead> pressure1;   // the loaded recording; none until the first load
+    // The loaded recording (none until the first load): its one copy of the samples, shared with
+    // whoever measures or exports it.
+    std::shared_ptr<const RecordingRead> pressure1;
     // The calibration the shown recording was made with (its data file's side file, taken with each
     // load): with both plates', the chart and the sample's loads are in kg (k × total), else in
     // total units.
@@ -217,6 +219,7 @@ public:
     // the same for a recording read already; then the vertical tooltip scale from the chart.
     void TakeRecordingText(std::string_view text);
     void TakeRecording(RecordingRead recording);
+    void TakeRecording(std::shared_ptr<const RecordingRead> recording);
     void TakeChartScaleY();
     // The metrics of the present index (currentConfigIndex); false when there is no recording
     // with a sample at that index.

@@ -71,7 +71,7 @@ Routine DataPanel::LoadConfig(std::string path) {
         co_return;
     }
     try {
-        TakeRecording(std::move(*read.recording));
+        TakeRecording(read.recording);
     } catch (const std::exception& e) {
         // The routine still fails as before (its error in the log); the outcome says why.
         EndLoad(load, e.what());
@@ -107,6 +107,10 @@ void DataPanel::TakeRecordingText(std::string_view text) {
 }
 
 void DataPanel::TakeRecording(RecordingRead recording) {
+    TakeRecording(std::make_shared<const RecordingRead>(std::move(recording)));
+}
+
+void DataPanel::TakeRecording(std::shared_ptr<const RecordingRead> recording) {
     pressure1 = std::move(recording);
     ++recordingGeneration_;
     if (_mediaPlayer) _mediaPlayer->Pause();
@@ -127,12 +131,14 @@ void DataPanel::TakeRecording(RecordingRead recording) {
     const double kL = LeftKgPerUnit(), kR = RightKgPerUnit();  // 1 in total units
     if (m_Chart) m_Chart->ClearData();
     // The labels are cleared too: else each opening of a review appends another set.
-    if (xax) xax->ClearLabels();
+    if (xax) {
+        xax->ClearLabels();
+        xax->AddNumberLabels(N);
+    }
 
     glm::vec2 zuoMin{}, zuoMax{}, youMin{}, youMax{};
     for (std::size_t i = 0; i < N; ++i) {
         if (zuojiaoSerie) zuojiaoSerie->AddData(static_cast<double>(i), L[i].sum * kL);
-        if (xax) xax->AddLabel(std::to_string(i + 1));
         const glm::vec2 zuo{L[i].posX, L[i].posY};
         const glm::vec2 you{right(i).posX, right(i).posY};
         if (i == 0) {

@@ -74,7 +74,7 @@ TEST_F(LoaderTest, HundredSamplesFillTheChartAndFixBothScales) {
     WriteRecording("r.mp4", MakeRecording(100, [](int k) { return 10.0f + static_cast<float>(k % 10); },
                                           [](int k) { return 8.0f + static_cast<float>(k % 10); }));
     panel.Init("r.mp4");
-    ASSERT_TRUE(RunUntil([&] { return panel.pressure1.has_value(); }));
+    ASSERT_TRUE(RunUntil([&] { return panel.pressure1 != nullptr; }));
 
     ASSERT_EQ(scene.chart.Labels().size(), 100u);
     EXPECT_EQ(scene.chart.Labels().front(), "1");
@@ -213,7 +213,7 @@ TEST_F(LoaderTest, TextsWithoutSamplesStopWhereTheSamplesAreNeeded) {
         panel.Init(c.name);
         scene.player.Play();
         ASSERT_TRUE(RunUntil([&] { return log.sink().Contains(c.logged); })) << c.name;
-        EXPECT_EQ(panel.pressure1.has_value(), c.recording) << c.name;
+        EXPECT_EQ(panel.pressure1 != nullptr, c.recording) << c.name;
         EXPECT_EQ(scene.chart.Data(DataPanel::kZuoSerieName).size(), c.zuoPoints) << c.name;
         EXPECT_FALSE(scene.player.IsPlaying()) << c.name << ": the video is paused";
         driver.RunFrames(3);  // the review skips what it cannot show, without failing
