@@ -60,6 +60,8 @@ void WindowFrameDriver::OnTimer() {
         ++ticks_;
         if (lastTickStartNs_ >= 0) longestGapNs_ = std::max(longestGapNs_, now - lastTickStartNs_);
         lastTickStartNs_ = now;
+        if (lastTickEverNs_ >= 0) longestGapEverNs_ = std::max(longestGapEverNs_, now - lastTickEverNs_);
+        lastTickEverNs_ = now;
         station_.Tick();
         const std::int64_t took = clock_.nsecsElapsed() - now;
         tickNs_ += took;

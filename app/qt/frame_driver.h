@@ -49,6 +49,8 @@ public:
     // The longest wall time from the start of one loop frame to the start of the next, in ns: a
     // GUI thread held up (a long frame, a blocking read) shows here whatever the frames cost.
     std::int64_t LongestFrameGapNs() const { return longestGapNs_; }
+    // The same from the second loop frame on, never reset (a load at start-up shows here).
+    std::int64_t LongestFrameGapSinceStartNs() const { return longestGapEverNs_; }
     // Starts both longest figures afresh (the gap from the next loop frame on).
     void ResetLongestTick() {
         longestTickNs_ = 0;
@@ -80,6 +82,7 @@ private:
     std::int64_t ticks_ = 0;
     std::int64_t tickNs_ = 0, longestTickNs_ = 0;
     std::int64_t lastTickStartNs_ = -1, longestGapNs_ = 0;  // on clock_; -1: no loop frame yet
+    std::int64_t lastTickEverNs_ = -1, longestGapEverNs_ = 0;
     bool updateAllowed_ = true;   // no frame presented yet in this frame period
     bool updateDeferred_ = false;  // an update was held back until the next loop frame
     std::atomic<std::int64_t> framesPresented_{0};

@@ -46,7 +46,7 @@ public:
     Serie(LineChartAdapter& chart, QXYSeries* s) : chart_(chart), series(s), name_(s ? s->name().toStdString() : std::string()) {}
     const std::string& Name() const override { return name_; }
     void ClearData() override {
-        points.clear();
+        points = {};  // and its memory: a shorter recording after a long one holds only its own
         largestY = -std::numeric_limits<double>::infinity();
         chart_.MarkDirty();
     }
@@ -56,6 +56,7 @@ public:
         chart_.MarkDirty();
     }
     std::size_t DataCount() const override { return points.size(); }
+    void Reserve(std::size_t count) override { points.reserve(count); }
 
     LineChartAdapter& chart_;
     QPointer<QXYSeries> series;

@@ -42,6 +42,8 @@ public:
     virtual void ClearData() = 0;
     virtual void AddData(double x, double y) = 0;
     virtual std::size_t DataCount() const = 0;
+    // Room for `count` points in all (a long series is then allocated once).
+    virtual void Reserve(std::size_t /*count*/) {}
 };
 
 // The chart's data zoom window, in percent of the data (0 … 100).

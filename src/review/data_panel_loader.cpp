@@ -131,6 +131,8 @@ void DataPanel::TakeRecording(std::shared_ptr<const RecordingRead> recording) {
     const double kL = LeftKgPerUnit(), kR = RightKgPerUnit();  // 1 in total units
     if (m_Chart) m_Chart->ClearData();
     // The labels are cleared too: else each opening of a review appends another set.
+    for (ChartSerie* s : {zuojiaoSerie, youjiaoSerie, shuangjiaoSerie})
+        if (s) s->Reserve(N);
     if (xax) {
         xax->ClearLabels();
         xax->AddNumberLabels(N);

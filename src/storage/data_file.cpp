@@ -813,7 +813,8 @@ private:
         }
         Expect('[');
         std::vector<WeighingScaleCapture> list;
-        list.reserve(std::min<std::size_t>(static_cast<std::size_t>((file_.Size() - bom_) / 240), limits_.maxSamplesPerList));
+        const std::uint64_t listStart = pos_;
+        bool reserved = false;
         SkipSpace();
         if (At(pos_) == ']') {
             ++pos_;
@@ -832,6 +833,10 @@ private:
             if (c == ']' || end - stretch >= batchBytes_) {
                 ReadStretch(stretch, end, list);
                 gathered = 0;
+                if (!reserved) {
+                    reserved = true;
+                    Reserve(list, end - listStart);
+                }
             }
             ++pos_;
             if (c == ']') {
@@ -841,6 +846,18 @@ private:
             while (At(pos_) == ' ' || At(pos_) == '\t' || At(pos_) == '\n' || At(pos_) == '\r') ++pos_;
             if (gathered == 0) stretch = pos_;
         }
+    }
+
+    // Room for the samples the rest of the file holds at the first stretch's bytes per sample, so
+    // that a long list is allocated once and about as long as it is: of the first list read, half
+    // of what follows (both lists are usually as long), of a later one all of it.
+    void Reserve(std::vector<WeighingScaleCapture>& list, std::uint64_t bytes) {
+        if (list.empty() || pos_ >= file_.Size()) return;
+        const double perSample = static_cast<double>(bytes) / static_cast<double>(list.size());
+        const double rest = static_cast<double>(file_.Size() - pos_) / perSample;
+        const double s = static_cast<double>(list.size());
+        const double expected = listsReserved_++ == 0 ? (rest + s) / 2.0 : rest + s;
+        list.reserve(static_cast<std::size_t>(std::min(expected * 1.01 + 16.0, static_cast<double>(limits_.maxSamplesPerList))));
     }
 
     // The end of the value at `start` (one past its last byte), found by its brackets and quotes;
@@ -921,6 +938,7 @@ private:
     std::uint64_t estimate_ = 0;
     std::uint64_t bom_ = 0;
     bool ended_ = false;
+    int listsReserved_ = 0;
     const std::size_t batchBytes_;
     std::vector<char> stretch_;  // a stretch's samples as a padded JSON list
 };
