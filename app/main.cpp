@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
                                   .arg(1000.0 * guiCpu / ticks, 0, 'f', 2)
                                   .arg(static_cast<double>(driver.TickNs() - mark->tickNs) * 1e-6 / ticks, 0, 'f', 2)
                                   .arg(static_cast<double>(driver.LongestTickNs()) * 1e-6, 0, 'f', 2));
+                // For a script that noted the time before starting the station: the start-up from exec.
+                Print(stdout, QStringLiteral("bench: first frame presented at %1 us").arg(driver.FirstFrameWallUs()));
                 // A frame held up (a blocking load, a stall) shows in every run.
                 Print(stdout, QStringLiteral("bench: longest frame gap %1 ms (%2 ms from the second frame on, start-up included)")
                                   .arg(static_cast<double>(driver.LongestFrameGapNs()) * 1e-6, 0, 'f', 1)

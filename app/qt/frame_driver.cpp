@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <algorithm>
+#include <chrono>
 
 #include "core/frame_loop.h"
 #include "qt/station.h"
@@ -20,8 +21,12 @@ WindowFrameDriver::WindowFrameDriver(Station& station, QQuickWindow& window, QOb
     connect(
         &window_, &QQuickWindow::frameSwapped, this,
         [this] {
-            if (framesPresented_.fetch_add(1) == 0)
+            if (framesPresented_.fetch_add(1) == 0) {
+                firstFrameWallUs_ = std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
                 QMetaObject::invokeMethod(this, &WindowFrameDriver::firstFramePresented, Qt::QueuedConnection);
+            }
         },
         Qt::DirectConnection);
     UpdatePeriod();

@@ -59,6 +59,8 @@ public:
     }
     // Frames the window presented (counted on the render thread).
     std::int64_t FramesPresented() const { return framesPresented_.load(); }
+    // The wall clock (µs since the epoch) when the first frame was presented; 0 before.
+    std::int64_t FirstFrameWallUs() const { return firstFrameWallUs_.load(); }
 
 signals:
     // The window presented its first frame.
@@ -86,6 +88,7 @@ private:
     bool updateAllowed_ = true;   // no frame presented yet in this frame period
     bool updateDeferred_ = false;  // an update was held back until the next loop frame
     std::atomic<std::int64_t> framesPresented_{0};
+    std::atomic<std::int64_t> firstFrameWallUs_{0};
 };
 
 }  // namespace fsqt
