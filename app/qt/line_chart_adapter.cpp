@@ -9,38 +9,6 @@
 
 namespace fsqt {
 
-QList<QPointF> DecimateMinMax(const std::vector<QPointF>& points, std::size_t first, std::size_t last, int columns) {
-    QList<QPointF> out;
-    last = std::min(last, points.size());
-    if (first >= last) return out;
-    const std::size_t count = last - first;
-    if (columns < 1 || count <= 2 * static_cast<std::size_t>(columns)) {
-        out.reserve(static_cast<qsizetype>(count));
-        for (std::size_t i = first; i < last; ++i) out.append(points[i]);
-        return out;
-    }
-    out.reserve(2 * columns + 2);
-    const double x0 = points[first].x(), x1 = points[last - 1].x();
-    const double span = x1 > x0 ? x1 - x0 : 1.0;
-    std::size_t i = first;
-    for (int c = 0; c < columns && i < last; ++c) {
-        // The slice's end: the first point of the next column (the last column takes the rest).
-        const double end = x0 + span * (c + 1) / columns;
-        std::size_t lo = i, hi = i;
-        for (; i < last && (points[i].x() < end || c + 1 == columns); ++i) {
-            if (points[i].y() < points[lo].y()) lo = i;
-            if (points[i].y() > points[hi].y()) hi = i;
-        }
-        if (lo == hi) {
-            out.append(points[lo]);
-        } else {
-            out.append(points[std::min(lo, hi)]);
-            out.append(points[std::max(lo, hi)]);
-        }
-    }
-    return out;
-}
-
 class LineChartAdapter::Serie final : public footstation::ChartSerie {
 public:
     Serie(LineChartAdapter& chart, QXYSeries* s) : chart_(chart), series(s), name_(s ? s->name().toStdString() : std::string()) {}
@@ -51,7 +19,7 @@ public:
         chart_.MarkDirty();
     }
     void AddData(double x, double y) override {
-        points.emplace_back(x, y);
+        points.push_back({static_cast<float>(x), static_cast<float>(y)});
         if (y > largestY) largestY = y;
         chart_.MarkDirty();
     }
@@ -60,7 +28,7 @@ public:
 
     LineChartAdapter& chart_;
     QPointer<QXYSeries> series;
-    std::vector<QPointF> points;
+    std::vector<ChartPoint> points;
     double largestY = -std::numeric_limits<double>::infinity();
     int shown = 0;
 
@@ -205,7 +173,7 @@ double LineChartAdapter::LargestY() const {
             continue;
         }
         for (std::size_t i = first; i <= last && i < s->points.size(); ++i)
-            if (s->points[i].y() > m) m = s->points[i].y();
+            if (s->points[i].y > m) m = s->points[i].y;
     }
     return m;
 }
