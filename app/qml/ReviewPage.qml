@@ -499,18 +499,15 @@ Item {
             color: Theme.textDim
             font.family: Theme.font; font.pixelSize: Theme.small
         }
-        // The data file's fate in the data's place: loading, or why it cannot be read.
-        Row {
+        // The data file's fate in the data's place: how far its reading has come (once it takes
+        // longer than a blink), or why it cannot be read.
+        Text {
+            objectName: "loadProgressText"
             anchors.centerIn: chart
-            spacing: 12
-            visible: page.review !== undefined && page.review !== null && page.review.loading
-            BusyIndicator { width: 48; height: 48; running: parent.visible }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Loading the recording's data…"
-                color: Theme.warn
-                font.family: Theme.font; font.pixelSize: Theme.body
-            }
+            visible: text.length > 0
+            text: page.review ? page.review.loadProgress : ""
+            color: Theme.warn
+            font.family: Theme.font; font.pixelSize: Theme.body
         }
         Rectangle {
             anchors.centerIn: chart

@@ -41,7 +41,11 @@ void BalanceMeasuresObject::classBegin() {
 }
 
 void BalanceMeasuresObject::setRecordingData(footstation::RecordingRead recording, const QString& name) {
-    data_ = std::make_shared<const footstation::RecordingRead>(std::move(recording));
+    setRecordingData(std::make_shared<const footstation::RecordingRead>(std::move(recording)), name);
+}
+
+void BalanceMeasuresObject::setRecordingData(std::shared_ptr<const footstation::RecordingRead> recording, const QString& name) {
+    data_ = recording ? std::move(recording) : std::make_shared<const footstation::RecordingRead>();
     loaded_ = true;
     status_.clear();
     const bool renamed = recording_ != name;

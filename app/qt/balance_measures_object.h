@@ -72,6 +72,8 @@ public:
 
     // The review's loaded recording (DataPanel::pressure1) under its video file name.
     void setRecordingData(footstation::RecordingRead recording, const QString& name);
+    // The same, sharing the review's samples (no copy).
+    void setRecordingData(std::shared_ptr<const footstation::RecordingRead> recording, const QString& name);
 
     QString recording() const { return recording_; }
     void setRecording(const QString& name);

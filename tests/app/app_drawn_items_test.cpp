@@ -221,7 +221,7 @@ void AppDrawnItemsTest::stabilogramShowsItsLinesInTheirColours() {
     QVERIFY2(CountOf(after, area, Qt::white) > 200, "path recoloured");
     QVERIFY2(CountOf(after, area, Qt::blue) > 100, "ellipse");
 
-    measures_->setRecordingData({}, QStringLiteral("none.mp4"));  // nothing to draw
+    measures_->setRecordingData(footstation::RecordingRead{}, QStringLiteral("none.mp4"));  // nothing to draw
     const QImage empty = Grab();
     QCOMPARE(CountOf(empty, area, Qt::white), 0);
     QCOMPARE(CountOf(empty, area, Qt::blue), 0);

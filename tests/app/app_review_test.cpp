@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -52,6 +53,7 @@ const std::string kBroken = "recording_2026_01_02_03_04_05_008.mp4";    // video
 const std::string kBadVideo = "recording_2026_01_02_03_04_05_009.mp4";  // data file, a video that is none
 const std::string kNotData = "recording_2026_01_02_03_04_05_010.mp4";   // a data file that is not one
 const std::string kNoRecording = "recording_2026_01_02_03_04_05_011.mp4";  // a data file that holds null
+const std::string kHourLong = "recording_2026_01_02_03_04_05_040.mp4";     // one hour of data, no video
 const std::string kCutVideo = "recording_2026_01_02_03_04_05_012.mp4";   // data file, a video cut off at its start
 const std::string kPipeVideo = "recording_2026_01_02_03_04_05_013.mp4";  // data file, a named pipe for a video
 const std::string kNotNumbers = "recording_2026_01_02_03_04_05_014.mp4";  // loads that are not numbers, with video
@@ -112,6 +114,7 @@ private slots:
     void theThreeMarkersOfThe3DViewStandApart();
     void everyTextOfThePageIsLegibleAt1280By720();
     void recordingsThatCannotBeReadSaySo();
+    void anHourLongRecordingLoadsWhileTheFramesGoOn();
     void unreadableVideosStillShowTheData();
     void sharesThatAreNotNumbersShowADash();
     void aRecordingMadeCalibratedShowsItsLoadsInKg();
@@ -841,6 +844,62 @@ void AppReviewTest::recordingsThatCannotBeReadSaySo() {
     QCOMPARE(player_->status(), QStringLiteral("ready"));
     QVERIFY(!Object<QQuickItem>("videoErrorText")->isVisible());
     QVERIFY(!Object<QQuickItem>("loadErrorText")->isVisible());
+}
+
+// The data file is read on a worker: the frame loop runs and the window presents while it reads,
+// the page says how far the read has come, and a newer opening stops the read it supersedes.
+void AppReviewTest::anHourLongRecordingLoadsWhileTheFramesGoOn() {
+    constexpr int kHourSamples = 180000;
+    {
+        footstation::Pressure1 p;
+        p.zuoList.resize(kHourSamples);
+        p.youList.resize(kHourSamples);
+        for (int i = 0; i < kHourSamples; ++i) {
+            p.zuoList[i].sum = static_cast<float>(30 + i % 7);
+            p.youList[i].sum = static_cast<float>(30 + i % 11);
+            p.zuoList[i].posX = static_cast<float>(i % 101) - 50.0f;
+        }
+        WriteFile(dataRoot_.path() / "yalidian" / (kHourLong + ".txt"), footstation::WriteDataFileText(p));
+    }
+    auto* progressText = Object<QQuickItem>("loadProgressText");
+    std::atomic<int> presented{0};
+    const QMetaObject::Connection counting = connect(station_->Window(), &QQuickWindow::frameSwapped, this,
+                                                     [&] { presented.fetch_add(1); }, Qt::DirectConnection);
+    const double delay = review_->panel().progressDelaySeconds;
+    review_->panel().progressDelaySeconds = 0.0;  // the line from the first frame on (no real-time blink)
+    for (const bool superseded : {true, false}) {
+        QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QString::fromStdString(kHourLong))));
+        QVERIFY(review_->loading());
+        int loopFrames = 0, presentedWhileLoading = -presented.load();
+        QSet<QString> lines;
+        while (review_->loading() && loopFrames < 100000) {
+            Frame();
+            QTest::qWait(2);  // the window draws what the frame changed
+            ++loopFrames;
+            if (review_->loading() && progressText->isVisible()) lines.insert(progressText->property("text").toString());
+            if (superseded && loopFrames == 3) Open(kName);  // a newer opening: the long read stops
+        }
+        presentedWhileLoading += presented.load();
+        if (superseded) {
+            QVERIFY(!review_->loading());
+            QCOMPARE(review_->panel().pressure1->zuoList->size(), std::size_t{kSamples});
+            continue;
+        }
+        QVERIFY2(review_->loadError().isEmpty(), qPrintable(review_->loadError()));
+        // Frames went on while it read, and the window showed how far the read had come.
+        QVERIFY2(loopFrames >= 3, qPrintable(QString::number(loopFrames)));
+        QVERIFY2(presentedWhileLoading >= 1, qPrintable(QString::number(presentedWhileLoading)));
+        QVERIFY(!lines.isEmpty());
+        for (const QString& line : lines) QVERIFY2(line.startsWith(QStringLiteral("Reading the recording's data: ")) && line.endsWith(QStringLiteral(" %")), qPrintable(line));
+        QVERIFY(!progressText->isVisible() || progressText->property("text").toString().isEmpty());
+        auto* chart = Object<fsqt::LineChartAdapter>("reviewChart");
+        Frame();
+        QCOMPARE(chart->dataCount(), kHourSamples);
+        QCOMPARE(chart->label(kHourSamples - 1), QString::number(kHourSamples));
+        QCOMPARE(review_->panel().pressure1->youList->size(), std::size_t{kHourSamples});
+    }
+    review_->panel().progressDelaySeconds = delay;
+    disconnect(counting);
 }
 
 void AppReviewTest::unreadableVideosStillShowTheData() {

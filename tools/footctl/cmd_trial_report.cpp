@@ -97,7 +97,7 @@ int Run(const std::vector<std::string>& args) {
     return 0;
 }
 
-Command MakeCommand() { return {"report", "write a recording's trial report as a PDF", kUsage, Run}; }
+Command MakeCommand() { return {"report", kReportSummary, kUsage, Run}; }
 
 }  // namespace
 }  // namespace footctl

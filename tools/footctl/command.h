@@ -21,6 +21,9 @@ struct Command {
 
 std::map<std::string, Command>& Commands();
 
+// The trial report's summary (the command is in the footctl that links the report's libraries).
+inline constexpr const char* kReportSummary = "write a recording's trial report as a PDF";
+
 struct CommandRegistration {
     explicit CommandRegistration(Command command) { Commands()[command.name] = std::move(command); }
 };
