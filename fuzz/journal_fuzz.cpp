@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !SameSamples(split.recording.youList, whole.recording.youList))
         std::abort();
     if (whole.valid) {
-        const std::uint64_t entries = whole.recording.zuoList.size() + whole.damagedEntries;
+        // A damaged entry keeps its slot: a sample holding the last good values.
+        const std::uint64_t entries = whole.recording.zuoList.size();
+        if (whole.damagedEntries > entries) std::abort();
         const std::uint64_t header = std::min<std::uint64_t>(size, footstation::CaptureJournalFormat::kHeaderBytes);
         if (whole.recording.youList.size() != whole.recording.zuoList.size()) std::abort();
         if (size >= footstation::CaptureJournalFormat::kHeaderBytes &&
