@@ -127,6 +127,23 @@ if green < 500 or blue < 500 or orange < 500 or colours < 500:
     fail("the live page did not draw the feet and their values")
 PY
 
+# --- trial report -----------------------------------------------------------------------------
+# The installed footctl.exe writes the recording's report (cairo, its fonts from the program's
+# fonts folder); Linux's poppler reads it back: the text, a subject in Chinese in the CJK fallback.
+echo "== windows app: footctl.exe report"
+pdf=$out/report.pdf
+(cd "$install" && timeout "$limit" wine ./footctl.exe report "$(winepath -w "$data")" --out "$(winepath -w "$pdf")" \
+  --subject "王芳 S7" >"$out/report.log" 2>&1) || { cat "$out/report.log"; fail "footctl.exe report failed"; }
+pdftotext -layout "$pdf" "$out/report.txt" || fail "pdftotext cannot read the report footctl.exe wrote"
+pdffonts "$pdf" >"$out/report-fonts.txt" || fail "pdffonts cannot read the report"
+for shown in "Trial report" "王芳 S7" "not calibrated" "Power spectrum"; do
+  grep -qF "$shown" "$out/report.txt" || { cat "$out/report.txt"; fail "the report lacks \"$shown\""; }
+done
+for font in DejaVuSans WenQuanYiMicroHei; do
+  grep -q "+$font " "$out/report-fonts.txt" || { cat "$out/report-fonts.txt"; fail "the report does not draw in $font"; }
+done
+echo "report: $(pdfinfo "$pdf" | sed -n 's/^Pages: *//p') page(s), fonts $(awk 'NR > 2 {sub(/^[A-Z]*\+/, "", $1); print $1}' "$out/report-fonts.txt" | tr '\n' ' ')"
+
 # --- review -----------------------------------------------------------------------------------
 echo "== windows app: the recording in the review"
 station "$out/review.png" 10 --open "$(basename "$mp4")" >"$out/review.log" 2>&1 || status=$?
@@ -150,9 +167,7 @@ PY
 # beside it). Those that cannot run under Wine are left out by name, with the reason.
 excluded=(
   "app.signals sends POSIX signals to the station (a shell script, built on Unix only); a Windows program has no SIGHUP or SIGTERM"
-  "app.review makes its fixture recordings with the Linux ffmpeg program, which cmd.exe under Wine cannot start (the review of a recording made under Wine is checked above)"
-  "app.jpg makes its fixture video with the Linux ffmpeg program, as above"
-  "app.live_stale makes its silent-span recording's video with the Linux ffmpeg program, as above"
+  "app.review makes its fixture recordings with the Linux ffmpeg program, which cmd.exe under Wine cannot start (the review of a recording made under Wine is checked above); made with the station's own MP4 writer instead, its paused seek to 5 s shows no new picture within 5 s on Linux too (cause not found yet: not the writer's quarter-second fragments, which ffmpeg's own file with them passes)"
   "app.recorder_screen provokes a failed save by deleting the data folder while the recorder holds its journal open; Windows refuses to delete an open file, and the test ends in an unhandled filesystem_error"
   "app.view3d FAILS under Wine: twoFingersSpreadZoomIn sees no two-finger zoom from QTest's touch events, and easedViewMovesOnlyItsOwnCamera finds the orbit camera moved (cause not found)"
 )
@@ -162,7 +177,8 @@ for entry in "${excluded[@]}"; do echo "  ${entry%% *}: ${entry#* }"; done
 gui=$build/gui-tests
 gui_targets=$(ninja -C "$build" -t targets all | sed -nE 's/^(tests\/app\/)?(app_[a-z0-9_]+_test)(\.exe)?: .*/\2/p' | sort -u)
 cmake --build "$build" -j "${JOBS:-4}" --target $gui_targets
-python3 scripts/windows-deploy.py --kit "$(bash scripts/windows-kit.sh --print)" --qml-dir app/qml --qml-dir tests/app \
+python3 scripts/windows-deploy.py --kit "$(bash scripts/windows-kit.sh --print)" \
+  --lib-dir "$(bash scripts/windows-report-libs.sh --print)/bin" --qml-dir app/qml --qml-dir tests/app \
   --out "$gui" "$build"/tests/app/app_*_test.exe "$build/app/footstation.exe" "$build/tools/footctl.exe" >"$out/gui-deploy.log"
 passed=0; failed=()
 # QtTest's report goes to a file: a Windows program's standard output does not reach this shell.
