@@ -8,8 +8,10 @@
 # (--open) and grabs that page; then runs the station's GUI tests under Wine, those that can run.
 # Uninstalls at the end (silently: the recordings are kept, as the uninstaller's default).
 #
-# Under Wine the station draws with OpenGL (QSG_RHI_BACKEND=opengl; Wine's Direct3D 11 rejects Qt's
-# shaders) and the basic render loop (the threaded one does not exit under Wine). Screenshots and
+# Under Wine the station draws with OpenGL: it tries Direct3D 11 first, whose shader compiler under
+# Wine rejects Qt's shaders, and falls back by itself (checked in its log); the GUI tests, which
+# make no such choice, are told (QSG_RHI_BACKEND=opengl). The basic render loop: the threaded one
+# does not exit under Wine. Screenshots and
 # logs go to build-windows-app/wine-test/. Needs the native build (scripts/build.sh) for footctl.
 # Environment: NATIVE_BUILD_DIR (default build), WINDOWS_APP_TEST_TIMEOUT (s per program, default 180).
 set -euo pipefail
@@ -33,7 +35,7 @@ pil_python=/usr/bin/python3
 
 # No Mono or Gecko installers; no menu entries or desktop files written for the shortcuts.
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
-export QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic
+export QSG_RENDER_LOOP=basic
 stop_wine() { wineserver -k 2>/dev/null || true; }
 trap stop_wine EXIT
 fail() { echo "test-windows-app: $*" >&2; exit 1; }
@@ -87,6 +89,10 @@ station "$out/live.png" 12 --record >"$out/live.log" 2>&1 || status=$?
 kill $simulator 2>/dev/null || true
 cp "$install/assets/footstation.log" "$out/station-live.log" 2>/dev/null || true
 [ "$status" -eq 0 ] || { cat "$out/live.log"; fail "footstation.exe ended with $status on the live page (3: QML warnings)"; }
+# The graphics interfaces it tried: Direct3D 11 did not start under Wine, OpenGL draws.
+grep -a "graphics: " "$out/station-live.log" | sed 's/^[0-9-]* [0-9:.]* //' | tr -d '\r'
+grep -aq "graphics: Direct3D 11 did not start: .*; drawn by the graphics card through OpenGL" "$out/station-live.log" ||
+  fail "the station did not fall back from Direct3D 11 to OpenGL under Wine (its log: $out/station-live.log)"
 mp4=$(ls "$install"/assets/video/*.mp4 2>/dev/null | head -1)
 [ -n "$mp4" ] || { cat "$out/live.log"; fail "no MP4 in assets\\video"; }
 data=$install/assets/yalidian/$(basename "$mp4").txt
@@ -172,6 +178,7 @@ excluded=(
   "app.view3d FAILS under Wine: twoFingersSpreadZoomIn sees no two-finger zoom from QTest's touch events, and easedViewMovesOnlyItsOwnCamera finds the orbit camera moved (cause not found)"
 )
 echo "== windows app: GUI tests under Wine"
+export QSG_RHI_BACKEND=opengl
 echo "left out under Wine:"
 for entry in "${excluded[@]}"; do echo "  ${entry%% *}: ${entry#* }"; done
 gui=$build/gui-tests

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "qt/qt_log_sink.h"
+#include "core/log.h"
 
 #ifdef Q_OS_WIN
 #define WIN32_LEAN_AND_MEAN
@@ -26,7 +26,7 @@ namespace {
 std::optional<GraphicsChoice> g_choice;
 
 struct Names {
-    GraphicsInterface interface;
+    GraphicsInterface api;
     const char* key;
     const char* name;
 };
@@ -37,7 +37,7 @@ constexpr Names kNames[] = {{GraphicsInterface::Direct3D11, "d3d11", "Direct3D 1
                             {GraphicsInterface::Software, "software", "the software renderer"}};
 
 const Names& NamesOf(GraphicsInterface i) {
-    return *std::find_if(std::begin(kNames), std::end(kNames), [i](const Names& n) { return n.interface == i; });
+    return *std::find_if(std::begin(kNames), std::end(kNames), [i](const Names& n) { return n.api == i; });
 }
 
 // OpenGL as Qt Quick starts it: a context of the format the 3D views ask for, made current on an
@@ -179,7 +179,7 @@ std::vector<GraphicsInterface> ParseGraphicsOrder(const QString& list) {
         const QString key = part.trimmed().toLower();
         const auto* found = std::find_if(std::begin(kNames), std::end(kNames), [&](const Names& n) { return key == QLatin1String(n.key); });
         if (found == std::end(kNames)) return {};
-        order.push_back(found->interface);
+        order.push_back(found->api);
     }
     return order;
 }
@@ -196,7 +196,7 @@ std::vector<GraphicsInterface> DefaultGraphicsOrder() {
 
 QString GraphicsChoice::Summary() const {
     QStringList parts;
-    for (const GraphicsAttempt& a : failed) parts << QStringLiteral("%1 did not start: %2").arg(GraphicsName(a.interface), a.failure);
+    for (const GraphicsAttempt& a : failed) parts << QStringLiteral("%1 did not start: %2").arg(GraphicsName(a.api), a.failure);
     parts << (chosen == GraphicsInterface::Software ? QStringLiteral("drawn by Qt Quick's software renderer (the review's 3D view is not drawn)")
                                                     : QStringLiteral("drawn by the graphics card through %1%2")
                                                           .arg(GraphicsName(chosen), detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
@@ -215,11 +215,11 @@ GraphicsChoice ChooseGraphics(const std::vector<GraphicsInterface>& order) {
             choice.detail = detail;
             break;
         }
-        qCWarning(lcStation).noquote() << "graphics:" << GraphicsName(i) << "did not start:" << failure;
+        footstation::Log::Warning(QStringLiteral("graphics: %1 did not start: %2").arg(GraphicsName(i), failure).toStdString());
         choice.failed.push_back({i, failure});
     }
     QQuickWindow::setGraphicsApi(QtApi(choice.chosen));
-    qCInfo(lcStation).noquote() << "graphics:" << choice.Summary();
+    footstation::Log::Info(QStringLiteral("graphics: %1").arg(choice.Summary()).toStdString());
     g_choice = choice;
     return choice;
 }
@@ -229,8 +229,8 @@ QString GraphicsInfoObject::summary() const {
     GraphicsChoice made;
     if (!g_choice) {
         const auto api = QQuickWindow::sceneGraphBackend() == QLatin1String("software") ? QSGRendererInterface::Software : QQuickWindow::graphicsApi();
-        const auto* found = std::find_if(std::begin(kNames), std::end(kNames), [api](const Names& n) { return QtApi(n.interface) == api; });
-        made.chosen = found == std::end(kNames) ? GraphicsInterface::Software : found->interface;
+        const auto* found = std::find_if(std::begin(kNames), std::end(kNames), [api](const Names& n) { return QtApi(n.api) == api; });
+        made.chosen = found == std::end(kNames) ? GraphicsInterface::Software : found->api;
     }
     QString s = (g_choice ? *g_choice : made).Summary();
     s[0] = s[0].toUpper();

@@ -22,7 +22,7 @@ namespace fsqt {
 enum class GraphicsInterface { Direct3D11, Metal, Vulkan, OpenGL, Software };
 
 struct GraphicsAttempt {
-    GraphicsInterface interface;
+    GraphicsInterface api;
     QString failure;  // why it did not start; empty for the one chosen
 };
 

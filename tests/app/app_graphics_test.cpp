@@ -2,7 +2,9 @@
 // that starts draws. In this process the first asked for (Metal) is not on this platform: the
 // window is drawn through OpenGL, and the diagnostics page says so and why Metal did not start.
 // Then the real program, where OpenGL cannot start (no GL on the X connection) or an unknown
-// interface is asked for (Linux only: the variables are set for a child program by its shell).
+// interface is asked for (not on Windows, where the variables would be set for the child by a
+// POSIX shell; scripts/test-windows-app.sh shows the installed station falling back from
+// Direct3D 11 to OpenGL under Wine).
 
 #include <QApplication>
 #include <QImage>
@@ -25,8 +27,10 @@ class AppGraphicsTest : public QObject, public footstation::test::GuiStationFixt
 
 private slots:
     void anInterfaceThatDoesNotStartFallsToTheNext();
+#ifndef _WIN32
     void theProgramOpensItsWindowWhateverStarts_data();
     void theProgramOpensItsWindowWhateverStarts();
+#endif
     void cleanupTestCase();
 };
 
@@ -37,7 +41,7 @@ void AppGraphicsTest::anInterfaceThatDoesNotStartFallsToTheNext() {
     const fsqt::GraphicsChoice choice = fsqt::ChooseGraphics({fsqt::GraphicsInterface::Metal, fsqt::GraphicsInterface::OpenGL});
     QCOMPARE(choice.chosen, fsqt::GraphicsInterface::OpenGL);
     QCOMPARE(choice.failed.size(), std::size_t{1});
-    QCOMPARE(choice.failed[0].interface, fsqt::GraphicsInterface::Metal);
+    QCOMPARE(choice.failed[0].api, fsqt::GraphicsInterface::Metal);
     QCOMPARE(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
 
     MakeStation(LoopbackSettings());
@@ -54,6 +58,7 @@ void AppGraphicsTest::anInterfaceThatDoesNotStartFallsToTheNext() {
     QVERIFY2(colours.size() > 50, qPrintable(QString::number(colours.size())));
 }
 
+#ifndef _WIN32
 void AppGraphicsTest::theProgramOpensItsWindowWhateverStarts_data() {
     QTest::addColumn<QString>("environment");
     QTest::addColumn<int>("exitCode");
@@ -70,9 +75,6 @@ void AppGraphicsTest::theProgramOpensItsWindowWhateverStarts_data() {
 }
 
 void AppGraphicsTest::theProgramOpensItsWindowWhateverStarts() {
-#ifdef _WIN32
-    QSKIP("sets the child's environment through a POSIX shell; scripts/test-windows-app.sh shows the fallback on Windows");
-#else
     QFETCH(QString, environment);
     QFETCH(int, exitCode);
     QFETCH(QStringList, logged);
@@ -92,8 +94,8 @@ void AppGraphicsTest::theProgramOpensItsWindowWhateverStarts() {
     for (int y = 0; y < image.height(); y += 5)
         for (int x = 0; x < image.width(); x += 5) colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 50, qPrintable(QString::number(colours.size())));
-#endif
 }
+#endif
 
 void AppGraphicsTest::cleanupTestCase() {
     const QStringList warnings = CloseStation();
