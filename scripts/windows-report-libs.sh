@@ -42,6 +42,15 @@ if [ "${1:-}" = "--print" ]; then
   exit 1
 fi
 
+# One build at a time (CI runs and developers share the kit cache): a second waits, then finds
+# the folder complete.
+mkdir -p "$cache"
+exec 9>"$cache/report-$key.lock"
+flock 9
+if [ -f "$kit/.complete" ]; then
+  echo "$kit"; exit 0
+fi
+
 work=${FOOTSTATION_KIT_BUILD:-$cache/build}/report-$key
 stamps=$work/stamps
 meta=$kit/share/footstation-kit
