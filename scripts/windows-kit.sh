@@ -66,8 +66,12 @@ unpack_shared() {
   local archive=$shared/kit-$key.tar.zst tmp built
   [ -f "$archive" ] || return 1
   command -v zstd >/dev/null || { echo "windows kit: needs zstd to unpack $archive (scripts/install-deps.sh)" >&2; return 1; }
-  echo "windows kit: unpacking $archive" >&2
   mkdir -p "$cache"
+  # One unpack at a time (CI runs share the kit cache): a second waits, then finds the kit there.
+  exec 9>"$cache/$key.lock"
+  flock 9
+  [ -f "$kit/.complete" ] && return 0
+  echo "windows kit: unpacking $archive" >&2
   tmp=$(mktemp -d "$cache/.unpack-XXXXXX")
   if ! zstd -dc -- "$archive" | tar -x -C "$tmp"; then
     rm -rf "$tmp"; echo "windows kit: $archive did not unpack" >&2; return 1
@@ -94,7 +98,7 @@ if [ -f "$kit/.complete" ] || unpack_shared; then
   echo "$kit"; exit 0
 fi
 if [ "${1:-}" = "--unpack" ]; then
-  echo "no complete Windows kit at $kit, and none of this key in $shared (bash scripts/windows-kit.sh builds it)" >&2
+  echo "no complete Windows kit at $kit, and none of this key to unpack from $shared (bash scripts/windows-kit.sh builds it)" >&2
   exit 1
 fi
 
