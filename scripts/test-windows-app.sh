@@ -91,7 +91,7 @@ cp "$install/assets/footstation.log" "$out/station-live.log" 2>/dev/null || true
 [ "$status" -eq 0 ] || { cat "$out/live.log"; fail "footstation.exe ended with $status on the live page (3: QML warnings)"; }
 # The graphics interfaces it tried: Direct3D 11 did not start under Wine, OpenGL draws.
 grep -a "graphics: " "$out/station-live.log" | sed 's/^[0-9-]* [0-9:.]* //' | tr -d '\r'
-grep -aq "graphics: Direct3D 11 did not start: .*; drawn by the graphics card through OpenGL" "$out/station-live.log" ||
+grep -aq "graphics: drawn by the graphics card through OpenGL .*; Direct3D 11 did not start: " "$out/station-live.log" ||
   fail "the station did not fall back from Direct3D 11 to OpenGL under Wine (its log: $out/station-live.log)"
 mp4=$(ls "$install"/assets/video/*.mp4 2>/dev/null | head -1)
 [ -n "$mp4" ] || { cat "$out/live.log"; fail "no MP4 in assets\\video"; }

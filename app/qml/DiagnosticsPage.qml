@@ -108,13 +108,11 @@ Item {
             font.family: Theme.font; font.pixelSize: Theme.body; font.bold: Cameras.names.length > 0
         }
         // Who draws the screen: the graphics card (through which interface), or the software
-        // renderer, and why the interfaces tried before it did not start.
+        // renderer, then why the interfaces tried before it did not start (the log has it all).
         Text {
             objectName: "screenRenderer"
             anchors.bottom: parent.bottom
             width: parent.width
-            wrapMode: Text.Wrap
-            maximumLineCount: 3
             elide: Text.ElideRight
             text: Graphics.summary
             color: Theme.textDim

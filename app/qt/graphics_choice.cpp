@@ -195,11 +195,12 @@ std::vector<GraphicsInterface> DefaultGraphicsOrder() {
 }
 
 QString GraphicsChoice::Summary() const {
+    // What draws first: the diagnostics page shows as much of the reasons after it as fits.
     QStringList parts;
-    for (const GraphicsAttempt& a : failed) parts << QStringLiteral("%1 did not start: %2").arg(GraphicsName(a.api), a.failure);
     parts << (chosen == GraphicsInterface::Software ? QStringLiteral("drawn by Qt Quick's software renderer (the review's 3D view is not drawn)")
                                                     : QStringLiteral("drawn by the graphics card through %1%2")
                                                           .arg(GraphicsName(chosen), detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+    for (const GraphicsAttempt& a : failed) parts << QStringLiteral("%1 did not start: %2").arg(GraphicsName(a.api), a.failure);
     return parts.join(QStringLiteral("; "));
 }
 

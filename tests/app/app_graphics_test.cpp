@@ -48,10 +48,14 @@ void AppGraphicsTest::anInterfaceThatDoesNotStartFallsToTheNext() {
     QVERIFY2(LoadAndShow(QSize(1280, 720)), qPrintable(Warnings()));
     QCOMPARE(station_->Window()->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
     const QString shown = Object<QQuickItem>("screenRenderer")->property("text").toString();
-    QVERIFY2(shown.startsWith(QStringLiteral("Metal did not start: Apple's own interface, not on this platform; drawn by the graphics card through OpenGL (")),
+    QVERIFY2(shown.startsWith(QStringLiteral("Drawn by the graphics card through OpenGL (")) &&
+                 shown.endsWith(QStringLiteral("; Metal did not start: Apple's own interface, not on this platform")),
              qPrintable(shown));
-    // The window draws: the top bar and the pages, not the clear colour alone.
+    // The window draws: the top bar and the diagnostics page, not the clear colour alone.
+    ClickAndFrame(Object<QQuickItem>("diagnosticsTab"));
+    Frame(3);
     const QImage grab = station_->Window()->grabWindow();
+    QVERIFY(grab.save(QStringLiteral(APP_GRAPHICS_PNG), "PNG"));
     QSet<QRgb> colours;
     for (int y = 0; y < grab.height(); y += 7)
         for (int x = 0; x < grab.width(); x += 7) colours.insert(grab.pixel(x, y));
