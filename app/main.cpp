@@ -25,6 +25,7 @@
 #include "qt/latency_probe.h"
 #include "qt/data_panel_object.h"
 #include "qt/frame_driver.h"
+#include "qt/graphics_choice.h"
 #include "qt/my_capture_object.h"
 #include "qt/process_usage.h"
 #include "qt/qt_log_sink.h"
@@ -90,18 +91,34 @@ int main(int argc, char** argv) {
     if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
 #endif
     const fsqt::RunOptions& options = *parsed.options;
-    if (!options.softwareRendering) KeepCompiledShaders();
-    if (options.softwareRendering) {
-        // Qt Quick's software renderer repaints only the parts of the window that changed.
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    } else {
-        // The 3D views draw inline with the screen: the window needs the depth and stencil buffers
-        // Quick 3D asks for.
-        QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
-    }
     const QString logFile = fsqt::AttachStationLog(options.installation.dataRoot);
     if (logFile.isEmpty())
         qCWarning(lcStation).noquote() << "no log file: the data root" << options.installation.dataRoot << "cannot hold one";
+    // Who draws the window: the first of the platform's default graphics interface, OpenGL and the
+    // software renderer that starts (qt/graphics_choice.h). --software-rendering asks for the
+    // software renderer, which repaints only the parts of the window that changed;
+    // FOOTSTATION_GRAPHICS=NAME,NAME… (d3d11, metal, vulkan, opengl, software) or Qt's own
+    // QSG_RHI_BACKEND for another order.
+    std::vector<fsqt::GraphicsInterface> order = fsqt::DefaultGraphicsOrder();
+    const QString asked = qEnvironmentVariable("FOOTSTATION_GRAPHICS"), qtAsked = qEnvironmentVariable("QSG_RHI_BACKEND");
+    if (options.softwareRendering) {
+        order = {fsqt::GraphicsInterface::Software};
+    } else if (!asked.isEmpty()) {
+        order = fsqt::ParseGraphicsOrder(asked);
+        if (order.empty()) {
+            Print(stderr, QStringLiteral("footstation: FOOTSTATION_GRAPHICS=%1 names no graphics interface (d3d11, metal, vulkan, opengl, software)").arg(asked));
+            return 2;
+        }
+    } else if (!qtAsked.isEmpty()) {
+        order = fsqt::ParseGraphicsOrder(qtAsked == QLatin1String("gl") ? QStringLiteral("opengl") : qtAsked);
+        if (order.empty()) order = fsqt::DefaultGraphicsOrder();
+    }
+    // The 3D views draw inline with the screen: a window drawn by the graphics card needs the
+    // depth and stencil buffers Quick 3D asks for.
+    if (fsqt::ChooseGraphics(order).chosen != fsqt::GraphicsInterface::Software) {
+        QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat());
+        KeepCompiledShaders();
+    }
 
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     footstation::StationCatalogueSettings() = fsqt::CatalogueSettingsOf(options.installation);

@@ -8,8 +8,10 @@
 # (--open) and grabs that page; then runs the station's GUI tests under Wine, those that can run.
 # Uninstalls at the end (silently: the recordings are kept, as the uninstaller's default).
 #
-# Under Wine the station draws with OpenGL (QSG_RHI_BACKEND=opengl; Wine's Direct3D 11 rejects Qt's
-# shaders) and the basic render loop (the threaded one does not exit under Wine). Screenshots and
+# Under Wine the station draws with OpenGL: it tries Direct3D 11 first, whose shader compiler under
+# Wine rejects Qt's shaders, and falls back by itself (checked in its log); the GUI tests, which
+# make no such choice, are told (QSG_RHI_BACKEND=opengl). The basic render loop: the threaded one
+# does not exit under Wine. Screenshots and
 # logs go to build-windows-app/wine-test/. Needs the native build (scripts/build.sh) for footctl.
 # Environment: NATIVE_BUILD_DIR (default build), WINDOWS_APP_TEST_TIMEOUT (s per program, default 180).
 set -euo pipefail
@@ -33,7 +35,7 @@ pil_python=/usr/bin/python3
 
 # No Mono or Gecko installers; no menu entries or desktop files written for the shortcuts.
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
-export QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic
+export QSG_RENDER_LOOP=basic
 stop_wine() { wineserver -k 2>/dev/null || true; }
 trap stop_wine EXIT
 fail() { echo "test-windows-app: $*" >&2; exit 1; }
@@ -87,6 +89,10 @@ station "$out/live.png" 12 --record >"$out/live.log" 2>&1 || status=$?
 kill $simulator 2>/dev/null || true
 cp "$install/assets/footstation.log" "$out/station-live.log" 2>/dev/null || true
 [ "$status" -eq 0 ] || { cat "$out/live.log"; fail "footstation.exe ended with $status on the live page (3: QML warnings)"; }
+# The graphics interfaces it tried: Direct3D 11 did not start under Wine, OpenGL draws.
+grep -a "graphics: " "$out/station-live.log" | sed 's/^[0-9-]* [0-9:.]* //' | tr -d '\r'
+grep -aq "graphics: drawn by the graphics card through OpenGL .*; Direct3D 11 did not start: " "$out/station-live.log" ||
+  fail "the station did not fall back from Direct3D 11 to OpenGL under Wine (its log: $out/station-live.log)"
 mp4=$(ls "$install"/assets/video/*.mp4 2>/dev/null | head -1)
 [ -n "$mp4" ] || { cat "$out/live.log"; fail "no MP4 in assets\\video"; }
 data=$install/assets/yalidian/$(basename "$mp4").txt
@@ -127,6 +133,23 @@ if green < 500 or blue < 500 or orange < 500 or colours < 500:
     fail("the live page did not draw the feet and their values")
 PY
 
+# --- trial report -----------------------------------------------------------------------------
+# The installed footctl.exe writes the recording's report (cairo, its fonts from the program's
+# fonts folder); Linux's poppler reads it back: the text, a subject in Chinese in the CJK fallback.
+echo "== windows app: footctl.exe report"
+pdf=$out/report.pdf
+(cd "$install" && timeout "$limit" wine ./footctl.exe report "$(winepath -w "$data")" --out "$(winepath -w "$pdf")" \
+  --subject "王芳 S7" >"$out/report.log" 2>&1) || { cat "$out/report.log"; fail "footctl.exe report failed"; }
+pdftotext -layout "$pdf" "$out/report.txt" || fail "pdftotext cannot read the report footctl.exe wrote"
+pdffonts "$pdf" >"$out/report-fonts.txt" || fail "pdffonts cannot read the report"
+for shown in "Trial report" "王芳 S7" "not calibrated" "Power spectrum"; do
+  grep -qF "$shown" "$out/report.txt" || { cat "$out/report.txt"; fail "the report lacks \"$shown\""; }
+done
+for font in DejaVuSans WenQuanYiMicroHei; do
+  grep -q "+$font " "$out/report-fonts.txt" || { cat "$out/report-fonts.txt"; fail "the report does not draw in $font"; }
+done
+echo "report: $(pdfinfo "$pdf" | sed -n 's/^Pages: *//p') page(s), fonts $(awk 'NR > 2 {sub(/^[A-Z]*\+/, "", $1); print $1}' "$out/report-fonts.txt" | tr '\n' ' ')"
+
 # --- review -----------------------------------------------------------------------------------
 echo "== windows app: the recording in the review"
 station "$out/review.png" 10 --open "$(basename "$mp4")" >"$out/review.log" 2>&1 || status=$?
@@ -150,19 +173,19 @@ PY
 # beside it). Those that cannot run under Wine are left out by name, with the reason.
 excluded=(
   "app.signals sends POSIX signals to the station (a shell script, built on Unix only); a Windows program has no SIGHUP or SIGTERM"
-  "app.review makes its fixture recordings with the Linux ffmpeg program, which cmd.exe under Wine cannot start (the review of a recording made under Wine is checked above)"
-  "app.jpg makes its fixture video with the Linux ffmpeg program, as above"
-  "app.live_stale makes its silent-span recording's video with the Linux ffmpeg program, as above"
+  "app.review makes its fixture recordings with the Linux ffmpeg program, which cmd.exe under Wine cannot start (the review of a recording made under Wine is checked above); made with the station's own MP4 writer instead, its paused seek to 5 s shows no new picture within 5 s on Linux too (cause not found yet: not the writer's quarter-second fragments, which ffmpeg's own file with them passes, nor the picture; read back, the writer's packets have no duration where ffmpeg's have 1/30 s)"
   "app.recorder_screen provokes a failed save by deleting the data folder while the recorder holds its journal open; Windows refuses to delete an open file, and the test ends in an unhandled filesystem_error"
   "app.view3d FAILS under Wine: twoFingersSpreadZoomIn sees no two-finger zoom from QTest's touch events, and easedViewMovesOnlyItsOwnCamera finds the orbit camera moved (cause not found)"
 )
 echo "== windows app: GUI tests under Wine"
+export QSG_RHI_BACKEND=opengl
 echo "left out under Wine:"
 for entry in "${excluded[@]}"; do echo "  ${entry%% *}: ${entry#* }"; done
 gui=$build/gui-tests
 gui_targets=$(ninja -C "$build" -t targets all | sed -nE 's/^(tests\/app\/)?(app_[a-z0-9_]+_test)(\.exe)?: .*/\2/p' | sort -u)
 cmake --build "$build" -j "${JOBS:-4}" --target $gui_targets
-python3 scripts/windows-deploy.py --kit "$(bash scripts/windows-kit.sh --print)" --qml-dir app/qml --qml-dir tests/app \
+python3 scripts/windows-deploy.py --kit "$(bash scripts/windows-kit.sh --print)" \
+  --lib-dir "$(bash scripts/windows-report-libs.sh --print)/bin" --qml-dir app/qml --qml-dir tests/app \
   --out "$gui" "$build"/tests/app/app_*_test.exe "$build/app/footstation.exe" "$build/tools/footctl.exe" >"$out/gui-deploy.log"
 passed=0; failed=()
 # QtTest's report goes to a file: a Windows program's standard output does not reach this shell.

@@ -23,12 +23,13 @@ if [ -f scripts/test-windows.sh ]; then
   bash scripts/test-windows.sh
 fi
 
-# The whole application for Windows needs the Windows kit, which takes about an hour to build
-# (bash scripts/windows-kit.sh): where it is, build the application and its installer and test
-# them under Wine; where it is not, say so and go on.
+# The whole application for Windows needs the Windows kit: a ready-made one of this machine's key
+# is unpacked from the shared folder (FOOTSTATION_KIT_SHARED, default ../shared/windows-kit) in
+# seconds; building one takes about an hour (bash scripts/windows-kit.sh). With the kit, build the
+# application and its installer and test them under Wine; without, say so and go on.
 echo "== windows application"
-if bash scripts/windows-kit.sh --print >/dev/null 2>&1; then
+if bash scripts/windows-kit.sh --unpack >/dev/null; then
   bash scripts/test-windows-app.sh
 else
-  echo "windows application: skipped, no Windows kit on this machine (bash scripts/windows-kit.sh builds it)"
+  echo "windows application: skipped, no Windows kit on this machine or in the shared folder (bash scripts/windows-kit.sh builds it)"
 fi

@@ -16,15 +16,16 @@ bash scripts/install-deps.sh
 
 kit=$(bash scripts/windows-kit.sh --print) || exit 1
 export FOOTSTATION_WINDOWS_KIT=$kit
+# The trial report's libraries, a second stage beside the kit (built here once, a few minutes).
+report_libs=$(JOBS=${JOBS:-4} bash scripts/windows-report-libs.sh)
+export FOOTSTATION_WINDOWS_REPORT_LIBS=$report_libs
 started=$SECONDS
 mkdir -p "$build"
 windows_core_sources "$build/deps"
 
-# The review's trial report draws with cairo, which the kit does not hold yet: the Windows
-# application is built without it (the review offers no "Report…" there; footctl report runs on Linux).
 echo "== windows app: build against $kit"
 cmake --preset windows-app-cross -DFOOTSTATION_SIMDJSON_SOURCE_DIR="$simdjson_dir/singleheader" \
-  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" -DFOOTSTATION_SQLITE_SOURCE_DIR="$sqlite_dir" -DFOOTSTATION_REPORT=OFF "$@" \
+  -DFOOTSTATION_FFTW_SOURCE_DIR="$fftw_dir" -DFOOTSTATION_SQLITE_SOURCE_DIR="$sqlite_dir" -DFOOTSTATION_REPORT=ON "$@" \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 # What ships; the GUI tests are built by scripts/test-windows-app.sh, the core's tests by
 # scripts/test-windows.sh (the media layer's tests drive footctl through POSIX process calls and
@@ -34,10 +35,11 @@ cmake --build "$build" -j "${JOBS:-4}" --target footstation footctl
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 folder=$build/Footstation
 echo "== windows app: the program's folder"
-python3 scripts/windows-deploy.py --kit "$kit" --qml-dir app/qml --out "$folder" \
+python3 scripts/windows-deploy.py --kit "$kit" --lib-dir "$report_libs/bin" --qml-dir app/qml --out "$folder" \
   "$build/app/footstation.exe" "$build/tools/footctl.exe"
 cp packaging/README-windows.txt "$folder/README.txt"
 cp /usr/share/doc/fonts-dejavu-core/copyright "$folder/fonts/LICENSE.txt"
+cp /usr/share/doc/fonts-wqy-microhei/copyright "$folder/fonts/LICENSE-wqy-microhei.txt"
 
 echo "== windows app: installer and zip"
 # The uninstaller deletes exactly the files installed, deepest folders last.

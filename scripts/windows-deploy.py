@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Gathers into one folder what the Windows programs need to run on a PC without Qt or FFmpeg.
 
-    windows-deploy.py --kit KIT --qml-dir app/qml [--qml-dir DIR...] --out FOLDER PROGRAM.exe...
+    windows-deploy.py --kit KIT [--lib-dir DIR...] --qml-dir app/qml [--qml-dir DIR...] --out FOLDER PROGRAM.exe...
 
 Qt 6.4 has no windeployqt for a cross build, so the folder is gathered the way windeployqt does:
 - the Qt plugins the station loads: platforms, styles, image formats, multimedia backends;
@@ -9,10 +9,10 @@ Qt 6.4 has no windeployqt for a cross build, so the folder is gathered the way w
   folder (with the modules those import), each module's own files only (not the nested modules
   beside it, such as every Quick Controls style);
 - every DLL those import, walked recursively with objdump: Qt's, FFmpeg's, x264's, TurboJPEG's
-  from the kit, the mingw runtime (libstdc++, libgcc_s, winpthread) from the compiler's folders.
+  from the kit, cairo's (and pixman's, libpng's) from --lib-dir, the mingw runtime (libstdc++, libgcc_s, winpthread) from the compiler's folders.
   A DLL found in none of those folders is Windows' own (kernel32, opengl32…) and is listed;
-- qt.conf (plugins beside the program, QML modules in qml/) and the font the scene draws in
-  (a fresh Windows or Wine has no DejaVu Sans), which the program loads from fonts/.
+- qt.conf (plugins beside the program, QML modules in qml/) and the fonts the scene and the report
+  draw in (a fresh Windows or Wine has no DejaVu Sans), which the programs load from fonts/.
 Copies are stripped. Prints the folder's size and what came from where.
 """
 import argparse, json, os, re, shutil, subprocess, sys
@@ -23,7 +23,11 @@ TRIPLE = "x86_64-w64-mingw32"
 PLUGIN_GROUPS = {"platforms": ["qwindows.dll"], "styles": None, "imageformats": None, "multimedia": None,
                  "iconengines": None}
 QT_HOST_LIBEXEC = Path("/usr/lib/qt6/libexec")
-FONTS = [Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), Path("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")]
+# The scene's and the report's font, and the report's fallback for Chinese, Japanese and Korean
+# text (WenQuanYi Micro Hei, 5 MB: Noto Sans CJK would be 20 MB a weight).
+FONTS = [(Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), "fonts-dejavu-core"),
+         (Path("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"), "fonts-dejavu-core"),
+         (Path("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"), "fonts-wqy-microhei")]
 
 
 def fail(why):
@@ -66,6 +70,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--kit", required=True, type=Path)
     ap.add_argument("--qml-dir", required=True, type=Path, action="append", help="a folder of QML files (repeatable)")
+    ap.add_argument("--lib-dir", type=Path, action="append", default=[],
+                    help="a further folder of DLLs the programs import (repeatable)")
     ap.add_argument("--out", required=True, type=Path)
     ap.add_argument("programs", nargs="+", type=Path)
     a = ap.parse_args()
@@ -107,7 +113,7 @@ def main():
             if f.suffix.lower() == ".dll":
                 binaries.append(dst)
 
-    search = [kit / "bin", kit / "lib"] + runtime_dirs()
+    search = [kit / "bin", kit / "lib"] + a.lib_dir + runtime_dirs()
     copied, system = {}, set()
     todo = list(binaries)
     while todo:
@@ -126,15 +132,15 @@ def main():
             todo.append(out / src.name)
 
     # Windows-own DLLs have none of the names the kit or the runtime give their DLLs.
-    ours = re.compile(r"^(qt6|av|sw|lib|x264|turbojpeg|jpeg)", re.I)
+    ours = re.compile(r"^(qt6|av|sw|lib|x264|turbojpeg|jpeg|zlib)", re.I)
     wrong = sorted(n for n in system if ours.match(n))
     if wrong:
         fail(f"imported but found neither in the kit nor in mingw's folders: {', '.join(wrong)}")
 
     (out / "qt.conf").write_text("[Paths]\nPrefix = .\nPlugins = .\nQmlImports = qml\nQml2Imports = qml\n")
-    for font in FONTS:
+    for font, package in FONTS:
         if not font.is_file():
-            fail(f"no {font} (Debian: fonts-dejavu-core)")
+            fail(f"no {font} (Debian: {package})")
         copy_stripped(font, out / "fonts" / font.name)
 
     size = sum(f.stat().st_size for f in out.rglob("*") if f.is_file())

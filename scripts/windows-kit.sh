@@ -5,11 +5,17 @@
 # built here from source with Debian's mingw-w64 (GCC 12, posix threads) and the host's Qt 6.4.2
 # as QT_HOST_PATH (its moc, rcc, qmlcachegen, qsb… run on this machine).
 #
-#   bash scripts/windows-kit.sh            builds what is missing, then prints the kit's folder
+#   bash scripts/windows-kit.sh            unpacks or builds what is missing, then prints the kit's folder
 #   bash scripts/windows-kit.sh --print    prints the kit's folder if that kit is complete, else fails
+#   bash scripts/windows-kit.sh --unpack   prints the kit's folder if it is complete or could be
+#                                          unpacked from the shared folder, else fails (builds nothing)
 #
 # Settings (environment):
 #   FOOTSTATION_KIT_CACHE    folder of kits, one per key (default /var/cache/footstation/windows-kit)
+#   FOOTSTATION_KIT_SHARED   folder of ready-made kits, each as kit-<key>.tar.zst (tar of the kit's
+#                            folder made from the kit cache, zstd): a kit whose key is this
+#                            machine's is unpacked from there instead of built (default
+#                            ../shared/windows-kit beside the project)
 #   FOOTSTATION_QT_SOURCES   folder holding qtdeclarative, qtquick3d and qtcharts at the tag v6.4.2,
 #                            each as a git repository (bare or not, NAME or NAME.git) or as a tarball
 #                            NAME-everywhere-src-6.4.2.tar.xz (default /var/cache/footstation/qt-sources)
@@ -27,6 +33,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/apt-source.sh"
+source "$root/scripts/lib/kit-build.sh"
 
 cache=${FOOTSTATION_KIT_CACHE:-/var/cache/footstation/windows-kit}
 qt_sources=${FOOTSTATION_QT_SOURCES:-/var/cache/footstation/qt-sources}
@@ -36,10 +43,6 @@ triple=x86_64-w64-mingw32
 # Raised when the build recipe below changes in a way that changes the kit.
 recipe=1
 
-installed() { # the source version of an installed binary package (a binNMU's +bN dropped)
-  dpkg-query -W -f='${Version}' "$1" 2>/dev/null | sed -E 's/\+b[0-9]+$//' ||
-    { echo "windows kit: needs the package $1 installed (scripts/install-deps.sh)" >&2; exit 1; }
-}
 v_qtbase=$(installed qt6-base-dev)
 v_shadertools=$(installed qt6-shadertools-dev)
 v_multimedia=$(installed qt6-multimedia-dev)
@@ -51,17 +54,52 @@ v_mingw=$(installed mingw-w64-x86-64-dev)
 case $v_qtbase in "$qt_version"+*|"$qt_version"-*) ;; *)
   echo "windows kit: the host Qt is $v_qtbase; this kit needs the host Qt $qt_version" >&2; exit 1 ;;
 esac
-plain() { echo "${1#*:}" | tr -c 'A-Za-z0-9.+\n-' '_'; } # no epoch, nothing a path minds
 key="qt$qt_version-qtbase$(plain "$v_qtbase")-shadertools$(plain "$v_shadertools")-multimedia$(plain "$v_multimedia")"
 key+="-ffmpeg$(plain "$v_ffmpeg")-x264$(plain "$v_x264")-jpeg$(plain "$v_jpeg")-gcc$v_gcc-mingw$(plain "$v_mingw")-r$recipe"
 kit=$cache/$key
+shared=${FOOTSTATION_KIT_SHARED:-$root/../shared/windows-kit}
+
+# A ready-made kit of this very key: unpacked into a folder beside its place, then moved there, so
+# an interrupted unpack leaves no half kit. The kit is not relocatable (Qt's files name the folder
+# it was built in), so a kit cache other than the one it was made in is refused.
+unpack_shared() {
+  local archive=$shared/kit-$key.tar.zst tmp built
+  [ -f "$archive" ] || return 1
+  command -v zstd >/dev/null || { echo "windows kit: needs zstd to unpack $archive (scripts/install-deps.sh)" >&2; return 1; }
+  mkdir -p "$cache"
+  # One unpack at a time (CI runs share the kit cache): a second waits, then finds the kit there.
+  exec 9>"$cache/$key.lock"
+  flock 9
+  [ -f "$kit/.complete" ] && return 0
+  echo "windows kit: unpacking $archive" >&2
+  tmp=$(mktemp -d "$cache/.unpack-XXXXXX")
+  if ! zstd -dc -- "$archive" | tar -x -C "$tmp"; then
+    rm -rf "$tmp"; echo "windows kit: $archive did not unpack" >&2; return 1
+  fi
+  if [ "$(cat "$tmp/$key/.complete" 2>/dev/null)" != "$key" ]; then
+    rm -rf "$tmp"; echo "windows kit: $archive holds no complete kit $key" >&2; return 1
+  fi
+  built=$(sed -n 's|^set(__qt_initially_configured_toolchain_file "\(.*\)/share/footstation-kit/windows-kit.cmake")|\1|p' \
+    "$tmp/$key/lib/cmake/Qt6/qt.toolchain.cmake" 2>/dev/null | head -1)
+  if [ -n "$built" ] && [ "$built" != "$kit" ]; then
+    rm -rf "$tmp"
+    echo "windows kit: $archive was built in $built and cannot move to $kit (set FOOTSTATION_KIT_CACHE=$(dirname "$built"))" >&2
+    return 1
+  fi
+  rm -rf "$kit"; mv "$tmp/$key" "$kit"; rm -rf "$tmp"
+  echo "windows kit: unpacked $(du -sh "$kit" | cut -f1) into $kit" >&2
+}
 
 if [ "${1:-}" = "--print" ]; then
   [ -f "$kit/.complete" ] || { echo "no complete Windows kit at $kit (bash scripts/windows-kit.sh builds it)" >&2; exit 1; }
   echo "$kit"; exit 0
 fi
-if [ -f "$kit/.complete" ]; then
+if [ -f "$kit/.complete" ] || unpack_shared; then
   echo "$kit"; exit 0
+fi
+if [ "${1:-}" = "--unpack" ]; then
+  echo "no complete Windows kit at $kit, and none of this key to unpack from $shared (bash scripts/windows-kit.sh builds it)" >&2
+  exit 1
 fi
 
 work=${FOOTSTATION_KIT_BUILD:-$cache/build}/$key
@@ -93,16 +131,6 @@ qt_repo_source() { # NAME DEST: exports NAME at v6.4.2 into DEST
     "v$qt_version) or $name-everywhere-src-$qt_version.tar.xz into $qt_sources, or set FOOTSTATION_QT_SOURCES" >&2
   return 1
 }
-debian_source() { # PACKAGE VERSION DEST
-  local package=$1 version=$2 dest=$3 unpacked
-  [ -d "$dest" ] && [ -n "$(ls -A "$dest" 2>/dev/null)" ] && return 0
-  [ -n "${apt_dir:-}" ] || apt_source_setup "$work/apt"
-  rm -rf "$work/dl-$package"
-  apt_source "$package=$version" "$work/dl-$package"
-  unpacked=$(find "$work/dl-$package" -mindepth 1 -maxdepth 1 -type d | head -1)
-  [ -n "$unpacked" ] || { echo "windows kit: the source package $package=$version unpacked nothing" >&2; return 1; }
-  rm -rf "$dest"; mv "$unpacked" "$dest"; rm -rf "$work/dl-$package"
-}
 missing=0
 for name in qtdeclarative qtquick3d qtcharts; do
   qt_repo_source "$name" "$work/src/$name" || missing=1
@@ -116,26 +144,6 @@ debian_source libjpeg-turbo "$v_jpeg" "$work/src/libjpeg-turbo"
 debian_source ffmpeg "$v_ffmpeg" "$work/src/ffmpeg"
 
 # --- building ---------------------------------------------------------------------------------
-# Each module builds once: a stamp records it, so an interrupted build resumes at the module it
-# stopped in. Its log is in WORK/NAME.log.
-module() { # NAME COMMAND...
-  local name=$1; shift
-  [ -f "$stamps/$name" ] && return 0
-  local started=$SECONDS before after
-  before=$(du -sk "$kit" | cut -f1)
-  echo "windows kit: $name" >&2
-  # In a subshell of its own with -e: a failing step stops the module (an `if` would not).
-  (set -e; "$@") >"$work/$name.log" 2>&1 &
-  if ! wait $!; then
-    tail -40 "$work/$name.log" >&2
-    echo "windows kit: $name failed; its log: $work/$name.log" >&2
-    exit 1
-  fi
-  after=$(du -sk "$kit" | cut -f1)
-  printf '%s\t%d s\t%d KiB\n' "$name" $((SECONDS - started)) $((after - before)) >>"$meta/modules.tsv"
-  echo "windows kit: $name took $((SECONDS - started)) s, installed $(((after - before) / 1024)) MiB" >&2
-  touch "$stamps/$name"
-}
 
 toolchain=$meta/windows-kit.cmake
 cp "$root/cmake/windows-kit.cmake" "$root/cmake/mingw-w64-compilers.cmake" "$meta/"

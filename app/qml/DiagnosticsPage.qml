@@ -107,16 +107,14 @@ Item {
             color: Cameras.names.length > 0 ? Theme.text : Theme.textFaint
             font.family: Theme.font; font.pixelSize: Theme.body; font.bold: Cameras.names.length > 0
         }
-        // Who draws the screen: the graphics card (through which interface), or the software renderer.
+        // Who draws the screen: the graphics card (through which interface), or the software
+        // renderer, then why the interfaces tried before it did not start (the log has it all).
         Text {
             objectName: "screenRenderer"
             anchors.bottom: parent.bottom
             width: parent.width
             elide: Text.ElideRight
-            readonly property int api: GraphicsInfo.api
-            text: api === GraphicsInfo.Software ? "The screen is drawn by Qt Quick's software renderer (--software-rendering): the review's 3D view is not drawn"
-                : "The screen is drawn by the graphics card (" + (api === GraphicsInfo.OpenGL ? "OpenGL" : api === GraphicsInfo.Direct3D11 ? "Direct3D 11"
-                    : api === GraphicsInfo.Vulkan ? "Vulkan" : api === GraphicsInfo.Metal ? "Metal" : "starting") + ")"
+            text: Graphics.summary
             color: Theme.textDim
             font.family: Theme.font; font.pixelSize: Theme.small
         }

@@ -6,10 +6,20 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX  // std::min and std::max, not windows.h's macros (mingw's C++ library says so itself)
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include "core/number_format.h"
 #include "platform/folders.h"
@@ -23,6 +33,23 @@ namespace {
 constexpr double kPageWidth = 595.28, kPageHeight = 841.89, kMargin = 36.0;
 constexpr double kPngDpi = 150.0;
 constexpr const char* kFont = "DejaVu Sans";
+// For the characters the report's font lacks (a subject's name in Chinese, Japanese or Korean).
+constexpr const char* kFallbackFont = "WenQuanYi Micro Hei";
+
+// A Windows PC need not have the report's fonts: the program brings them in fonts\ beside it,
+// registered here for this process alone (cairo's Win32 fonts are GDI's).
+void RegisterProgramFonts() {
+#ifdef _WIN32
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(ExecutablePath().parent_path() / "fonts", ec)) {
+            const auto ext = entry.path().extension();
+            if (ext == ".ttf" || ext == ".ttc") AddFontResourceExW(entry.path().c_str(), FR_PRIVATE, nullptr);
+        }
+    });
+#endif
+}
 
 struct Colour {
     double r, g, b;
@@ -71,19 +98,27 @@ public:
 
     void Colour(const struct Colour& c) { cairo_set_source_rgb(cr_, c.r, c.g, c.b); }
     void Font(double size, bool bold = false) {
-        cairo_select_font_face(cr_, kFont, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        bold_ = bold;
+        Face(kFont);
         cairo_set_font_size(cr_, size);
     }
     double TextWidth(const std::string& text) {
-        cairo_text_extents_t e;
-        cairo_text_extents(cr_, ValidUtf8(text).c_str(), &e);
-        return e.x_advance;
+        double width = 0.0;
+        for (const Run& run : Runs(ValidUtf8(text))) width += RunAdvance(run);
+        return width;
     }
-    // Text with its baseline at y: from x (align 0), centred on x (0.5) or ending at x (1).
+    // Text with its baseline at y: from x (align 0), centred on x (0.5) or ending at x (1). The
+    // characters the report's font has no glyph for are drawn in the fallback font.
     void Text(double x, double y, const std::string& text, double align = 0.0) {
-        const std::string valid = ValidUtf8(text);
-        cairo_move_to(cr_, x - align * TextWidth(valid), y);
-        cairo_show_text(cr_, valid.c_str());
+        const std::vector<Run> runs = Runs(ValidUtf8(text));
+        double width = 0.0;
+        for (const Run& run : runs) width += RunAdvance(run);
+        cairo_move_to(cr_, x - align * width, y);
+        for (const Run& run : runs) {
+            if (run.fallback) Face(kFallbackFont);
+            cairo_show_text(cr_, run.text.c_str());
+            if (run.fallback) Face(kFont);
+        }
     }
     void Line(double x0, double y0, double x1, double y1, double width = 0.5) {
         cairo_set_line_width(cr_, width);
@@ -99,7 +134,45 @@ public:
     cairo_t* Context() { return cr_; }
 
 private:
+    struct Run {
+        std::string text;
+        bool fallback;
+    };
+    void Face(const char* family) {
+        cairo_select_font_face(cr_, family, CAIRO_FONT_SLANT_NORMAL, bold_ ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
+    // Valid UTF-8 cut into runs of characters the report's font draws and runs it lacks (glyph 0).
+    std::vector<Run> Runs(const std::string& valid) {
+        std::vector<Run> runs;
+        cairo_scaled_font_t* font = cairo_get_scaled_font(cr_);
+        for (std::size_t i = 0; i < valid.size();) {
+            std::size_t n = 1;
+            while (i + n < valid.size() && (static_cast<unsigned char>(valid[i + n]) & 0xC0) == 0x80) ++n;
+            bool missing = false;
+            if (static_cast<unsigned char>(valid[i]) >= 0x80) {
+                cairo_glyph_t* glyphs = nullptr;
+                int count = 0;
+                if (cairo_scaled_font_text_to_glyphs(font, 0, 0, valid.data() + i, static_cast<int>(n), &glyphs, &count, nullptr,
+                                                     nullptr, nullptr) == CAIRO_STATUS_SUCCESS)
+                    missing = count == 1 && glyphs[0].index == 0;
+                cairo_glyph_free(glyphs);
+            }
+            if (runs.empty() || runs.back().fallback != missing) runs.push_back({"", missing});
+            runs.back().text.append(valid, i, n);
+            i += n;
+        }
+        return runs;
+    }
+    double RunAdvance(const Run& run) {
+        if (run.fallback) Face(kFallbackFont);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr_, run.text.c_str(), &e);
+        if (run.fallback) Face(kFont);
+        return e.x_advance;
+    }
+
     cairo_t* cr_;
+    bool bold_ = false;
 };
 
 // Ticks for an axis from lo to hi: a step of 1, 2 or 5 times a power of ten, about `count` of them.
@@ -599,6 +672,7 @@ void ComparePage(Painter& p, const Comparison& c) {
 }
 
 void DrawPages(cairo_t* cr, const ReportRecording& trial, const Comparison* compare, bool firstOnly) {
+    RegisterProgramFonts();
     Painter p(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);

@@ -49,6 +49,14 @@ footstation::Pressure1 Recording(double sway) {
     return footstation::test::SwayingRecording({.scale = sway, .leftX = 0.0, .leftY = 0.0, .wobble = 10.0});
 }
 
+// A whole PDF file: its header and its end-of-file mark. Where poppler's pdftotext cannot run (a
+// Windows build under Wine cannot start a Linux program), this is what is checked of the report
+// here; scripts/test-windows-app.sh reads a report footctl.exe wrote there with pdftotext.
+bool IsPdf(const std::filesystem::path& file) {
+    const std::string bytes = footstation::test::ReadFile(file.string());
+    return bytes.starts_with("%PDF-") && bytes.find("%%EOF", bytes.size() > 1024 ? bytes.size() - 1024 : 0) != std::string::npos;
+}
+
 }  // namespace
 
 class AppCompareTest : public QObject, footstation::test::GuiStationFixture {
@@ -123,18 +131,21 @@ void AppCompareTest::initTestCase() {
 
 void AppCompareTest::reportWritesThePdfBesideTheRecordings() {
 #if !FOOTSTATION_HAVE_REPORT
-    // A build without the report library (the Windows kit has no cairo yet) offers no "Report…".
+    // A build without the report library (cairo) offers no "Report…".
     QVERIFY(!Item(window_->contentItem(), QStringLiteral("reportButton"))->isVisible());
     QVERIFY(!report_->write());
     QVERIFY(report_->message().contains(QStringLiteral("no trial report")));
     return;
 #endif
     const std::filesystem::path expected = dataRoot_.path() / "export" / (std::string(kOpen) + "-report.pdf");
+    QVERIFY(Item(window_->contentItem(), QStringLiteral("reportButton"))->isVisible());
     Click(Item(window_->contentItem(), QStringLiteral("reportButton")));
     QVERIFY(report_->writing());  // on a worker thread: the screen keeps running
     QTRY_VERIFY_WITH_TIMEOUT(!report_->writing(), 10000);
     QVERIFY2(std::filesystem::exists(expected), qPrintable(report_->message()));
     QCOMPARE(Text(QStringLiteral("reportMessage")), QStringLiteral("Report written to %1").arg(QString::fromStdString(expected.string())));
+    QVERIFY(IsPdf(expected));
+#ifndef _WIN32
     const footstation::BalanceMeasures m = footstation::RecordingMeasures(open_, plates_).MeasureAll();
     const footstation::test::CommandResult text = footstation::test::RunCommand("pdftotext -layout " + footstation::test::ShellQuote(expected.string()) + " -");
     QCOMPARE(text.exitCode, 0);
@@ -142,6 +153,7 @@ void AppCompareTest::reportWritesThePdfBesideTheRecordings() {
         QVERIFY2(text.output.find(footstation::FormatFixed(*v, 3)) != std::string::npos, text.output.c_str());
     QVERIFY(text.output.find("2024-03-07 10:11:12") != std::string::npos);
     QVERIFY(text.output.find("not calibrated") != std::string::npos);
+#endif
     // Again: a new file beside the first.
     QVERIFY(report_->write());
     QTRY_VERIFY_WITH_TIMEOUT(!report_->writing(), 10000);
@@ -224,11 +236,14 @@ void AppCompareTest::theCatalogueGivesSubjectConditionAndCalibration() {
     QVERIFY(report_->write());
     QTRY_VERIFY_WITH_TIMEOUT(!report_->writing(), 10000);
     QVERIFY2(!report_->path().isEmpty(), qPrintable(report_->message()));
+    QVERIFY(IsPdf(report_->path().toStdString()));
+#ifndef _WIN32
     const footstation::test::CommandResult text = footstation::test::RunCommand("pdftotext -layout " + footstation::test::ShellQuote(report_->path().toStdString()) + " -");
     QCOMPARE(text.exitCode, 0);
     for (const char* shown : {"S01 Anna Berg", "feet together, eyes open, firm", "left 0.0500, right 0.0400 kg/unit, 2024-03-01",
                               "mean load of both (kg)"})
         QVERIFY2(text.output.find(shown) != std::string::npos, (std::string(shown) + "\n" + text.output).c_str());
+#endif
 #endif
 
     comparison_->setConditions({});

@@ -33,6 +33,7 @@
 #include "qt/station.h"
 #include "storage/data_file.h"
 #include "gui_test_support.h"
+#include "test_video.h"
 #include "support/run_command.h"
 #include "support/test_support.h"
 
@@ -269,7 +270,7 @@ void AppJpgReviewTest::initTestCase() {
     std::filesystem::create_directories(root / "yalidian");
     std::filesystem::create_directories(root / "video");
     std::ofstream(root / "yalidian" / (name_ + ".txt"), std::ios::binary) << footstation::WriteDataFileText(p);
-    const auto made = footstation::test::MakeTestVideo(root / "video" / name_, 2);
+    const auto made = footstation::test::MakeStationVideo(root / "video" / name_, 2);
     QVERIFY2(made.exitCode == 0, made.output.c_str());
 
     MakeStation(LoopbackSettings());

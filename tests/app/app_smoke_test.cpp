@@ -252,8 +252,8 @@ void AppSmokeTest::diagnosticsPageShowsATakenPortAndTheMessage() {
     QCOMPARE(Object<fsqt::TextElement>("messageText")->text(), QStringLiteral("plates on"));
     // Who draws the screen: the graphics card's renderer (OpenGL here, Direct3D 11 on Windows).
     const QString renderer = Object<QQuickItem>("screenRenderer")->property("text").toString();
-    QVERIFY2(renderer == QStringLiteral("The screen is drawn by the graphics card (OpenGL)") ||
-                 renderer == QStringLiteral("The screen is drawn by the graphics card (Direct3D 11)"),
+    QVERIFY2(renderer == QStringLiteral("Drawn by the graphics card through OpenGL") ||
+                 renderer == QStringLiteral("Drawn by the graphics card through Direct3D 11"),
              qPrintable(renderer));
     Click(Object<QQuickItem>("liveTab"));
     QVERIFY(!page->isVisible());

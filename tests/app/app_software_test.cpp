@@ -97,7 +97,7 @@ void AppSoftwareTest::initTestCase() {
     QCOMPARE(station_->Window()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
     // The diagnostics page says who draws the screen.
     QVERIFY(Object<QQuickItem>("screenRenderer")->property("text").toString().startsWith(
-        QStringLiteral("The screen is drawn by Qt Quick's software renderer (--software-rendering)")));
+        QStringLiteral("Drawn by Qt Quick's software renderer")));
 }
 
 void AppSoftwareTest::theLivePageShowsTheCameraTheCellsAndTheLine() {

@@ -20,6 +20,7 @@
 #include "recordings/utility.h"
 #include "storage/silent_spans.h"
 #include "gui_test_support.h"
+#include "test_video.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
@@ -173,7 +174,7 @@ void LiveStaleTest::aRunningCaptureIsSavedWhenTheStationEnds() {
 void LiveStaleTest::aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview() {
     footstation::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
     const std::string name = "recording_2024_03_07_12_00_00_000.mp4";
-    const auto made = footstation::test::MakeTestVideo(dataRoot_.path() / "video" / name, 2);
+    const auto made = footstation::test::MakeStationVideo(dataRoot_.path() / "video" / name, 2);
     QVERIFY2(made.exitCode == 0, made.output.c_str());
     station_->recordingSession().baseName = name;
     const std::string d = footstation::test::PlateDatagram(200, 200, 200, 200);

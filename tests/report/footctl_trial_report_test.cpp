@@ -66,6 +66,21 @@ Pressure1 Swaying(int n, float scale) {
         n, [&](int k) { return 30.0f + static_cast<float>(k % 7) * scale; }, [](int k) { return 25.0f + static_cast<float>(k % 5); });
 }
 
+// A name the report's font has no glyphs for is drawn in the fallback font, not as empty boxes.
+TEST(FootctlReport, ACjkSubjectIsDrawnInTheFallbackFont) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    Report r;
+    const std::string file = r.Write("recording_2024_03_07_10_11_12_123.mp4.txt", Swaying(200, 1.0f));
+    const std::string pdf = (r.dir.path() / "report.pdf").string();
+    const test::CommandResult written =
+        RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(file) + " --out " + ShellQuote(pdf) + " --subject " + ShellQuote("王芳 S7") + " 2>&1");
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    EXPECT_NE(r.Text(pdf, 1).find("王芳 S7"), std::string::npos) << r.Text(pdf, 1);
+    const std::string fonts = RunCommand("pdffonts " + ShellQuote(pdf) + " 2>&1").output;
+    EXPECT_NE(fonts.find("WenQuanYi"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+}
+
 // The data root's catalogue with two trials of the subject (none: ""): the recording of 10:11:12
 // eyes open on a firm surface, that of 10:12:00 eyes closed on `closedSurface`.
 void OpenThenClosed(const std::filesystem::path& root, const std::string& subjectId, const std::string& closedSurface) {

@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// after windows.h, whose types it uses
+#include <shellapi.h>
+#endif
+
 #include "core/log.h"
 #include "footctl/command.h"
 #include "storage/storage_layout.h"
@@ -115,6 +122,27 @@ void PrintOverview() {
     for (const auto& [name, command] : footctl::Commands()) std::printf("  %-10s %s\n", name.c_str(), command.summary.c_str());
 }
 
+// The arguments after the program's name, as UTF-8. On Windows main's argv is in the ANSI code
+// page, which turns a subject's name or a path in any other script into "?": the wide command
+// line is read instead.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    int count = 0;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        std::vector<std::string> args;
+        for (int i = 1; i < count; ++i) {
+            const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+            std::string arg(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+            if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), n, nullptr, nullptr);
+            args.push_back(std::move(arg));
+        }
+        LocalFree(wide);
+        return args;
+    }
+#endif
+    return {argv + 1, argv + argc};
+}
+
 }  // namespace
 
 #ifdef FOOTCTL_MEDIA_PROGRAM
@@ -151,7 +179,10 @@ int RunMediaProgram(char** argv) {
 #endif
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);  // what footctl prints is UTF-8
+#endif
+    std::vector<std::string> args = Arguments(argc, argv);
 #ifdef FOOTCTL_MEDIA_PROGRAM
     if (NeedsMedia(args)) return RunMediaProgram(argv);
 #endif
