@@ -23,6 +23,11 @@ excluded=(
   "SwayMeasures.SameAsScipy runs python3 (as above) with scipy; the station's own figures are checked under Wine by the other sway tests"
   "UDPManager.SetUpFailuresLeaveTheErrorAndRunNoThread binds 192.0.2.1, an address of no interface, which Windows refuses (WSAEADDRNOTAVAIL) and Wine 8 grants"
   "DiagnosticReceivers.APortAnotherReceiverHoldsShowsTheStartError binds 192.0.2.1, as above"
+  "WeighingScale.OneDevicePerPlateByAddressAndTheLockCanBeSwitchedOff sends as a second device from a socket bound to 127.0.0.2, whose datagrams Wine 8 delivers from 127.0.0.1: there is no second address to refuse"
+  "PlateTimingFixture.ASecondSenderIsTakenOnlyAfterTheFirstFellSilent sends from 127.0.0.2, as above"
+  "PlateFeeds.EveryReadingLandsInTheSampleOfItsTime holds a feed of two devices, the second from 127.0.0.2, as above (its other feeds are the same arithmetic on both systems)"
+  "PlateFeeds.AnotherDeviceAndTwoStreamsAreKeptWithTheRecording sends from 127.0.0.2, as above"
+  "LinkFixture.TwoDevicesWarningsAreLimited sends from 127.0.0.2, as above"
 )
 
 # --- source packages for the target ----------------------------------------------------------

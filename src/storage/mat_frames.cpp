@@ -6,7 +6,9 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <share.h>
 #else
 #include <sys/file.h>
 #include <unistd.h>
@@ -57,7 +59,7 @@ std::FILE* OpenNewFile(const std::filesystem::path& path) {
 bool LockForWriting(std::FILE* file) {
 #ifdef _WIN32
     (void)file;
-    return true;  // the open file cannot be renamed on Windows
+    return true;  // an open file is known by InUse's exclusive open failing
 #else
     return flock(fileno(file), LOCK_EX | LOCK_NB) == 0;
 #endif
@@ -66,7 +68,10 @@ bool LockForWriting(std::FILE* file) {
 // Whether another writer holds `path` (see LockForWriting).
 bool InUse(const std::filesystem::path& path) {
 #ifdef _WIN32
-    (void)path;
+    // An open that shares the file with nobody fails while any other handle has it open.
+    int fd = -1;
+    if (_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYRW, 0) != 0) return errno == EACCES;
+    _close(fd);
     return false;
 #else
     std::FILE* file = std::fopen(path.c_str(), "rb");
