@@ -58,6 +58,9 @@ const std::string kCentred = "recording_2026_01_02_03_04_05_016.mp4";  // both f
 const std::string kStepUp = "recording_2026_01_02_03_04_05_015.mp4";  // 20 in all, then 70 from the middle on
 // The same loads, recorded with the left plate at 0.1 kg and the right at 0.05 kg a unit.
 const std::string kCalibrated = "recording_2026_01_02_03_04_05_017.mp4";
+// Loads far beyond any plate's (a damaged or hand-made data file), one recording each.
+constexpr float kHugeLoads[] = {1e6f, 1e8f, 1e30f, -1e30f};
+std::string HugeLoadName(std::size_t i) { return "recording_2026_01_02_03_04_06_00" + std::to_string(i) + ".mp4"; }
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 footstation::Pressure1 Swaying() {
@@ -111,6 +114,7 @@ private slots:
     void unreadableVideosStillShowTheData();
     void sharesThatAreNotNumbersShowADash();
     void aRecordingMadeCalibratedShowsItsLoadsInKg();
+    void anyFiniteLoadIsChartedWithoutACrashOrAHang();
     void backToLiveShowsTheLineAgain();
     void decimationKeepsEachColumnsExtremesInOrder();
     void openOnTheCommandLineGrabsTheReviewPage();
@@ -201,6 +205,11 @@ void AppReviewTest::initTestCase() {
             p.zuoList[i].posX = p.zuoList[i].posY = p.youList[i].posX = p.youList[i].posY = 0.0f;
         }
         WriteFile(root / "yalidian" / (kCentred + ".txt"), footstation::WriteDataFileText(p));
+    }
+    for (std::size_t i = 0; i < std::size(kHugeLoads); ++i) {
+        footstation::Pressure1 p = Swaying();
+        p.zuoList[kSamples / 2].sum = kHugeLoads[i];
+        WriteFile(root / "yalidian" / (HugeLoadName(i) + ".txt"), footstation::WriteDataFileText(p));
     }
 #ifndef _WIN32
     QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
@@ -849,6 +858,25 @@ void AppReviewTest::aRecordingMadeCalibratedShowsItsLoadsInKg() {
         // The chart in the same unit: its axis reaches just above the last combined load.
         const double top = Object<fsqt::LineChartAdapter>("reviewChart")->yMax(), both = c.last[2].toDouble();
         QVERIFY2(top >= both && top < 2 * both, qPrintable(QString::number(top)));
+    }
+}
+
+void AppReviewTest::anyFiniteLoadIsChartedWithoutACrashOrAHang() {
+    // The value axis fits the largest value shown with a few ticks: before, a range of 1e6 met the
+    // last recording's tick interval (a hang) and 1e8 crashed inside Qt Charts.
+    auto* chart = Object<fsqt::LineChartAdapter>("reviewChart");
+    for (std::size_t i = 0; i < std::size(kHugeLoads); ++i) {
+        Open(kStepUp);  // a small axis first, as an operator would come from another recording
+        Frame(2);
+        Open(HugeLoadName(i));
+        Frame(2);
+        const double top = chart->yMax(), load = kHugeLoads[i];
+        QVERIFY(review_->loadError().isEmpty());
+        QVERIFY2(std::isfinite(top) && top > 0, qPrintable(QString::number(top)));
+        if (load > 0) QVERIFY2(top >= load && top <= 2 * static_cast<double>(load), qPrintable(QString::number(top)));
+        else QVERIFY2(top < 100, qPrintable(QString::number(top)));  // the swaying loads alone
+        ShowSample(kSamples / 2);
+        QVERIFY(!station_->Window()->grabWindow().isNull());
     }
 }
 
