@@ -147,6 +147,39 @@ TEST(FootctlTrials, AKnownMassCalibratesEachPlateAndTheRecordingReportsKilograms
     EXPECT_NE(csv.output.find(",10,5\n", header), std::string::npos) << csv.output.substr(header, 600);
 }
 
+TEST(FootctlTrials, ARecordingTakesItsFirstSampleWhenItStartsHoweverSlowTheCatalogue) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir dir;
+    const std::string root = dir.path().string();
+    // Another program holds the catalogue, locked for readers too, for 6.5 s: the look for trials
+    // that a crash cut off gives up after its 5 s, then the trial's catalogue waits the rest once
+    // the plates' links are up, before the capture starts.
+    const std::string db = (dir.path() / "catalogue.db").string();
+    const std::string script =
+        "import sqlite3, sys, time\n"
+        "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+        "c.execute('BEGIN EXCLUSIVE')\n"
+        "c.execute('CREATE TABLE other (x)')\n"
+        "print('locked', flush=True)\n"
+        "time.sleep(6.5)\n"
+        "c.execute('COMMIT')\n";
+    std::FILE* holder = test::OpenPipe("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(db));
+    ASSERT_NE(holder, nullptr);
+    char line[32] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, holder), nullptr);
+    ASSERT_EQ(std::string(line), "locked\n");
+    const auto [code, out] = RunWithPlates({"record", "--duration", "2", "--data-root", root, "--subject", "P-1"}, kEmpty, kEmpty);
+    EXPECT_EQ(test::ClosePipe(holder), 0);
+    ASSERT_EQ(code, 0) << out;
+    // 2 s at 50 samples a second, give or take the step it stops in; before, the steps the
+    // catalogue's wait held back came first (up to 2.5 s of them).
+    const auto at = out.find(" samples per foot");
+    ASSERT_NE(at, std::string::npos) << out;
+    const int samples = std::stoi(out.substr(out.rfind('\n', at) + 1));
+    EXPECT_GE(samples, 99) << out;
+    EXPECT_LE(samples, 102) << out;
+}
+
 TEST(FootctlTrials, AKilledRecordingStaysListedBesideItsRecoveredDataFile) {
     ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
     test::TempDir dir;
