@@ -491,6 +491,19 @@ Item {
             color: Theme.textDim
             font.family: Theme.font; font.pixelSize: Theme.small
         }
+        // A refused calibration side file, or one that differs from the catalogue's trial.
+        Text {
+            objectName: "calibrationNoteText"
+            x: chart.x + chart.plotArea.x + 10; y: chart.y + chart.plotArea.y + 24
+            width: chart.plotArea.width - 20
+            visible: text.length > 0
+            text: page.hasRecording && page.review ? page.review.calibrationNote : ""
+            color: Theme.warn
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.family: Theme.font; font.pixelSize: Theme.small
+        }
         // The data file's fate in the data's place: loading, or why it cannot be read.
         Row {
             anchors.centerIn: chart

@@ -1,11 +1,13 @@
 #include "qt/command_line.h"
 
+#include <tuple>
 #include <QCommandLineParser>
 
 #include "links/sender_filter.h"
 #include "links/udp_receiver.h"
 #include "platform/folders.h"
 #include "platform/udp_socket.h"
+#include "measure/plate_calibration.h"
 #include "review/plate_geometry.h"
 #include "storage/storage_layout.h"
 
@@ -92,6 +94,14 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
                                            QStringLiteral("The two plates' centres apart in cm (default 20)."),
                                            QStringLiteral("cm"), QStringLiteral("20"));
     p.addOption(plateDistance);
+    const QCommandLineOption leftFactorRange(QStringLiteral("left-factor-range"),
+                                             QStringLiteral("The left plate's plausible calibration factors, kg per total unit (default 0.04:0.25)."),
+                                             QStringLiteral("MIN:MAX"), QStringLiteral("%1:%2").arg(d.leftMinKgPerUnit).arg(d.leftMaxKgPerUnit));
+    p.addOption(leftFactorRange);
+    const QCommandLineOption rightFactorRange(QStringLiteral("right-factor-range"),
+                                              QStringLiteral("The right plate's plausible calibration factors, kg per total unit (default 0.04:0.25)."),
+                                              QStringLiteral("MIN:MAX"), QStringLiteral("%1:%2").arg(d.rightMinKgPerUnit).arg(d.rightMaxKgPerUnit));
+    p.addOption(rightFactorRange);
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1600x900)."),
                                   QStringLiteral("WxH"), QStringLiteral("1600x900"));
     p.addOption(size);
@@ -210,6 +220,16 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
         s.plateDistanceCm = *distance;
     else if (error.isEmpty())
         error = QStringLiteral("--plate-distance takes a distance in cm, not \"%1\"").arg(p.value(plateDistance));
+
+    for (const auto& [opt, min, max] : {std::tuple{&leftFactorRange, &s.leftMinKgPerUnit, &s.leftMaxKgPerUnit},
+                                        std::tuple{&rightFactorRange, &s.rightMinKgPerUnit, &s.rightMaxKgPerUnit}}) {
+        if (const auto range = footstation::ParsePlateFactorRange(p.value(*opt).toStdString())) {
+            *min = range->minKgPerUnit;
+            *max = range->maxKgPerUnit;
+        } else if (error.isEmpty()) {
+            error = QStringLiteral("--%1 takes MIN:MAX kg per unit, 0 < MIN < MAX, not \"%2\"").arg(opt->names().first(), p.value(*opt));
+        }
+    }
 
     const QStringList wh = p.value(size).split(QLatin1Char('x'));
     bool okW = false, okH = false;

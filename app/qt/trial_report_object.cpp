@@ -71,8 +71,9 @@ bool TrialReportObject::write() {
             if (trial && !trial->subjectId.empty()) subject = catalogue->FindSubject(trial->subjectId);
         }
         const std::filesystem::path dataFile = footstation::StorageLayout::DataFilePath(name);
-        const footstation::StationCalibration calibration = dataFile.empty() ? footstation::StationCalibration{} : footstation::RecordingCalibration(dataFile);
-        footstation::FillFromTrial(r, trial, subject, calibration);
+        const footstation::CalibrationFileRead side = dataFile.empty() ? footstation::CalibrationFileRead{} : footstation::ReadRecordingCalibration(dataFile);
+        const footstation::StationCalibration& calibration = side.calibration;
+        footstation::FillFromTrial(r, trial, subject, calibration, footstation::RecordingCalibrationNote(side, trial));
         r.kg = footstation::MeasureLoadsKg(measures_->data(), r.measures.span, calibration);
     }
     writing_ = true;

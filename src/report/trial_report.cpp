@@ -609,7 +609,7 @@ std::optional<std::string> CalibrationText(const StationCalibration& calibration
 }
 
 void FillFromTrial(ReportRecording& r, const std::optional<Trial>& trial, const std::optional<Subject>& subject,
-                   const StationCalibration& calibration) {
+                   const StationCalibration& calibration, const std::string& calibrationNote) {
     if (trial) {
         if (!r.subject && !trial->subjectId.empty())
             r.subject = subject ? SubjectText(*subject) : trial->subjectId;
@@ -619,7 +619,11 @@ void FillFromTrial(ReportRecording& r, const std::optional<Trial>& trial, const 
             r.vision = trial->condition.vision;
         }
     }
-    if (!r.calibration) r.calibration = CalibrationText(calibration);
+    if (!r.calibration) {
+        r.calibration = CalibrationText(calibration);
+        // A refused side file or one that differs from the catalogue is named, never passed over.
+        if (!calibrationNote.empty()) r.calibration = r.calibration ? *r.calibration + "; " + calibrationNote : calibrationNote;
+    }
 }
 
 std::string WriteTrialReport(const ReportRecording& trial, const ReportRecording* compare, const TrialReportFiles& files) {

@@ -49,7 +49,7 @@ std::optional<std::string> CalibrationText(const StationCalibration& calibration
 // Fills what `r` does not hold yet from the recording's trial in the catalogue (its subject, its
 // condition and vision) and the calibration the recording was made with.
 void FillFromTrial(ReportRecording& r, const std::optional<Trial>& trial, const std::optional<Subject>& subject,
-                   const StationCalibration& calibration);
+                   const StationCalibration& calibration, const std::string& calibrationNote = {});
 
 
 struct TrialReportFiles {

@@ -8,6 +8,7 @@
 #include "core/number_format.h"
 #include "recordings/trial_keeper.h"
 #include "review/data_panel.h"
+#include "review/trial_csv.h"
 #include "storage/storage_layout.h"
 
 namespace footstation {
@@ -63,7 +64,12 @@ Routine DataPanel::LoadConfig(std::string path) {
         EndLoad(load, fetched.error);
         co_return;
     }
-    recordingCalibration = RecordingCalibration(StorageLayout::DataFilePath(path));
+    {
+        // The side file, checked against the trial's copy in the catalogue.
+        const CsvTrial trial = CsvTrialOf(StorageLayout::DataFilePath(path));
+        recordingCalibration = trial.calibration;
+        recordingCalibrationNote = trial.calibrationNote;
+    }
     try {
         TakeRecordingText(fetched.text);
     } catch (const std::exception& e) {

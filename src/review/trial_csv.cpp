@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/log.h"
 #include "core/number_format.h"
 #include "platform/folders.h"
 #include "recordings/trial_keeper.h"
@@ -13,7 +14,8 @@ namespace footstation {
 
 CsvTrial CsvTrialOf(const std::filesystem::path& path) {
     CsvTrial csv;
-    csv.calibration = RecordingCalibration(path);
+    const CalibrationFileRead sideFile = ReadRecordingCalibration(path);
+    csv.calibration = sideFile.calibration;
     std::optional<Trial> trial;
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     const std::filesystem::path database = SqliteCatalogue::PathIn(path.parent_path().parent_path());
@@ -42,6 +44,11 @@ CsvTrial CsvTrialOf(const std::filesystem::path& path) {
                                    ? "calibration: " + plate("left", csv.calibration.left) + ", " +
                                          plate("right", csv.calibration.right)
                                    : std::string("calibration: not calibrated (loads in total units)"));
+    csv.calibrationNote = RecordingCalibrationNote(sideFile, trial);
+    if (!csv.calibrationNote.empty()) {
+        Log::Warning("calibration of " + PathToUtf8(path.filename()) + ": " + csv.calibrationNote);
+        csv.comments.push_back("calibration note: " + csv.calibrationNote);
+    }
     return csv;
 }
 

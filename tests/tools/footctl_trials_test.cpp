@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -145,6 +146,50 @@ TEST(FootctlTrials, AKnownMassCalibratesEachPlateAndTheRecordingReportsKilograms
     EXPECT_NE(csv.output.find(",left_kg,right_kg\n"), std::string::npos);
     // The rows before the plates' first datagrams reached the recording (a busy machine) read 0.
     EXPECT_NE(csv.output.find(",10,5\n", header), std::string::npos) << csv.output.substr(header, 600);
+}
+
+TEST(FootctlTrials, CalibrateRefusesATypoAsksAboutAFarChangeAndRetakesAnOldEmptyReading) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir dir;
+    const std::string root = dir.path().string();
+    auto calibrate = [&](std::vector<std::string> args, const std::string& l) {
+        args.insert(args.begin(), "calibrate");
+        for (const char* a : {"--plate", "left", "--seconds", "0.5", "--data-root"}) args.push_back(a);
+        args.push_back(root);
+        return RunWithPlates(args, l, kEmpty);
+    };
+    ASSERT_EQ(calibrate({"--empty"}, kEmpty).first, 0);
+    // 200 units for the mass: each line typed for the 20 kg on the plate.
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+        const char* stored;  // the left factor in settings.json afterwards ("" for none)
+    } steps[] = {
+        {{"--mass", "200"}, 1, "a factor of 1 kg per unit is outside the left plate's plausible 0.04 … 0.25 kg per unit", ""},
+        {{"--mass", "2"}, 1, "outside the left plate's plausible", ""},
+        {{"--mass", "1e308"}, 1, "outside", ""},
+        {{"--mass", "20"}, 0, "", "0.1"},
+        {{"--mass", "24"}, 1, "would change by +20 %, from 0.1 kg per unit", "0.1"},
+        {{"--mass", "24", "--accept-change"}, 0, "", "0.12"},
+        {{"--mass", "20", "--left-factor-range", "0.15:0.3"}, 1, "plausible 0.15 … 0.3 kg per unit", "0.12"},
+    };
+    for (const auto& step : steps) {
+        const auto [code, out] = calibrate(step.args, kLoad2000);
+        EXPECT_EQ(code, step.code) << step.args[1] << "\n" << out;
+        EXPECT_NE(out.find(step.says), std::string::npos) << out;
+        const std::string settings = test::ReadFile(dir.path() / "settings.json");
+        EXPECT_EQ(Member(settings, "kgPerUnit"), *step.stored ? step.stored : "(missing)") << settings;
+    }
+    // An empty reading from an hour ago is taken again before a factor is made of it.
+    std::string settings = test::ReadFile(dir.path() / "settings.json");
+    const auto date = settings.find("\"date\":\"", settings.find("\"empty\""));
+    ASSERT_NE(date, std::string::npos) << settings;
+    settings.replace(date + 8, 19, "2020-01-01T00:00:00");
+    std::ofstream(dir.path() / "settings.json", std::ios::binary | std::ios::trunc) << settings;
+    const auto [code, out] = calibrate({"--mass", "24"}, kLoad2000);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("min old (at most 5 min): take it again"), std::string::npos) << out;
 }
 
 TEST(FootctlTrials, ARecordingTakesItsFirstSampleWhenItStartsHoweverSlowTheCatalogue) {

@@ -91,8 +91,9 @@ int Run(const std::vector<std::string>& args) {
             trial = catalogue->FindTrial(r.name.substr(0, r.name.size() - 4));
             if (trial && !trial->subjectId.empty()) subject = catalogue->FindSubject(trial->subjectId);
         }
-        const footstation::StationCalibration calibration = footstation::RecordingCalibration(footstation::PathFromUtf8(in[k].file));
-        footstation::FillFromTrial(r, trial, subject, calibration);
+        const footstation::CalibrationFileRead side = footstation::ReadRecordingCalibration(footstation::PathFromUtf8(in[k].file));
+        const footstation::StationCalibration& calibration = side.calibration;
+        footstation::FillFromTrial(r, trial, subject, calibration, footstation::RecordingCalibrationNote(side, trial));
         r.kg = footstation::MeasureLoadsKg(in[k].read, r.measures.span, calibration);
     }
     footstation::TrialReportFiles files;
