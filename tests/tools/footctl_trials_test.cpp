@@ -146,6 +146,30 @@ TEST(FootctlTrials, AKnownMassCalibratesEachPlateAndTheRecordingReportsKilograms
     EXPECT_NE(csv.output.find(",left_kg,right_kg\n"), std::string::npos);
     // The rows before the plates' first datagrams reached the recording (a busy machine) read 0.
     EXPECT_NE(csv.output.find(",10,5\n", header), std::string::npos) << csv.output.substr(header, 600);
+
+    // A side file changed since (or damaged) is named against the trial's copy in the catalogue.
+    const std::string side = file + ".meta";
+    const std::string kept = test::ReadFile(side);
+    const struct {
+        std::string text;
+        const char* says;
+    } sides[] = {
+        {R"({"calibration":{"left":{"kgPerUnit":0.2,"date":"2027-01-01T00:00:00"},"right":null}})",
+         "the calibration beside the data file differs from its trial's in the catalogue (left 0.2 kg per unit (2027-01-01T00:00:00) in the side file, 0.1 kg per unit"},
+        {R"({"calibration":{"left":{"kgPerUnit":3.5,"date":"2027-01-01T00:00:00"},"right":null}})",
+         "the calibration side file is refused, loads in units: "},
+    };
+    for (const auto& c : sides) {
+        std::ofstream(side, std::ios::binary | std::ios::trunc) << c.text;
+        const test::CommandResult m = test::RunCommand(ShellQuote(kFootctl) + " metrics --json " + ShellQuote(file) + " 2>/dev/null");
+        ASSERT_EQ(m.exitCode, 0) << m.output;
+        EXPECT_NE(m.output.find(std::string("\"calibrationNote\":\"") + c.says), std::string::npos) << m.output;
+        const test::CommandResult e = test::RunCommand(ShellQuote(kFootctl) + " export " + ShellQuote(file) + " 2>/dev/null");
+        EXPECT_NE(e.output.find(std::string("# calibration note: ") + c.says), std::string::npos) << e.output.substr(0, 600);
+    }
+    std::ofstream(side, std::ios::binary | std::ios::trunc) << kept;
+    EXPECT_NE(test::RunCommand(ShellQuote(kFootctl) + " metrics --json " + ShellQuote(file)).output.find("\"calibrationNote\":null"),
+              std::string::npos);
 }
 
 TEST(FootctlTrials, CalibrateRefusesATypoAsksAboutAFarChangeAndRetakesAnOldEmptyReading) {
