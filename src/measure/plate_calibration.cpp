@@ -391,24 +391,10 @@ CalibrationFileRead ReadCalibrationText(std::string_view text, const Calibration
 
 StationCalibration ParseCalibrationFile(std::string_view text) { return ReadCalibrationText(text).calibration; }
 
-namespace {
-
-// The text of a station file, or why it cannot be read ("" with `missing` when there is none).
-FetchedText ReadStationFile(const std::filesystem::path& path, bool& missing) {
-    missing = false;
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-        missing = true;
-        return {};
-    }
-    return ReadWholeFile(path, kMaxCalibrationFileBytes);
-}
-
-}  // namespace
-
 CalibrationFileRead ReadCalibrationFileAt(const std::filesystem::path& path, const CalibrationSettings& limits) {
     CalibrationFileRead read;
-    const FetchedText text = ReadStationFile(path, read.missing);
+    const FetchedText text = ReadWholeFile(path, kMaxCalibrationFileBytes);
+    read.missing = text.missing;
     if (read.missing) return read;
     if (!text.error.empty()) {
         read.error = text.error;
@@ -451,9 +437,8 @@ StationSettings LoadSettings(const std::filesystem::path& dataRoot, const Calibr
     StationSettings settings;
     if (dataRoot.empty()) return settings;
     const std::filesystem::path path = SettingsFilePath(dataRoot);
-    bool missing = false;
-    const FetchedText text = ReadStationFile(path, missing);
-    if (missing) return settings;
+    const FetchedText text = ReadWholeFile(path, kMaxCalibrationFileBytes);
+    if (text.missing) return settings;
     if (!text.error.empty()) {
         settings.error = text.error;
     } else {

@@ -155,7 +155,7 @@ std::string CalibrationFileText(const StationCalibration& calibration);
 StationCalibration ParseCalibrationFile(std::string_view text);
 
 // The largest settings or side file the station reads (a few hundred bytes in use).
-inline constexpr std::uint64_t kMaxCalibrationFileBytes = 1 << 20;
+inline constexpr std::uint64_t kMaxCalibrationFileBytes = 1 << 20;  // as kMaxStationFileBytes
 
 // A calibration file read strictly: `error` says why the whole file is refused (then
 // `calibration` is empty): not JSON, a duplicate key, a factor that is not a finite number in

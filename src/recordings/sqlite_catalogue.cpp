@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/folders.h"
+#include "platform/regular_file.h"
 
 namespace footstation {
 
@@ -88,6 +89,20 @@ SqliteCatalogue::SqliteCatalogue(const std::filesystem::path& path) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     const std::string name = PathToUtf8(path);
+    // SQLite opens its files itself: a folder, a named pipe or a link to a device in their place
+    // (or in the folder's) is refused before it would block or read without end.
+    if (path.has_parent_path() && std::filesystem::exists(path.parent_path(), ec) &&
+        !std::filesystem::is_directory(path.parent_path(), ec)) {
+        error_ = "catalogue " + name + ": its folder " + PathToUtf8(path.parent_path()) + " is not a folder";
+        return;
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::filesystem::path file = PathFromUtf8(name + suffix);
+        if (const std::string problem = IrregularFileProblem(file); !problem.empty()) {
+            error_ = "catalogue " + name + ": " + PathToUtf8(file) + " cannot be used: " + problem;
+            return;
+        }
+    }
     if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         error_ = "catalogue " + name + ": " + (db_ ? sqlite3_errmsg(db_) : "cannot open");
