@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "storage/capture_journal.h"
 #include "recordings/catalogue.h"
 #include "recordings/recording_folders.h"
 #include "storage/silent_spans.h"
@@ -36,7 +37,9 @@ void DeletePanel::OnDeleteBtn() {
     const bool windows = platform == PlatformKind::Windows;
     const char sep = PathSeparator(platform);
     DeletionErrors errors;
-    if (listPanel && !N.empty() && listPanel->RunningRecording() == N) {
+    // Being recorded here, or by another station program or footctl on this data root (its
+    // journal is locked).
+    if (!N.empty() && ((listPanel && listPanel->RunningRecording() == N) || JournalInUse(CaptureJournalPath(N)))) {
         Log::Warning("delete: " + N + " is being recorded; its files are left alone");
         errors.Add(N + " is being recorded: its files are left alone until it is saved.");
         FinishDeletion(panel, errorText, lastError, errors.text, listPanel);
