@@ -217,7 +217,7 @@ bool TrialObject::calibrationOld() const {
 
 QString TrialObject::calibrationText() const {
     if (!settings_.error.empty()) return QStringLiteral("Settings file unreadable: loads in units (see Calibrate…)");
-    if (!bodyWeightWarning_.empty()) return QString::fromStdString(bodyWeightWarning_);
+    if (!bodyWeightWarning_.empty()) return QString::fromStdString(bodyWeightBrief_);
     if (!calibrated()) return QStringLiteral("Plates not calibrated: loads in units");
     const footstation::LocalDateTime now = footstation::SystemWallClock().Now();
     int days = 0;
@@ -410,6 +410,7 @@ void TrialObject::UpdateBodyWeight() {
         const footstation::WeighingScaleCaptureUI& ui = capture_->ui();
         const double kg = ui.zuojiaoSum * keeper_.calibration.left->kgPerUnit + ui.youjiaoSum * keeper_.calibration.right->kgPerUnit;
         warning = footstation::BodyWeightWarning(kg, *subjectMass_);
+        bodyWeightBrief_ = footstation::BodyWeightWarning(kg, *subjectMass_, 0.10, true);
     }
     if (warning != bodyWeightWarning_ && !warning.empty() && bodyWeightWarning_.empty())
         footstation::Log::Warning("calibration: " + warning);

@@ -218,7 +218,7 @@ private:
     bool calibrationMessageOk_ = false;
     bool checkOffered_ = false, checkOk_ = false;
     QString checkText_;
-    std::string bodyWeightWarning_;
+    std::string bodyWeightWarning_, bodyWeightBrief_;
     bool samplerWasRunning_ = false;
     QString calibrationMessage_;
     QString protocol_;

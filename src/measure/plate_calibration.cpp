@@ -422,11 +422,14 @@ std::string CalibrationDifference(const StationCalibration& side, const StationC
     return text;
 }
 
-std::string BodyWeightWarning(double liveKg, double registeredKg, double tolerance) {
+std::string BodyWeightWarning(double liveKg, double registeredKg, double tolerance, bool brief) {
     if (!(registeredKg > 0) || !std::isfinite(liveKg)) return {};
     const double off = liveKg / registeredKg - 1.0;
     if (!(std::abs(off) > tolerance)) return {};
     const double percent = std::round(off * 100.0);
+    if (brief)
+        return "Weighs " + FormatF1(liveKg) + " kg, registered " + FormatF1(registeredKg) + " kg (" + (percent > 0 ? "+" : "") +
+               FormatF0(percent) + " %)";
     return "the plates weigh " + FormatF1(liveKg) + " kg, the subject's registered body mass is " + FormatF1(registeredKg) +
            " kg (" + (percent > 0 ? "+" : "") + FormatF0(percent) + " %): check the calibration and the subject";
 }

@@ -178,8 +178,8 @@ std::string CalibrationDifference(const StationCalibration& sideFile, const Stat
 std::string PlateCalibrationText(const std::optional<PlateCalibration>& plate);
 
 // A live body weight against the subject's registered mass: the warning when they differ by more
-// than `tolerance` (a fraction), else "".
-std::string BodyWeightWarning(double liveKg, double registeredKg, double tolerance = 0.10);
+// than `tolerance` (a fraction), else ""; `brief`: the few words a status line has room for.
+std::string BodyWeightWarning(double liveKg, double registeredKg, double tolerance = 0.10, bool brief = false);
 
 // The settings file: <data root>/settings.json. Besides the calibration it keeps each plate's last
 // empty reading ("empty":{"left":12.3,"right":null}), so a calibration can be taken in two steps by

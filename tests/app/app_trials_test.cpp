@@ -193,8 +193,9 @@ void TrialsTest::theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording() 
     QVERIFY2(Text("leftLoad").endsWith(QStringLiteral("20.4 kg · 200 N · 51 %")), qPrintable(Text("leftLoad")));
     // Standing, the plates weigh 30.6 kg of the 40 registered: flagged in the top bar.
     Feed(70, footstation::test::PlateDatagram(510, 510, 510, 510), footstation::test::PlateDatagram(510, 510, 510, 510));
-    QVERIFY2(Text("calibrationFlag").startsWith(QStringLiteral("the plates weigh 30.6 kg, the subject's registered body mass is 40.0 kg (-24 %)")),
-             qPrintable(Text("calibrationFlag")));
+    QCOMPARE(Text("calibrationFlag"), QStringLiteral("Weighs 30.6 kg, registered 40.0 kg (-24 %)"));
+    QVERIFY2(trials_->bodyWeightWarning().startsWith(QStringLiteral("the plates weigh 30.6 kg, the subject's registered body mass is 40.0 kg (-24 %)")),
+             qPrintable(trials_->bodyWeightWarning()));
 
     // Opened again, the dialog shows the last choice; a protocol then hands out the conditions.
     ClickAndFrame(Object("trialButton"));
