@@ -8,8 +8,8 @@
 #
 # The libraries the station uses (Qt, FFmpeg, GStreamer, PulseAudio, Mesa) are not built with
 # ThreadSanitizer: ignore_noninstrumented_modules=1 keeps their own threads' doings out of the
-# reports (their synchronisation is invisible to it), tests/tsan.supp suppresses what remains of
-# them by library, and Qt Quick draws on the GUI thread (QSG_RENDER_LOOP=basic), since the
+# reports (their synchronisation is invisible to it), tests/tsan.supp is where a library's report
+# that still came through would be suppressed (by library), and Qt Quick draws on the GUI thread (QSG_RENDER_LOOP=basic), since the
 # threaded render loop hands each frame over through Qt's own mutexes, which ThreadSanitizer
 # cannot see either. The station's code is never suppressed.
 set -euo pipefail
