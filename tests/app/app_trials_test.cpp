@@ -7,6 +7,9 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest/QtTest>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -34,6 +37,7 @@ private slots:
     void theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording();
     void rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial();
     void theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration();
+    void pipesAsTheSettingsAndProtocolsFilesStillOpenTheWindowAndSaySo();
     void cleanupTestCase();
 
 private:
@@ -319,6 +323,27 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
     QVERIFY2(csv.rfind("# calibration: left 0.200000 kg per unit (2024-03-01T08:00:00), right 0.100000", 0) == 0,
              csv.substr(0, 200).c_str());
     QVERIFY(csv.find(",left_kg,right_kg\n") != std::string::npos);
+}
+
+void TrialsTest::pipesAsTheSettingsAndProtocolsFilesStillOpenTheWindowAndSaySo() {
+#ifndef _WIN32
+    // Before, the window never appeared: reading a named pipe waits for a writer.
+    QVERIFY(CloseStation().isEmpty());
+    for (const char* name : {"settings.json", "protocols.json"}) {
+        std::filesystem::remove(dataRoot_.path() / name);
+        QCOMPARE(::mkfifo((dataRoot_.path() / name).c_str(), 0600), 0);
+    }
+    MakeStation(LoopbackSettings());
+    QVERIFY2(LoadAndShow(QSize(1600, 900)), qPrintable(Warnings()));
+    Frame();
+    trials_ = Object<fsqt::TrialObject>("trials");
+    QCOMPARE(Text("calibrationFlag"), QStringLiteral("Settings file unreadable: loads in units (see Calibrate…)"));
+    QVERIFY2(trials_->settingsError().contains(QStringLiteral("settings.json: it is a named pipe, not a regular file")),
+             qPrintable(trials_->settingsError()));
+    QCOMPARE(trials_->protocols(), QStringList{QStringLiteral("Romberg")});
+    ClickAndFrame(Object("calibrateButton"));
+    QVERIFY(Object("settingsErrorText")->isVisible());
+#endif
 }
 
 void TrialsTest::cleanupTestCase() {
