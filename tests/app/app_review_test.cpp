@@ -61,6 +61,9 @@ const std::string kCalibrated = "recording_2026_01_02_03_04_05_017.mp4";
 // Loads far beyond any plate's (a damaged or hand-made data file), one recording each.
 constexpr float kHugeLoads[] = {1e6f, 1e8f, 1e30f, -1e30f};
 std::string HugeLoadName(std::size_t i) { return "recording_2026_01_02_03_04_06_00" + std::to_string(i) + ".mp4"; }
+// Side files that cannot be used: a factor no plate has, and a named pipe.
+const std::string kBadSideFile = "recording_2026_01_02_03_04_07_001.mp4";
+const std::string kPipeSideFile = "recording_2026_01_02_03_04_07_002.mp4";
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 footstation::Pressure1 Swaying() {
@@ -115,6 +118,7 @@ private slots:
     void sharesThatAreNotNumbersShowADash();
     void aRecordingMadeCalibratedShowsItsLoadsInKg();
     void anyFiniteLoadIsChartedWithoutACrashOrAHang();
+    void aSideFileThatCannotBeUsedIsNamedAndTheLoadsStayInUnits();
     void backToLiveShowsTheLineAgain();
     void decimationKeepsEachColumnsExtremesInOrder();
     void openOnTheCommandLineGrabsTheReviewPage();
@@ -206,6 +210,13 @@ void AppReviewTest::initTestCase() {
         }
         WriteFile(root / "yalidian" / (kCentred + ".txt"), footstation::WriteDataFileText(p));
     }
+    for (const std::string& name : {kBadSideFile, kPipeSideFile})
+        WriteFile(root / "yalidian" / (name + ".txt"), footstation::WriteDataFileText(Swaying()));
+    WriteFile(footstation::CalibrationSideFile(root / "yalidian" / (kBadSideFile + ".txt")),
+              R"({"calibration":{"left":{"kgPerUnit":3.5,"date":"2026-01-01T09:00:00"},"right":{"kgPerUnit":0.1,"date":"2026-01-01T09:00:00"}}})");
+#ifndef _WIN32
+    QVERIFY(mkfifo(footstation::CalibrationSideFile(root / "yalidian" / (kPipeSideFile + ".txt")).c_str(), 0600) == 0);
+#endif
     for (std::size_t i = 0; i < std::size(kHugeLoads); ++i) {
         footstation::Pressure1 p = Swaying();
         p.zuoList[kSamples / 2].sum = kHugeLoads[i];
@@ -878,6 +889,28 @@ void AppReviewTest::anyFiniteLoadIsChartedWithoutACrashOrAHang() {
         ShowSample(kSamples / 2);
         QVERIFY(!station_->Window()->grabWindow().isNull());
     }
+}
+
+void AppReviewTest::aSideFileThatCannotBeUsedIsNamedAndTheLoadsStayInUnits() {
+    // Before, a factor of 3.5 was used as written (loads 35 times too large) and a named pipe
+    // froze the review.
+    const struct {
+        const std::string* name;
+        const char* says;
+    } cases[] = {{&kBadSideFile, "the left plate's factor 3.5 is outside its plausible"}, {&kPipeSideFile, "it is a named pipe"}};
+    for (const auto& c : cases) {
+        Open(*c.name);
+        Frame(2);
+        QVERIFY(review_->loadError().isEmpty());
+        QCOMPARE(review_->property("loadUnit").toString(), QStringLiteral("total units"));
+        QVERIFY2(review_->calibrationNote().startsWith(QStringLiteral("the calibration side file is refused, loads in units: ")),
+                 qPrintable(review_->calibrationNote()));
+        QVERIFY2(review_->calibrationNote().contains(QLatin1String(c.says)), qPrintable(review_->calibrationNote()));
+        QVERIFY(Object<QQuickItem>("calibrationNoteText")->isVisible());
+    }
+    Open(kName);
+    Frame(2);
+    QVERIFY(!Object<QQuickItem>("calibrationNoteText")->isVisible());
 }
 
 void AppReviewTest::backToLiveShowsTheLineAgain() {
