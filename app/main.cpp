@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
 #include <QFont>
 #include <QFontDatabase>
 #include <QImage>
@@ -43,6 +45,19 @@ void PrintWarnings(const QStringList& warnings) {
     for (const QString& w : warnings) Print(stderr, QStringLiteral("footstation: QML: %1").arg(w));
 }
 
+// The graphics card's compiled shaders and pipelines are kept between runs (Qt Quick's pipeline
+// cache, in the user's cache folder), so that a start does not compile them again. A cache file
+// that cannot be written only costs the compilation; QSG_RHI_PIPELINE_CACHE_LOAD/_SAVE given by
+// the caller win.
+void KeepCompiledShaders() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+    const QByteArray file = QDir(folder).filePath(QStringLiteral("pipelines.bin")).toLocal8Bit();
+    if (qEnvironmentVariableIsEmpty("QSG_RHI_PIPELINE_CACHE_LOAD") && QFile::exists(QString::fromLocal8Bit(file)))
+        qputenv("QSG_RHI_PIPELINE_CACHE_LOAD", file);
+    if (qEnvironmentVariableIsEmpty("QSG_RHI_PIPELINE_CACHE_SAVE")) qputenv("QSG_RHI_PIPELINE_CACHE_SAVE", file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +90,7 @@ int main(int argc, char** argv) {
     if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
 #endif
     const fsqt::RunOptions& options = *parsed.options;
+    if (!options.softwareRendering) KeepCompiledShaders();
     if (options.softwareRendering) {
         // Qt Quick's software renderer repaints only the parts of the window that changed.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -86,6 +102,10 @@ int main(int argc, char** argv) {
     const QString logFile = fsqt::AttachStationLog(options.installation.dataRoot);
     if (logFile.isEmpty())
         qCWarning(lcStation).noquote() << "no log file: the data root" << options.installation.dataRoot << "cannot hold one";
+
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    footstation::StationCatalogueSettings() = fsqt::CatalogueSettingsOf(options.installation);
+#endif
 
     footstation::SteadyClock clock;
     footstation::FrameLoop loop(clock);
@@ -191,6 +211,12 @@ int main(int argc, char** argv) {
                                   .arg(1000.0 * guiCpu / ticks, 0, 'f', 2)
                                   .arg(static_cast<double>(driver.TickNs() - mark->tickNs) * 1e-6 / ticks, 0, 'f', 2)
                                   .arg(static_cast<double>(driver.LongestTickNs()) * 1e-6, 0, 'f', 2));
+                // For a script that noted the time before starting the station: the start-up from exec.
+                Print(stdout, QStringLiteral("bench: first frame presented at %1 us").arg(driver.FirstFrameWallUs()));
+                // A frame held up (a blocking load, a stall) shows in every run.
+                Print(stdout, QStringLiteral("bench: longest frame gap %1 ms (%2 ms from the second frame on, start-up included)")
+                                  .arg(static_cast<double>(driver.LongestFrameGapNs()) * 1e-6, 0, 'f', 1)
+                                  .arg(static_cast<double>(driver.LongestFrameGapSinceStartNs()) * 1e-6, 0, 'f', 1));
                 if (!options.openRecording.isEmpty())
                     Print(stdout, QStringLiteral("bench: review opened %1 ms after start, data loaded %2 ms and chart drawn %3 ms after opening")
                                       .arg(openedMs, 0, 'f', 0)

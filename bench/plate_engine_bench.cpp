@@ -42,8 +42,8 @@ void PlateDatagramWork(benchmark::State& state) {
         const std::string& l = datagrams[i % datagrams.size()];
         const std::string& r = datagrams[(i + 1) % datagrams.size()];
         i += 2;
-        scene.left.weighingScaleQueue.Push(*footstation::CutScaleDatagram({reinterpret_cast<const std::uint8_t*>(l.data()), l.size()}));
-        scene.right.weighingScaleQueue.Push(*footstation::CutScaleDatagram({reinterpret_cast<const std::uint8_t*>(r.data()), r.size()}));
+        scene.left.weighingScaleQueue.Push(*footstation::ReadScaleDatagram({reinterpret_cast<const std::uint8_t*>(l.data()), l.size()}));
+        scene.right.weighingScaleQueue.Push(*footstation::ReadScaleDatagram({reinterpret_cast<const std::uint8_t*>(r.data()), r.size()}));
         scene.ui.FixedUpdate();
         benchmark::DoNotOptimize(scene.ui.zuojiaoSum);
     }

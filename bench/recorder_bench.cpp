@@ -76,7 +76,7 @@ void FixedStepCapture(benchmark::State& state) {
     const bool journal = state.range(0) != 0;
     footstation::Utility::GetPath(s.scene.session, ".mp4");
     if (journal)
-        footstation::MyCapture::On_Start_Capture.Raise();
+        s.scene.session.On_Start_Capture.Raise();
     else
         s.ui.isJilu = true;
     std::size_t n = 0;
@@ -91,7 +91,7 @@ void FixedStepCapture(benchmark::State& state) {
     }
     s.ui.isJilu = false;
     if (journal) {
-        footstation::MyCapture::On_Stop_Capture.Raise();
+        s.scene.session.On_Stop_Capture.Raise();
         s.WaitForSave();
     }
 }
@@ -102,13 +102,13 @@ void StopOfAnHourLongCapture(benchmark::State& state) {
     BenchScene s;
     for (auto _ : state) {
         footstation::Utility::GetPath(s.scene.session, ".mp4");
-        footstation::MyCapture::On_Start_Capture.Raise();
+        s.scene.session.On_Start_Capture.Raise();
         for (std::size_t i = 0; i < kHour; ++i) {
             s.ui.zuojiaoWeighingScaleList.push_back(Sample(i));
             s.ui.youjiaoWeighingScaleList.push_back(Sample(i + 1));
         }
         const auto begin = std::chrono::steady_clock::now();
-        footstation::MyCapture::On_Stop_Capture.Raise();
+        s.scene.session.On_Stop_Capture.Raise();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
         s.WaitForSave();

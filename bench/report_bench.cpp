@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "one_hour_recording.h"
 #include "report/trial_report.h"
@@ -23,15 +25,15 @@ void BM_ReportOneHour(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const footstation::RecordingMeasures prepared(rec, footstation::PlateGeometry{});
-        footstation::ReportRecording r;
-        r.name = "recording_2026_01_02_03_04_05_006.mp4.txt";
-        r.date = footstation::DateFromRecordingName(r.name);
-        r.prepared = &prepared;
-        r.measures = prepared.MeasureAll();
+        const footstation::ReportRecording r = footstation::AnalyseRecording(
+            "recording_2026_01_02_03_04_05_006.mp4", std::make_shared<const footstation::RecordingMeasures>(rec, footstation::PlateGeometry{}),
+            rec, std::nullopt, nullptr, {});
+        // A comparison of the recording with itself: its first page, then the comparison's.
+        const std::optional<footstation::Comparison> c =
+            compare ? std::optional(footstation::CompareRecordings({r, r})) : std::nullopt;
         footstation::TrialReportFiles files{folder / "report.pdf", {}};
         if (png) files.png = folder / "report.png";
-        const std::string error = footstation::WriteTrialReport(r, compare ? &r : nullptr, files);
+        const std::string error = footstation::WriteTrialReport(r, c ? &*c : nullptr, files);
         if (!error.empty()) state.SkipWithError(error.c_str());
         state.PauseTiming();
         bytes = std::filesystem::file_size(files.pdf);

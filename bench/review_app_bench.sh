@@ -21,18 +21,7 @@ name=recording_2000_01_01_00_00_00_000.mp4
 }
 mkdir -p "$cache/video" "$cache/yalidian"
 if [ ! -s "$cache/yalidian/$name.txt" ]; then
-  python3 - "$cache/yalidian/$name.txt" <<'PY'
-import math, sys
-n = 180000
-def sample(i, side):
-    t = i * 0.02
-    return ('{"posX":%.3f,"posY":%.3f,"sum":%.2f,"TopLeft":80.0,"TopRight":81.0,"BottomLeft":82.0,'
-            '"BottomRight":83.0,"textureX":0.0,"textureY":0.0}') % (
-        200 * math.sin(0.9 * t + side), 600 * math.sin(0.05 * t) + 100 * side, 32 + 9 * math.sin(1.3 * t + side))
-with open(sys.argv[1], "w") as f:
-    f.write('{"zuoList":[' + ",".join(sample(i, 0) for i in range(n)) + '],"youList":['
-            + ",".join(sample(i, 1) for i in range(n)) + ']}\n')
-PY
+  python3 bench/make_recording.py "$cache/yalidian/$name.txt" 3600
 fi
 if [ ! -s "$cache/video/$name" ]; then
   ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=10:duration=3600 -c:v libx264 -preset ultrafast \

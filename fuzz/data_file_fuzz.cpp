@@ -1,13 +1,21 @@
 // Data files come from disk, where anything may have happened to them: the reader must take any
 // bytes and either read a recording or throw DataFileError. What it reads must survive a round
 // trip through the writer unchanged. Each input is read twice: with the station's limits, and
-// with limits small enough for inputs of the fuzzer's length to reach every one of them.
+// with limits small enough for inputs of the fuzzer's length to reach every one of them. Read as
+// a file in pieces (of 7 bytes, so that the pieces end everywhere), it must give what the whole
+// reader gives: the same samples bit for bit, or the same error.
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "storage/data_file.h"
 
@@ -47,6 +55,38 @@ void ReadAndRoundTrip(std::string_view text, const footstation::DataFileLimits& 
     ExpectSame(again.youList.value(), p.youList);
 }
 
+void ExpectPiecesAsWhole(std::string_view text, const footstation::DataFileLimits& limits) {
+    static const std::filesystem::path file = [] {
+        char name[] = "/tmp/data_file_fuzz_XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd < 0) std::abort();
+        ::close(fd);
+        return std::filesystem::path(name);
+    }();
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::optional<footstation::RecordingRead> whole, inPieces;
+    std::string wholeError, piecesError;
+    try {
+        whole = footstation::ReadDataFile(file, limits);
+    } catch (const footstation::DataFileError& e) {
+        wholeError = e.what();
+    }
+    footstation::DataFilePieces pieces;
+    pieces.pieceBytes = 7;
+    try {
+        inPieces = footstation::ReadDataFileInPieces(file, pieces, limits);
+        if (!inPieces) std::abort();  // nothing asked it to stop
+    } catch (const footstation::DataFileError& e) {
+        piecesError = e.what();
+    }
+    if (wholeError != piecesError || whole.has_value() != inPieces.has_value()) std::abort();
+    if (!whole) return;
+    for (const auto& [a, b] : {std::pair{&whole->zuoList, &inPieces->zuoList}, std::pair{&whole->youList, &inPieces->youList}}) {
+        if (a->has_value() != b->has_value()) std::abort();
+        if (*a) ExpectSame(**a, **b);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,5 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     small.maxBytes = 512 * 1024;
     small.memorySlackBytes = 4096;
     ReadAndRoundTrip(text, small);
+    ExpectPiecesAsWhole(text, footstation::DataFileLimits{});
+    ExpectPiecesAsWhole(text, small);
     return 0;
 }

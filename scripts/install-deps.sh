@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config python3
   # station core
   libsimdjson-dev libglm-dev libfftw3-dev libsqlite3-dev
+  # the catalogue on a clinic's server (libpq), and the server the tests start of their own
+  libpq-dev postgresql-15 openssl
   # trial reports (PDF through cairo; poppler-utils reads them back in the tests)
   libcairo2-dev poppler-utils
   # tests, benchmarks, fuzzing

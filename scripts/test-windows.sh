@@ -108,7 +108,7 @@ record_pid=$!
 trap 'kill "$record_pid" 2>/dev/null || true; stop_wine' EXIT
 ports=""
 for _ in $(seq 600); do
-  ports=$(sed -nE 's/^recording plates on ports ([0-9]+) \(left\) and ([0-9]+) \(right\).*/\1 \2/p' "$check/record.err")
+  ports=$(sed -nE 's/^waiting for the plates on ports ([0-9]+) \(left\) and ([0-9]+) \(right\).*/\1 \2/p' "$check/record.err")
   [ -n "$ports" ] && break
   kill -0 "$record_pid" 2>/dev/null || break
   sleep 0.1

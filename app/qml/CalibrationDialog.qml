@@ -4,14 +4,14 @@ import Footstation
 // The plates' calibration with a known mass, one plate at a time in two steps: the empty plate's
 // reading, then the reading with the mass on it. The station averages each over two seconds and
 // refuses a silent or unsteady plate, or a mass that barely changes the reading.
-Item {
+DialogScope {
     id: dialog
     property var trials
     property string plate: "left"
     signal closed()
-
-    MouseArea { anchors.fill: parent; hoverEnabled: true; onWheel: (wheel) => wheel.accepted = true }
-    Rectangle { anchors.fill: parent; color: "#B0000000" }
+    // The first step's control takes the focus; Escape closes.
+    firstItem: takeEmptyButton
+    onEscaped: dialog.closed()
     Rectangle {
         anchors.centerIn: parent
         width: 760
@@ -51,6 +51,7 @@ Item {
                 font.family: Theme.font; font.pixelSize: Theme.body
             }
             StationButton {
+                id: takeEmptyButton
                 objectName: "takeEmptyButton"
                 text: "Take the empty reading"
                 interactable: dialog.trials && !dialog.trials.calibrating
@@ -72,14 +73,17 @@ Item {
                     width: 200
                     label: "Mass (kg)"
                     text: "20"
+                    error: dialog.trials ? dialog.trials.fieldErrors.calibrationMass : ""
                 }
-                StationButton {
-                    objectName: "takeLoadedButton"
-                    anchors.bottom: parent.bottom
-                    text: "Take the reading with the mass"
-                    interactable: dialog.trials && !dialog.trials.calibrating
-                                  && (dialog.plate === "left" ? dialog.trials.leftEmptyTaken : dialog.trials.rightEmptyTaken)
-                    onClicked: dialog.trials.takeLoaded(dialog.plate, massField.text)
+                Row {
+                    topPadding: 22  // level with the field's box, below its label
+                    StationButton {
+                        objectName: "takeLoadedButton"
+                        text: "Take the reading with the mass"
+                        interactable: dialog.trials && !dialog.trials.calibrating
+                                      && (dialog.plate === "left" ? dialog.trials.leftEmptyTaken : dialog.trials.rightEmptyTaken)
+                        onClicked: dialog.trials.takeLoaded(dialog.plate, massField.text)
+                    }
                 }
             }
             // A factor far from the plate's last one: the operator decides.
@@ -134,13 +138,16 @@ Item {
                     width: 200
                     label: "Check mass (kg)"
                     text: "20"
+                    error: dialog.trials ? dialog.trials.fieldErrors.checkMass : ""
                 }
-                StationButton {
-                    objectName: "takeCheckButton"
-                    anchors.bottom: parent.bottom
-                    text: "Check the calibration"
-                    interactable: dialog.trials && !dialog.trials.calibrating
-                    onClicked: dialog.trials.takeCheck(dialog.plate, checkField.text)
+                Row {
+                    topPadding: 22  // level with the field's box, below its label
+                    StationButton {
+                        objectName: "takeCheckButton"
+                        text: "Check the calibration"
+                        interactable: dialog.trials && !dialog.trials.calibrating
+                        onClicked: dialog.trials.takeCheck(dialog.plate, checkField.text)
+                    }
                 }
             }
             Text {

@@ -1,35 +1,36 @@
 import QtQuick
 import Footstation
 
-// Comparing recordings: choose two or more of the data folder's recordings on the left; their
-// measures stand side by side (each in its colour), with each one's ratio to the first (for an
-// eyes-open and an eyes-closed trial: closed over open, headed "Romberg quotient (closed /
-// open)"), and their stabilograms lie over each other on one scale. `conditions` maps recording
-// names to their conditions; without one, a recording's trial in `trials` (the catalogue) gives it,
-// and once a recording of a subject is chosen only that subject's recordings are offered. It lies over its parent,
-// hidden until open(), with a Close button.
-Rectangle {
+// Comparing recordings: pick the repeats of each condition of one subject on the left (each
+// entry names its subject, condition, date and length, and stays in its place when one is
+// picked); each condition's mean ± SD of the measures stands in its colour, then the Romberg
+// quotient (eyes closed over eyes open, whatever order they were picked in) or each condition's
+// ratio to the first, and the stabilograms lie over each other on one scale. "Write PDF" writes
+// the comparison's report. `conditions` maps recording names to their conditions; without one, a
+// recording's trial in `trials` (the catalogue) gives it. It lies over its parent, hidden until
+// open(), with a Close button.
+DialogScope {
     id: overlay
     readonly property alias comparison: comparison
     property alias conditions: comparison.conditions
     property alias trials: comparison.trials
-    readonly property var colors: ["#4CB8F5", "#F2A444", "#7BD88F", "#C792EA", "#F07178", "#E6DB74"]
     function open() { comparison.refresh(); visible = true }
 
     anchors.fill: parent
     visible: false
-    color: "#E00D141C"
-    MouseArea { anchors.fill: parent }  // the page below takes no clicks meanwhile
+    shade: "#E00D141C"
+    onEscaped: overlay.visible = false
 
     Card {
         id: view
-        readonly property var colors: overlay.colors
         anchors.centerIn: parent
         width: Math.min(1800, parent.width - 40); height: Math.min(880, parent.height - 40)
         title: "Compare recordings"
         subtitle: comparison.loading ? "reading the recordings …"
                   : comparison.chosen.length < 2 ? "choose two or more recordings"
-                                               : comparison.chosen.length + " recordings, each over its whole length"
+                                               : comparison.chosen.length + " recordings in " + comparison.groups.length
+                                                 + (comparison.groups.length === 1 ? " condition" : " conditions")
+                                                 + ", each over its whole length"
                                                  + (comparison.subject !== "" ? " · subject " + comparison.subject : "")
 
         RecordingComparison { id: comparison }
@@ -37,7 +38,7 @@ Rectangle {
         // The recordings to choose from.
         Rectangle {
             id: listBox
-            x: 16; y: 0; width: 420; height: parent.height - 16
+            x: 16; y: 0; width: 440; height: parent.height - 16
             color: Theme.inset; radius: 8; border.color: Theme.cardBorder
             ListView {
                 id: recordings
@@ -45,71 +46,101 @@ Rectangle {
                 anchors.fill: parent; anchors.margins: 8
                 clip: true
                 spacing: 4
-                model: comparison.available
+                model: comparison.entries
                 delegate: Rectangle {
                     id: entry
-                    required property string modelData
-                    readonly property int chosenIndex: comparison.chosen.indexOf(modelData)
-                    objectName: "compareEntry_" + modelData
-                    width: recordings.width; height: 44; radius: 6
+                    required property var modelData
+                    readonly property int chosenIndex: comparison.chosen.indexOf(modelData.name)
+                    readonly property bool offered: comparison.notOffered.indexOf(modelData.name) < 0
+                    readonly property int group: chosenIndex >= 0 ? comparison.chosenGroups[chosenIndex] : -1
+                    readonly property color mark: group >= 0 ? comparison.colors[group % comparison.colors.length] : Theme.textDim
+                    objectName: "compareEntry_" + modelData.name
+                    width: recordings.width; height: 64; radius: 6
+                    opacity: entry.offered ? 1.0 : 0.35
                     color: chosenIndex >= 0 ? Theme.plate : "transparent"
-                    border.color: chosenIndex >= 0 ? view.colors[chosenIndex % view.colors.length] : Theme.cardBorder
+                    border.color: chosenIndex >= 0 ? entry.mark : Theme.cardBorder
                     Rectangle {
                         x: 10; anchors.verticalCenter: parent.verticalCenter
-                        width: 22; height: 22; radius: 11
-                        color: entry.chosenIndex >= 0 ? view.colors[entry.chosenIndex % view.colors.length] : "transparent"
+                        width: 24; height: 24; radius: 12
+                        color: entry.chosenIndex >= 0 ? entry.mark : "transparent"
                         border.color: Theme.textDim
                         Text {
                             anchors.centerIn: parent
                             text: entry.chosenIndex >= 0 ? entry.chosenIndex + 1 : ""
                             color: Theme.background
-                            font.family: Theme.font; font.pixelSize: 13; font.bold: true
+                            font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
                         }
                     }
                     Text {
-                        x: 42; width: parent.width - 50; anchors.verticalCenter: parent.verticalCenter
-                        text: entry.modelData
+                        x: 44; y: 6; width: parent.width - 52
+                        text: (entry.modelData.date !== "" ? entry.modelData.date : entry.modelData.name)
+                              + (entry.modelData.length !== "" ? "  ·  " + entry.modelData.length : "")
+                              + "  ·  " + (entry.modelData.subject !== "" ? entry.modelData.subject : "no subject")
                         color: Theme.text
-                        elide: Text.ElideMiddle
-                        font.family: Theme.font; font.pixelSize: 15
+                        elide: Text.ElideRight
+                        font.family: Theme.font; font.pixelSize: Theme.small
                     }
-                    MouseArea { anchors.fill: parent; onClicked: comparison.toggle(entry.modelData) }
+                    Text {
+                        objectName: "compareEntryDetails_" + entry.modelData.name
+                        x: 44; y: 34; width: parent.width - 52
+                        text: entry.modelData.condition !== "" ? entry.modelData.condition : "no condition"
+                        color: Theme.textDim
+                        elide: Text.ElideRight
+                        font.family: Theme.font; font.pixelSize: Theme.small
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: entry.offered
+                        onClicked: comparison.toggle(entry.modelData.name)
+                    }
                 }
             }
         }
 
-        // The measures side by side, then the ratios.
+        // Each condition's mean ± SD, then the quotients.
         Item {
             id: table
             x: listBox.x + listBox.width + 16; y: 30
             width: view.width - x - 520; height: parent.height - 46
-            readonly property int count: comparison.chosen.length
-            // The recording the ratios divide by.
-            readonly property int base: comparison.rows.length > 0 ? Math.max(0, comparison.rows[0].ratios.indexOf("")) : 0
-            readonly property real labelWidth: 260
-            readonly property real cell: Math.max(70, Math.min(130, (width - labelWidth) / Math.max(1, 2 * count - 1)))
+            readonly property int count: comparison.groups.length
+            readonly property int quotients: Math.max(0, count - 1)
+            readonly property real labelWidth: 290
+            readonly property real cell: Math.max(80, Math.min(170, (width - labelWidth) / Math.max(1, count + quotients)))
             Row {
                 id: heading
-                height: 30
+                height: 52
                 Item { width: table.labelWidth; height: 1 }
                 Repeater {
-                    model: table.count
-                    Text {
+                    model: comparison.groups
+                    Column {
+                        required property var modelData
                         required property int index
-                        width: table.cell; horizontalAlignment: Text.AlignRight
-                        text: index + 1
-                        color: view.colors[index % view.colors.length]
-                        font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                        width: table.cell
+                        Text {
+                            objectName: "compareGroup_" + parent.index
+                            width: parent.width; horizontalAlignment: Text.AlignRight
+                            text: parent.modelData.shortLabel
+                            color: parent.modelData.color
+                            elide: Text.ElideLeft
+                            font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                        }
+                        Text {
+                            width: parent.width; horizontalAlignment: Text.AlignRight
+                            text: parent.modelData.count > 1 ? "mean ± SD of " + parent.modelData.count : "1 recording"
+                            color: Theme.textDim
+                            font.family: Theme.font; font.pixelSize: Theme.small
+                        }
                     }
                 }
-                // Each ratio's column: which recording over which.
+                // Each quotient's column: which condition over which.
                 Repeater {
-                    model: table.count
+                    model: comparison.groups
                     Text {
+                        required property var modelData
                         required property int index
-                        visible: index !== table.base
+                        visible: !modelData.base
                         width: visible ? table.cell : 0; horizontalAlignment: Text.AlignRight
-                        text: (index + 1) + " / " + (table.base + 1)
+                        text: comparison.romberg ? "closed / open" : (index + 1) + " / 1"
                         color: Theme.warn
                         font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
                     }
@@ -117,14 +148,16 @@ Rectangle {
             }
             Text {
                 objectName: "ratioHeading"
-                x: table.labelWidth + table.cell * table.count; y: -26
-                width: table.cell * Math.max(1, table.count - 1); horizontalAlignment: Text.AlignRight
+                // Ends over the last quotient column, never past the table.
+                x: Math.max(0, Math.min(table.width, table.labelWidth + table.cell * (table.count + table.quotients)) - width); y: -26
+                width: implicitWidth
                 visible: table.count > 1
                 text: comparison.ratioHeading
                 color: Theme.warn
                 font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
             }
             ListView {
+                objectName: "compareRows"
                 anchors.top: heading.bottom; anchors.bottom: parent.bottom
                 width: parent.width
                 clip: true
@@ -133,13 +166,15 @@ Rectangle {
                     id: row
                     required property var modelData
                     required property int index
-                    height: 25
+                    objectName: "compareRow_" + index
+                    height: 28
                     Text {
+                        objectName: "compareLabel_" + row.index
                         width: table.labelWidth
                         text: row.modelData.label + (row.modelData.unit !== "" ? " (" + row.modelData.unit + ")" : "")
                         color: row.modelData.frequency ? Theme.textFaint : Theme.textDim
                         elide: Text.ElideRight
-                        font.family: Theme.font; font.pixelSize: 15
+                        font.family: Theme.font; font.pixelSize: Theme.small
                     }
                     Repeater {
                         model: row.modelData.values
@@ -150,7 +185,8 @@ Rectangle {
                             width: table.cell; horizontalAlignment: Text.AlignRight
                             text: modelData
                             color: Theme.text
-                            font.family: Theme.font; font.pixelSize: 15
+                            elide: Text.ElideLeft
+                            font.family: Theme.font; font.pixelSize: Theme.small
                         }
                     }
                     Repeater {
@@ -163,7 +199,7 @@ Rectangle {
                             width: visible ? table.cell : 0; horizontalAlignment: Text.AlignRight
                             text: modelData
                             color: Theme.warn
-                            font.family: Theme.font; font.pixelSize: 15
+                            font.family: Theme.font; font.pixelSize: Theme.small
                         }
                     }
                 }
@@ -180,14 +216,13 @@ Rectangle {
                 objectName: "comparisonPlot"
                 anchors.fill: parent; anchors.margins: 10
                 comparison: comparison
-                colors: view.colors
                 axisColor: Theme.plateLine
             }
             Text {
                 x: 12; y: 8
                 text: "forwards ↑   right →"
                 color: Theme.textFaint
-                font.family: Theme.font; font.pixelSize: 14
+                font.family: Theme.font; font.pixelSize: Theme.small
             }
         }
         Row {
@@ -208,15 +243,43 @@ Rectangle {
                 }
             }
         }
-        Text {
+        // What could not be read, and what came of the report, above the buttons.
+        Column {
             anchors.left: plotBox.left; anchors.right: plotBox.right
-            anchors.bottom: parent.bottom; anchors.bottomMargin: 16
-            text: comparison.status
-            color: Theme.bad
-            wrapMode: Text.WrapAnywhere
-            font.family: Theme.font; font.pixelSize: 14
+            anchors.bottom: closeButton.top; anchors.bottomMargin: 12
+            spacing: 6
+            Text {
+                width: parent.width
+                visible: text !== ""
+                text: comparison.status
+                color: Theme.bad
+                wrapMode: Text.WrapAnywhere
+                font.family: Theme.font; font.pixelSize: Theme.small
+            }
+            Text {
+                objectName: "compareReportMessage"
+                width: parent.width
+                visible: text !== ""
+                text: comparison.reportMessage
+                color: comparison.reportFailed ? Theme.bad : Theme.textDim
+                wrapMode: Text.WrapAnywhere
+                font.family: Theme.font; font.pixelSize: Theme.small
+            }
         }
         StationButton {
+            id: compareReportButton
+            objectName: "compareReportButton"
+            anchors.right: closeButton.left; anchors.rightMargin: 12
+            anchors.bottom: parent.bottom; anchors.bottomMargin: 16
+            width: 160
+            visible: comparison.reportAvailable
+            interactable: comparison.chosen.length >= 2 && !comparison.loading && !comparison.writingReport
+            text: "Write PDF"
+            primary: false
+            onClicked: comparison.writeReport()
+        }
+        StationButton {
+            id: closeButton
             objectName: "compareCloseButton"
             anchors.right: parent.right; anchors.rightMargin: 16
             anchors.bottom: parent.bottom; anchors.bottomMargin: 16

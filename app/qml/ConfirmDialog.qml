@@ -3,12 +3,12 @@ import Footstation
 
 // A confirmation over the page: a question, what it is about, an error when the action failed,
 // and confirm and cancel (Escape cancels). It catches every pointer event outside its box so
-// nothing behind it is touched while it is open, and takes the keyboard while it is shown.
-Item {
+// nothing behind it is touched while it is open, and keeps the keyboard while it is shown: the
+// focus starts on Cancel and Tab goes round its two buttons.
+DialogScope {
     id: dialog
-    focus: visible
-    onVisibleChanged: if (visible) forceActiveFocus()
-    Keys.onEscapePressed: (event) => { event.accepted = true; dialog.cancelled() }
+    firstItem: cancelButton
+    onEscaped: dialog.cancelled()
     property string question
     property string detail
     property string error
@@ -16,15 +16,6 @@ Item {
     signal confirmed()
     signal cancelled()
 
-    MouseArea {
-        anchors.fill: parent
-        hoverEnabled: true
-        onWheel: (wheel) => wheel.accepted = true
-    }
-    Rectangle {
-        anchors.fill: parent
-        color: "#B0000000"
-    }
     Rectangle {
         id: box
         anchors.centerIn: parent
@@ -66,6 +57,7 @@ Item {
                 anchors.right: parent.right
                 spacing: 16
                 StationButton {
+                    id: cancelButton
                     objectName: "cancelButton"
                     text: "Cancel  (Esc)"
                     primary: false

@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Footstation
 
-// A labelled text field of the station's dialogs.
+// A labelled text field of the station's dialogs, with the reason beside it when what was typed
+// is refused (`error`, from C++).
 Column {
     id: field
     property string label
+    property string error
     property alias text: input.text
     property alias placeholder: input.placeholderText
     property alias input: input
@@ -21,6 +23,18 @@ Column {
         font.family: Theme.font; font.pixelSize: Theme.body
         color: Theme.text
         placeholderTextColor: Theme.textFaint
-        background: Rectangle { color: Theme.inset; radius: 8; border.color: input.activeFocus ? Theme.accent : Theme.cardBorder; border.width: 2 }
+        background: Rectangle {
+            color: Theme.inset; radius: 8; border.width: 2
+            border.color: field.error !== "" ? Theme.bad : input.activeFocus ? Theme.accent : Theme.cardBorder
+        }
+    }
+    Text {
+        objectName: field.objectName !== "" ? field.objectName + "Error" : ""
+        width: field.width
+        visible: field.error !== ""
+        text: field.error
+        color: Theme.bad
+        wrapMode: Text.WordWrap
+        font.family: Theme.font; font.pixelSize: Theme.small
     }
 }

@@ -23,8 +23,8 @@ Item {
     readonly property alias youPoint: rightFoot.marker
     readonly property alias zhongxinPoint: combinedMarker
     readonly property alias zeroButton: zeroButton
-    readonly property list<SliderElement> sliders: [sliderZuoX, sliderZuoY, sliderYouX, sliderYouY, sliderZhongxinX, sliderZuoBili, sliderYouBili]
-    readonly property list<TextElement> texts: [textZuoBili, textYouBili]
+    readonly property list<SliderElement> sliders: [sliderZuoX, sliderZuoY, sliderYouX, sliderYouY, sliderZhongxinX, leftShare.slider, rightShare.slider]
+    readonly property list<TextElement> texts: [leftShare.text, rightShare.text]
     readonly property alias feetArea: feetArea
     readonly property alias lineLayer: lineLayer
     readonly property alias leftMatGrid: leftMat.grid
@@ -34,10 +34,6 @@ Item {
     // Qt Quick's software renderer draws the camera picture as an image (it has no video node).
     readonly property bool softwareRendering: GraphicsInfo.api === GraphicsInfo.Software
 
-    // Record is offered only while both plates send: a silent plate would record frozen values.
-    readonly property string platesNote: leftFoot.live && rightFoot.live ? ""
-        : leftFoot.live ? "No data from the right plate" : rightFoot.live ? "No data from the left plate" : "No data from the plates"
-    readonly property bool canRecord: videoCapture.canRecord && platesNote.length === 0
     // The saved texts name a recording only until it is deleted.
     readonly property bool lastVideoListed: !(recordings.list.deletedCount > 0 && recordings.list.wasDeleted(videoCapture.lastVideoPath.replace(/^.*[\\/]/, "")))
     readonly property bool lastDataListed: !(page.liveCapture && recordings.list.deletedCount > 0 && recordings.list.wasDeleted(page.liveCapture.captureBaseName))
@@ -46,8 +42,8 @@ Item {
     // One key records and stops (shown on the buttons); not while a dialog asks for an answer.
     Shortcut {
         sequence: "F5"
-        enabled: page.visible && !page.dialogOpen && !deleteDialog.visible && !allDeleteDialog.visible && !zeroDialog.visible
-        onActivated: videoCapture.canStop ? videoCapture.stopRecording() : page.canRecord ? videoCapture.startRecording() : undefined
+        enabled: page.visible && !page.dialogOpen && !deleteDialog.visible && !allDeleteDialog.visible && !zeroDialog.visible && !recordQuestionDialog.visible
+        onActivated: videoCapture.canStop ? videoCapture.stopRecording() : videoCapture.record()
     }
 
     // ---------------------------------------------------------------- the feet
@@ -85,71 +81,23 @@ Item {
             anchors.fill: parent
 
             // Load split: the share of each foot in percent, as the station writes it.
-            Column {
+            FootShare {
+                id: leftShare
                 x: feetArea.x + leftFoot.x + leftFoot.width / 2 - width / 2; y: 0
-                width: 300
-                spacing: 2
-                ReadoutText {
-                    id: textZuoBili
-                    objectName: "textZuoBili"
-                    width: parent.width
-                    text: "0%"
-                    tint: Theme.left
-                    placeholder: leftFoot.live ? "" : "no data"
-                }
-                ValueSlider {
-                    id: sliderZuoBili
-                    objectName: "sliderZuoBili"
-                    opacity: leftFoot.live ? 1 : 0.3
-                    width: parent.width; height: 24
-                    from: 0; to: 100
-                    tint: Theme.left
-                    showValue: false
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    objectName: "leftFootLoad"
-                    // kg only with a calibration in effect (the trials' load text), else total units.
-                    text: "Left foot · " + (!leftFoot.live ? "no data"
-                          : "load " + (page.trials ? page.trials.leftLoadText
-                                       : (page.liveCapture ? page.liveCapture.zuojiaoSum.toFixed(1) : "0.0") + " total units"))
-                    color: Theme.textDim
-                    font.family: Theme.font; font.pixelSize: Theme.small
-                }
+                live: leftFoot.live
+                tint: Theme.left
+                foot: "Left foot"
+                loadText: page.trials ? page.trials.leftLoadText : ""
+                textName: "textZuoBili"; sliderName: "sliderZuoBili"; loadName: "leftFootLoad"
             }
-            Column {
+            FootShare {
+                id: rightShare
                 x: feetArea.x + rightFoot.x + rightFoot.width / 2 - width / 2; y: 0
-                width: 300
-                spacing: 2
-                ReadoutText {
-                    id: textYouBili
-                    objectName: "textYouBili"
-                    width: parent.width
-                    text: "0%"
-                    tint: Theme.right
-                    placeholder: rightFoot.live ? "" : "no data"
-                }
-                ValueSlider {
-                    id: sliderYouBili
-                    objectName: "sliderYouBili"
-                    opacity: rightFoot.live ? 1 : 0.3
-                    width: parent.width; height: 24
-                    from: 0; to: 100
-                    tint: Theme.right
-                    showValue: false
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    objectName: "rightFootLoad"
-                    // kg only with a calibration in effect (the trials' load text), else total units.
-                    text: "Right foot · " + (!rightFoot.live ? "no data"
-                          : "load " + (page.trials ? page.trials.rightLoadText
-                                       : (page.liveCapture ? page.liveCapture.youjiaoSum.toFixed(1) : "0.0") + " total units"))
-                    color: Theme.textDim
-                    font.family: Theme.font; font.pixelSize: Theme.small
-                }
+                live: rightFoot.live
+                tint: Theme.right
+                foot: "Right foot"
+                loadText: page.trials ? page.trials.rightLoadText : ""
+                textName: "textYouBili"; sliderName: "sliderYouBili"; loadName: "rightFootLoad"
             }
 
             // The two plates, and the panel of the combined centre that spans both.
@@ -299,7 +247,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 visible: !cameraPicture.live
-                text: videoCapture.state === "no webcam" ? "Waiting for the camera…" : ""
+                text: videoCapture.captureState === MyCapture.Capture.NoWebcam ? "Waiting for the camera…" : ""
                 color: Theme.textFaint
                 font.family: Theme.font; font.pixelSize: Theme.small
             }
@@ -379,7 +327,7 @@ Item {
                 Text {
                     id: recLabel
                     x: 34; anchors.verticalCenter: parent.verticalCenter
-                    text: videoCapture.state === "finishing" ? "saving…" : "REC " + videoCapture.elapsed
+                    text: videoCapture.captureState === MyCapture.Capture.Finishing ? "saving…" : "REC " + videoCapture.elapsed
                     color: "#FFFFFF"
                     font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
                 }
@@ -394,6 +342,8 @@ Item {
             // recording's data file (after the video is complete), and the list fills itself at
             // start-up; one more refresh as the camera comes up would move a list being scrolled.
             camera: Installation.camera
+            leftPlate: page.leftPlateLink
+            rightPlate: page.rightPlateLink
         }
         Item {
             id: recordingControls
@@ -402,16 +352,16 @@ Item {
             Column {
                 width: parent.width
                 spacing: 6
-                // Record only while idle and both plates send, Stop only while a recording runs.
+                // Record while idle (it asks first while a plate is silent), Stop while a recording runs.
                 StationButton {
                     id: recordButton
                     objectName: "recordButton"
                     text: "● Record  (F5)"
                     width: parent.width
                     visible: !videoCapture.canStop
-                    interactable: page.canRecord
+                    interactable: videoCapture.canRecord
                     tint: Theme.bad
-                    onClicked: if (page.canRecord) videoCapture.startRecording()
+                    onClicked: videoCapture.record()
                 }
                 StationButton {
                     id: stopButton
@@ -423,7 +373,7 @@ Item {
                     tint: Theme.accent
                     onClicked: videoCapture.stopRecording()
                 }
-                // Why Record is not offered; during a recording, a plate that fell silent.
+                // A plate that is silent: Record asks first; during a recording, its samples are frozen.
                 Text {
                     id: recordNote
                     objectName: "recordNote"
@@ -432,8 +382,8 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     readonly property bool recording: videoCapture.canStop || (page.liveCapture !== null && page.liveCapture !== undefined && page.liveCapture.capturing)
-                    text: recording ? (page.platesNote.length > 0 ? page.platesNote + ": its samples keep the last values" : "")
-                          : videoCapture.canRecord && page.platesNote.length > 0 ? "Record needs both plates: " + page.platesNote.toLowerCase()
+                    text: recording ? (videoCapture.platesNote.length > 0 ? videoCapture.platesNote + ": its samples keep the last values" : "")
+                          : videoCapture.canRecord && videoCapture.platesNote.length > 0 ? videoCapture.platesNote + ": Record asks first"
                           : ""
                     color: recording ? Theme.bad : Theme.warn
                     font.family: Theme.font; font.pixelSize: Theme.small; font.bold: recording
@@ -468,7 +418,7 @@ Item {
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
                     text: videoCapture.lastError.length > 0 ? "Video not saved: see the picture"
-                          : videoCapture.state === "finishing" ? "Saving the video…"
+                          : videoCapture.captureState === MyCapture.Capture.Finishing ? "Saving the video…"
                           : videoCapture.isJilu ? videoCapture.framesRecorded + " frames"
                           : videoCapture.lastVideoPath.length > 0 && page.lastVideoListed ? "Saved " + videoCapture.lastVideoPath.replace(/^.*[\\/]/, "")
                           : ""
@@ -618,8 +568,8 @@ Item {
         anchors.fill: parent
         z: 10
         visible: recordings.allDeletePanel.shown
-        question: "Delete all recordings?"
-        detail: "Every video and data file of the station is removed from the disk."
+        question: recordings.allDeletePanel.question
+        detail: recordings.allDeletePanel.detail
             + (recordings.list.runningRecording.length > 0 ? "\nThe recording in progress is left alone." : "")
         confirmText: "Delete all"
         error: recordings.allDeletePanel.error
@@ -639,5 +589,20 @@ Item {
         confirmText: "Zero"
         onConfirmed: page.liveCapture.confirmZero()
         onCancelled: page.liveCapture.cancelZero()
+    }
+    // ---------------------------------------------------------------- recording with a silent plate
+    // Every control that starts a recording (Record, F5, ▶ Trial, a protocol's trial, --record)
+    // asks through the video capture; it asks here while a plate is silent.
+    ConfirmDialog {
+        id: recordQuestionDialog
+        objectName: "recordQuestionDialog"
+        anchors.fill: parent
+        z: 10
+        visible: videoCapture.recordQuestion.length > 0
+        question: videoCapture.recordQuestion
+        detail: "The video is recorded as always; the data file keeps a silent plate's last values and marks where it sent nothing."
+        confirmText: "Record anyway"
+        onConfirmed: videoCapture.confirmRecording()
+        onCancelled: videoCapture.cancelRecording()
     }
 }

@@ -21,6 +21,7 @@ Window {
         port: Installation.leftPlatePort
         bindAddress: Installation.leftPlateBind
         expectedSender: Installation.leftPlateSender
+        oneDevice: Installation.oneDevicePerPlate
         acceptedSenders: Installation.acceptedSenders
     }
     WeighingScale {
@@ -30,6 +31,7 @@ Window {
         port: Installation.rightPlatePort
         bindAddress: Installation.rightPlateBind
         expectedSender: Installation.rightPlateSender
+        oneDevice: Installation.oneDevicePerPlate
         acceptedSenders: Installation.acceptedSenders
     }
     WeighingScaleCaptureUI {
@@ -66,6 +68,14 @@ Window {
         expectedSender: Installation.mat2Sender
         port: Installation.mat2Port
         acceptedSenders: Installation.acceptedSenders
+    }
+    // Every frame of both mats kept beside a recording's data file while it runs.
+    MatRecorder {
+        id: matRecorder
+        objectName: "matRecorder"
+        leftMat: mat1
+        rightMat: mat2
+        capture: capture
     }
     // Cells below the mat's noise (values up to 2) stay clear; then blue to red over 0 .. 40.
     ColorGradient {
@@ -154,8 +164,7 @@ Window {
             id: topBar
             standing: capture.isZhanding
             standingProgress: capture.zhandingjishi
-            noData: leftPlate.stale && rightPlate.stale ? "no data from the plates"
-                : leftPlate.stale ? "no data from the left plate" : rightPlate.stale ? "no data from the right plate" : ""
+            noData: livePage.videoCapture.platesNote
         }
         LivePage {
             id: livePage

@@ -3,7 +3,7 @@ import Footstation
 
 // The balance measures of the review's visible span: a table for the left foot, the right foot
 // and both feet, the load split, a stabilogram of the span with its 95 % ellipse, and the CSV
-// export. Embed it with the recording's video file name and the chart's zoom window in percent:
+// export (CSV, C3D, .mot or TSV). Embed it with the recording's video file name and the chart's zoom window in percent:
 //
 //   MeasuresPanel { recording: review.recordingName; spanStart: zoom.start; spanEnd: zoom.end }
 //
@@ -20,45 +20,37 @@ Card {
 
     width: 1140; height: 610
     title: "Balance measures"
-    subtitle: measures.loaded
-              ? "%1 s – %2 s · %3 samples".arg(measures.spanFromSeconds.toFixed(2))
-                                          .arg(measures.spanToSeconds.toFixed(2)).arg(measures.spanCount)
-              : (measures.status !== "" ? measures.status : "no recording open")
+    subtitle: measures.loaded ? measures.spanText : (measures.status !== "" ? measures.status : "no recording open")
 
     BalanceMeasures { id: measures }
 
-    // Fixed decimals with "." whatever the locale; a dash for a measure the span cannot give.
-    function number(map, key, decimals) {
-        const v = map[key]
-        if (v === undefined) return "–"
-        let t = Number(v).toFixed(decimals)
-        if (Number(t) === 0) t = (0).toFixed(decimals)  // no "-0.00"
-        return t
+    // Export: the format picked beside it (C3D and .mot need a calibrated recording: the message
+    // says so), into the data root's export folder.
+    header: Row {
+        spacing: 6
+        Repeater {
+            model: measures.exportFormats
+            StationButton {
+                required property int index
+                required property string modelData
+                objectName: "exportFormat_" + modelData
+                width: 72
+                text: measures.exportFormatLabels[index]
+                primary: false
+                checked: measures.exportFormat === modelData
+                onClicked: measures.exportFormat = modelData
+            }
+        }
+        StationButton {
+            objectName: "exportButton"
+            width: 120
+            text: "Export"
+            primary: false
+            interactable: measures.loaded && !measures.exporting
+            onClicked: measures.exportRecording()
+        }
     }
 
-    header: StationButton {
-        objectName: "exportButton"
-        text: "Export CSV"
-        primary: false
-        interactable: measures.loaded && !measures.exporting
-        onClicked: measures.exportCsv()
-    }
-
-    readonly property var rows: [
-        { label: "Samples", key: "samples", unit: "", decimals: 0 },
-        { label: "Mean velocity", key: "meanVelocityCmPerS", unit: "cm/s", decimals: 2 },
-        { label: "Sideways velocity", key: "meanVelocityXCmPerS", unit: "cm/s", decimals: 2 },
-        { label: "Front-back velocity", key: "meanVelocityYCmPerS", unit: "cm/s", decimals: 2 },
-        { label: "Path length", key: "pathLengthCm", unit: "cm", decimals: 1 },
-        { label: "95% ellipse area", key: "ellipseArea95Cm2", unit: "cm²", decimals: 2 },
-        { label: "Ellipse angle", key: "ellipseAngleDeg", unit: "°", decimals: 1 },
-        { label: "RMS distance", key: "rmsDistanceCm", unit: "cm", decimals: 2 },
-        { label: "Mean distance", key: "meanDistanceCm", unit: "cm", decimals: 2 },
-        { label: "SD sideways", key: "sdXCm", unit: "cm", decimals: 2 },
-        { label: "SD front-back", key: "sdYCm", unit: "cm", decimals: 2 },
-        { label: "Range sideways", key: "rangeXCm", unit: "cm", decimals: 2 },
-        { label: "Range front-back", key: "rangeYCm", unit: "cm", decimals: 2 }
-    ]
     readonly property var feet: [
         { name: "left", title: "Left", tint: Theme.left },
         { name: "right", title: "Right", tint: Theme.right },
@@ -85,7 +77,7 @@ Card {
             }
         }
         Repeater {
-            model: panel.rows
+            model: measures.rows
             Row {
                 id: row
                 required property var modelData
@@ -99,9 +91,11 @@ Card {
                 Repeater {
                     model: panel.feet
                     Text {
+                        required property var modelData
+                        required property int index
                         objectName: "cell_" + row.modelData.key + "_" + modelData.name
                         width: 120; horizontalAlignment: Text.AlignRight
-                        text: panel.number(measures[modelData.name], row.modelData.key, row.modelData.decimals)
+                        text: row.modelData.cells[index]
                         color: Theme.text
                         font.family: Theme.font; font.pixelSize: Theme.small
                     }
@@ -112,13 +106,7 @@ Card {
         Text {
             objectName: "loadText"
             width: table.width
-            text: "Left share " + panel.number(measures.load, "meanLeftSharePercent", 1) + " % ± "
-                  + panel.number(measures.load, "sdLeftSharePercent", 1) + " %   ·   mean total "
-                  + panel.number(measures.load, "meanTotal", 1) + " (left " + panel.number(measures.load, "meanLeft", 1)
-                  + ", right " + panel.number(measures.load, "meanRight", 1) + ")"
-                  + (measures.load.calibrated ? "   ·   in kg: left " + panel.number(measures.load, "leftMeanKg", 1)
-                     + ", right " + panel.number(measures.load, "rightMeanKg", 1) + ", both " + panel.number(measures.load, "bothMeanKg", 1)
-                     : "   ·   not calibrated")
+            text: measures.loadText
             color: Theme.text
             font.family: Theme.font; font.pixelSize: Theme.small
             wrapMode: Text.WordWrap

@@ -8,14 +8,15 @@ Column {
     property var liveCapture
     // False once the saved recording was deleted: "Data file saved" would name a file that is gone.
     property bool listed: true
-    readonly property string state: liveCapture ? liveCapture.recorderState : "idle"
-    readonly property bool failed: state === "failed"
+    readonly property int state: liveCapture ? liveCapture.recorder : WeighingScaleCaptureUI.Recorder.Idle
+    readonly property bool failed: state === WeighingScaleCaptureUI.Recorder.Failed
+    readonly property bool elsewhere: state === WeighingScaleCaptureUI.Recorder.SavedElsewhere
     // Why the data file is not where it belongs (a path and a reason: too long for this narrow
     // column, the page shows it in full over the camera picture); "" otherwise.
-    readonly property string reason: (failed || state === "saved elsewhere") && liveCapture ? liveCapture.lastError : ""
+    readonly property string reason: (failed || elsewhere) && liveCapture ? liveCapture.lastError : ""
 
     spacing: 6
-    visible: state !== "idle" && stateText.text.length > 0
+    visible: state !== WeighingScaleCaptureUI.Recorder.Idle && stateText.text.length > 0
 
     Text {
         id: stateText
@@ -29,15 +30,15 @@ Column {
         text: {
             const error = status.liveCapture ? status.liveCapture.lastError : ""
             switch (status.state) {
-            case "capturing": return error ? "Recording data · " + error : "Recording data"
-            case "saving": return "Saving the data file…"
-            case "saved": return status.listed ? "Data file saved" : ""
-            case "saved elsewhere": return "Data file saved elsewhere"
-            case "failed": return "Data file not saved"
+            case WeighingScaleCaptureUI.Recorder.Capturing: return error ? "Recording data · " + error : "Recording data"
+            case WeighingScaleCaptureUI.Recorder.Saving: return "Saving the data file…"
+            case WeighingScaleCaptureUI.Recorder.Saved: return status.listed ? "Data file saved" : ""
+            case WeighingScaleCaptureUI.Recorder.SavedElsewhere: return "Data file saved elsewhere"
+            case WeighingScaleCaptureUI.Recorder.Failed: return "Data file not saved"
             }
             return ""
         }
-        color: status.failed || status.state === "saved elsewhere" ? Theme.bad : Theme.textDim
+        color: status.failed || status.elsewhere ? Theme.bad : Theme.textDim
         font.family: Theme.font; font.pixelSize: Theme.small
     }
     StationButton {

@@ -1,8 +1,10 @@
 import QtQuick
+import QtQuick.Dialogs
 import Footstation
 
 // The recordings list: one line per recording (date and time, duration, kind, open, delete) over
-// the rows the station publishes, in name order with the newest in view, and "Delete all". The view makes items only for the rows in sight. Opening a
+// the rows the station publishes, in name order with the newest in view, "Import…" (another
+// program's C3D or force table made into a recording, opened in the review) and "Delete all". The view makes items only for the rows in sight. Opening a
 // row shows the review (`opened` tells the scene which page to show); both deletions ask first,
 // in the dialogs the page places over itself (deleteDialog, allDeleteDialog).
 Item {
@@ -17,6 +19,7 @@ Item {
     readonly property alias deletePanel: deletePanel
     readonly property alias allDeletePanel: allDeletePanel
     readonly property alias view: view
+    readonly property alias importer: importer
     signal opened(string name)
 
     ScreenRowModel {
@@ -43,6 +46,7 @@ Item {
         id: allDeletePanel
         objectName: "allDeletePanel"
         listPanel: list
+        search: root.trials ? searchField.text : ""
     }
     Component.onCompleted: {
         list.refresh();
@@ -51,9 +55,9 @@ Item {
 
     // A recording appears as soon as its data file is saved (after its video is complete), at the
     // end of the list, which is scrolled to it.
-    readonly property string recorderState: liveCapture ? liveCapture.recorderState : ""
+    readonly property int recorderState: liveCapture ? liveCapture.recorder : WeighingScaleCaptureUI.Recorder.Idle
     onRecorderStateChanged: {
-        if (recorderState === "saved" || recorderState === "saved elsewhere") {
+        if (recorderState === WeighingScaleCaptureUI.Recorder.Saved || recorderState === WeighingScaleCaptureUI.Recorder.SavedElsewhere) {
             list.refresh();
             view.forceLayout();
             view.positionViewAtEnd();
@@ -99,7 +103,7 @@ Item {
         objectName: "recordingsView"
         width: parent.width
         anchors.top: searchField.bottom; anchors.topMargin: searchField.visible ? 8 : 0
-        anchors.bottom: deleteAllButton.top; anchors.bottomMargin: 12
+        anchors.bottom: importMessage.visible ? importMessage.top : deleteAllButton.top; anchors.bottomMargin: 12
         clip: true
         model: root.trials ? filtered : rows
         reuseItems: true
@@ -177,11 +181,47 @@ Item {
             }
         }
     }
+    RecordingImport {
+        id: importer
+        objectName: "recordingImport"
+        onImported: (name) => list.openRecording(name)
+    }
+    FileDialog {
+        id: importDialog
+        objectName: "importDialog"
+        title: "Import a force recording"
+        nameFilters: ["Force recordings (*.c3d *.tsv *.txt *.csv)", "All files (*)"]
+        onAccepted: importer.importFile(selectedFile)
+    }
+    Text {
+        id: importMessage
+        objectName: "importMessage"
+        anchors.bottom: deleteAllButton.top; anchors.bottomMargin: 4
+        width: parent.width
+        visible: importer.message.length > 0
+        text: importer.message
+        wrapMode: Text.WordWrap
+        maximumLineCount: 3
+        elide: Text.ElideRight
+        color: importer.busy ? Theme.textDim : importer.failed ? Theme.bad : Theme.ok
+        font.family: Theme.font; font.pixelSize: 13
+    }
+    StationButton {
+        id: importButton
+        objectName: "importButton"
+        anchors.bottom: parent.bottom
+        width: (parent.width - 8) / 2
+        text: "Import…"
+        primary: false
+        interactable: !importer.busy
+        onClicked: importDialog.open()
+    }
     StationButton {
         id: deleteAllButton
         objectName: "deleteAllButton"
         anchors.bottom: parent.bottom
-        width: parent.width
+        anchors.right: parent.right
+        width: (parent.width - 8) / 2
         text: "Delete all"
         primary: false
         interactable: list.count > 0

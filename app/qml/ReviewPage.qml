@@ -37,6 +37,7 @@ Item {
         id: player
         objectName: "reviewPlayer"
         videoOutput: page.softwareRendering ? videoPicture.videoSink : videoOutput
+        stillSink: stillPicture.videoSink
     }
     LineChartAdapter {
         id: chartAdapter
@@ -103,7 +104,7 @@ Item {
         id: videoCard
         x: 24; y: 80; width: 760; height: 480
         title: "Video"
-        subtitle: player.status === "ready" ? "" : player.status === "loading" ? "opening…" : ""
+        subtitle: player.state === VideoPlayerAdapter.State.Loading ? "opening…" : ""
 
         Rectangle {
             id: videoFrame
@@ -122,6 +123,13 @@ Item {
                 objectName: "reviewVideoPicture"
                 anchors.fill: parent
                 visible: page.softwareRendering
+            }
+            // Paused after a seek: the picture at the sample, from the station's own reader.
+            VideoPicture {
+                id: stillPicture
+                objectName: "reviewStillPicture"
+                anchors.fill: parent
+                visible: player.showsStill
             }
             Text {
                 objectName: "videoErrorText"
@@ -145,7 +153,7 @@ Item {
                     width: 96; height: 96; radius: 48
                     color: "#80000000"
                     border.color: "#C0FFFFFF"; border.width: 3
-                    visible: player.status === "ready"
+                    visible: player.state === VideoPlayerAdapter.State.Ready
                     Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 4; text: "▶"; color: "white"; font.pixelSize: 44 }
                 }
             }
@@ -512,18 +520,15 @@ Item {
                 font.family: Theme.font; font.pixelSize: Theme.small
             }
         }
-        // The data file's fate in the data's place: loading, or why it cannot be read.
-        Row {
+        // The data file's fate in the data's place: how far its reading has come (once it takes
+        // longer than a blink), or why it cannot be read.
+        Text {
+            objectName: "loadProgressText"
             anchors.centerIn: chart
-            spacing: 12
-            visible: page.review !== undefined && page.review !== null && page.review.loading
-            BusyIndicator { width: 48; height: 48; running: parent.visible }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Loading the recording's data…"
-                color: Theme.warn
-                font.family: Theme.font; font.pixelSize: Theme.body
-            }
+            visible: text.length > 0
+            text: page.review ? page.review.loadProgress : ""
+            color: Theme.warn
+            font.family: Theme.font; font.pixelSize: Theme.body
         }
         Rectangle {
             anchors.centerIn: chart
@@ -670,10 +675,7 @@ Item {
                 objectName: "measuresSummary"
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignRight
-                text: page.measures.loaded
-                      ? "95% ellipse " + measuresPanel.number(page.measures.combined, "ellipseArea95Cm2", 2) + " cm²\n"
-                        + "velocity " + measuresPanel.number(page.measures.combined, "meanVelocityCmPerS", 2) + " cm/s"
-                      : ""
+                text: page.measures.loaded ? page.measures.summaryText : ""
                 color: Theme.textDim
                 font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
             }

@@ -1,8 +1,9 @@
 import QtQuick
 import Footstation
 
-// Marks over a recording's time line where a plate sent nothing: its samples there hold the last
-// values it sent. `sampleCount` samples span the item's width (the review's seek bar).
+// Marks over a recording's time line where a plate sent nothing (its samples there hold the last
+// values it sent), where journal damage was recovered, and where another device or two streams
+// fed a plate. `sampleCount` samples span the item's width (the review's seek bar).
 Item {
     id: marks
     property string recording
@@ -32,11 +33,7 @@ Item {
         objectName: "silentSpansText"
         anchors.right: parent.right
         anchors.top: parent.bottom; anchors.topMargin: 4
-        text: {
-            let left = false, right = false;
-            for (const s of spans.spans) { if (s.right) right = true; else left = true; }
-            return "▬ " + (left && right ? "a plate" : left ? "left plate" : "right plate") + " silent"
-        }
+        text: spans.summary
         color: Theme.warn
         font.family: Theme.font; font.pixelSize: Theme.small
     }

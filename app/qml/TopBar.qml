@@ -100,7 +100,7 @@ Rectangle {
                 maximumLineCount: 2
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
-                text: bar.noData.length > 0 ? bar.noData.charAt(0).toUpperCase() + bar.noData.slice(1) : bar.standing ? "Person standing" : "Plates free"
+                text: bar.noData.length > 0 ? bar.noData : bar.standing ? "Person standing" : "Plates free"
                 color: bar.noData.length > 0 ? Theme.warn : bar.standing ? Theme.text : Theme.textDim
                 font.family: Theme.font; font.pixelSize: oneLine ? Theme.body : Theme.small; font.bold: true
                 lineHeight: 0.9

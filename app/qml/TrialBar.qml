@@ -4,7 +4,8 @@ import Footstation
 // The trial at a glance, in the top bar on both sides of the tabs. Left (`status`): the plates'
 // calibration and its age, and the feet's loads in kg (N, % of body weight) or in units. Right
 // (`controls`): the buttons that open the calibration and the trial dialogs and start a trial,
-// and the next trial, the protocol's, or a timed trial's countdown.
+// and the next trial, the protocol's, or a timed trial's countdown; a trial whose catalogue row
+// waits or could not be written says so there.
 Item {
     id: bar
     property var trials
@@ -71,9 +72,11 @@ Item {
             text: !bar.trials ? ""
                   : bar.trials.inTrial && bar.trials.remainingSeconds > 0 ? "Trial running: " + Math.ceil(bar.trials.remainingSeconds) + " s left"
                   : bar.trials.armed ? "Waiting for the person to stand still…"
+                  : bar.trials.catalogueText.length > 0 ? bar.trials.catalogueText
                   : bar.trials.nextTrialText.length > 0 ? bar.trials.nextTrialText
                   : bar.trials.trialText
-            color: bar.trials && (bar.trials.inTrial || bar.trials.armed) ? Theme.warn : Theme.textDim
+            color: bar.trials && (bar.trials.inTrial || bar.trials.armed) ? Theme.warn
+                   : bar.trials && bar.trials.catalogueText.length > 0 ? Theme.bad : Theme.textDim
             font.family: Theme.font; font.pixelSize: 15
         }
     }

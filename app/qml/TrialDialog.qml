@@ -4,33 +4,31 @@ import Footstation
 // The next trial: who stands (an ID, and optionally name, birth year, sex, height and body mass)
 // and how (stance, eyes, surface, a note), its length and whether it waits for the person to
 // stand still; or a protocol that hands out the conditions. The choice is kept for the next trial.
-Item {
+DialogScope {
     id: dialog
     property var trials
-    property string error
-    property var draftSteps: []   // the steps of a protocol being put together
+    readonly property var errors: trials ? trials.fieldErrors : ({})
     signal closed()
+    firstItem: idField.input
+    onEscaped: dialog.closed()
 
-    // Filled from the catalogue when an ID that is known is entered.
+    // The subject's fields for the ID typed: a known subject's, a new ID's empty.
     function fill(id) {
-        const found = dialog.trials ? dialog.trials.subjects(id) : []
-        for (let i = 0; i < found.length; ++i) {
-            if (found[i].id !== id) continue
-            nameField.text = found[i].name; birthField.text = found[i].birthYear; sexField.text = found[i].sex
-            heightField.text = found[i].heightCm; massField.text = found[i].massKg
-        }
+        if (!dialog.trials) return
+        const f = dialog.trials.subjectFields(id)
+        nameField.text = f.name; birthField.text = f.birthYear; sexField.text = f.sex
+        heightField.text = f.heightCm; massField.text = f.massKg
     }
     onVisibleChanged: if (visible && trials) {
-        idField.text = trials.subjectId; fill(trials.subjectId)
+        const f = trials.openForm()
+        idField.text = f.subjectId; fill(f.subjectId)
         stanceRow.value = trials.stance; visionRow.value = trials.vision; surfaceRow.value = trials.surface
-        noteField.text = trials.note; lengthField.text = trials.trialSeconds > 0 ? trials.trialSeconds : ""
-        steadyField.text = trials.steadyStartSeconds > 0 ? trials.steadyStartSeconds : ""
+        noteField.text = trials.note; lengthField.text = f.trialSeconds
+        steadyField.text = f.steadyStartSeconds
         protocolRow.value = trials.protocol
-        error = ""
+        protocolError.text = ""
     }
 
-    MouseArea { anchors.fill: parent; hoverEnabled: true; onWheel: (wheel) => wheel.accepted = true }
-    Rectangle { anchors.fill: parent; color: "#B0000000" }
     Rectangle {
         anchors.centerIn: parent
         width: 1000
@@ -50,12 +48,16 @@ Item {
             }
             Row {
                 spacing: 12
-                FormField { id: idField; objectName: "subjectIdField"; width: 200; label: "Subject ID"; onTextChanged: dialog.fill(text) }
-                FormField { id: nameField; objectName: "subjectNameField"; width: 300; label: "Name (optional)" }
-                FormField { id: birthField; width: 120; label: "Birth year" }
-                FormField { id: sexField; width: 80; label: "Sex" }
-                FormField { id: heightField; width: 110; label: "Height cm" }
-                FormField { id: massField; objectName: "subjectMassField"; width: 110; label: "Mass kg" }
+                FormField {
+                    id: idField; objectName: "subjectIdField"; width: 200; label: "Subject ID"
+                    error: dialog.errors.subjectId
+                    onTextChanged: dialog.fill(text)
+                }
+                FormField { id: nameField; objectName: "subjectNameField"; width: 262; label: "Name (optional)" }
+                FormField { id: birthField; objectName: "birthYearField"; width: 120; label: "Birth year"; error: dialog.errors.birthYear }
+                FormField { id: sexField; objectName: "sexField"; width: 70; label: "Sex" }
+                FormField { id: heightField; objectName: "heightField"; width: 120; label: "Height cm"; error: dialog.errors.heightCm }
+                FormField { id: massField; objectName: "subjectMassField"; width: 120; label: "Mass kg"; error: dialog.errors.massKg }
             }
             ChoiceRow {
                 id: stanceRow
@@ -72,8 +74,14 @@ Item {
             Row {
                 spacing: 12
                 FormField { id: noteField; objectName: "noteField"; width: 420; label: "Note" }
-                FormField { id: lengthField; objectName: "lengthField"; width: 240; label: "Length s (empty: no limit)" }
-                FormField { id: steadyField; objectName: "steadyField"; width: 260; label: "Start after standing still s" }
+                FormField {
+                    id: lengthField; objectName: "lengthField"; width: 240; label: "Length s (empty: untimed)"
+                    error: dialog.errors.trialSeconds
+                }
+                FormField {
+                    id: steadyField; objectName: "steadyField"; width: 260; label: "Start after standing still s"
+                    error: dialog.errors.steadyStartSeconds
+                }
             }
             ChoiceRow {
                 id: protocolRow
@@ -86,32 +94,42 @@ Item {
             Row {
                 spacing: 12
                 FormField { id: protocolName; objectName: "protocolNameField"; width: 300; label: "New protocol's name" }
-                FormField { id: repeatsField; objectName: "repeatsField"; width: 110; label: "Repeats"; text: "3" }
-                StationButton {
-                    objectName: "addStepButton"
-                    anchors.bottom: parent.bottom
-                    text: "Add the condition"
-                    primary: false
-                    onClicked: dialog.draftSteps = dialog.draftSteps.concat([{
-                        stance: stanceRow.value, vision: visionRow.value, surface: surfaceRow.value,
-                        note: noteField.text, repeats: Math.max(1, Number(repeatsField.text) || 1) }])
+                FormField {
+                    id: repeatsField; objectName: "repeatsField"; width: 110; label: "Repeats"; text: "3"
+                    error: dialog.errors.repeats
                 }
-                StationButton {
-                    objectName: "saveProtocolButton"
-                    anchors.bottom: parent.bottom
-                    text: "Save (" + dialog.draftSteps.length + ")"
-                    primary: false
-                    interactable: dialog.draftSteps.length > 0 && protocolName.text.trim().length > 0
-                    onClicked: {
-                        dialog.error = dialog.trials.saveProtocol(protocolName.text, dialog.draftSteps, Number(lengthField.text) || 0)
-                        if (dialog.error.length === 0) dialog.draftSteps = []
+                // Level with the fields' boxes, below their labels.
+                Row {
+                    topPadding: 22
+                    spacing: 12
+                    StationButton {
+                        objectName: "addStepButton"
+                        text: "Add the condition"
+                        primary: false
+                        onClicked: dialog.trials.addProtocolStep({
+                            stance: stanceRow.value, vision: visionRow.value, surface: surfaceRow.value,
+                            note: noteField.text, repeats: repeatsField.text })
+                    }
+                    StationButton {
+                        objectName: "saveProtocolButton"
+                        text: "Save (" + (dialog.trials ? dialog.trials.draftSteps : 0) + ")"
+                        primary: false
+                        interactable: dialog.trials && dialog.trials.draftSteps > 0 && protocolName.text.trim().length > 0
+                        onClicked: protocolError.text = dialog.trials.saveDraftProtocol(protocolName.text, lengthField.text)
                     }
                 }
             }
             Text {
+                id: protocolError
                 objectName: "trialDialogError"
                 visible: text.length > 0
-                text: dialog.error
+                color: Theme.bad
+                font.family: Theme.font; font.pixelSize: Theme.small
+            }
+            Text {
+                objectName: "trialFormError"
+                visible: text.length > 0
+                text: dialog.trials ? dialog.trials.formError : ""
                 color: Theme.bad
                 font.family: Theme.font; font.pixelSize: Theme.small
             }
@@ -125,11 +143,10 @@ Item {
                     primary: false
                     interactable: idField.text.trim().length > 0
                     onClicked: {
-                        dialog.error = dialog.trials.deleteSubject(idField.text.trim())
-                        if (dialog.error.length === 0) {
+                        protocolError.text = dialog.trials.deleteSubject(idField.text.trim())
+                        if (protocolError.text.length === 0) {
                             if (dialog.trials.subjectId === idField.text.trim()) dialog.trials.subjectId = ""
-                            idField.text = ""; nameField.text = ""; birthField.text = ""; sexField.text = ""
-                            heightField.text = ""; massField.text = ""
+                            idField.text = ""
                         }
                     }
                 }
@@ -138,20 +155,12 @@ Item {
                     objectName: "keepTrialButton"
                     text: "Keep for the next recording"
                     onClicked: {
-                        const t = dialog.trials
-                        if (idField.text.trim().length > 0) {
-                            dialog.error = t.saveSubject(idField.text, nameField.text, birthField.text, sexField.text,
-                                                         heightField.text, massField.text)
-                            if (dialog.error.length > 0) return
-                        } else {
-                            t.subjectId = ""
-                        }
-                        t.stance = stanceRow.value; t.vision = visionRow.value; t.surface = surfaceRow.value
-                        t.note = noteField.text
-                        t.setProtocol(protocolRow.value)
-                        if (protocolRow.value.length === 0) t.trialSeconds = Number(lengthField.text) || 0
-                        t.steadyStartSeconds = Number(steadyField.text) || 0
-                        dialog.closed()
+                        const kept = dialog.trials.keepTrial({
+                            subjectId: idField.text, name: nameField.text, birthYear: birthField.text, sex: sexField.text,
+                            heightCm: heightField.text, massKg: massField.text,
+                            stance: stanceRow.value, vision: visionRow.value, surface: surfaceRow.value, note: noteField.text,
+                            protocol: protocolRow.value, trialSeconds: lengthField.text, steadyStartSeconds: steadyField.text })
+                        if (kept) dialog.closed()
                     }
                 }
             }

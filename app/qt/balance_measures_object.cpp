@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "platform/folders.h"
 #include "qt/station.h"
+#include "analysis/measure_texts.h"
 #include "review/calibrated_load.h"
 #include "review/recording_csv.h"
 #include "review/trial_csv.h"
@@ -34,16 +35,17 @@ BalanceMeasuresObject::BalanceMeasuresObject(QObject* parent) : QObject(parent) 
 void BalanceMeasuresObject::classBegin() {
     // The installation's geometry as the default; settings written in the scene come after this.
     if (Station* s = Station::Of(qmlEngine(this))) {
-        const InstallationSettings& i = s->installation().settings();
-        geometry_.plateWidthCm = i.plateWidthCm;
-        geometry_.plateLengthCm = i.plateLengthCm;
-        geometry_.plateDistanceCm = i.plateDistanceCm;
+        geometry_ = s->installation().settings().Plates();
         emit geometryChanged();
     }
 }
 
 void BalanceMeasuresObject::setRecordingData(footstation::RecordingRead recording, const QString& name) {
-    data_ = std::make_shared<const footstation::RecordingRead>(std::move(recording));
+    setRecordingData(std::make_shared<const footstation::RecordingRead>(std::move(recording)), name);
+}
+
+void BalanceMeasuresObject::setRecordingData(std::shared_ptr<const footstation::RecordingRead> recording, const QString& name) {
+    data_ = recording ? std::move(recording) : std::make_shared<const footstation::RecordingRead>();
     loaded_ = true;
     status_.clear();
     const bool renamed = recording_ != name;
@@ -102,7 +104,7 @@ void BalanceMeasuresObject::Prepare() {
     // The calibration (and trial) the recording was made with, from beside its data file.
     const std::filesystem::path file =
         recording_.isEmpty() ? std::filesystem::path() : footstation::StorageLayout::DataFilePath(recording_.toStdString());
-    trial_ = file.empty() ? footstation::CsvTrial{} : footstation::CsvTrialOf(file);
+    trial_ = file.empty() ? footstation::ExportTrial{} : footstation::ExportTrialOf(file);
     Measure();
 }
 
@@ -118,17 +120,53 @@ void BalanceMeasuresObject::Measure() {
                                      std::pair{"bothMeanKg", kg.bothMeanKg}})
         if (value) load_.insert(QString::fromLatin1(key), *value);  // absent reads "–"
     load_.insert(QStringLiteral("calibrated"), trial_.calibration.Complete());
+    rows_.clear();
+    for (const footstation::MeasureRowText& r : footstation::MeasuresPanelRows(current_))
+        rows_ << QVariantMap{{QStringLiteral("key"), QString::fromStdString(r.key)},
+                             {QStringLiteral("label"), QString::fromStdString(r.label)},
+                             {QStringLiteral("unit"), QString::fromStdString(r.unit)},
+                             {QStringLiteral("cells"), QStringList{QString::fromStdString(r.cells[0]), QString::fromStdString(r.cells[1]),
+                                                                   QString::fromStdString(r.cells[2])}}};
+    loadText_ = QString::fromStdString(footstation::LoadLine(current_.load, kg, trial_.calibration.Complete()));
+    spanText_ = QString::fromStdString(footstation::SpanLine(current_));
+    summaryText_ = QString::fromStdString(footstation::SummaryLine(current_));
     emit measuresChanged();
 }
 
-bool BalanceMeasuresObject::exportCsv() {
+void BalanceMeasuresObject::setExportFormat(const QString& name) {
+    const std::optional<footstation::ExportFormat> format = footstation::ParseExportFormat(name.toStdString());
+    if (!format || *format == format_) return;
+    format_ = *format;
+    emit exportFormatChanged();
+}
+
+namespace {
+constexpr footstation::ExportFormat kFormats[] = {footstation::ExportFormat::Csv, footstation::ExportFormat::C3d,
+                                                  footstation::ExportFormat::Mot, footstation::ExportFormat::Tsv};
+}  // namespace
+
+QStringList BalanceMeasuresObject::exportFormats() const {
+    QStringList names;
+    for (const footstation::ExportFormat f : kFormats) names << QString::fromLatin1(footstation::ExportFormatName(f).data());
+    return names;
+}
+
+QStringList BalanceMeasuresObject::exportFormatLabels() const {
+    return {QStringLiteral("CSV"), QStringLiteral("C3D"), QStringLiteral(".mot"), QStringLiteral("TSV")};
+}
+
+bool BalanceMeasuresObject::exportCsv() { return Export(footstation::ExportFormat::Csv); }
+
+bool BalanceMeasuresObject::exportRecording() { return Export(format_); }
+
+bool BalanceMeasuresObject::Export(footstation::ExportFormat format) {
     if (exporting_) return false;
     if (!loaded_) {
         SetExport({}, QStringLiteral("Nothing to export: no recording is open"));
         return false;
     }
     // Named after the recording's file name alone (a name never leads out of the export folder),
-    // without the video's extension: recording_….mp4 exports as recording_….csv.
+    // without the video's extension: recording_….mp4 exports as recording_….csv (….c3d, …).
     const std::filesystem::path file = footstation::PathFromUtf8(recording_.toStdString()).filename();
     std::string base = footstation::PathToUtf8(file.extension() == ".mp4" ? file.stem() : file);
     if (base.empty()) base = "recording";
@@ -138,9 +176,9 @@ bool BalanceMeasuresObject::exportCsv() {
     SetExport({}, QStringLiteral("Exporting %1 …").arg(recording_));
     // The task holds its own share of the recording; the watcher, a child of this object, brings
     // the result back to the GUI thread (and nothing, when this object is gone by then).
-    auto* watcher = new QFutureWatcher<footstation::CsvExport>(this);
-    connect(watcher, &QFutureWatcher<footstation::CsvExport>::finished, this, [this, watcher, base] {
-        const footstation::CsvExport e = watcher->result();
+    auto* watcher = new QFutureWatcher<footstation::RecordingExport>(this);
+    connect(watcher, &QFutureWatcher<footstation::RecordingExport>::finished, this, [this, watcher, base] {
+        const footstation::RecordingExport e = watcher->result();
         watcher->deleteLater();
         exporting_ = false;
         exportPath_.clear();  // announce a repeated message too
@@ -152,14 +190,15 @@ bool BalanceMeasuresObject::exportCsv() {
             SetExport({}, QStringLiteral("Export failed: %1").arg(QString::fromUtf8(e.result.error.c_str())));
         }
     });
-    watcher->setFuture(QtConcurrent::run([data = data_, geometry = geometry_, rate = prepared_.RateHz(),
+    watcher->setFuture(QtConcurrent::run([data = data_, geometry = geometry_, format, name = recording_.toStdString(),
                                           folder = footstation::ExportFolder(), base, span, trial = trial_] {
         footstation::RecordingSamples all(*data), shown;
         const std::size_t first = std::min(span.first, all.Pairs());
         const std::size_t count = std::min(span.count, all.Pairs() - first);
         shown.left = all.left.subspan(first, count);
         shown.right = all.right.subspan(first, count);
-        return footstation::ExportRecordingCsv(shown, geometry, rate, folder, base, first, trial);
+        const footstation::ExportContent content = footstation::ExportRecording(shown, geometry, format, trial, name, first);
+        return footstation::ExportRecordingInto(content, format, folder, base);
     }));
     return true;
 }

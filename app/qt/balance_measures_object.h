@@ -1,6 +1,7 @@
 #pragma once
 // The review's balance measures (QML type BalanceMeasures): the measures of a recording's visible
-// span, recomputed as the span changes, and the export of the recording as CSV.
+// span, recomputed as the span changes, and the export of the recording as CSV, C3D, .mot or TSV
+// (exchange/recording_export.h).
 //
 // The recording comes either by name (`recording`, the bare video file name: its data file is
 // read from the data folder) or from C++ with setRecordingData() (the review's loaded recording).
@@ -13,12 +14,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <memory>
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
 #include "review/balance_measures.h"
+#include "exchange/recording_export.h"
 #include "review/recording_csv.h"
 #include "storage/data_file.h"
 
@@ -45,9 +49,20 @@ class BalanceMeasuresObject : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantMap right READ right NOTIFY measuresChanged)
     Q_PROPERTY(QVariantMap combined READ combined NOTIFY measuresChanged)
     Q_PROPERTY(QVariantMap load READ load NOTIFY measuresChanged)
+    // The panel's texts (analysis/measure_texts.h): rows {key, label, unit, cells: [left, right,
+    // both]}, the load line, the span line and the summary over the chart.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY measuresChanged)
+    Q_PROPERTY(QString loadText READ loadText NOTIFY measuresChanged)
+    Q_PROPERTY(QString spanText READ spanText NOTIFY measuresChanged)
+    Q_PROPERTY(QString summaryText READ summaryText NOTIFY measuresChanged)
     Q_PROPERTY(QString exportPath READ exportPath NOTIFY exportChanged)
     Q_PROPERTY(QString exportMessage READ exportMessage NOTIFY exportChanged)
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportChanged)
+    // The format Export writes: "csv" (the default), "c3d", "mot" or "tsv"; another value is ignored.
+    Q_PROPERTY(QString exportFormat READ exportFormat WRITE setExportFormat NOTIFY exportFormatChanged)
+    // The formats offered, by name, and each one's label ("CSV", "C3D", ".mot", "TSV").
+    Q_PROPERTY(QStringList exportFormats READ exportFormats CONSTANT)
+    Q_PROPERTY(QStringList exportFormatLabels READ exportFormatLabels CONSTANT)
 
 public:
     explicit BalanceMeasuresObject(QObject* parent = nullptr);
@@ -57,6 +72,8 @@ public:
 
     // The review's loaded recording (DataPanel::pressure1) under its video file name.
     void setRecordingData(footstation::RecordingRead recording, const QString& name);
+    // The same, sharing the review's samples (no copy).
+    void setRecordingData(std::shared_ptr<const footstation::RecordingRead> recording, const QString& name);
 
     QString recording() const { return recording_; }
     void setRecording(const QString& name);
@@ -82,6 +99,10 @@ public:
     QVariantMap right() const { return right_; }
     QVariantMap combined() const { return combined_; }
     QVariantMap load() const { return load_; }
+    QVariantList rows() const { return rows_; }
+    QString loadText() const { return loadText_; }
+    QString spanText() const { return spanText_; }
+    QString summaryText() const { return summaryText_; }
     QString exportPath() const { return exportPath_; }
     QString exportMessage() const { return exportMessage_; }
     bool exporting() const { return exporting_; }
@@ -92,6 +113,14 @@ public:
     // recording takes about half a second); exportPath and exportMessage say where it went, or
     // why not. False when nothing was started (no recording, or an export still running).
     Q_INVOKABLE bool exportCsv();
+    // The same in `exportFormat`: a C3D or .mot of a recording made without both plates calibrated
+    // is refused, and exportMessage says why.
+    Q_INVOKABLE bool exportRecording();
+
+    QString exportFormat() const { return QString::fromLatin1(footstation::ExportFormatName(format_).data()); }
+    void setExportFormat(const QString& name);
+    QStringList exportFormats() const;
+    QStringList exportFormatLabels() const;
 
     // For the stabilogram: the prepared recording and the measures of the span.
     const footstation::RecordingMeasures& prepared() const { return prepared_; }
@@ -104,12 +133,14 @@ signals:
     void geometryChanged();
     void measuresChanged();
     void exportChanged();
+    void exportFormatChanged();
 
 private:
     void SetGeometry(double& field, double cm);
     void Prepare();  // the recording with the geometry
     void Measure();  // the span
     void SetExport(const QString& path, const QString& message);
+    bool Export(footstation::ExportFormat format);
 
     QString recording_;
     // Shared with an export running on a worker thread.
@@ -119,9 +150,12 @@ private:
     double spanStart_ = 0.0, spanEnd_ = 100.0;
     footstation::PlateGeometry geometry_;
     footstation::RecordingMeasures prepared_;
-    footstation::CsvTrial trial_;  // the recording's trial and calibration: the loads in kg, the export's comments
+    footstation::ExportTrial trial_;  // the recording's trial, calibration and silent spans: the loads in kg, the export's
+    footstation::ExportFormat format_ = footstation::ExportFormat::Csv;
     footstation::BalanceMeasures current_;
     QVariantMap left_, right_, combined_, load_;
+    QVariantList rows_;
+    QString loadText_, spanText_, summaryText_;
     QString exportPath_, exportMessage_;
     bool exporting_ = false;
 };

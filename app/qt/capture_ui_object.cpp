@@ -4,6 +4,11 @@
 
 namespace fsqt {
 
+static_assert(static_cast<int>(CaptureUIObject::Recorder::Failed) == static_cast<int>(footstation::RecorderState::Failed) &&
+                  static_cast<int>(CaptureUIObject::Recorder::SavedElsewhere) ==
+                      static_cast<int>(footstation::RecorderState::SavedElsewhere),
+              "the scene's recorder states are the recorder's, in its order");
+
 void CaptureUIObject::SetPlateLink(bool left, PlateLinkObject* l) {
     PlateLinkObject*& held = left ? link1_ : link2_;
     QMetaObject::Connection& gone = left ? link1Gone_ : link2Gone_;
@@ -137,7 +142,10 @@ QString CaptureUIObject::lastZeroTime() const {
         .arg(t.second, 2, 10, QLatin1Char('0'));
 }
 
-void CaptureUIObject::Joining(Station& station) { ui_.session = &station.recordingSession(); }
+void CaptureUIObject::Joining(Station& station) {
+    ui_.session = &station.recordingSession();
+    ui_.plateSilence = station.installation().settings().plateSilence;  // the installation's one rule
+}
 
 void CaptureUIObject::Publish() {
     const Shown now{ui_.zuojiaoSum,    ui_.youjiaoSum,   ui_.zuojiaoX,      ui_.zuojiaoY,   ui_.youjiaoX,

@@ -47,7 +47,10 @@ class CaptureUIObject : public ComponentObject {
     Q_PROPERTY(double youjiaoY READ youjiaoY NOTIFY stateChanged)
     Q_PROPERTY(bool isZhanding READ isZhanding NOTIFY stateChanged)
     Q_PROPERTY(double zhandingjishi READ zhandingjishi NOTIFY stateChanged)
+    // The recorder's state in words ("saved elsewhere": the log's and the tests'), and as an enum
+    // (what the scene compares).
     Q_PROPERTY(QString recorderState READ recorderState NOTIFY stateChanged)
+    Q_PROPERTY(fsqt::CaptureUIObject::Recorder recorder READ recorder NOTIFY stateChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY stateChanged)
     // The zero guard: a zero with a load on the plates waits for an answer; when they were last zeroed.
     Q_PROPERTY(bool zeroQuestion READ zeroQuestion NOTIFY stateChanged)
@@ -106,6 +109,9 @@ public:
     double youjiaoY() const { return ui_.youjiaoY; }
     bool isZhanding() const { return ui_.isZhanding; }
     double zhandingjishi() const { return ui_.zhandingjishi; }
+    enum class Recorder { Idle, Capturing, Saving, Saved, SavedElsewhere, Failed };
+    Q_ENUM(Recorder)
+    Recorder recorder() const { return static_cast<Recorder>(ui_.recorderState); }
     QString recorderState() const { return QString::fromUtf8(footstation::RecorderStateName(ui_.recorderState)); }
     QString lastError() const { return QString::fromStdString(ui_.lastError); }
     bool zeroQuestion() const { return ui_.zeroQuestion; }

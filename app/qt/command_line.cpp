@@ -1,31 +1,68 @@
 #include "qt/command_line.h"
 
-#include <tuple>
 #include <QCommandLineParser>
 
-#include "links/sender_filter.h"
-#include "links/udp_receiver.h"
 #include "platform/folders.h"
-#include "platform/udp_socket.h"
-#include "measure/plate_calibration.h"
-#include "review/plate_geometry.h"
-#include "storage/storage_layout.h"
+#include "station/installation.h"
 
 namespace fsqt {
-QStringList DefaultAcceptedSenderNetworks() {
+namespace {
+
+QString Qt(const std::string& s) { return QString::fromStdString(s); }
+
+QStringList QtList(const std::vector<std::string>& list) {
     QStringList out;
-    for (const auto& s : footstation::DefaultAcceptedSenders()) out << QString::fromStdString(s);
+    for (const auto& s : list) out << Qt(s);
     return out;
 }
 
-QString DefaultDataRoot() {
-    footstation::ScopedDataRoot platformsOwn{std::filesystem::path()};
-    return QString::fromStdString(footstation::PathToUtf8(footstation::StorageLayout::DataRoot()));
+}  // namespace
+
+InstallationSettings::InstallationSettings(const footstation::Installation& i)
+    : leftPlatePort(i.leftPlatePort),
+      leftPlateBind(Qt(i.leftPlateBind)),
+      rightPlatePort(i.rightPlatePort),
+      rightPlateBind(Qt(i.rightPlateBind)),
+      matPort(i.matPort),
+      matBind(Qt(i.matBind)),
+      mat2Port(i.mat2Port),
+      mat2Bind(Qt(i.mat2Bind)),
+      diagAddress(Qt(i.diagAddress)),
+      diagPort(i.diagPort),
+      diag1Port(i.diag1Port),
+      leftPlateSender(Qt(i.leftPlateSender)),
+      rightPlateSender(Qt(i.rightPlateSender)),
+      matSender(Qt(i.matSender)),
+      mat2Sender(Qt(i.mat2Sender)),
+      oneDevicePerPlate(i.oneDevicePerPlate),
+      acceptedSenders(QtList(i.acceptedSenders)),
+      dataRoot(i.dataRoot.empty() ? QString() : Qt(footstation::PathToUtf8(i.dataRoot))),
+      catalogue(Qt(i.catalogue)),
+      cataloguePasswordFile(i.cataloguePasswordFile.empty() ? QString() : Qt(footstation::PathToUtf8(i.cataloguePasswordFile))),
+      stationId(Qt(i.stationId)),
+      camera(Qt(i.camera)),
+      plateWidthCm(i.plateWidthCm),
+      plateLengthCm(i.plateLengthCm),
+      plateDistanceCm(i.plateDistanceCm),
+      plateSilence(i.plateSilence),
+      leftMinKgPerUnit(i.leftFactorRange.minKgPerUnit),
+      leftMaxKgPerUnit(i.leftFactorRange.maxKgPerUnit),
+      rightMinKgPerUnit(i.rightFactorRange.minKgPerUnit),
+      rightMaxKgPerUnit(i.rightFactorRange.maxKgPerUnit) {}
+
+QString DefaultDataRoot() { return Qt(footstation::PathToUtf8(footstation::PlatformDataRoot())); }
+
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+footstation::CatalogueSettings CatalogueSettingsOf(const InstallationSettings& s) {
+    footstation::CatalogueSettings c;
+    c.url = s.catalogue.toStdString();
+    c.passwordFile = footstation::PathFromUtf8(s.cataloguePasswordFile.toStdString());
+    c.stationId = s.stationId.toStdString();
+    return c;
 }
+#endif
 
 CommandLineResult ParseCommandLine(const QStringList& arguments) {
-    const InstallationSettings d;
-    const QString defaultAccept = d.acceptedSenders.join(QLatin1Char(','));
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Footstation: the live screen of the foot-pressure and balance station.\n"
@@ -33,75 +70,17 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
     p.addOption(helpOption);
-    auto port = [&](const char* name, const char* what, int def) {
-        QCommandLineOption o(QString::fromLatin1(name),
-                             QStringLiteral("%1 (default %2).").arg(QString::fromLatin1(what)).arg(def),
-                             QStringLiteral("port"), QString::number(def));
-        p.addOption(o);
-        return o;
-    };
-    auto address = [&](const char* name, const char* what, const QString& def) {
-        QCommandLineOption o(QString::fromLatin1(name), QStringLiteral("%1 (default %2).").arg(QString::fromLatin1(what), def),
-                             QStringLiteral("address"), def);
-        p.addOption(o);
-        return o;
-    };
-    const auto leftPort = port("left-port", "UDP port of the left-foot plate", d.leftPlatePort);
-    const auto leftBind = address("left-bind", "Local address the left-foot plate is received on", d.leftPlateBind);
-    const auto rightPort = port("right-port", "UDP port of the right-foot plate", d.rightPlatePort);
-    const auto rightBind = address("right-bind", "Local address the right-foot plate is received on", d.rightPlateBind);
-    const auto matPort = port("mat-port", "UDP port of the pressure mat", d.matPort);
-    const auto matBind = address("mat-bind", "Local address the pressure mat is received on", d.matBind);
-    const auto mat2Port = port("mat2-port", "UDP port of the second pressure mat, compared with the first", d.mat2Port);
-    const auto mat2Bind = address("mat2-bind", "Local address the second pressure mat is received on", d.mat2Bind);
-    const auto diagAddress = address("diag-address", "Local address of the diagnostic byte counter", d.diagAddress);
-    const auto diagPort = port("diag-port", "UDP port of the diagnostic byte counter", d.diagPort);
-    const auto diag1Port = port("diag1-port", "UDP port of the diagnostic message receiver", d.diag1Port);
-    auto sender = [&](const char* name, const char* device) {
-        QCommandLineOption o(QString::fromLatin1(name),
-                             QStringLiteral("Address (ADDRESS or ADDRESS:PORT) of the %1: its datagrams alone are taken, "
-                                            "the system drops every other sender's (default: any sender in --accept).")
-                                 .arg(QString::fromLatin1(device)),
-                             QStringLiteral("address"));
-        p.addOption(o);
-        return o;
-    };
-    const auto leftSender = sender("left-sender", "left-foot plate");
-    const auto rightSender = sender("right-sender", "right-foot plate");
-    const auto matSender = sender("mat-sender", "pressure mat");
-    const auto mat2Sender = sender("mat2-sender", "second pressure mat");
-    const QCommandLineOption accept(QStringLiteral("accept"),
-                                    QStringLiteral("Comma-separated sender networks every link accepts (default %1).").arg(defaultAccept),
-                                    QStringLiteral("networks"), defaultAccept);
-    p.addOption(accept);
-    const QCommandLineOption dataRoot(QStringLiteral("data-root"),
-                                      QStringLiteral("Folder of the recordings and the log file (default %1).").arg(DefaultDataRoot()),
-                                      QStringLiteral("folder"), DefaultDataRoot());
-    p.addOption(dataRoot);
-    const QCommandLineOption camera(QStringLiteral("camera"),
-                                    QStringLiteral("The camera that films the person: its name as the diagnostics page lists it, or "
-                                                   "test-pattern (default: the first camera found; the test pattern when there is none)."),
-                                    QStringLiteral("name"));
-    p.addOption(camera);
+    // The installation settings: the station's one table of them.
+    std::vector<std::pair<const footstation::InstallationOption*, QCommandLineOption>> installationOptions;
+    for (const footstation::InstallationOption& o : footstation::InstallationOptions()) {
+        QCommandLineOption option(Qt(std::string(o.name)), Qt(footstation::InstallationOptionHelp(o)), Qt(std::string(o.valueName)));
+        p.addOption(option);
+        installationOptions.emplace_back(&o, option);
+    }
     const QCommandLineOption record(QStringLiteral("record"),
-                                    QStringLiteral("Start a recording as soon as the camera is ready (Stop, or closing the station, ends it)."));
+                                    QStringLiteral("Start a recording as soon as the camera is ready and both plates send (after 5 s "
+                                                   "with a plate silent the screen asks first; Stop, or closing the station, ends it)."));
     p.addOption(record);
-    const QCommandLineOption plateSize(QStringLiteral("plate-size"),
-                                       QStringLiteral("A plate's load cells apart in cm, left to right x front to back (default 16x30)."),
-                                       QStringLiteral("WxL"), QStringLiteral("16x30"));
-    p.addOption(plateSize);
-    const QCommandLineOption plateDistance(QStringLiteral("plate-distance"),
-                                           QStringLiteral("The two plates' centres apart in cm (default 20)."),
-                                           QStringLiteral("cm"), QStringLiteral("20"));
-    p.addOption(plateDistance);
-    const QCommandLineOption leftFactorRange(QStringLiteral("left-factor-range"),
-                                             QStringLiteral("The left plate's plausible calibration factors, kg per total unit (default 0.04:0.25)."),
-                                             QStringLiteral("MIN:MAX"), QStringLiteral("%1:%2").arg(d.leftMinKgPerUnit).arg(d.leftMaxKgPerUnit));
-    p.addOption(leftFactorRange);
-    const QCommandLineOption rightFactorRange(QStringLiteral("right-factor-range"),
-                                              QStringLiteral("The right plate's plausible calibration factors, kg per total unit (default 0.04:0.25)."),
-                                              QStringLiteral("MIN:MAX"), QStringLiteral("%1:%2").arg(d.rightMinKgPerUnit).arg(d.rightMaxKgPerUnit));
-    p.addOption(rightFactorRange);
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1600x900)."),
                                   QStringLiteral("WxH"), QStringLiteral("1600x900"));
     p.addOption(size);
@@ -153,83 +132,21 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
         return fail(QStringLiteral("unexpected argument: %1").arg(p.positionalArguments().first()));
 
     RunOptions o;
-    InstallationSettings& s = o.installation;
     QString error;
-    auto readPort = [&](const QCommandLineOption& opt, int& out) {
-        bool ok = false;
-        const int v = p.value(opt).toInt(&ok);
-        if (!ok || v < 0 || v > 65535) {
-            if (error.isEmpty()) error = QStringLiteral("--%1 takes a UDP port 0..65535, not \"%2\"").arg(opt.names().first(), p.value(opt));
-            return;
-        }
-        out = v;
-    };
-    auto readAddress = [&](const QCommandLineOption& opt, QString& out) {
-        const QString v = p.value(opt);
-        if (!footstation::ParseIpv4(v.toStdString())) {
-            if (error.isEmpty()) error = QStringLiteral("--%1 takes an IPv4 address, not \"%2\"").arg(opt.names().first(), v);
-            return;
-        }
-        out = v;
-    };
-    readPort(leftPort, s.leftPlatePort);
-    readAddress(leftBind, s.leftPlateBind);
-    readPort(rightPort, s.rightPlatePort);
-    readAddress(rightBind, s.rightPlateBind);
-    readPort(matPort, s.matPort);
-    readAddress(matBind, s.matBind);
-    readPort(mat2Port, s.mat2Port);
-    readAddress(mat2Bind, s.mat2Bind);
-    readAddress(diagAddress, s.diagAddress);
-    readPort(diagPort, s.diagPort);
-    readPort(diag1Port, s.diag1Port);
-    auto readSender = [&](const QCommandLineOption& opt, QString& out) {
-        const QString v = p.value(opt).trimmed();
-        if (!v.isEmpty() && !footstation::ParseExpectedSender(v.toStdString())) {
-            if (error.isEmpty()) error = QStringLiteral("--%1 takes ADDRESS or ADDRESS:PORT, not \"%2\"").arg(opt.names().first(), v);
-            return;
-        }
-        out = v;
-    };
-    readSender(leftSender, s.leftPlateSender);
-    readSender(rightSender, s.rightPlateSender);
-    readSender(matSender, s.matSender);
-    readSender(mat2Sender, s.mat2Sender);
-    s.acceptedSenders = p.value(accept).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (QString& n : s.acceptedSenders) n = n.trimmed();
-    try {
-        std::vector<std::string> nets;
-        for (const QString& n : s.acceptedSenders) nets.push_back(n.toStdString());
-        footstation::SenderFilter check(nets);
-    } catch (const std::exception& e) {
-        if (error.isEmpty()) error = QStringLiteral("--accept: %1").arg(QString::fromUtf8(e.what()));
+    footstation::Installation installation;
+    for (const auto& [setting, option] : installationOptions) {
+        if (!p.isSet(option)) continue;
+        const auto e = footstation::ReadInstallationOption(setting->name, p.value(option).toStdString(), installation);
+        if (e && error.isEmpty()) error = Qt(*e);
     }
-    s.dataRoot = p.value(dataRoot);
-    if (s.dataRoot.isEmpty() && error.isEmpty()) error = QStringLiteral("--data-root takes a folder");
-    if (p.isSet(camera)) {
-        s.camera = p.value(camera).trimmed();
-        if (s.camera.isEmpty() && error.isEmpty()) error = QStringLiteral("--camera takes a camera's name or test-pattern");
+    o.installation = InstallationSettings(installation);
+    if (o.installation.dataRoot.isEmpty()) o.installation.dataRoot = DefaultDataRoot();
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    if (error.isEmpty()) {
+        if (const std::string e = footstation::CheckCatalogueSettings(CatalogueSettingsOf(o.installation)); !e.empty())
+            error = QStringLiteral("--catalogue: %1").arg(QString::fromStdString(e));
     }
-    if (const auto plate = footstation::ParsePlateSize(p.value(plateSize).toStdString())) {
-        s.plateWidthCm = plate->widthCm;
-        s.plateLengthCm = plate->lengthCm;
-    } else if (error.isEmpty()) {
-        error = QStringLiteral("--plate-size takes WIDTHxLENGTH in cm, not \"%1\"").arg(p.value(plateSize));
-    }
-    if (const auto distance = footstation::ParsePlateDistance(p.value(plateDistance).toStdString()))
-        s.plateDistanceCm = *distance;
-    else if (error.isEmpty())
-        error = QStringLiteral("--plate-distance takes a distance in cm, not \"%1\"").arg(p.value(plateDistance));
-
-    for (const auto& [opt, min, max] : {std::tuple{&leftFactorRange, &s.leftMinKgPerUnit, &s.leftMaxKgPerUnit},
-                                        std::tuple{&rightFactorRange, &s.rightMinKgPerUnit, &s.rightMaxKgPerUnit}}) {
-        if (const auto range = footstation::ParsePlateFactorRange(p.value(*opt).toStdString())) {
-            *min = range->minKgPerUnit;
-            *max = range->maxKgPerUnit;
-        } else if (error.isEmpty()) {
-            error = QStringLiteral("--%1 takes MIN:MAX kg per unit, 0 < MIN < MAX, not \"%2\"").arg(opt->names().first(), p.value(*opt));
-        }
-    }
+#endif
 
     const QStringList wh = p.value(size).split(QLatin1Char('x'));
     bool okW = false, okH = false;

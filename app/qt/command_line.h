@@ -1,14 +1,16 @@
 #pragma once
 // The station's command line: installation settings (ports, bind addresses, accepted senders, the
-// data root) and the options of a run (window size, screenshot, bench). Defaults are the
-// installation's usual ones: left plate 1010, right plate 1012, mats 1014 and 1016, diagnostic
-// receivers 1010 and 1011.
+// data root; their names, defaults and checks are the station's table, station/installation.h)
+// and the options of a run (window size, screenshot, bench).
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 #include "qt/installation.h"
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+#include "recordings/station_catalogue.h"
+#endif
 
 namespace fsqt {
 
@@ -36,7 +38,13 @@ struct CommandLineResult {
 // Parses the arguments (the program name first, as in argv).
 CommandLineResult ParseCommandLine(const QStringList& arguments);
 
-// The data root used when none is given: the platform's (on Linux ~/.local/share/footstation).
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+// The installation's catalogue settings, as the station's catalogue opens them.
+footstation::CatalogueSettings CatalogueSettingsOf(const InstallationSettings& installation);
+#endif
+
+// The data root used when none is given: the platform's (on Linux ~/.local/share/footstation),
+// worked out without touching the data-root setting.
 QString DefaultDataRoot();
 
 }  // namespace fsqt

@@ -76,8 +76,8 @@ DataPanelObject::~DataPanelObject() {
 
 void DataPanelObject::componentComplete() {
     if (Station* s = Station::Of(qmlEngine(this))) {
-        fetcher_ = std::make_unique<footstation::ThreadFileFetcher>(s->Loop());
-        panel_.fetcher = fetcher_.get();
+        reader_ = std::make_unique<footstation::ThreadRecordingFileReader>(s->Loop());
+        panel_.reader = reader_.get();
     }
     ComponentObject::componentComplete();
 }
@@ -190,7 +190,7 @@ void DataPanelObject::HandRecordingToMeasures() {
     measuredGeneration_ = panel_.RecordingGeneration();
     // A data file that held no recording leaves none to measure, not the one before.
     if (panel_.pressure1)
-        measures_->setRecordingData(*panel_.pressure1, name_);
+        measures_->setRecordingData(panel_.pressure1, name_);
     else
         measures_->setRecording({});
 }
@@ -267,10 +267,14 @@ void DataPanelObject::Publish() {
         panel_.OnPlayButton();
     }
     if (loading_ && panel_.LastLoad().load == awaitedLoad_) FinishLoad(QString::fromStdString(panel_.LastLoad().error));
+    if (const QString progress = QString::fromStdString(panel_.LoadProgressText()); progress != loadProgress_) {
+        loadProgress_ = progress;
+        emit stateChanged();
+    }
     HandRecordingToMeasures();
     KeepSampleInView();
     if (chart_) chart_->Flush();
-    const Shown now{panel_.currentConfigIndex, panel_.currentConfigScalMax, panel_.isPlayVideo, panel_.pressure1.has_value()};
+    const Shown now{panel_.currentConfigIndex, panel_.currentConfigScalMax, panel_.isPlayVideo, panel_.pressure1 != nullptr};
     if (now == shown_) return;
     shown_ = now;
     emit stateChanged();

@@ -7,7 +7,9 @@
 // open(name) opens a recording by its video's file name (the recordings list calls it): the
 // review is switched on, shows its page and loads. close() hides the page and switches the review
 // off, which empties the chart and the trails. While a load runs `loading` is true; a load that
-// fails leaves its reason (the loader's outcome) in `loadError`.
+// fails leaves its reason (the loader's outcome) in `loadError`; a read that takes longer than a
+// blink says how far it has come in `loadProgress` (the frames go on meanwhile: it reads on a
+// worker).
 //
 // Play state: `isPlayVideo` is the component's play mode, published at once by every control; the
 // page shows its play and pause buttons and its playing indicator from it alone.
@@ -25,7 +27,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/file_fetch.h"
 #include "qt/balance_measures_object.h"
 #include "qt/cell_grid_item.h"
 #include "qt/component_object.h"
@@ -142,6 +143,9 @@ class DataPanelObject : public ComponentObject {
     Q_PROPERTY(QString recordingName READ recordingName NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
+    // While a load reads for longer than a blink: how far it has come ("Reading the recording's
+    // data: 42 %"); empty otherwise.
+    Q_PROPERTY(QString loadProgress READ loadProgress NOTIFY stateChanged)
     Q_PROPERTY(bool hasRecording READ hasRecording NOTIFY stateChanged)
     // "kg" for a recording made with both plates calibrated, else "total units".
     Q_PROPERTY(QString loadUnit READ loadUnit NOTIFY stateChanged)
@@ -179,7 +183,8 @@ public:
     QString recordingName() const { return name_; }
     bool loading() const { return loading_; }
     QString loadError() const { return loadError_; }
-    bool hasRecording() const { return panel_.pressure1.has_value(); }
+    QString loadProgress() const { return loadProgress_; }
+    bool hasRecording() const { return panel_.pressure1 != nullptr; }
     QString loadUnit() const { return panel_.LoadsInKg() ? QStringLiteral("kg") : QStringLiteral("total units"); }
     QString calibrationNote() const { return QString::fromStdString(panel_.recordingCalibrationNote); }
     int currentConfigIndex() const { return panel_.currentConfigIndex; }
@@ -231,7 +236,7 @@ private:
     void KeepSampleInView();
 
     footstation::DataPanel panel_;
-    std::unique_ptr<footstation::ThreadFileFetcher> fetcher_;
+    std::unique_ptr<footstation::ThreadRecordingFileReader> reader_;
     QPointer<QQuickItem> root_;
     QPointer<ReviewWidgets> widgets_;
     QPointer<VideoPlayerAdapter> player_;
@@ -250,6 +255,7 @@ private:
     double pendingPlayMs_ = -1.0;
     bool loading_ = false;
     QString loadError_;
+    QString loadProgress_;
     std::uint64_t awaitedLoad_ = 0;  // the number of the opening whose load runs
 
     struct Shown {

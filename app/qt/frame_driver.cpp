@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <algorithm>
+#include <chrono>
 
 #include "core/frame_loop.h"
 #include "qt/station.h"
@@ -20,8 +21,12 @@ WindowFrameDriver::WindowFrameDriver(Station& station, QQuickWindow& window, QOb
     connect(
         &window_, &QQuickWindow::frameSwapped, this,
         [this] {
-            if (framesPresented_.fetch_add(1) == 0)
+            if (framesPresented_.fetch_add(1) == 0) {
+                firstFrameWallUs_ = std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
                 QMetaObject::invokeMethod(this, &WindowFrameDriver::firstFramePresented, Qt::QueuedConnection);
+            }
         },
         Qt::DirectConnection);
     UpdatePeriod();
@@ -58,6 +63,10 @@ void WindowFrameDriver::OnTimer() {
     const std::int64_t now = clock_.nsecsElapsed();
     if (now >= nextNs_) {
         ++ticks_;
+        if (lastTickStartNs_ >= 0) longestGapNs_ = std::max(longestGapNs_, now - lastTickStartNs_);
+        lastTickStartNs_ = now;
+        if (lastTickEverNs_ >= 0) longestGapEverNs_ = std::max(longestGapEverNs_, now - lastTickEverNs_);
+        lastTickEverNs_ = now;
         station_.Tick();
         const std::int64_t took = clock_.nsecsElapsed() - now;
         tickNs_ += took;

@@ -46,9 +46,21 @@ public:
     // Wall time spent in the loop's frames (Station::Tick), in total and the longest, in ns.
     std::int64_t TickNs() const { return tickNs_; }
     std::int64_t LongestTickNs() const { return longestTickNs_; }
-    void ResetLongestTick() { longestTickNs_ = 0; }
+    // The longest wall time from the start of one loop frame to the start of the next, in ns: a
+    // GUI thread held up (a long frame, a blocking read) shows here whatever the frames cost.
+    std::int64_t LongestFrameGapNs() const { return longestGapNs_; }
+    // The same from the second loop frame on, never reset (a load at start-up shows here).
+    std::int64_t LongestFrameGapSinceStartNs() const { return longestGapEverNs_; }
+    // Starts both longest figures afresh (the gap from the next loop frame on).
+    void ResetLongestTick() {
+        longestTickNs_ = 0;
+        longestGapNs_ = 0;
+        lastTickStartNs_ = -1;
+    }
     // Frames the window presented (counted on the render thread).
     std::int64_t FramesPresented() const { return framesPresented_.load(); }
+    // The wall clock (µs since the epoch) when the first frame was presented; 0 before.
+    std::int64_t FirstFrameWallUs() const { return firstFrameWallUs_.load(); }
 
 signals:
     // The window presented its first frame.
@@ -71,9 +83,12 @@ private:
     std::int64_t loopOffsetNs_ = 0;  // loop clock minus clock_
     std::int64_t ticks_ = 0;
     std::int64_t tickNs_ = 0, longestTickNs_ = 0;
+    std::int64_t lastTickStartNs_ = -1, longestGapNs_ = 0;  // on clock_; -1: no loop frame yet
+    std::int64_t lastTickEverNs_ = -1, longestGapEverNs_ = 0;
     bool updateAllowed_ = true;   // no frame presented yet in this frame period
     bool updateDeferred_ = false;  // an update was held back until the next loop frame
     std::atomic<std::int64_t> framesPresented_{0};
+    std::atomic<std::int64_t> firstFrameWallUs_{0};
 };
 
 }  // namespace fsqt

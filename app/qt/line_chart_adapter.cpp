@@ -9,57 +9,26 @@
 
 namespace fsqt {
 
-QList<QPointF> DecimateMinMax(const std::vector<QPointF>& points, std::size_t first, std::size_t last, int columns) {
-    QList<QPointF> out;
-    last = std::min(last, points.size());
-    if (first >= last) return out;
-    const std::size_t count = last - first;
-    if (columns < 1 || count <= 2 * static_cast<std::size_t>(columns)) {
-        out.reserve(static_cast<qsizetype>(count));
-        for (std::size_t i = first; i < last; ++i) out.append(points[i]);
-        return out;
-    }
-    out.reserve(2 * columns + 2);
-    const double x0 = points[first].x(), x1 = points[last - 1].x();
-    const double span = x1 > x0 ? x1 - x0 : 1.0;
-    std::size_t i = first;
-    for (int c = 0; c < columns && i < last; ++c) {
-        // The slice's end: the first point of the next column (the last column takes the rest).
-        const double end = x0 + span * (c + 1) / columns;
-        std::size_t lo = i, hi = i;
-        for (; i < last && (points[i].x() < end || c + 1 == columns); ++i) {
-            if (points[i].y() < points[lo].y()) lo = i;
-            if (points[i].y() > points[hi].y()) hi = i;
-        }
-        if (lo == hi) {
-            out.append(points[lo]);
-        } else {
-            out.append(points[std::min(lo, hi)]);
-            out.append(points[std::max(lo, hi)]);
-        }
-    }
-    return out;
-}
-
 class LineChartAdapter::Serie final : public footstation::ChartSerie {
 public:
     Serie(LineChartAdapter& chart, QXYSeries* s) : chart_(chart), series(s), name_(s ? s->name().toStdString() : std::string()) {}
     const std::string& Name() const override { return name_; }
     void ClearData() override {
-        points.clear();
+        points = {};  // and its memory: a shorter recording after a long one holds only its own
         largestY = -std::numeric_limits<double>::infinity();
         chart_.MarkDirty();
     }
     void AddData(double x, double y) override {
-        points.emplace_back(x, y);
+        points.push_back({static_cast<float>(x), static_cast<float>(y)});
         if (y > largestY) largestY = y;
         chart_.MarkDirty();
     }
     std::size_t DataCount() const override { return points.size(); }
+    void Reserve(std::size_t count) override { points.reserve(count); }
 
     LineChartAdapter& chart_;
     QPointer<QXYSeries> series;
-    std::vector<QPointF> points;
+    std::vector<ChartPoint> points;
     double largestY = -std::numeric_limits<double>::infinity();
     int shown = 0;
 
@@ -76,14 +45,26 @@ public:
     }
     void ClearLabels() override {
         labels.clear();
+        numbered = 0;
         chart_.MarkDirty();
     }
-    std::size_t LabelCount() const override { return labels.size(); }
-    double MaxValue() const override { return static_cast<double>(labels.size()); }
+    // Numbers are made where the axis draws them (Label), none held per sample.
+    void AddNumberLabels(std::size_t count) override {
+        numbered += count;
+        chart_.MarkDirty();
+    }
+    std::size_t LabelCount() const override { return labels.size() + numbered; }
+    double MaxValue() const override { return static_cast<double>(LabelCount()); }
+    // The label at index i (the given ones first, then the numbers), or empty.
+    QString Label(std::size_t i) const {
+        if (i < labels.size()) return QString::fromStdString(labels[i]);
+        return i < LabelCount() ? QString::number(i - labels.size() + 1) : QString();
+    }
 
     LineChartAdapter& chart_;
     QPointer<QCategoryAxis> axis;
     std::vector<std::string> labels;
+    std::size_t numbered = 0;  // labels after `labels`: the numbers from 1 on
 };
 
 class LineChartAdapter::YAxis final : public footstation::ChartAxis {
@@ -156,9 +137,7 @@ int LineChartAdapter::shownCount(int serie) const {
 }
 
 QString LineChartAdapter::label(int i) const {
-    return i >= 0 && static_cast<std::size_t>(i) < xAxis_->labels.size()
-               ? QString::fromStdString(xAxis_->labels[static_cast<std::size_t>(i)])
-               : QString();
+    return i >= 0 ? xAxis_->Label(static_cast<std::size_t>(i)) : QString();
 }
 
 footstation::ChartAxis* LineChartAdapter::FirstXAxis() { return xAxis_.get(); }
@@ -194,7 +173,7 @@ double LineChartAdapter::LargestY() const {
             continue;
         }
         for (std::size_t i = first; i <= last && i < s->points.size(); ++i)
-            if (s->points[i].y() > m) m = s->points[i].y();
+            if (s->points[i].y > m) m = s->points[i].y;
     }
     return m;
 }
@@ -267,12 +246,11 @@ void LineChartAdapter::Flush(bool force) {
                 step = power * m;
                 break;
             }
-        const std::vector<std::string>& labels = xAxis_->labels;
         for (double v = std::ceil(visibleFirst_ / step) * step; v <= visibleLast_; v += step) {
             const auto i = static_cast<std::size_t>(v);
-            if (i >= labels.size()) break;
+            if (i >= xAxis_->LabelCount()) break;
             if (v <= visibleFirst_) continue;  // the start value has no label of its own
-            x->append(QString::fromStdString(labels[i]), v);
+            x->append(xAxis_->Label(i), v);
         }
     }
     emit dataChanged();

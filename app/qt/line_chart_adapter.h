@@ -6,7 +6,8 @@
 // for each pixel column of the visible range the lowest and the highest point (min/max
 // decimation), so a one-hour recording (180 000 samples a series) draws as about 2 × 1600 points
 // a series. The visible range is the data zoom's window (percent of the data). The x axis shows a
-// few of the sample labels at nice steps across the visible range; the y axis runs from 0 to
+// few of the sample labels at nice steps across the visible range (number labels are made only
+// for those: a recording's x axis holds no text per sample); the y axis runs from 0 to
 // NiceAxisMaximum of the largest value in the visible range, in five intervals, as the headless
 // chart computes it for the whole data.
 // Hover events are switched off on the chart: with the pointer over it, the chart would hit-test
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +35,52 @@ class QCategoryAxis;
 
 namespace fsqt {
 
+// A chart point as the adapter keeps it: 8 bytes (a sample index is exact in a float up to 16 M
+// samples, 93 hours), half of a QPointF, for hundreds of thousands of points a series.
+struct ChartPoint {
+    float x = 0, y = 0;
+};
+inline double PointX(const QPointF& p) { return p.x(); }
+inline double PointY(const QPointF& p) { return p.y(); }
+inline double PointX(const ChartPoint& p) { return p.x; }
+inline double PointY(const ChartPoint& p) { return p.y; }
+inline QPointF ToQPointF(const QPointF& p) { return p; }
+inline QPointF ToQPointF(const ChartPoint& p) { return {p.x, p.y}; }
+
 // Min/max decimation of points [first, last) whose x values rise: at most two points for each of
 // `columns` equal slices of the x range, in their order; all points when they are few enough.
-QList<QPointF> DecimateMinMax(const std::vector<QPointF>& points, std::size_t first, std::size_t last, int columns);
+template <class Point>
+QList<QPointF> DecimateMinMax(const std::vector<Point>& points, std::size_t first, std::size_t last, int columns) {
+    QList<QPointF> out;
+    last = std::min(last, points.size());
+    if (first >= last) return out;
+    const std::size_t count = last - first;
+    if (columns < 1 || count <= 2 * static_cast<std::size_t>(columns)) {
+        out.reserve(static_cast<qsizetype>(count));
+        for (std::size_t i = first; i < last; ++i) out.append(ToQPointF(points[i]));
+        return out;
+    }
+    out.reserve(2 * columns + 2);
+    const double x0 = PointX(points[first]), x1 = PointX(points[last - 1]);
+    const double span = x1 > x0 ? x1 - x0 : 1.0;
+    std::size_t i = first;
+    for (int c = 0; c < columns && i < last; ++c) {
+        // The slice's end: the first point of the next column (the last column takes the rest).
+        const double end = x0 + span * (c + 1) / columns;
+        std::size_t lo = i, hi = i;
+        for (; i < last && (PointX(points[i]) < end || c + 1 == columns); ++i) {
+            if (PointY(points[i]) < PointY(points[lo])) lo = i;
+            if (PointY(points[i]) > PointY(points[hi])) hi = i;
+        }
+        if (lo == hi) {
+            out.append(ToQPointF(points[lo]));
+        } else {
+            out.append(ToQPointF(points[std::min(lo, hi)]));
+            out.append(ToQPointF(points[std::max(lo, hi)]));
+        }
+    }
+    return out;
+}
 
 class LineChartAdapter : public QObject, public footstation::LineChart {
     Q_OBJECT

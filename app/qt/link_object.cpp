@@ -1,6 +1,7 @@
 #include "qt/link_object.h"
 
 #include "core/frame_loop.h"
+#include "qt/station.h"
 
 namespace fsqt {
 
@@ -13,7 +14,7 @@ void LinkObject::Publish() {
         lastCount_ = count;
         lastArrival_ = now;
     }
-    const bool stale = lastArrival_ < 0 || now - lastArrival_ > kStaleAfterSeconds;
+    const bool stale = silence_.Silent(lastArrival_ < 0 ? -1.0 : now - lastArrival_);
     if (stale != stale_) {
         stale_ = stale;
         emit staleChanged();
@@ -25,6 +26,8 @@ void LinkObject::Publish() {
         emit warningChanged();
     }
 }
+
+void LinkObject::Joining(Station& station) { silence_ = station.installation().settings().plateSilence; }
 
 void LinkObject::setPort(int p) {
     if (p == *settings_.port) return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/plate_silence.h"
 #include "links/udp_receiver.h"
 #include "qt/component_object.h"
 #include "qt/link_status.h"
@@ -23,7 +24,7 @@ class LinkObject : public ComponentObject {
     Q_PROPERTY(QString error READ error NOTIFY statusChanged)
     Q_PROPERTY(int boundPort READ boundPort NOTIFY statusChanged)
     Q_PROPERTY(double rate READ rate NOTIFY statusChanged)
-    Q_PROPERTY(bool live READ live NOTIFY statusChanged)
+    Q_PROPERTY(bool live READ live NOTIFY staleChanged)
     Q_PROPERTY(double receivedCount READ receivedCount NOTIFY statusChanged)
     Q_PROPERTY(double droppedCount READ droppedCount NOTIFY statusChanged)
     Q_PROPERTY(double rejectedSenderCount READ rejectedSenderCount NOTIFY statusChanged)
@@ -32,9 +33,9 @@ class LinkObject : public ComponentObject {
     // What the operator should know while the link works ("two devices send to the left plate's
     // port: …"); empty when nothing.
     Q_PROPERTY(QString warning READ warning NOTIFY warningChanged)
-    // True while the device has sent nothing for kStaleAfterSeconds (and before its first
-    // datagram): what the screen shows of it is old. Checked every frame, so it clears with the
-    // first frame after the next datagram.
+    // True while the device has sent nothing for the installation's plate-silence time (and
+    // before its first datagram): what the screen shows of it is old. Checked every frame, so it
+    // clears with the first frame after the next datagram. `live` is its opposite, at once.
     Q_PROPERTY(bool stale READ stale NOTIFY staleChanged)
     Q_PROPERTY(int port READ port WRITE setPort NOTIFY settingsChanged)
     Q_PROPERTY(QStringList acceptedSenders READ acceptedSenders WRITE setAcceptedSenders NOTIFY settingsChanged)
@@ -52,13 +53,13 @@ public:
 
     void Publish() override;
 
-    static constexpr double kStaleAfterSeconds = 0.5;
+    void Joining(Station& station) override;
 
     QString error() const { return status_.error(); }
     QString warning() const { return warning_; }
     bool stale() const { return stale_; }
     double rate() const { return status_.rate(); }
-    bool live() const { return status_.live(); }
+    bool live() const { return !stale_; }
     int boundPort() const { return settings_.receiver->BoundPort(); }
     // What the link delivered (datagrams or frames), and what it dropped, as running counts.
     std::uint64_t Received() const { return settings_.receiver->Delivered(); }
@@ -101,6 +102,7 @@ protected:
 private:
     Settings settings_;
     LinkStatusProbe status_;
+    footstation::PlateSilence silence_;  // the installation's
     bool stale_ = true;
     QString warning_;
     std::uint64_t lastCount_ = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// What the screen shows of a link: its set-up error, whether datagrams arrive and at what rate.
-// Refreshed four times a second (fast enough to read, calm enough to look at); a link that
-// delivered nothing for a second is shown as silent.
+// What the screen shows of a link: its set-up error and at what rate datagrams arrive. Refreshed
+// four times a second (fast enough to read, calm enough to look at). Whether the link is silent is
+// the installation's plate-silence rule, checked every frame (LinkObject::stale).
 
 #include <QString>
 #include <cstdint>
@@ -14,7 +14,6 @@ namespace fsqt {
 class LinkStatusProbe {
 public:
     static constexpr double kPeriodSeconds = 0.25;
-    static constexpr double kSilentAfterSeconds = 1.0;
 
     // `now` in seconds (the loop's unscaled time), `count` the link's running count of what it
     // delivered. True when what is shown changed.
@@ -26,7 +25,6 @@ public:
             next_ = now + kPeriodSeconds;
             meter_.Sample(now, count);
             rate_ = meter_.PerSecond();
-            live_ = meter_.ArrivedWithin(kSilentAfterSeconds);
             changed = true;
         }
         return changed;
@@ -34,14 +32,12 @@ public:
 
     const QString& error() const { return error_; }
     double rate() const { return rate_; }
-    bool live() const { return live_; }
 
 private:
     footstation::RateMeter meter_;
     double next_ = 0.0;
     QString error_;
     double rate_ = 0.0;
-    bool live_ = false;
 };
 
 }  // namespace fsqt

@@ -8,7 +8,9 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "links/udp_manager.h"
+#include "measure/mat_recorder.h"
 #include "measure/pressure_measurement.h"
+#include "qt/capture_ui_object.h"
 #include "qt/cell_grid_item.h"
 #include "qt/color_gradient_object.h"
 #include "qt/component_object.h"
@@ -87,6 +89,52 @@ private:
     CellGridItem* grid_ = nullptr;
     double alpha_ = 0.0;
     std::uint64_t shown_ = 0;
+};
+
+// Keeps every mat frame of a recording beside its data file (measure/mat_recorder.h).
+class MatRecorderObject : public ComponentObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MatRecorder)
+    Q_PROPERTY(fsqt::MatLinkObject* leftMat READ leftMat WRITE setLeftMat NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::MatLinkObject* rightMat READ rightMat WRITE setRightMat NOTIFY linksChanged)
+    Q_PROPERTY(fsqt::CaptureUIObject* capture READ capture WRITE setCapture NOTIFY linksChanged)
+
+public:
+    explicit MatRecorderObject(QObject* parent = nullptr) : ComponentObject(parent) {}
+    ~MatRecorderObject() override { Leave(); }
+
+    footstation::MatRecorder& recorder() { return recorder_; }
+    footstation::Component& component() override { return recorder_; }
+    // After the live capture: each frame it reads the samples that capture took in that frame.
+    int JoinOrder() const override { return 1; }
+
+    MatLinkObject* leftMat() const { return left_; }
+    void setLeftMat(MatLinkObject* l) {
+        left_ = l;
+        recorder_.leftMat = l ? &l->link() : nullptr;
+        emit linksChanged();
+    }
+    MatLinkObject* rightMat() const { return right_; }
+    void setRightMat(MatLinkObject* l) {
+        right_ = l;
+        recorder_.rightMat = l ? &l->link() : nullptr;
+        emit linksChanged();
+    }
+    CaptureUIObject* capture() const { return capture_; }
+    void setCapture(CaptureUIObject* c) {
+        capture_ = c;
+        recorder_.capture = c ? &c->ui() : nullptr;
+        emit linksChanged();
+    }
+
+signals:
+    void linksChanged();
+
+private:
+    footstation::MatRecorder recorder_;
+    MatLinkObject* left_ = nullptr;
+    MatLinkObject* right_ = nullptr;
+    CaptureUIObject* capture_ = nullptr;
 };
 
 class SliderRatioObject : public ComponentObject {

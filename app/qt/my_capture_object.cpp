@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QThread>
 
+#include "core/frame_loop.h"
 #include "core/log.h"
 #include "qt/station.h"
 
@@ -13,6 +14,10 @@
 #endif
 
 namespace fsqt {
+
+static_assert(static_cast<int>(MyCaptureObject::Capture::Finishing) == static_cast<int>(footstation::MyCaptureState::Finishing) &&
+                  static_cast<int>(MyCaptureObject::Capture::NoWebcam) == static_cast<int>(footstation::MyCaptureState::NoWebcam),
+              "the scene's capture states are the capture's, in its order");
 
 MyCaptureObject::MyCaptureObject(QObject* parent) : ComponentObject(parent) {
 #ifdef FOOTSTATION_HAVE_MEDIA
@@ -59,6 +64,45 @@ void MyCaptureObject::setWebCamHeigh(int v) {
     emit linksChanged();
 }
 
+void MyCaptureObject::setLeftPlate(LinkObject* l) {
+    leftPlate_ = l;
+    emit linksChanged();
+}
+
+void MyCaptureObject::setRightPlate(LinkObject* l) {
+    rightPlate_ = l;
+    emit linksChanged();
+}
+
+footstation::RecordStartCheck MyCaptureObject::RecordCheck() const {
+    return footstation::CheckRecordStart(!leftPlate_ || leftPlate_->stale(), !rightPlate_ || rightPlate_->stale());
+}
+
+void MyCaptureObject::record() {
+    if (!canRecord()) return;
+    const footstation::RecordStartCheck check = RecordCheck();
+    if (check.verdict == footstation::RecordStart::Start) {
+        capture_.StartRecording();
+        return;
+    }
+    question_ = QString::fromStdString(check.question);
+    emit platesChanged();
+}
+
+void MyCaptureObject::confirmRecording() {
+    if (question_.isEmpty()) return;
+    question_.clear();
+    emit platesChanged();
+    footstation::Log::Info("recording with a silent plate, as the operator confirmed: " + plates_.note);
+    if (canRecord()) capture_.StartRecording();
+}
+
+void MyCaptureObject::cancelRecording() {
+    if (question_.isEmpty()) return;
+    question_.clear();
+    emit platesChanged();
+}
+
 QString MyCaptureObject::elapsed() const {
     const long long s = static_cast<long long>(capture_.ElapsedSeconds());
     return QStringLiteral("%1:%2:%3")
@@ -86,6 +130,21 @@ void MyCaptureObject::Joining(Station& station) {
 
 void MyCaptureObject::Publish() {
     if (picture_) picture_->Refresh();
+    const footstation::RecordStartCheck plates = RecordCheck();
+    if (plates.note != plates_.note) {
+        plates_ = plates;
+        emit platesChanged();
+    }
+    // --record: once the camera is ready, as soon as both plates send, or when they have had
+    // kPlateWaitSeconds of the loop's time to (then the screen asks about the silent one).
+    if (recordWhenReady_ && canRecord()) {
+        const double now = capture_.Loop() ? capture_.Loop()->UnscaledTime() : 0.0;
+        if (readySince_ < 0) readySince_ = now;
+        if (plates.verdict == footstation::RecordStart::Start || now - readySince_ >= footstation::kPlateWaitSeconds) {
+            recordWhenReady_ = false;
+            record();
+        }
+    }
     const Shown now{capture_.state,
                     static_cast<long long>(capture_.ElapsedSeconds()),
                     capture_.lastError,
@@ -108,14 +167,7 @@ MyCaptureObject* CaptureOf(Station& station) {
 }  // namespace
 
 void RecordWhenReady(Station& station) {
-    MyCaptureObject* capture = CaptureOf(station);
-    if (!capture) return;
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(capture, &MyCaptureObject::stateChanged, capture, [capture, once] {
-        if (!capture->canRecord()) return;
-        QObject::disconnect(*once);
-        capture->startRecording();
-    });
+    if (MyCaptureObject* capture = CaptureOf(station)) capture->RecordWhenReady();
 }
 
 void FinishRecordingOnExit(Station& station, int timeoutMs) {

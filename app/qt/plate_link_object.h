@@ -16,6 +16,7 @@ class PlateLinkObject : public LinkObject {
     Q_PROPERTY(QString bindAddress READ bindAddress WRITE setBindAddress NOTIFY settingsChanged)
     Q_PROPERTY(int queueCapacity READ queueCapacity WRITE setQueueCapacity NOTIFY settingsChanged)
     Q_PROPERTY(QString plateName READ plateName WRITE setPlateName NOTIFY settingsChanged)
+    Q_PROPERTY(bool oneDevice READ oneDevice WRITE setOneDevice NOTIFY settingsChanged)
 
 public:
     explicit PlateLinkObject(QObject* parent = nullptr) : LinkObject(parent) {
@@ -32,6 +33,11 @@ public:
     QString plateName() const { return QString::fromStdString(link_.plateName); }
     void setPlateName(const QString& n) {
         link_.plateName = n.toStdString();
+        emit settingsChanged();
+    }
+    bool oneDevice() const { return link_.oneDevicePerPlate; }
+    void setOneDevice(bool on) {
+        link_.oneDevicePerPlate = on;
         emit settingsChanged();
     }
     int queueCapacity() const { return static_cast<int>(link_.queueCapacity); }

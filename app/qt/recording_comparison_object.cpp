@@ -14,20 +14,18 @@
 #include "core/number_format.h"
 #include "platform/folders.h"
 #include "qt/station.h"
-#include "review/trial_condition.h"
+#include "recordings/recording_row.h"
+#if FOOTSTATION_HAVE_REPORT
+#include "report/trial_report.h"
+#endif
+#include "review/recording_csv.h"
 #include "storage/storage_layout.h"
 
 namespace fsqt {
 
 namespace {
 
-const footstation::CopMeasures& FootMeasures(const footstation::BalanceMeasures& m, int foot) {
-    return foot == 0 ? m.left : foot == 1 ? m.right : m.combined;
-}
-
-const footstation::CopPath& FootPath(const footstation::RecordingMeasures& r, int foot) {
-    return foot == 0 ? r.LeftPath() : foot == 1 ? r.RightPath() : r.CombinedPath();
-}
+footstation::Foot FootOf(int foot) { return static_cast<footstation::Foot>(std::clamp(foot, 0, 2)); }
 
 QString Cell(const std::optional<double>& v) {
     return v ? QString::fromStdString(footstation::FormatFixed(*v, 3)) : QStringLiteral("–");
@@ -39,9 +37,19 @@ std::optional<std::string> Condition(const QVariantMap& conditions, const QStrin
     return v.toString().toStdString();
 }
 
+// What a worker reads of a recording: its samples and the recording prepared for measuring.
+struct ReadRecording {
+    std::shared_ptr<const footstation::RecordingRead> data;
+    std::shared_ptr<const footstation::RecordingMeasures> prepared;
+    std::string error;
+};
+
 }  // namespace
 
-RecordingComparisonObject::RecordingComparisonObject(QObject* parent) : QObject(parent) { Compare(); }
+RecordingComparisonObject::RecordingComparisonObject(QObject* parent) : QObject(parent) {
+    connect(&report_, &ReportWriting::changed, this, &RecordingComparisonObject::reportChanged);
+    Compare();
+}
 
 void RecordingComparisonObject::classBegin() {
     if (Station* s = Station::Of(qmlEngine(this))) {
@@ -64,11 +72,17 @@ void RecordingComparisonObject::refresh() {
         }
     // Newest first: the names begin with their time.
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a > b; });
+    trialOf_.clear();
+    if (footstation::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr)
+        for (const footstation::Trial& t : catalogue->Trials()) trialOf_.insert(QString::fromStdString(t.recording), t);
     // What is read again: the recordings may have changed meanwhile.
     read_.clear();
     errors_.clear();
     all_ = names;
+    available_ = names;
+    List();
     Offer();
+    emit availableChanged();
     Load();
 }
 
@@ -82,56 +96,72 @@ void RecordingComparisonObject::setChosen(const QStringList& names) {
 void RecordingComparisonObject::setTrials(TrialObject* trials) {
     if (trials == trials_) return;
     trials_ = trials;
+    List();
     Offer();
     emit availableChanged();
     Compare();
 }
 
-RecordingComparisonObject::TrialDetails RecordingComparisonObject::Details(const QString& name) const {
-    TrialDetails details;
-    details.condition = Condition(conditions_, name);
-    footstation::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr;
-    const std::optional<footstation::Trial> trial = catalogue ? catalogue->FindTrial(name.toStdString()) : std::nullopt;
-    if (!trial) return details;
-    details.subject = QString::fromStdString(trial->subjectId);
-    if (!details.condition) {
-        const std::string text = footstation::ConditionText(trial->condition);
-        if (!text.empty()) details.condition = text;
-        details.vision = trial->condition.vision;
+QString RecordingComparisonObject::SubjectOf(const QString& name) const {
+    const auto it = trialOf_.constFind(name);
+    return it == trialOf_.constEnd() ? QString() : QString::fromStdString(it->subjectId);
+}
+
+// The length comes from the trial (a data file is read only when its recording is picked: the
+// data folder may hold hours of recordings).
+void RecordingComparisonObject::List() {
+    QVariantList entries;
+    for (const QString& name : all_) {
+        const auto trial = trialOf_.constFind(name);
+        QString who, condition, length;
+        if (trial != trialOf_.constEnd()) {
+            who = QString::fromStdString(trial->subjectId);
+            condition = QString::fromStdString(footstation::ConditionText(trial->condition));
+            if (trial->durationS)
+                length = QString::fromStdString(footstation::DurationText(static_cast<std::size_t>(std::llround(*trial->durationS * footstation::kRecordingRateHz))));
+        }
+        if (const std::optional<std::string> c = Condition(conditions_, name)) condition = QString::fromStdString(*c);
+        entries << QVariantMap{{QStringLiteral("name"), name},
+                               {QStringLiteral("subject"), who},
+                               {QStringLiteral("condition"), condition},
+                               {QStringLiteral("date"), QString::fromStdString(footstation::DateFromRecordingName(name.toStdString()))},
+                               {QStringLiteral("length"), length}};
     }
-    return details;
+    if (entries == entries_) return;
+    entries_ = entries;
+    emit availableChanged();
 }
 
 void RecordingComparisonObject::Offer() {
     // The subject of the first chosen recording that has one.
     QString subject;
     for (const QString& name : chosen_)
-        if (subject = Details(name).subject; !subject.isEmpty()) break;
-    QStringList offered = all_;
-    footstation::Catalogue* catalogue = trials_ ? trials_->catalogue() : nullptr;
-    if (!subject.isEmpty() && catalogue) {
-        QSet<QString> of;
-        footstation::TrialFilter filter;
-        filter.subjectId = subject.toStdString();
-        for (const footstation::Trial& t : catalogue->Trials(filter)) of.insert(QString::fromStdString(t.recording));
-        offered.removeIf([&](const QString& n) { return !of.contains(n) && !chosen_.contains(n); });
-    }
-    if (offered == available_ && subject == subject_) return;
-    available_ = offered;
+        if (subject = SubjectOf(name); !subject.isEmpty()) break;
+    QStringList notOffered;
+    if (!subject.isEmpty())
+        for (const QString& name : all_)
+            if (!chosen_.contains(name) && SubjectOf(name) != subject) notOffered << name;
+    if (notOffered == notOffered_ && subject == subject_) return;
+    notOffered_ = notOffered;
     subject_ = subject;
-    emit availableChanged();
+    emit offerChanged();
 }
 
 void RecordingComparisonObject::toggle(const QString& name) {
     QStringList names = chosen_;
-    if (!names.removeOne(name)) names << name;
+    if (!names.removeOne(name)) {
+        // Another subject's recording is not offered once a subject's is chosen.
+        if (notOffered_.contains(name)) return;
+        names << name;
+    }
     setChosen(names);
 }
 
 void RecordingComparisonObject::setConditions(const QVariantMap& conditions) {
     if (conditions == conditions_) return;
     conditions_ = conditions;
-    Compare();
+    List();
+    Gather();
 }
 
 void RecordingComparisonObject::setFoot(int foot) {
@@ -147,28 +177,32 @@ void RecordingComparisonObject::Load() {
         pending_.insert(name);
         // The bare file name only: a name never leads out of the data folder.
         const std::string base = footstation::PathToUtf8(footstation::PathFromUtf8(name.toStdString()).filename());
-        // The task's result: the recording read, or why not.
-        using Read = std::pair<Compared, std::string>;
-        auto* watcher = new QFutureWatcher<Read>(this);
-        connect(watcher, &QFutureWatcher<Read>::finished, this, [this, watcher, name, base] {
-            const Read r = watcher->result();
+        const std::filesystem::path file = footstation::StorageLayout::DataFilePath(base);
+        auto* watcher = new QFutureWatcher<ReadRecording>(this);
+        connect(watcher, &QFutureWatcher<ReadRecording>::finished, this, [this, watcher, name, base, file] {
+            const ReadRecording r = watcher->result();
             watcher->deleteLater();
             pending_.remove(name);
-            if (r.second.empty()) {
-                read_.insert(name, r.first);
+            if (r.error.empty()) {
+                // The trial from the catalogue, here on the screen's thread.
+                footstation::AnalysedRecording a = footstation::AnalyseRecording(
+                    base, r.prepared, footstation::RecordingSamples(*r.data), std::nullopt, trials_ ? trials_->catalogue() : nullptr, file);
+                a.geometry = geometry_;
+                read_.insert(name, std::move(a));
             } else {
-                errors_.insert(name, QString::fromStdString(r.second));
-                footstation::Log::Error("comparison: " + base + ": " + r.second);
+                errors_.insert(name, QString::fromStdString(r.error));
+                footstation::Log::Error("comparison: " + base + ": " + r.error);
             }
             Gather();
         });
-        watcher->setFuture(QtConcurrent::run([name, file = footstation::StorageLayout::DataFilePath(base), geometry = geometry_]() -> Read {
-            if (file.empty()) return {{}, "there is no data root"};
+        watcher->setFuture(QtConcurrent::run([file, geometry = geometry_]() -> ReadRecording {
+            if (file.empty()) return {{}, {}, "there is no data root"};
             try {
-                auto prepared = std::make_shared<const footstation::RecordingMeasures>(footstation::RecordingSamples(footstation::ReadDataFile(file)), geometry);
-                return {Compared{name, prepared, prepared->MeasureAll()}, {}};
+                auto data = std::make_shared<const footstation::RecordingRead>(footstation::ReadDataFile(file));
+                auto prepared = std::make_shared<const footstation::RecordingMeasures>(footstation::RecordingSamples(*data), geometry);
+                return {data, prepared, {}};
             } catch (const footstation::DataFileError& e) {
-                return {{}, e.what()};
+                return {{}, {}, e.what()};
             }
         }));
     }
@@ -176,42 +210,54 @@ void RecordingComparisonObject::Load() {
 }
 
 void RecordingComparisonObject::Gather() {
-    compared_.clear();
+    std::vector<footstation::AnalysedRecording> recordings;
     QStringList failed;
     for (const QString& name : chosen_) {
-        if (const auto it = read_.constFind(name); it != read_.constEnd()) compared_.push_back(*it);
+        if (const auto it = read_.constFind(name); it != read_.constEnd()) {
+            footstation::AnalysedRecording r = *it;
+            // A condition the scene gives replaces the trial's.
+            if (const std::optional<std::string> c = Condition(conditions_, name)) {
+                r.condition = c;
+                r.vision.clear();
+            }
+            recordings.push_back(std::move(r));
+        }
         if (const auto it = errors_.constFind(name); it != errors_.constEnd()) failed << QStringLiteral("%1: %2").arg(name, *it);
     }
     status_ = failed.join(QLatin1Char('\n'));
+    comparison_ = footstation::CompareRecordings(std::move(recordings));
     Compare();
 }
 
+QColor RecordingComparisonObject::GroupColor(std::size_t group) const {
+    return colors_.isEmpty() ? QColor(Qt::white) : QColor(colors_[static_cast<int>(group % static_cast<std::size_t>(colors_.size()))]);
+}
+
 void RecordingComparisonObject::Compare() {
+    const footstation::Comparison& c = comparison_;
+    const auto foot = static_cast<std::size_t>(FootOf(foot_));
+    ratioHeading_ = QString::fromStdString(c.Heading());
+    groups_.clear();
+    for (std::size_t g = 0; g < c.groups.size(); ++g)
+        groups_ << QVariantMap{{QStringLiteral("label"), QString::fromStdString(c.groups[g].label)},
+                               {QStringLiteral("shortLabel"), QString::fromStdString(c.ShortLabel(g))},
+                               {QStringLiteral("count"), static_cast<int>(c.groups[g].members.size())},
+                               {QStringLiteral("color"), GroupColor(g).name()},
+                               {QStringLiteral("base"), g == c.base}};
+    chosenGroups_.clear();
+    for (const QString& name : chosen_) {
+        int group = -1;
+        for (std::size_t k = 0; k < c.recordings.size(); ++k)
+            if (QString::fromStdString(c.recordings[k].name) == name) group = static_cast<int>(c.groupOf[k]);
+        chosenGroups_ << group;
+    }
     rows_.clear();
-    ratioHeading_ = QStringLiteral("Ratio to the first");
-    // Closed over open for an eyes-open and an eyes-closed trial, in whichever order they were chosen.
-    std::size_t base = 0;
-    if (compared_.size() == 2) {
-        const TrialDetails da = Details(compared_[0].name), db = Details(compared_[1].name);
-        const std::optional<bool> a = footstation::EyesClosed(da.vision, da.condition), b = footstation::EyesClosed(db.vision, db.condition);
-        if (a && b && *a != *b) {
-            ratioHeading_ = QStringLiteral("Romberg quotient (closed / open)");
-            base = *a ? 1 : 0;
-        }
-    }
-    std::vector<std::vector<footstation::NamedMeasure>> measures, ratios;
-    for (std::size_t k = 0; k < compared_.size(); ++k) {
-        const footstation::CopMeasures& m = FootMeasures(compared_[k].measures, foot_);
-        measures.push_back(footstation::NamedMeasures(m));
-        ratios.push_back(k == base ? std::vector<footstation::NamedMeasure>{}
-                                   : footstation::MeasureRatios(FootMeasures(compared_[base].measures, foot_), m));
-    }
-    const std::vector<footstation::NamedMeasure> names = footstation::NamedMeasures(footstation::CopMeasures{});
+    const std::vector<footstation::NamedMeasure> names = footstation::ComparedMeasures(footstation::CopMeasures{});
     for (std::size_t r = 0; r < names.size(); ++r) {
         QVariantList values, quotients;
-        for (std::size_t k = 0; k < compared_.size(); ++k) {
-            values << Cell(measures[k][r].value);
-            quotients << (ratios[k].empty() ? QString() : Cell(ratios[k][r].value));
+        for (std::size_t g = 0; g < c.groups.size(); ++g) {
+            values << QString::fromStdString(footstation::MeanSdText(c.groups[g].stats[foot][r]));
+            quotients << (c.quotients[g][foot].empty() ? QString() : Cell(c.quotients[g][foot][r].value));
         }
         rows_ << QVariantMap{{QStringLiteral("key"), QString::fromLatin1(names[r].name)},
                              {QStringLiteral("label"), QString::fromUtf8(names[r].label)},
@@ -221,6 +267,27 @@ void RecordingComparisonObject::Compare() {
                              {QStringLiteral("ratios"), quotients}};
     }
     emit comparisonChanged();
+}
+
+bool RecordingComparisonObject::writeReport() {
+    if (report_.writing()) return false;
+#if !FOOTSTATION_HAVE_REPORT
+    report_.Refuse(QStringLiteral("No report: this build of the station has no trial report"));
+    return false;
+#else
+    if (comparison_.recordings.size() < 2) {
+        report_.Refuse(QStringLiteral("No report: choose two or more recordings"));
+        return false;
+    }
+    // The first recording's page, then the comparison's; named after the first recording.
+    const std::string base = comparison_.recordings.front().name + "-comparison";
+    return report_.Start(
+        [c = comparison_, folder = footstation::ExportFolder(), base]() -> ReportWriting::Written {
+            const footstation::TrialReportExport e = footstation::ExportTrialReport(c.recordings.front(), &c, folder, base);
+            return {e.error, footstation::PathToUtf8(e.pdf)};
+        },
+        base);
+#endif
 }
 
 ComparisonPlotItem::ComparisonPlotItem(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
@@ -240,9 +307,9 @@ void ComparisonPlotItem::paint(QPainter* painter) {
         emit drawn();
         return;
     }
-    const int foot = comparison_->foot();
+    const footstation::Foot foot = FootOf(comparison_->foot());
     // The left foot's x counts outwards: drawn mirrored, so that right is the person's right.
-    const double mirror = foot == 0 ? -1.0 : 1.0;
+    const double mirror = foot == footstation::Foot::Left ? -1.0 : 1.0;
     struct Drawn {
         std::vector<QPointF> path, ellipse;
     };
@@ -254,13 +321,13 @@ void ComparisonPlotItem::paint(QPainter* painter) {
         minY = std::min(minY, p.y());
         maxY = std::max(maxY, p.y());
     };
-    for (const RecordingComparisonObject::Compared& c : comparison_->compared()) {
+    for (const footstation::AnalysedRecording& c : comparison_->compared()) {
         Drawn shape;
-        const footstation::CopPath& path = FootPath(*c.prepared, foot);
+        const footstation::CopPath& path = footstation::FootPath(*c.prepared, foot);
         const std::size_t step = std::max<std::size_t>(1, path.size() / 20'000);
         for (std::size_t i = 0; i < path.size(); i += step)
             if (path[i]) shape.path.emplace_back(mirror * path[i]->x, path[i]->y);
-        const footstation::CopMeasures& m = FootMeasures(c.measures, foot);
+        const footstation::CopMeasures& m = footstation::FootMeasures(c.measures, foot);
         if (m.ellipseMajorSemiAxisCm && m.ellipseMinorSemiAxisCm && m.meanXCm && m.meanYCm) {
             const double angle = m.ellipseAngleDeg.value_or(0.0) * std::numbers::pi / 180.0;
             for (int k = 0; k <= 96; ++k) {
@@ -289,7 +356,8 @@ void ComparisonPlotItem::paint(QPainter* painter) {
     painter->drawLine(QPointF(0, height() / 2), QPointF(width(), height() / 2));
     painter->drawLine(QPointF(width() / 2, 0), QPointF(width() / 2, height()));
     for (std::size_t k = 0; k < shapes.size(); ++k) {
-        const QColor colour = k < static_cast<std::size_t>(colors_.size()) ? colors_[static_cast<int>(k)].value<QColor>() : QColor(Qt::white);
+        const footstation::Comparison& compared = comparison_->comparison();
+        const QColor colour = comparison_->GroupColor(k < compared.groupOf.size() ? compared.groupOf[k] : k);
         QColor faint = colour;
         faint.setAlphaF(0.55f);
         QPainterPath line;

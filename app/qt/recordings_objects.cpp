@@ -163,6 +163,13 @@ void VideoListPanelObject::openRow(int row) {
     opening_.clear();
 }
 
+void VideoListPanelObject::openRecording(const QString& name) {
+    if (name.isEmpty()) return;
+    opening_ = name;
+    panel_.OnOpenFile(name.toStdString());
+    opening_.clear();
+}
+
 void VideoListPanelObject::deleteRow(int row) {
     const auto& items = panel_.Items();
     if (row < 0 || static_cast<std::size_t>(row) >= items.size()) return;
@@ -238,7 +245,14 @@ AllDeletePanelObject::~AllDeletePanelObject() { Leave(); }
 
 void AllDeletePanelObject::open() {
     panel_.OnAllOpenBtn();
+    emit asked();
     Publish();
+}
+
+void AllDeletePanelObject::setSearch(const QString& s) {
+    if (s.toStdString() == panel_.subjectSearch) return;
+    panel_.subjectSearch = s.toStdString();
+    emit searchChanged();
 }
 
 }  // namespace fsqt

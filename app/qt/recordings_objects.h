@@ -96,6 +96,9 @@ public:
     // Public operations for the scene's controls.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void openRow(int row);
+    // Opens the recording `name` (its base name) in the review as a row's ▶ does: one without a
+    // video, an imported one, too.
+    Q_INVOKABLE void openRecording(const QString& name);
     Q_INVOKABLE void deleteRow(int row);
     Q_INVOKABLE QString nameAt(int row) const;
     Q_INVOKABLE bool has(const QString& name) const;
@@ -202,10 +205,20 @@ private:
 class AllDeletePanelObject : public DeleteDialogObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(AllDeletePanel)
+    // The list's subject search: Delete all deletes what the list shows.
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    // What the dialog asks and says, set when it opens ("Delete the 6 recordings of P-001?").
+    Q_PROPERTY(QString question READ question NOTIFY asked)
+    Q_PROPERTY(QString detail READ detail NOTIFY asked)
 
 public:
     explicit AllDeletePanelObject(QObject* parent = nullptr);
     ~AllDeletePanelObject() override;
+
+    QString search() const { return QString::fromStdString(panel_.subjectSearch); }
+    void setSearch(const QString& s);
+    QString question() const { return QString::fromStdString(panel_.question); }
+    QString detail() const { return QString::fromStdString(panel_.detail); }
 
     footstation::AllDeletePanel& panel() { return panel_; }
     footstation::Component& component() override { return panel_; }
@@ -217,6 +230,10 @@ private:
     void OnCancel() override { panel_.OnAllCancelBtn(); }
 
     footstation::AllDeletePanel panel_;
+
+signals:
+    void searchChanged();
+    void asked();
 };
 
 }  // namespace fsqt

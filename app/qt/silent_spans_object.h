@@ -14,9 +14,12 @@ class SilentSpansObject : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(SilentSpans)
     Q_PROPERTY(QString recording READ recording WRITE setRecording NOTIFY changed)
-    // Each span as {right: bool, first: int, end: int} (samples first … end − 1 of that foot).
+    // Each span as {right: bool, first: int, end: int, what: string} (samples first … end − 1 of
+    // that foot; what it is: silent, damaged, another device, two streams).
     Q_PROPERTY(QVariantList spans READ spans NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
+    // What the marks stand for: "▬ left plate silent", "▬ left plate: journal damaged · …".
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
 
 public:
     explicit SilentSpansObject(QObject* parent = nullptr) : QObject(parent) {}
@@ -25,6 +28,7 @@ public:
     void setRecording(const QString& name);
     QVariantList spans() const { return spans_; }
     int count() const { return static_cast<int>(spans_.size()); }
+    QString summary() const { return summary_; }
 
     // Reads the side file again (after a recording was saved under the same name).
     Q_INVOKABLE void reload();
@@ -35,6 +39,7 @@ signals:
 private:
     QString recording_;
     QVariantList spans_;
+    QString summary_;
 };
 
 }  // namespace fsqt

@@ -17,8 +17,7 @@
 #include "qt/component_object.h"
 #include "qt/link_object.h"
 #include "qt/recordings_objects.h"
-#include "storage/journal_recovery.h"
-#include "storage/new_file.h"
+#include "station/startup.h"
 #include "storage/storage_layout.h"
 
 namespace fsqt {
@@ -67,9 +66,9 @@ Station::Station(InstallationSettings settings, footstation::FrameLoop& loop, QO
     // Recordings go to the installation's data root.
     if (!installation_->dataRoot().isEmpty())
         footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(installation_->dataRoot().toStdString()));
-    // What a write killed before its rename left in the data folder.
-    if (const std::size_t n = footstation::RemoveOrphanedTemporaryFiles(footstation::StorageLayout::DataFolder(), footstation::ProcessStartFileTime()))
-        footstation::Log::Info("removed " + std::to_string(n) + " temporary files left by an interrupted write");
+    // The station's start-up, as every front runs it (station/startup.h): what interrupted writes
+    // left, then (on a worker) what a crash cut off.
+    footstation::RemoveInterruptedWrites();
     RecoverAfterCrash();
     engine_ = std::make_unique<QQmlApplicationEngine>();
     {
@@ -87,12 +86,7 @@ Station::Station(InstallationSettings settings, footstation::FrameLoop& loop, QO
 
 void Station::RecoverAfterCrash() {
     recovery_ = std::thread([this] {
-        const std::vector<footstation::JournalRecovery> done = footstation::RecoverCaptureJournals();
-        const bool changed = std::any_of(done.begin(), done.end(), [](const footstation::JournalRecovery& r) {
-            return r.outcome == footstation::JournalRecovery::Outcome::Recovered ||
-                   r.outcome == footstation::JournalRecovery::Outcome::RemovedEmpty;
-        });
-        if (!changed) return;
+        if (!footstation::RecordingsChanged(footstation::RecoverCutOffRecordings())) return;
         // On the GUI thread, once it comes round (dropped when the station is gone by then).
         QMetaObject::invokeMethod(
             this,

@@ -8,22 +8,34 @@
 #include "core/log.h"
 #include "core/number_format.h"
 #include "qt/station.h"
+#include "recordings/trial_form.h"
 #include "review/calibrated_load.h"
 #include "storage/storage_layout.h"
 #ifdef FOOTSTATION_HAVE_CATALOGUE
-#include "recordings/sqlite_catalogue.h"
+#include "recordings/station_catalogue.h"
 #endif
 
 namespace fsqt {
 
 namespace {
 
-std::optional<double> Number(const QString& text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+const char* const kFieldKeys[] = {"subjectId", "birthYear", "heightCm", "massKg", "trialSeconds", "steadyStartSeconds",
+                                  "repeats", "calibrationMass", "checkMass"};
+
+int ThisYear() { return footstation::SystemWallClock().Now().year; }
+
+QVariantMap FormMap(const footstation::TrialFormText& t) {
+    return {{QStringLiteral("subjectId"), QString::fromStdString(t.subjectId)},
+            {QStringLiteral("name"), QString::fromStdString(t.name)},
+            {QStringLiteral("birthYear"), QString::fromStdString(t.birthYear)},
+            {QStringLiteral("sex"), QString::fromStdString(t.sex)},
+            {QStringLiteral("heightCm"), QString::fromStdString(t.heightCm)},
+            {QStringLiteral("massKg"), QString::fromStdString(t.massKg)},
+            {QStringLiteral("trialSeconds"), QString::fromStdString(t.trialSeconds)},
+            {QStringLiteral("steadyStartSeconds"), QString::fromStdString(t.steadyStartSeconds)}};
 }
+
+std::string Field(const QVariantMap& form, const char* key) { return form.value(QString::fromLatin1(key)).toString().toStdString(); }
 
 }  // namespace
 
@@ -32,13 +44,15 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
     const std::filesystem::path root = footstation::StorageLayout::DataRoot();
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     if (!root.empty()) {
-        auto db = std::make_unique<footstation::SqliteCatalogue>(footstation::SqliteCatalogue::PathIn(root));
-        if (db->ok()) {
-            catalogue_ = std::move(db);
+        const footstation::CatalogueSettings& settings = footstation::StationCatalogueSettings();
+        std::string error;
+        catalogue_ = footstation::OpenStationCatalogue(settings, root, error);
+        keeper_.stationId = footstation::StationIdOf(settings);
+        if (catalogue_) {
             // The station has recovered what a crash left: those recordings' trials get their length.
             footstation::CompleteCutOffTrials(*catalogue_, footstation::StorageLayout::DataFolder(), footstation::StorageLayout::VideoFolder());
         } else {
-            keeper_.lastError = db->error();
+            keeper_.lastError = error;
         }
     }
 #endif
@@ -47,11 +61,12 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
     keeper_.calibration = settings_.calibration;
     protocols_ = footstation::LoadProtocols(root);
     keeper_.startRecording = [this] {
-        if (video_) video_->startRecording();
+        if (video_) video_->record();  // the station's rule: it asks while a plate is silent
     };
     keeper_.stopRecording = [this] {
         if (video_) video_->stopRecording();
     };
+    SetFieldErrors({});
 }
 
 TrialObject::~TrialObject() {
@@ -136,58 +151,110 @@ void TrialObject::setProtocol(const QString& name) {
     emit stateChanged();
 }
 
-QString TrialObject::saveProtocol(const QString& name, const QVariantList& steps, double seconds) {
-    footstation::Protocol p;
-    p.name = name.trimmed().toStdString();
-    p.trialSeconds = seconds;
-    for (const QVariant& v : steps) {
-        const QVariantMap m = v.toMap();
-        p.steps.push_back({{m.value("stance").toString().toStdString(), m.value("vision").toString().toStdString(),
-                            m.value("surface").toString().toStdString(), m.value("note").toString().toStdString()},
-                           std::max(1, m.value("repeats", 1).toInt())});
-    }
-    const std::string error = footstation::SaveProtocol(footstation::StorageLayout::DataRoot(), p);
-    if (error.empty()) protocols_ = footstation::LoadProtocols(footstation::StorageLayout::DataRoot());
-    emit trialChanged();
-    return QString::fromStdString(error);
-}
-
 std::optional<footstation::Subject> TrialObject::NextSubject() const {
     if (!catalogue_ || keeper_.subjectId.empty()) return std::nullopt;
     return catalogue_->FindSubject(keeper_.subjectId);
 }
 
-QString TrialObject::saveSubject(const QString& id, const QString& name, const QString& birthYear, const QString& sex,
-                                 const QString& heightCm, const QString& massKg) {
-    if (id.trimmed().isEmpty()) return QStringLiteral("The subject needs an ID.");
-    if (!catalogue_) return QStringLiteral("There is no catalogue: ") + lastError();
-    footstation::Subject s;
-    s.id = id.trimmed().toStdString();
-    s.name = name.trimmed().toStdString();
-    if (const auto y = Number(birthYear)) s.birthYear = static_cast<int>(*y);
-    s.sex = sex.trimmed().toStdString();
-    s.heightCm = Number(heightCm);
-    s.massKg = Number(massKg);
-    if (s.massKg && !(*s.massKg > 0)) return QStringLiteral("The body mass must be above 0 kg.");
-    const std::string error = catalogue_->SaveSubject(s);
-    if (!error.empty()) return QString::fromStdString(error);
-    setSubjectId(id);
-    return {};
+void TrialObject::SetFieldErrors(const std::map<std::string, std::string>& errors) {
+    QVariantMap all;
+    for (const char* key : kFieldKeys) {
+        const auto it = errors.find(key);
+        all.insert(QString::fromLatin1(key), it == errors.end() ? QString() : QString::fromStdString(it->second));
+    }
+    fieldErrors_ = all;
+    emit formChanged();
 }
 
-QVariantList TrialObject::subjects(const QString& search) const {
-    QVariantList out;
-    if (!catalogue_) return out;
-    auto number = [](const std::optional<double>& v) { return v ? QString::number(*v) : QString(); };
-    for (const footstation::Subject& s : catalogue_->Subjects(search.toStdString())) {
-        out << QVariantMap{{"id", QString::fromStdString(s.id)},
-                           {"name", QString::fromStdString(s.name)},
-                           {"birthYear", s.birthYear ? QString::number(*s.birthYear) : QString()},
-                           {"sex", QString::fromStdString(s.sex)},
-                           {"heightCm", number(s.heightCm)},
-                           {"massKg", number(s.massKg)}};
+QVariantMap TrialObject::openForm() {
+    draft_.clear();
+    formError_.clear();
+    SetFieldErrors({});
+    footstation::TrialFormText t;
+    if (const std::optional<footstation::Subject> s = NextSubject()) t = footstation::SubjectFormText(*s);
+    t.subjectId = keeper_.subjectId;
+    if (keeper_.trialSeconds > 0) t.trialSeconds = footstation::FormatShortest(keeper_.trialSeconds);
+    if (keeper_.steadyStartSeconds > 0) t.steadyStartSeconds = footstation::FormatShortest(keeper_.steadyStartSeconds);
+    return FormMap(t);
+}
+
+QVariantMap TrialObject::subjectFields(const QString& id) const {
+    footstation::TrialFormText t;
+    if (catalogue_ && !id.trimmed().isEmpty())
+        if (const std::optional<footstation::Subject> s = catalogue_->FindSubject(id.trimmed().toStdString())) t = footstation::SubjectFormText(*s);
+    t.subjectId = id.toStdString();
+    QVariantMap m = FormMap(t);
+    m.remove(QStringLiteral("trialSeconds"));
+    m.remove(QStringLiteral("steadyStartSeconds"));
+    return m;
+}
+
+bool TrialObject::keepTrial(const QVariantMap& form) {
+    footstation::TrialFormText text;
+    text.subjectId = Field(form, "subjectId");
+    text.name = Field(form, "name");
+    text.birthYear = Field(form, "birthYear");
+    text.sex = Field(form, "sex");
+    text.heightCm = Field(form, "heightCm");
+    text.massKg = Field(form, "massKg");
+    text.trialSeconds = Field(form, "trialSeconds");
+    text.steadyStartSeconds = Field(form, "steadyStartSeconds");
+    const QString protocol = form.value(QStringLiteral("protocol")).toString();
+    footstation::TrialForm read = footstation::ReadTrialForm(text, ThisYear());
+    // A protocol's trials take its own length: the field is not read then.
+    if (!protocol.isEmpty()) read.errors.erase("trialSeconds");
+    formError_.clear();
+    SetFieldErrors(read.errors);
+    if (!read.ok()) return false;
+    if (!read.subject.id.empty()) {
+        if (!catalogue_) {
+            formError_ = QStringLiteral("There is no catalogue: ") + lastError();
+            emit formChanged();
+            return false;
+        }
+        if (const std::string error = catalogue_->SaveSubject(read.subject); !error.empty()) {
+            formError_ = QString::fromStdString(error);
+            emit formChanged();
+            return false;
+        }
     }
-    return out;
+    setSubjectId(QString::fromStdString(read.subject.id));
+    setStance(form.value(QStringLiteral("stance")).toString());
+    setVision(form.value(QStringLiteral("vision")).toString());
+    setSurface(form.value(QStringLiteral("surface")).toString());
+    setNote(form.value(QStringLiteral("note")).toString());
+    setProtocol(protocol);
+    if (protocol.isEmpty()) setTrialSeconds(read.trialSeconds);
+    setSteadyStartSeconds(read.steadyStartSeconds);
+    return true;
+}
+
+bool TrialObject::addProtocolStep(const QVariantMap& step) {
+    const footstation::TypedNumber repeats = footstation::ReadTypedNumber(Field(step, "repeats"), footstation::kRepeatsField);
+    SetFieldErrors(repeats.ok() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"repeats", repeats.error}});
+    if (!repeats.ok()) return false;
+    draft_.push_back({{Field(step, "stance"), Field(step, "vision"), Field(step, "surface"), Field(step, "note")},
+                      static_cast<int>(*repeats.value)});
+    emit formChanged();
+    return true;
+}
+
+QString TrialObject::saveDraftProtocol(const QString& name, const QString& trialSeconds) {
+    const footstation::TypedNumber length = footstation::ReadTypedNumber(trialSeconds.toStdString(), footstation::kTrialLengthField);
+    SetFieldErrors(length.ok() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"trialSeconds", length.error}});
+    if (!length.ok()) return QString::fromStdString(length.error);
+    footstation::Protocol p;
+    p.name = name.trimmed().toStdString();
+    p.trialSeconds = length.value.value_or(0.0);
+    p.steps = draft_;
+    const std::string error = footstation::SaveProtocol(footstation::StorageLayout::DataRoot(), p);
+    if (error.empty()) {
+        protocols_ = footstation::LoadProtocols(footstation::StorageLayout::DataRoot());
+        draft_.clear();
+        emit formChanged();
+    }
+    emit trialChanged();
+    return QString::fromStdString(error);
 }
 
 QString TrialObject::deleteSubject(const QString& id) {
@@ -229,12 +296,14 @@ QString TrialObject::calibrationText() const {
 
 QString TrialObject::leftLoadText() const {
     if (!capture_) return {};
+    if (capture_->ui().PlateSilent(true)) return QStringLiteral("–");  // never a frozen value
     const auto k = keeper_.calibration.left ? std::optional<double>(keeper_.calibration.left->kgPerUnit) : std::nullopt;
     return QString::fromStdString(footstation::LoadText(capture_->ui().zuojiaoSum, k, subjectMass_));
 }
 
 QString TrialObject::rightLoadText() const {
     if (!capture_) return {};
+    if (capture_->ui().PlateSilent(false)) return QStringLiteral("–");
     const auto k = keeper_.calibration.right ? std::optional<double>(keeper_.calibration.right->kgPerUnit) : std::nullopt;
     return QString::fromStdString(footstation::LoadText(capture_->ui().youjiaoSum, k, subjectMass_));
 }
@@ -273,43 +342,48 @@ void TrialObject::takeEmpty(const QString& plate) {
     emit stateChanged();
 }
 
-QString TrialObject::ReadingWithMassProblem(bool left, const QString& massText, double& massKg) const {
-    const std::string problem =
+std::optional<double> TrialObject::MassForReading(bool left, const QString& massText, const char* field, QString& problem) {
+    problem.clear();
+    // Read as every typed number is: a decimal comma or point, the unit, the field's range; a
+    // refusal is said beside the field.
+    const footstation::TypedNumber mass = footstation::ReadTypedNumber(massText.toStdString(), footstation::kCalibrationMassField);
+    SetFieldErrors(mass.ok() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{field, mass.error}});
+    if (!mass.ok()) return std::nullopt;
+    const std::string empty =
         footstation::EmptyReadingProblem(left ? settings_.emptyLeft : settings_.emptyRight, footstation::SystemWallClock().Now(), limits_);
-    if (!problem.empty()) return QString::fromStdString(problem) + QStringLiteral(".");
-    const std::optional<double> mass = Number(massText);
-    if (!mass || !(*mass > 0))
-        return QString::fromUtf8(footstation::CalibrationRefusalText(footstation::CalibrationRefusal::BadMass).data());
-    massKg = *mass;
-    return {};
+    if (!empty.empty()) {
+        problem = QString::fromStdString(empty) + QStringLiteral(".");
+        return std::nullopt;
+    }
+    return *mass.value;
 }
 
 void TrialObject::takeLoaded(const QString& plate, const QString& massText) {
-    double massKg = 0;
-    if (const QString problem = ReadingWithMassProblem(plate != QStringLiteral("right"), massText, massKg); !problem.isEmpty()) {
-        Say(problem);
-    } else {
+    QString problem;
+    if (const std::optional<double> massKg = MassForReading(plate != QStringLiteral("right"), massText, "calibrationMass", problem)) {
         takeEmpty(plate);
         samplerReading_ = Reading::Loaded;
-        samplerMass_ = massKg;
-        Say(QStringLiteral("Reading the plate with %1 kg on it… keep it still.").arg(QString::fromStdString(footstation::JsonNumber(massKg))));
+        samplerMass_ = *massKg;
+        Say(QStringLiteral("Reading the plate with %1 kg on it… keep it still.").arg(QString::fromStdString(footstation::FormatShortest(*massKg))));
+    } else if (!problem.isEmpty()) {
+        Say(problem);
     }
     emit stateChanged();
 }
 
 void TrialObject::takeCheck(const QString& plate, const QString& massText) {
     const bool left = plate != QStringLiteral("right");
-    double massKg = 0;
+    QString problem;
     if (!(left ? keeper_.calibration.left : keeper_.calibration.right)) {
         checkText_ = QStringLiteral("Calibrate the plate first.");
-    } else if (const QString problem = ReadingWithMassProblem(left, massText, massKg); !problem.isEmpty()) {
-        checkText_ = problem;
-    } else {
+    } else if (const std::optional<double> massKg = MassForReading(left, massText, "checkMass", problem)) {
         takeEmpty(plate);
         samplerReading_ = Reading::Check;
-        samplerMass_ = massKg;
+        samplerMass_ = *massKg;
         Say({});
-        checkText_ = QStringLiteral("Checking with %1 kg… keep it still.").arg(QString::fromStdString(footstation::JsonNumber(massKg)));
+        checkText_ = QStringLiteral("Checking with %1 kg… keep it still.").arg(QString::fromStdString(footstation::FormatShortest(*massKg)));
+    } else {
+        checkText_ = problem;  // empty when the mass is refused beside its field
     }
     checkOk_ = false;
     emit stateChanged();
@@ -416,6 +490,8 @@ void TrialObject::UpdateBodyWeight() {
         footstation::Log::Warning("calibration: " + warning);
     bodyWeightWarning_ = warning;
 }
+
+void TrialObject::Joining(Station& station) { keeper_.session = &station.recordingSession(); }
 
 void TrialObject::Publish() {
     if (samplerWasRunning_ && !sampler_.Running()) FinishReading();

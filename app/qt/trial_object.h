@@ -19,6 +19,7 @@
 #include "qt/my_capture_object.h"
 #include "qt/recordings_objects.h"
 #include "recordings/catalogue.h"
+#include "recordings/protocol.h"
 #include "recordings/trial_keeper.h"
 
 namespace fsqt {
@@ -64,6 +65,7 @@ class TrialObject : public ComponentObject {
     Q_PROPERTY(bool inTrial READ inTrial NOTIFY stateChanged)
     Q_PROPERTY(double remainingSeconds READ remainingSeconds NOTIFY stateChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY stateChanged)
+    Q_PROPERTY(QString catalogueText READ catalogueText NOTIFY stateChanged)
     // The calibration dialog.
     Q_PROPERTY(bool calibrating READ calibrating NOTIFY stateChanged)
     Q_PROPERTY(double calibrationProgress READ calibrationProgress NOTIFY stateChanged)
@@ -77,6 +79,13 @@ class TrialObject : public ComponentObject {
     Q_PROPERTY(bool checkOk READ checkOk NOTIFY stateChanged)
     Q_PROPERTY(bool leftEmptyTaken READ leftEmptyTaken NOTIFY stateChanged)
     Q_PROPERTY(bool rightEmptyTaken READ rightEmptyTaken NOTIFY stateChanged)
+    // The dialogs' typed numbers: why each field was refused, "" when it was not (keys subjectId,
+    // birthYear, heightCm, massKg, trialSeconds, steadyStartSeconds, repeats, calibrationMass).
+    Q_PROPERTY(QVariantMap fieldErrors READ fieldErrors NOTIFY formChanged)
+    // Why the trial could not be kept other than a field (the catalogue refused the subject).
+    Q_PROPERTY(QString formError READ formError NOTIFY formChanged)
+    // The steps of the protocol being put together in the trial dialog.
+    Q_PROPERTY(int draftSteps READ draftSteps NOTIFY formChanged)
 
 public:
     explicit TrialObject(QObject* parent = nullptr);
@@ -85,6 +94,7 @@ public:
     footstation::Component& component() override { return keeper_; }
     int JoinOrder() const override { return 1; }  // after the live measurement
     void Publish() override;
+    void Joining(Station& station) override;
 
     CaptureUIObject* liveCapture() const { return capture_; }
     void setLiveCapture(CaptureUIObject* c);
@@ -134,6 +144,7 @@ public:
     void setLeftMaxKgPerUnit(double v) { SetRange(limits_.leftRange.maxKgPerUnit, v); }
     void setRightMinKgPerUnit(double v) { SetRange(limits_.rightRange.minKgPerUnit, v); }
     void setRightMaxKgPerUnit(double v) { SetRange(limits_.rightRange.maxKgPerUnit, v); }
+    QString catalogueText() const { return QString::fromStdString(keeper_.catalogueText); }
     bool calibrating() const { return sampler_.Running(); }
     double calibrationProgress() const { return sampler_.Progress(); }
     QString calibrationMessage() const { return calibrationMessage_; }
@@ -145,20 +156,33 @@ public:
     bool leftEmptyTaken() const { return settings_.emptyLeft.has_value(); }
     bool rightEmptyTaken() const { return settings_.emptyRight.has_value(); }
 
-    // The trial picker: saves the subject (an ID is required; "" when saved, else why not) and
-    // makes it the next trial's.
-    Q_INVOKABLE QString saveSubject(const QString& id, const QString& name, const QString& birthYear, const QString& sex,
-                                    const QString& heightCm, const QString& massKg);
-    // {id, name, birthYear, sex, heightCm, massKg} of the subjects whose ID or name holds `search`.
-    Q_INVOKABLE QVariantList subjects(const QString& search) const;
+    QVariantMap fieldErrors() const { return fieldErrors_; }
+    int draftSteps() const { return static_cast<int>(draft_.size()); }
+
+    // The trial dialog, opened: no field refused, no protocol being put together, and the texts of
+    // the next trial's fields {subjectId, name, birthYear, sex, heightCm, massKg, trialSeconds,
+    // steadyStartSeconds}.
+    Q_INVOKABLE QVariantMap openForm();
+    // The subject fields for the ID typed: the known subject's, else all empty (a new subject
+    // starts from nothing of the last one's).
+    Q_INVOKABLE QVariantMap subjectFields(const QString& id) const;
+    // Keeps the dialog's choice for the next recording: the fields of openForm() as typed and
+    // stance, vision, surface, note, protocol. Every typed number is read by the one reader; false
+    // (the dialog stays open) when a field is refused (fieldErrors says why) or the subject cannot
+    // be saved (lastFormError).
+    Q_INVOKABLE bool keepTrial(const QVariantMap& form);
+    QString formError() const { return formError_; }
+    // Adds the condition {stance, vision, surface, note, repeats (as typed)} to the protocol being
+    // put together; false when the repeats are refused.
+    Q_INVOKABLE bool addProtocolStep(const QVariantMap& step);
+    // Saves the protocol put together, with the trial length as typed; "" when saved, else why not.
+    Q_INVOKABLE QString saveDraftProtocol(const QString& name, const QString& trialSeconds);
     Q_INVOKABLE QString deleteSubject(const QString& id);
     // Starts the next trial (at once, or once the person stands steadily).
     Q_INVOKABLE void arm() { keeper_.Arm(); }
     Q_INVOKABLE void disarm() { keeper_.Disarm(); }
     // "" for none, else one of `protocols`; it restarts at its first trial.
     Q_INVOKABLE void setProtocol(const QString& name);
-    // Saves the present condition, `repeats` times, as a protocol step list of its own.
-    Q_INVOKABLE QString saveProtocol(const QString& name, const QVariantList& steps, double seconds);
     // The subject and condition of a recording's trial ("" when it has none), for its row.
     Q_INVOKABLE QString trialOf(const QString& recording) const;
 
@@ -177,6 +201,7 @@ signals:
     void linksChanged();
     void trialChanged();
     void stateChanged();
+    void formChanged();
 
 private:
     void FinishReading();
@@ -187,9 +212,12 @@ private:
         calibrationMessageOk_ = ok;
     }
     void UpdateBodyWeight();
-    // Why a reading with a mass cannot be taken now ("" when it can, with the mass in `massKg`).
-    QString ReadingWithMassProblem(bool left, const QString& massText, double& massKg) const;
+    // The mass typed into `field` for a reading with it, or none: refused beside the field, or
+    // with the reason in `problem` (no usable empty reading).
+    std::optional<double> MassForReading(bool left, const QString& massText, const char* field, QString& problem);
     std::optional<footstation::Subject> NextSubject() const;
+    // Sets the refused fields' reasons (every key present, "" for a field not refused).
+    void SetFieldErrors(const std::map<std::string, std::string>& errors);
 
     // The keeper, which also steps the calibration's sampler: both after the live measurement in
     // each fixed step, so the sampler reads the total of the step's own datagram.
@@ -224,6 +252,9 @@ private:
     QString protocol_;
     std::vector<footstation::Protocol> protocols_;
     std::optional<double> subjectMass_;
+    QVariantMap fieldErrors_;
+    QString formError_;
+    std::vector<footstation::ProtocolStep> draft_;
 };
 
 }  // namespace fsqt

@@ -11,11 +11,45 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <string>
 
 #include "qt/balance_measures_object.h"
 #include "qt/trial_object.h"
 
 namespace fsqt {
+
+// A report written on a worker thread so that the screen keeps running, and what came of it as
+// the screen shows it ("Report written to PATH", "Report failed: …").
+class ReportWriting : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool writing() const { return writing_; }
+    QString path() const { return path_; }
+    QString message() const { return message_; }
+    // Whether the message says that no report was written.
+    bool failed() const { return failed_; }
+    // What a worker did: the error, or the file written.
+    struct Written {
+        std::string error;
+        std::string path;
+    };
+    // Starts `write` on a worker; false when a report is still being written. `what` names it in the log.
+    bool Start(std::function<Written()> write, const std::string& what);
+    // Says why no report was started.
+    void Refuse(const QString& message) { Set({}, message, true); }
+    // Whether this build can write reports (it needs the report library, drawn with cairo).
+    static bool Available();
+
+signals:
+    void changed();
+
+private:
+    void Set(const QString& path, const QString& message, bool failed);
+    bool writing_ = false, failed_ = false;
+    QString path_, message_;
+};
 
 class TrialReportObject : public QObject {
     Q_OBJECT
@@ -33,15 +67,15 @@ class TrialReportObject : public QObject {
     Q_PROPERTY(QString message READ message NOTIFY resultChanged)
 
 public:
-    explicit TrialReportObject(QObject* parent = nullptr) : QObject(parent) {}
+    explicit TrialReportObject(QObject* parent = nullptr);
 
     BalanceMeasuresObject* measures() const { return measures_; }
     void setMeasures(BalanceMeasuresObject* m);
     // Whether this build can write reports (it needs the report library, drawn with cairo).
-    static bool available();
-    bool writing() const { return writing_; }
-    QString path() const { return path_; }
-    QString message() const { return message_; }
+    static bool available() { return ReportWriting::Available(); }
+    bool writing() const { return writing_.writing(); }
+    QString path() const { return writing_.path(); }
+    QString message() const { return writing_.message(); }
 
     // Starts writing the report; false when nothing was started (no recording, or a report still
     // being written).
@@ -53,13 +87,10 @@ signals:
     void resultChanged();
 
 private:
-    void SetResult(const QString& path, const QString& message);
-
     QPointer<BalanceMeasuresObject> measures_;
     QString subject_, condition_, calibration_;
     QPointer<TrialObject> trials_;
-    bool writing_ = false;
-    QString path_, message_;
+    ReportWriting writing_;
 };
 
 }  // namespace fsqt

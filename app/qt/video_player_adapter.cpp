@@ -1,6 +1,10 @@
 #include "qt/video_player_adapter.h"
 
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+#include <cstring>
 #include <QUrl>
 #include <cmath>
 #include <filesystem>
@@ -32,6 +36,7 @@ QString KindOf(std::filesystem::file_type type) {
 }  // namespace
 
 VideoPlayerAdapter::VideoPlayerAdapter(QObject* parent) : QObject(parent) {
+    connect(&stills_, &StillPictureWorker::pictureReady, this, [this](const QImage& picture, double) { ShowStill(picture); });
     connect(&player_, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerAdapter::OnMediaStatus);
     connect(&player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         emit playingChanged();
@@ -56,6 +61,14 @@ void VideoPlayerAdapter::setVideoOutput(QObject* output) {
     output_ = output;
     player_.setVideoOutput(output);
     emit videoOutputChanged();
+}
+
+VideoPlayerAdapter::State VideoPlayerAdapter::state() const {
+    if (status_ == QStringLiteral("loading")) return State::Loading;
+    if (status_ == QStringLiteral("ready")) return State::Ready;
+    if (status_ == QStringLiteral("missing")) return State::Missing;
+    if (status_ == QStringLiteral("error")) return State::Error;
+    return State::None;
 }
 
 void VideoPlayerAdapter::SetStatus(const QString& status, const QString& error) {
@@ -118,6 +131,8 @@ void VideoPlayerAdapter::Raise(footstation::MediaPlayerEvent event, int errorCod
 
 bool VideoPlayerAdapter::OpenMedia(const std::filesystem::path& path) {
     SetMediaPath(path);
+    pausedAtMs_ = -1.0f;
+    SetShowsStill(false);
     pendingSeekMs_ = -1.0f;
     pendingPlay_ = false;
     failed_ = false;
@@ -128,6 +143,7 @@ bool VideoPlayerAdapter::OpenMedia(const std::filesystem::path& path) {
     if (!std::filesystem::is_regular_file(st)) {
         player_.stop();
         player_.setSource(QUrl());
+        stills_.Open({});
         const bool missing = st.type() == std::filesystem::file_type::not_found;
         failed_ = !missing;
         SetStatus(missing ? QStringLiteral("missing") : QStringLiteral("error"),
@@ -136,6 +152,7 @@ bool VideoPlayerAdapter::OpenMedia(const std::filesystem::path& path) {
         return false;
     }
     SetStatus(QStringLiteral("loading"), {});
+    stills_.Open(footstation::PathToUtf8(path));
     player_.setSource(QUrl::fromLocalFile(file));
     // Paused: the first picture shows, nothing plays.
     player_.pause();
@@ -148,6 +165,12 @@ void VideoPlayerAdapter::Play() {
         pendingPlay_ = true;
         return;
     }
+    stills_.Drop();
+    SetShowsStill(false);
+    pausedAtMs_ = -1.0f;
+    // The paused seeks went to the player too: it plays on from the last one (playing, it reads
+    // the file again from there). A seek asked for after play() could race the backend's reading
+    // to the end and leave it with no end of the video.
     player_.play();
 }
 
@@ -171,6 +194,35 @@ void VideoPlayerAdapter::Seek(float timeMs) {
     // A stopped player (at the end of the video) takes the position once paused there.
     if (player_.playbackState() == QMediaPlayer::StoppedState && !player_.source().isEmpty()) player_.pause();
     player_.setPosition(static_cast<qint64>(std::llround(timeMs)));
+    if (player_.playbackState() == QMediaPlayer::PlayingState) {
+        pausedAtMs_ = -1.0f;
+        return;
+    }
+    // Paused, the picture at the position is the station's own (see still_picture_worker.h): Qt's
+    // player shows it only now and then. Qt 6.4's FFmpeg backend stops reading a file for good
+    // once it has read it to its end (a short video is read whole soon after it opens); a paused
+    // seek then reads one packet, the key frame before the position, and shows nothing new.
+    pausedAtMs_ = timeMs;
+    stills_.Request(timeMs);
+}
+
+void VideoPlayerAdapter::ShowStill(const QImage& picture) {
+    // Only while paused: a picture that comes after play went on would stand over the video.
+    if (!stillSink_ || pausedAtMs_ < 0.0f || IsPlaying()) return;
+    QVideoFrame frame(QVideoFrameFormat(picture.size(), QVideoFrameFormat::Format_RGBA8888));
+    if (!frame.map(QVideoFrame::WriteOnly)) return;
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(frame.bits(0) + static_cast<qsizetype>(y) * frame.bytesPerLine(0), picture.constScanLine(y),
+                    static_cast<std::size_t>(picture.width()) * 4);
+    frame.unmap();
+    stillSink_->setVideoFrame(frame);
+    SetShowsStill(true);
+}
+
+void VideoPlayerAdapter::SetShowsStill(bool shows) {
+    if (showsStill_ == shows) return;
+    showsStill_ = shows;
+    emit showsStillChanged();
 }
 
 float VideoPlayerAdapter::CurrentTimeMs() const { return static_cast<float>(player_.position()); }

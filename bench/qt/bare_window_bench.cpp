@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -48,7 +49,18 @@ int main(int argc, char** argv) {
     if (!window) return 1;
     window->resize(width, height);
     std::atomic<long long> presented{0};
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { presented.fetch_add(1); }, Qt::DirectConnection);
+    // The wall clock (µs since the epoch) of the first frame presented: a script that noted the
+    // time before starting the program gets the start-up from exec.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (presented.fetch_add(1) == 0)
+                std::printf("bench: first frame presented at %lld us\n",
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                       std::chrono::system_clock::now().time_since_epoch())
+                                                       .count()));
+        },
+        Qt::DirectConnection);
     long long frames0 = 0;
     double cpu0 = 0;
     QElapsedTimer wall;

@@ -54,4 +54,10 @@ std::string FormatPercent(long long value) { return std::to_string(value) + "%";
 
 std::string FormatDegrees(double value) { return FormatF1(value) + "\u00B0"; }
 
+std::string FormatShortest(double value) {
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string();
+}
+
 }  // namespace footstation

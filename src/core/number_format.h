@@ -20,6 +20,10 @@ std::string FormatD2(long long value);
 // A whole percentage: 12 -> "12%".
 std::string FormatPercent(long long value);
 
+// The shortest text that reads back as `value`, as a field shows a typed number again: 30 -> "30",
+// 172.5 -> "172.5".
+std::string FormatShortest(double value);
+
 // An angle with one decimal and the degree sign: 2.94 -> "2.9°".
 std::string FormatDegrees(double value);
 

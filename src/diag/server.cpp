@@ -14,74 +14,63 @@ std::string DecodeAscii(const std::uint8_t* bytes, std::size_t count) {
     return text;
 }
 
+// ---- what both share ----
+
+void DiagnosticReceiver::Receive(UdpReceiverSettings settings, std::function<void(const Datagram&)> onDatagram,
+                                 const char* receiveError, const char* startError, const std::string& what) {
+    if (socket_.Stopped()) return;
+    settings.longDatagramFails = true;
+    failure = socket_.Start(
+        settings, running_,
+        [onDatagram = std::move(onDatagram)](const Datagram& datagram, std::string&) {
+            onDatagram(datagram);
+            return DatagramOutcome::Delivered;
+        },
+        [this, receiveError](const LinkError& e) { ssssssdsdsd.Set(e.Status(receiveError)); });
+    if (failure) {
+        ssssssdsdsd.Set(failure.Status(startError));
+        Log::Error(what + ": " + failure.message);
+    }
+}
+
+void DiagnosticReceiver::Stop() {
+    running_ = false;
+    socket_.Stop();
+}
+
 // ---- Server ----
 
-Server::Server() { name = "Server"; }
-
-Server::~Server() { Stop(); }
+Server::Server() : DiagnosticReceiver(isReceive) { name = "Server"; }
 
 void Server::Start() {
-    if (socket_.Stopped()) return;
     UdpReceiverSettings settings;
     settings.bindAddress = localAddress;
     settings.port = port;
     settings.datagramBytes = kBufferBytes;
-    settings.longDatagramFails = true;
     settings.pause = std::chrono::microseconds(0);  // no pause between receives
-    failure = socket_.Start(
-        settings, isReceive,
-        [this](const Datagram& datagram, std::string&) {
-            ssssssdsdsd.Set(kReceivedLabel + std::to_string(datagram.bytes.size()));
-            return DatagramOutcome::Delivered;
-        },
-        [this](const LinkError& e) { ssssssdsdsd.Set(e.Status("@@error: ")); });
-    if (failure) {
-        ssssssdsdsd.Set(failure.Status("error: "));
-        Log::Error("diagnostic receiver on " + localAddress + ":" + std::to_string(port) + ": " + failure.message);
-    }
-}
-
-void Server::OnDisable() { Stop(); }
-
-void Server::Stop() {
-    isReceive = false;
-    socket_.Stop();
+    Receive(
+        settings, [this](const Datagram& datagram) { ssssssdsdsd.Set(kReceivedLabel + std::to_string(datagram.bytes.size())); },
+        "@@error: ", "error: ", "diagnostic receiver on " + localAddress + ":" + std::to_string(port));
 }
 
 // ---- Server1 ----
 
-Server1::Server1() { name = "Server1"; }
-
-Server1::~Server1() { Stop(); }
+Server1::Server1() : DiagnosticReceiver(isReveive) { name = "Server1"; }
 
 void Server1::Start() {
-    if (socket_.Stopped()) return;
     UdpReceiverSettings settings;
     settings.port = port;
     settings.datagramBytes = kBufferBytes;
-    settings.longDatagramFails = true;
     settings.pause = std::chrono::milliseconds(1);
-    failure = socket_.Start(
-        settings, isReveive,
-        [this](const Datagram& datagram, std::string&) {
+    Receive(
+        settings,
+        [this](const Datagram& datagram) {
             bytesLength = static_cast<std::int32_t>(datagram.bytes.size());
             std::string message = DecodeAscii(datagram.bytes.data(), datagram.bytes.size());
             receiveMsg.Set(message);
             ssssssdsdsd.Set(std::move(message));
-            return DatagramOutcome::Delivered;
         },
-        [this](const LinkError& e) { ssssssdsdsd.Set(e.Status("error1: ")); });
-    if (failure) {
-        ssssssdsdsd.Set(failure.Status("error11: "));
-        Log::Error("diagnostic text receiver on port " + std::to_string(port) + ": " + failure.message);
-    }
-}
-
-void Server1::OnDisable() { Stop(); }
-
-void Server1::Stop() {
-    isReveive = false;
-    socket_.Stop();
+        "error1: ", "error11: ", "diagnostic text receiver on port " + std::to_string(port));
 }
 
 }  // namespace footstation

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/component.h"
@@ -24,62 +25,68 @@
 
 namespace footstation {
 
-class Server : public Component {
+// What both receivers share: the status text, the start-up failure, the socket with its receive
+// thread, and the stop on a disable.
+class DiagnosticReceiver : public Component {
+public:
+    // State.
+    PublishedText ssssssdsdsd;  // status: what the last datagram said, or the last error
+    LinkError failure;          // why start-up failed (code None when it did not)
+
+    void OnDisable() override { Stop(); }
+
+    std::uint16_t BoundPort() const { return socket_.BoundPort(); }
+    bool IsRunning() const { return socket_.IsRunning(); }
+
+protected:
+    // `running`: the receiver's run flag, which a stop clears.
+    explicit DiagnosticReceiver(std::atomic<bool>& running) : running_(running) {}
+    // Receives with `settings` (longer datagrams fail), each datagram to `onDatagram`; a receive
+    // failure's status starts with `receiveError`, a start-up failure's with `startError` (and is
+    // logged as `what`).
+    void Receive(UdpReceiverSettings settings, std::function<void(const Datagram&)> onDatagram,
+                 const char* receiveError, const char* startError, const std::string& what);
+    void Stop();
+
+private:
+    std::atomic<bool>& running_;
+    UdpReceiver socket_;  // the socket and the receive thread
+};
+
+class Server : public DiagnosticReceiver {
 public:
     static constexpr std::size_t kBufferBytes = 3000;
     static constexpr const char* kReceivedLabel = "received bytes: ";
 
     Server();
-    ~Server() override;
+    ~Server() override { Stop(); }  // before its members go: the receive thread writes them
 
     // Settings.
     std::string localAddress = "0.0.0.0";  // local address to bind; all local addresses by default
     int port = 1010;
 
     // State.
-    PublishedText ssssssdsdsd;  // status: the last datagram's length or the last error
     std::atomic<bool> isReceive{true};
-    LinkError failure;          // why start-up failed (code None when it did not)
 
     void Start() override;
-    void OnDisable() override;
-
-    std::uint16_t BoundPort() const { return socket_.BoundPort(); }
-    bool IsRunning() const { return socket_.IsRunning(); }
-
-private:
-    void Stop();
-
-    UdpReceiver socket_;  // the socket and the receive thread
 };
 
-class Server1 : public Component {
+class Server1 : public DiagnosticReceiver {
 public:
     static constexpr std::size_t kBufferBytes = 1024;
 
     Server1();
-    ~Server1() override;
+    ~Server1() override { Stop(); }
 
     // Settings.
     int port = 1011;
 
     // State.
-    PublishedText ssssssdsdsd;             // status: the last message or the last error
     std::atomic<std::int32_t> bytesLength{0};  // length of the last datagram
     PublishedText receiveMsg;              // the last datagram as ASCII text
     std::atomic<bool> isReveive{true};
-    LinkError failure;                     // why start-up failed (code None when it did not)
 
     void Start() override;
-    void OnDisable() override;
-
-    std::uint16_t BoundPort() const { return socket_.BoundPort(); }
-    bool IsRunning() const { return socket_.IsRunning(); }
-
-private:
-    void Stop();
-
-    UdpReceiver socket_;  // the socket and the receive thread
 };
 
 class asdasd : public Component {

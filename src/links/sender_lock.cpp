@@ -2,22 +2,19 @@
 
 namespace footstation {
 
-namespace {
-bool Same(const Ipv4Endpoint& a, const Ipv4Endpoint& b) { return a.address == b.address && a.port == b.port; }
-}  // namespace
-
 bool SenderLock::Take(const Ipv4Endpoint& sender, std::int64_t nowNs, bool* newConflict) {
     std::lock_guard lock(mutex_);
     if (newConflict) *newConflict = false;
-    if (!device_ || Same(*device_, sender) || nowNs - deviceLastNs_ >= silenceNs_) {
-        device_ = sender;
+    const Ipv4Address address = sender.address;
+    if (!device_ || *device_ == address || nowNs - deviceLastNs_ >= silenceNs_) {
+        device_ = address;
         deviceLastNs_ = nowNs;
-        if (refused_ && Same(*refused_, sender)) refused_.reset();  // it took over: no conflict
+        if (refused_ && *refused_ == address) refused_.reset();  // it took over: no conflict
         return true;
     }
-    const bool fresh = !refused_ || !Same(*refused_, sender) || nowNs - refusedLastNs_ >= silenceNs_;
+    const bool fresh = !refused_ || *refused_ != address || nowNs - refusedLastNs_ >= silenceNs_;
     if (newConflict) *newConflict = fresh;
-    refused_ = sender;
+    refused_ = address;
     refusedLastNs_ = nowNs;
     return false;
 }

@@ -5,8 +5,9 @@
 // plates set to the same port never interleave their readings: the station keeps following the
 // one it had, and says that a second one sends.
 //
-// A sender is its address and port. The receive thread decides (Take); any thread may read the
-// present conflict. Times are the link's clock (Clock::NowNs).
+// A device is its address: a plate (or the bridge in front of it) may send each datagram from
+// another source port, and every one of them is the same device. The receive thread decides
+// (Take); any thread may read the present conflict. Times are the link's clock (Clock::NowNs).
 
 #include <cstdint>
 #include <mutex>
@@ -28,8 +29,8 @@ public:
     bool Take(const Ipv4Endpoint& sender, std::int64_t nowNs, bool* newConflict = nullptr);
 
     struct Conflict {
-        Ipv4Endpoint device;   // the sender taken
-        Ipv4Endpoint refused;  // the last sender refused
+        Ipv4Address device;   // the address taken
+        Ipv4Address refused;  // the last address refused
     };
     // The conflict as of `nowNs`: a sender was refused within the last silenceNs. Any thread.
     std::optional<Conflict> ConflictAt(std::int64_t nowNs) const;
@@ -37,9 +38,9 @@ public:
 private:
     const std::int64_t silenceNs_;
     mutable std::mutex mutex_;
-    std::optional<Ipv4Endpoint> device_;
+    std::optional<Ipv4Address> device_;
     std::int64_t deviceLastNs_ = 0;
-    std::optional<Ipv4Endpoint> refused_;
+    std::optional<Ipv4Address> refused_;
     std::int64_t refusedLastNs_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/frame_loop.h"
 #include "core/log.h"
 
 namespace footstation {
@@ -77,12 +78,19 @@ void UDPManager::Start() {
     settings.receiveBufferBytes = receiveBufferBytes;
     settings.datagramBytes = 65536;  // any UDP datagram, so a long one is searched whole
     settings.pause = std::chrono::milliseconds(2);
+    clock_ = Loop() ? &Loop()->clock() : &MachineClock();
+    settings.clock = clock_;
     failure = udpClient_.Start(
         settings, isReceive,
         [this](const Datagram& datagram, std::string& why) {
             switch (DecodeMatDatagram(datagram.bytes, ReceiveBytes_, colorAList_, &why)) {
                 case MatDatagramResult::Decoded:
                     colorQueue.Push(MatCellList(colorAList_.begin(), colorAList_.end()));
+                    if (keepStampedFrames.load(std::memory_order_relaxed)) {
+                        MatFrameCells cells;
+                        for (std::size_t i = 0; i < kMatCells; ++i) cells[i] = static_cast<std::uint8_t>(colorAList_[i]);
+                        stampedQueue.Push(cells, datagram.arrivedNs);
+                    }
                     return DatagramOutcome::Delivered;
                 case MatDatagramResult::Ignored: return DatagramOutcome::Ignored;
                 case MatDatagramResult::Failed: break;

@@ -51,6 +51,9 @@ constexpr std::uint8_t kMatSearchIndexMax = 0x20;  // the frame search accepts a
 
 using MatCellList = std::vector<std::int32_t>;  // 1024 cell values, index = row × 32 + column
 
+// A frame as a recording keeps it: its cells, 0 … 255.
+using MatFrameCells = std::array<std::uint8_t, 1024>;
+
 enum class MatFrameSearch { Found, None, Failed };
 
 struct MatFrameStart {
@@ -96,6 +99,11 @@ public:
     LinkError failure;  // why set-up failed (code None when it did not)
     BoundedQueue<MatCellList> colorQueue{60};
     std::atomic<bool> isReceive{true};
+    // Every frame again, stamped with the time its datagram was taken from the socket (on the
+    // frame loop's clock), while someone takes them (a recorder of the mat's frames sets
+    // keepStampedFrames): 4 s at 30 frames a second wait, the oldest dropped beyond that.
+    std::atomic<bool> keepStampedFrames{false};
+    BoundedQueue<MatFrameCells> stampedQueue{120};
 
     void Start() override;
     void OnDisable() override;
@@ -121,6 +129,7 @@ private:
     std::array<std::uint8_t, kMatFrameBytes> ReceiveBytes_{};  // the frame of the latest datagram
 
     UdpReceiver udpClient_;  // the socket, the receive thread and its counters
+    const Clock* clock_ = nullptr;  // stamps the datagrams: the frame loop's clock
 };
 
 }  // namespace footstation

@@ -1,6 +1,7 @@
 #include "links/weighing_scale.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "core/frame_loop.h"
 #include "core/log.h"
@@ -40,6 +41,16 @@ std::optional<std::array<std::int32_t, 4>> ParseScaleReadings(const WeighingScal
     return r;
 }
 
+std::optional<PlateReading> ReadScaleDatagram(std::span<const std::uint8_t> datagram, std::string* error) {
+    const auto list = CutScaleDatagram(datagram, error);
+    if (!list) return std::nullopt;
+    const auto readings = ParseScaleReadings(*list, error);
+    if (!readings) return std::nullopt;
+    PlateReading r;
+    r.readings = *readings;
+    return r;
+}
+
 WeighingScale::WeighingScale() { name = "WeighingScale"; }
 
 WeighingScale::~WeighingScale() { Stop(); }
@@ -57,17 +68,31 @@ void WeighingScale::Start() {
     clock_ = Loop() ? &Loop()->clock() : &MachineClock();
     settings.clock = clock_;
     lock_ = std::make_unique<SenderLock>(static_cast<std::int64_t>(senderSilenceSeconds * 1e9));
+    plateClock_ = std::make_unique<PlateClock>(nominalRate);
+    measuredRate_ = plateClock_->Rate();
     failure = udpClient_.Start(
         settings, isReceive,
         [this](const Datagram& d, std::string& why) {
-            auto list = CutScaleDatagram(d.bytes, &why);
-            if (!list || !ParseScaleReadings(*list, &why)) return DatagramOutcome::Failed;
+            auto reading = ReadScaleDatagram(d.bytes, &why);
+            if (!reading) return DatagramOutcome::Failed;
             bool newConflict = false;
-            if (!lock_->Take(d.sender, d.arrivedNs, &newConflict)) {
-                if (newConflict) Log::Warning(SenderConflict());
+            if (oneDevicePerPlate && !lock_->Take(d.sender, d.arrivedNs, &newConflict)) {
+                // One line a second at most: a second device sends 50 a second, or thousands.
+                if (newConflict) Log::Repeated(LogLevel::Warning, "two devices, " + plateName, SenderConflict());
                 return DatagramOutcome::Rejected;
             }
-            weighingScaleQueue.Push(std::move(*list), d.arrivedNs);
+            const PlateClock::Estimate sent = plateClock_->Arrive(d.arrivedNs);
+            const bool doubled = plateClock_->DoubledRate();
+            recentCount_ = plateClock_->RecentCount();
+            lastSender_ = d.sender.address;
+            if (doubled && !doubled_.load()) Log::Repeated(LogLevel::Warning, "two streams, " + plateName, SenderConflict(doubled));
+            doubled_ = doubled;
+            measuredRate_ = plateClock_->Rate();
+            reading->sentNs = sent.sentNs;
+            reading->delayNs = sent.delayNs;
+            reading->sender = d.sender.address;
+            reading->doubledRate = doubled;
+            weighingScaleQueue.Push(*reading, d.arrivedNs);
             return DatagramOutcome::Delivered;
         },
         LogLinkFailures("plate link", udpClient_));
@@ -79,12 +104,18 @@ void WeighingScale::Start() {
 
 void WeighingScale::OnDisable() { Stop(); }
 
-std::string WeighingScale::SenderConflict() const {
+std::string WeighingScale::SenderConflict() const { return SenderConflict(doubled_.load()); }
+
+std::string WeighingScale::SenderConflict(bool doubled) const {
     if (!lock_ || !clock_) return {};
-    const auto conflict = lock_->ConflictAt(clock_->NowNs());
-    if (!conflict) return {};
-    return "two devices send to the " + plateName + "'s port: taking " + conflict->device.ToString() + ", refusing " +
-           conflict->refused.ToString();
+    if (const auto conflict = lock_->ConflictAt(clock_->NowNs()))
+        return "two devices send to the " + plateName + "'s port: taking " + FormatIpv4(conflict->device) +
+               ", refusing " + FormatIpv4(conflict->refused);
+    if (!doubled) return {};
+    char rates[96];
+    std::snprintf(rates, sizeof rates, "%d readings a second, more than 1.5 times its %.1f", recentCount_.load(),
+                  measuredRate_.load());
+    return "the " + plateName + " sends " + rates + ": two streams from " + FormatIpv4(lastSender_.load()) + "?";
 }
 
 void WeighingScale::Stop() {

@@ -108,7 +108,8 @@ namespace {
 
 std::string PlateJson(const std::optional<PlateCalibration>& p) {
     if (!p) return "null";
-    return "{\"kgPerUnit\":" + JsonNumber(p->kgPerUnit) + ",\"date\":" + JsonString(p->date) + "}";
+    return "{\"kgPerUnit\":" + JsonNumber(p->kgPerUnit) + ",\"date\":" + JsonString(p->date) +
+           (p->loadsInKg ? ",\"loads\":\"kg\"}" : "}");
 }
 
 // Why a file is refused, thrown from deep inside its reading.
@@ -185,16 +186,23 @@ std::optional<PlateCalibration> ReadPlate(simdjson::ondemand::value value, bool 
         keys.Take(key);
         if (key == "kgPerUnit") {
             p.kgPerUnit = ReadNumber(field.value(), side + " factor");
-            const PlateFactorRange& range = limits.Range(left);
-            if (!range.Contains(p.kgPerUnit))
-                throw Refused{side + " factor " + JsonNumber(p.kgPerUnit) + " is outside its plausible " + range.Text()};
             haveFactor = true;
         } else if (key == "date") {
             p.date = ReadDate(field.value(), side + " calibration date");
             haveDate = true;
+        } else if (key == "loads") {
+            std::string_view loads;
+            if (field.value().get_string().get(loads) || loads != "kg") throw Refused{side + " loads are not \"kg\""};
+            p.loadsInKg = true;
         }
     }
     if (!haveFactor) throw Refused{side + " calibration has no factor"};
+    if (p.loadsInKg) {
+        if (p.kgPerUnit != 1.0)
+            throw Refused{side + " loads are in kg, so its factor is 1, not " + JsonNumber(p.kgPerUnit)};
+    } else if (const PlateFactorRange& range = limits.Range(left); !range.Contains(p.kgPerUnit)) {
+        throw Refused{side + " factor " + JsonNumber(p.kgPerUnit) + " is outside its plausible " + range.Text()};
+    }
     if (!haveDate) throw Refused{side + " calibration has no date"};
     return p;
 }
@@ -414,7 +422,8 @@ std::string CalibrationDifference(const StationCalibration& side, const StationC
     for (const bool left : {true, false}) {
         const auto& a = left ? side.left : side.right;
         const auto& b = left ? catalogue.left : catalogue.right;
-        if (a == b) continue;
+        // The catalogue keeps a plate's factor and date (not whether its loads were kilograms already).
+        if (a.has_value() == b.has_value() && (!a || (a->kgPerUnit == b->kgPerUnit && a->date == b->date))) continue;
         if (!text.empty()) text += "; ";
         text += std::string(left ? "left " : "right ") + PlateCalibrationText(a) + " in the side file, " +
                 PlateCalibrationText(b) + " in the catalogue";

@@ -126,6 +126,9 @@ FactorVerdict JudgeFactor(bool left, double emptyUnits, double loadedUnits, doub
 struct PlateCalibration {
     double kgPerUnit = 0.0;
     std::string date;  // "yyyy-MM-ddTHH:mm:ss", local time
+    // The loads are kilograms already (a recording imported from another program's force data,
+    // "loads":"kg" in its file): the factor is 1, not one of this installation's plates' factors.
+    bool loadsInKg = false;
     friend bool operator==(const PlateCalibration&, const PlateCalibration&) = default;
 };
 

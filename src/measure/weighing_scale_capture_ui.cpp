@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/capture_channels.h"
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "core/number_format.h"
 #include "measure/load_split.h"
 #include "storage/silent_spans.h"
-#include "measure/foot_load.h"
 
 namespace footstation {
 
@@ -52,9 +50,11 @@ void WeighingScaleCaptureUI::Start() {
 }
 
 void WeighingScaleCaptureUI::OnEnable() {
-    CaptureChannels::On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
-    CaptureChannels::On_Last_Frame.Attach(this, &WeighingScaleCaptureUI::On_Last_Frame);
-    CaptureChannels::On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    // The session's own captures alone (detached from the same one, whatever the link says then).
+    attached_ = &Session();
+    attached_->On_Start_Capture.Attach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    attached_->On_Last_Frame.Attach(this, &WeighingScaleCaptureUI::On_Last_Frame);
+    attached_->On_Stop_Capture.Attach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
     if (isJilu) HoldCapturePace(true);
 }
 
@@ -62,9 +62,11 @@ void WeighingScaleCaptureUI::OnDisable() {
     // A disabled view runs no fixed steps: nothing to catch up on (and a loop that forgets the
     // component is never left with its hold).
     HoldCapturePace(false);
-    CaptureChannels::On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
-    CaptureChannels::On_Last_Frame.Detach(this, &WeighingScaleCaptureUI::On_Last_Frame);
-    CaptureChannels::On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    if (!attached_) return;
+    attached_->On_Start_Capture.Detach(this, &WeighingScaleCaptureUI::On_Start_Capture);
+    attached_->On_Last_Frame.Detach(this, &WeighingScaleCaptureUI::On_Last_Frame);
+    attached_->On_Stop_Capture.Detach(this, &WeighingScaleCaptureUI::On_Stop_Capture);
+    attached_ = nullptr;
 }
 
 void WeighingScaleCaptureUI::Update() {
@@ -78,40 +80,27 @@ void WeighingScaleCaptureUI::FixedUpdate() {
                         zuoBottomRight, zuojiaoX, zuojiaoY, zuoPoint, silentSteps_[0], readingsTaken_[0]};
     const FootRefs right{youjiaoSum, youjiaoRectify, youList, youTopLeft, youTopRight, youBottomLeft,
                          youBottomRight, youjiaoX, youjiaoY, youPoint, silentSteps_[1], readingsTaken_[1]};
-    // A reading that is not a number abandons the rest of the engine's step (its datagram is
-    // already taken), but the capture still takes this step's sample with the values as they
-    // stand: one sample per fixed step keeps the recording's time base in step with the video.
-    if (!ProcessFoot(weighingScale1, left, false, "left") || !ProcessFoot(weighingScale2, right, true, "right")) {
-        TakeSamples();
-        return;
-    }
+    std::array<std::vector<PlateReading>, 2> taken;
+    ProcessFoot(weighingScale1, left, false, taken[0]);
+    ProcessFoot(weighingScale2, right, true, taken[1]);
     DetectStanding();
     PlaceCombinedCentre();
-    TakeSamples();
+    TakeSamples(taken);
     DrawLine();
 }
 
-bool WeighingScaleCaptureUI::ProcessFoot(WeighingScale* link, const FootRefs& foot, bool mirrored, const char* side) {
-    if (!link) return true;
-    // Every datagram that had arrived by the time this step stands for, oldest first, each with
-    // the same arithmetic; the step keeps the last one's values. So the values follow the plate,
-    // never a backlog, whatever the plate's rate and however late the step runs.
+void WeighingScaleCaptureUI::ProcessFoot(WeighingScale* link, const FootRefs& foot, bool mirrored,
+                                         std::vector<PlateReading>& taken) {
+    if (!link) return;
+    // Every reading that had arrived by the time this step stands for, oldest first, each with
+    // the same arithmetic; the live values are the last one's. So they follow the plate, never a
+    // backlog, whatever the plate's rate and however late the step runs.
     const std::int64_t byNs = Loop() ? Loop()->FixedStepClockNs() : std::numeric_limits<std::int64_t>::max();
-    bool any = false;
-    while (auto taken = link->weighingScaleQueue.TryTakeStampedBy(byNs)) {
-        any = true;
+    while (auto reading = link->weighingScaleQueue.TryTakeStampedBy(byNs)) {
         foot.silentSteps = 0;
-        if (onDatagramTaken) onDatagramTaken(taken->arrivedNs);
-        std::string why;
-        const std::optional<std::array<std::int32_t, 4>> r = ParseScaleReadings(taken->value, &why);
-        if (!r) {
-            ++parseFailures_;
-            Log::Repeated(LogLevel::Error, std::string("bad reading, ") + side + " plate",
-                          std::string("the ") + side + " plate's " + why + "; the rest of this fixed step is skipped");
-            return false;
-        }
-        const FootLoad load = ComputeFootLoad({(*r)[0], (*r)[1], (*r)[2], (*r)[3]}, {foot.offsets, foot.rectify},
-                                              {widthMax, heighMax, mirrored});
+        if (onDatagramTaken) onDatagramTaken(reading->arrivedNs);
+        const PlateReadings& r = reading->value.readings;
+        const FootLoad load = ComputeFootLoad(r, {foot.offsets, foot.rectify}, {widthMax, heighMax, mirrored});
         foot.sum = load.sum;
         foot.topLeft = load.topLeft;
         foot.topRight = load.topRight;
@@ -121,9 +110,9 @@ bool WeighingScaleCaptureUI::ProcessFoot(WeighingScale* link, const FootRefs& fo
         foot.y = load.y;
         if (foot.point) foot.point->SetAnchoredPosition({foot.x, foot.y});
         ++foot.readingsTaken;
+        taken.push_back(reading->value);
     }
-    if (!any) ++foot.silentSteps;
-    return true;
+    if (taken.empty()) ++foot.silentSteps;
 }
 
 void WeighingScaleCaptureUI::DetectStanding() {
@@ -166,25 +155,112 @@ void WeighingScaleCaptureUI::PlaceCombinedCentre() {
     zhongxinPoint->SetWorldPosition(BetweenFeet(P, Q, CombinedCentreShare(zuojiaoSum, youjiaoSum)));
 }
 
-void WeighingScaleCaptureUI::TakeSamples() {
-    if (!isJilu) return;
-    if (zuojiaoWeighingScaleList.size() >= maxSamples) {
-        if (zuojiaoWeighingScaleList.size() == maxSamples && !atSampleLimit_)
-            Log::Warning("data file: " + captureBaseName + " holds " + std::to_string(maxSamples) +
-                         " samples, the most a data file may hold; no more samples are taken");
-        atSampleLimit_ = true;
-        return;
+void WeighingScaleCaptureUI::TakeSamples(const std::array<std::vector<PlateReading>, 2>& taken) {
+    // Every step opens its slot, whether or not a capture runs, so the recorded values run on
+    // between captures and a capture's first sample starts from them.
+    const std::int64_t fixedNs =
+        std::max<std::int64_t>(1, std::llround((Loop() ? Loop()->fixedDeltaTime : 0.02) * 1e9));
+    SamplePlacement::Step step;
+    step.stepNs = Loop() ? Loop()->FixedStepClockNs() : (++stepsWithoutLoop_) * fixedNs;
+    if (isJilu) {
+        if (captureSteps_ >= maxSamples) {
+            if (!atSampleLimit_)
+                Log::Warning("data file: " + captureBaseName + " holds " + std::to_string(maxSamples) +
+                             " samples, the most a data file may hold; no more samples are taken");
+            atSampleLimit_ = true;
+        } else {
+            TrackSilence(captureSteps_);
+            step.capture = true;
+            if (captureSteps_ == 0) captureFirstStepNs = step.stepNs;
+            captureLastStepNs = step.stepNs;
+            ++captureSteps_;
+            Session().samplesTaken.store(static_cast<std::uint32_t>(captureSteps_), std::memory_order_relaxed);
+        }
     }
-    TrackSilence(zuojiaoWeighingScaleList.size());
     const glm::vec2 leftImage = zuojiaoTexture ? zuojiaoTexture->AnchoredPosition() : glm::vec2(0.0f);
     const glm::vec2 rightImage = youjiaoTexture ? youjiaoTexture->AnchoredPosition() : glm::vec2(0.0f);
-    zuojiaoWeighingScaleList.push_back({zuojiaoX, zuojiaoY, zuojiaoSum, zuoTopLeft, zuoTopRight, zuoBottomLeft,
-                                        zuoBottomRight, leftImage.x, leftImage.y});
-    youjiaoWeighingScaleList.push_back({youjiaoX, youjiaoY, youjiaoSum, youTopLeft, youTopRight, youBottomLeft,
-                                        youBottomRight, rightImage.x, rightImage.y});
+    step.textures = {leftImage.x, leftImage.y, rightImage.x, rightImage.y};
+    placement_.maxPlayoutSeconds = maxPlayoutSeconds;
+    placement_.Open(step, fixedNs);
+    for (std::size_t f = 0; f < 2; ++f)
+        for (const PlateReading& r : taken[f]) placement_.Place(f, r);
+    CloseSlots(false);
+}
+
+void WeighingScaleCaptureUI::CloseSlots(bool all) {
+    placement_.Close(all, [this](const SamplePlacement::Closed& slot) { TakeSample(slot); });
+}
+
+void WeighingScaleCaptureUI::TakeSample(const SamplePlacement::Closed& slot) {
+    const std::size_t sample = zuojiaoWeighingScaleList.size();
+    for (std::size_t f = 0; f < 2; ++f) {
+        if (!slot.readings[f]) continue;
+        const bool right = f == 1;
+        recorded_[f] = ComputeFootLoad(slot.readings[f]->readings,
+                                       {right ? youList : zuoList, right ? youjiaoRectify : zuojiaoRectify},
+                                       {widthMax, heighMax, right});
+        if (slot.step.capture) TrackSenders(f, *slot.readings[f], sample);
+    }
+    if (!slot.step.capture) return;
+    const auto make = [&](std::size_t f) {
+        const FootLoad& v = recorded_[f];
+        return WeighingScaleCapture{v.x,          v.y,           v.sum,
+                                    v.topLeft,    v.topRight,    v.bottomLeft,
+                                    v.bottomRight, slot.step.textures[2 * f], slot.step.textures[2 * f + 1]};
+    };
+    zuojiaoWeighingScaleList.push_back(make(0));
+    youjiaoWeighingScaleList.push_back(make(1));
     recorder.Journal(zuojiaoWeighingScaleList.back(), youjiaoWeighingScaleList.back());
-    Session().samplesTaken.store(static_cast<std::uint32_t>(zuojiaoWeighingScaleList.size()),
-                                        std::memory_order_relaxed);
+}
+
+void WeighingScaleCaptureUI::TrackSenders(std::size_t f, const PlateReading& r, std::size_t sample) {
+    const char* side = f == 0 ? "left" : "right";
+    if (!captureDevice_[f]) captureDevice_[f] = r.sender;
+    if (r.sender != *captureDevice_[f] && !deviceFrom_[f]) {
+        deviceFrom_[f] = sample;
+        otherDevice_[f] = r.sender;
+        Log::Warning(std::string("the ") + side + " plate's samples from " + std::to_string(sample) + " of " +
+                     captureBaseName + " come from " + FormatIpv4(r.sender) + ", not from " +
+                     FormatIpv4(*captureDevice_[f]));
+    } else if (r.sender == *captureDevice_[f] && deviceFrom_[f]) {
+        silentSpans.push_back({f == 1, static_cast<std::uint32_t>(*deviceFrom_[f]), static_cast<std::uint32_t>(sample),
+                               SilentSpan::Kind::Device,
+                               FormatIpv4(*captureDevice_[f]) + " " + FormatIpv4(otherDevice_[f])});
+        deviceFrom_[f].reset();
+    }
+    if (r.doubledRate && !streamsFrom_[f]) {
+        streamsFrom_[f] = sample;
+        streamsAddress_[f] = r.sender;
+    } else if (!r.doubledRate && streamsFrom_[f]) {
+        silentSpans.push_back({f == 1, static_cast<std::uint32_t>(*streamsFrom_[f]),
+                               static_cast<std::uint32_t>(std::max(sample, *streamsFrom_[f] + 1)),
+                               SilentSpan::Kind::Streams, FormatIpv4(streamsAddress_[f])});
+        streamsFrom_[f].reset();
+    }
+}
+
+void WeighingScaleCaptureUI::CloseSenderSpans(std::size_t end) {
+    for (std::size_t f = 0; f < 2; ++f) {
+        if (deviceFrom_[f] && end > *deviceFrom_[f])
+            silentSpans.push_back({f == 1, static_cast<std::uint32_t>(*deviceFrom_[f]), static_cast<std::uint32_t>(end),
+                                   SilentSpan::Kind::Device,
+                                   FormatIpv4(*captureDevice_[f]) + " " + FormatIpv4(otherDevice_[f])});
+        if (streamsFrom_[f] && end > *streamsFrom_[f])
+            silentSpans.push_back({f == 1, static_cast<std::uint32_t>(*streamsFrom_[f]), static_cast<std::uint32_t>(end),
+                                   SilentSpan::Kind::Streams, FormatIpv4(streamsAddress_[f])});
+        deviceFrom_[f].reset();
+        streamsFrom_[f].reset();
+        captureDevice_[f].reset();
+    }
+}
+
+std::size_t WeighingScaleCaptureUI::SilenceSteps() const {
+    return plateSilence.Steps(Loop() ? Loop()->fixedDeltaTime : 0.02);
+}
+
+bool WeighingScaleCaptureUI::PlateSilent(bool left) const {
+    const std::size_t f = left ? 0 : 1;
+    return readingsTaken_[f] == 0 || silentSteps_[f] >= SilenceSteps();
 }
 
 void WeighingScaleCaptureUI::TrackSilence(std::size_t sample) {
@@ -203,7 +279,7 @@ void WeighingScaleCaptureUI::TrackSilence(std::size_t sample) {
 void WeighingScaleCaptureUI::CloseSilentSpan(std::size_t foot, std::size_t end) {
     const std::size_t first = *silentFrom_[foot];
     silentFrom_[foot].reset();
-    if (end - first < silentSpanSteps) return;  // a datagram late by a step or two is no silence
+    if (end - first < SilenceSteps()) return;  // a datagram late by a step or two is no silence
     silentSpans.push_back({foot == 1, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)});
     Log::Warning(std::string(foot == 0 ? "the left" : "the right") + " plate sent nothing in samples " +
                  std::to_string(first) + " to " + std::to_string(end - 1) + " of " + captureBaseName);
@@ -263,6 +339,8 @@ void WeighingScaleCaptureUI::On_Start_Capture() {
     isJilu = true;
     awaitingStop_ = false;
     atSampleLimit_ = false;
+    captureSteps_ = 0;
+    CloseSenderSpans(0);
     Session().samplesTaken.store(0, std::memory_order_relaxed);
     pressure1 = Pressure1{};
     zuojiaoWeighingScaleList.clear();
@@ -284,8 +362,10 @@ void WeighingScaleCaptureUI::On_Start_Capture() {
 
 void WeighingScaleCaptureUI::On_Last_Frame() {
     if (!isJilu) return;
-    // No sample after the video's last frame has a picture: the sampling ends; the data file is
-    // written at the stop, once the video is complete.
+    // No sample after the video's last frame has a picture: the sampling ends (the samples still
+    // waiting for readings on the way are made now); the data file is written at the stop, once
+    // the video is complete.
+    CloseSlots(true);
     isJilu = false;
     awaitingStop_ = true;
     HoldCapturePace(false);
@@ -311,6 +391,8 @@ void WeighingScaleCaptureUI::On_Stop_Capture() {
 }
 
 void WeighingScaleCaptureUI::EndCapture() {
+    CloseSlots(true);
+    CloseSenderSpans(zuojiaoWeighingScaleList.size());
     for (std::size_t f = 0; f < 2; ++f)
         if (silentFrom_[f]) CloseSilentSpan(f, zuojiaoWeighingScaleList.size());
     if (std::string error; !SaveSilentSpans(captureBaseName, silentSpans, &error))

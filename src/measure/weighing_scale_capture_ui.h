@@ -1,10 +1,12 @@
 #pragma once
-// The live measurement component. Once per fixed step it takes from each foot plate every datagram
+// The live measurement component. Once per fixed step it takes from each foot plate every reading
 // that had arrived by the step's own time (FrameLoop::FixedStepClockNs), turns each one's four
 // corner readings into the foot's total load, corner loads and centre of
 // pressure, places the foot markers and the combined-centre marker, tracks whether a person stands
-// on the plates, while a capture runs appends one sample per foot, and redraws the line between
-// the foot markers. A click of the zero button makes the present readings the new zero, guarded:
+// on the plates, while a capture runs takes one sample per foot and step, and redraws the line
+// between the foot markers. The live values follow the newest reading at once; the recording puts
+// each reading into the sample of the time the plate sent it, after a short playout delay for the
+// readings still on the way (measure/sample_placement.h). A click of the zero button makes the present readings the new zero, guarded:
 // while a capture runs it is refused (a zero mid-trial would shift every later sample), and with a
 // load on the plates it only asks (zeroQuestion) until ConfirmZero or CancelZero answers.
 //
@@ -38,9 +40,12 @@
 #include <vector>
 
 #include "core/component.h"
+#include "core/plate_silence.h"
 #include "core/recording_session.h"
 #include "core/wall_clock.h"
 #include "links/weighing_scale.h"
+#include "measure/foot_load.h"
+#include "measure/sample_placement.h"
 #include "platform/button.h"
 #include "platform/screen_element.h"
 #include "platform/screen_polyline.h"
@@ -90,9 +95,12 @@ public:
     // A zero asks first when both plates together carry at least this load (total units: the
     // threshold of a person on the plates).
     float zeroQuestionLoad = 0.5f;
-    // Fixed steps without a datagram from a plate, during a capture, from which on that span is
-    // kept as silent (25 = half a second, when the screen greys the plate).
-    std::size_t silentSpanSteps = 25;
+    // When a plate counts as silent (the installation's one rule): a capture keeps a span of at
+    // least that many fixed steps without a datagram as silent, and PlateSilent() says so live.
+    PlateSilence plateSilence;
+    // The longest the recording's samples wait for readings still on the way (the live values
+    // never wait); the wait follows the plates' largest delay of the last 10 s up to this.
+    double maxPlayoutSeconds = 0.15;
 
     // Zero offsets. Corner offsets in reading units, order top-left, top-right, bottom-left,
     // bottom-right; total offsets in total units.
@@ -120,11 +128,14 @@ public:
           youjiaoZhandingBottomRight = 0;
 
     // Capture.
+    // Samples of the capture in progress, made once their playout delay has passed (at most
+    // maxPlayoutSeconds behind the steps; all of them by the last frame's or the stop's step).
     std::vector<WeighingScaleCapture> zuojiaoWeighingScaleList;  // left-foot samples of the capture in progress
     std::vector<WeighingScaleCapture> youjiaoWeighingScaleList;  // right-foot samples
     bool isJilu = false;                                         // samples are being collected
     // Spans of the capture in progress (or the last one) in which a plate sent nothing for at
-    // least silentSpanSteps steps; saved beside its data file (storage/silent_spans.h).
+    // least plateSilence's steps, another device than the recording's own fed it, or it sent two
+    // streams; saved beside its data file (storage/silent_spans.h).
     std::vector<SilentSpan> silentSpans;
     Pressure1 pressure1;  // the recording being assembled; handed to the recorder at the stop
     // The most samples per foot one capture takes: what a data file may hold (24 hours at 50 a
@@ -146,6 +157,10 @@ public:
     // The recorder's state, for the scene to show (updated every frame and at every notification).
     RecorderState recorderState = RecorderState::Idle;
     std::string captureBaseName;   // base name of the capture in progress, or of the last one
+    // The clock times (FrameLoop::FixedStepClockNs) the capture's first and last samples so far
+    // stand for: what the recordings kept beside its samples (the mats' frames) are timed from.
+    std::int64_t captureFirstStepNs = 0;
+    std::int64_t captureLastStepNs = 0;
     std::string lastDataFilePath;  // where the last data file went (UTF-8); empty when none
     std::string lastError;         // what went wrong with the last data file; empty when nothing
 
@@ -184,20 +199,31 @@ public:
     LocalDateTime lastZeroTime{};  // local time of the last zero (when zeroCount > 0)
     const WallClock* wallClock = nullptr;  // for lastZeroTime; the system's clock when null
 
-    // Fixed steps whose rest was abandoned because a reading was not a number (their samples
-    // were still taken).
-    std::uint64_t ParseFailureCount() const { return parseFailures_; }
+    // Readings of a plate faster than the steps that the recording dropped (one sample holds one).
+    std::uint64_t ExcessReadings(bool left) const { return placement_.Excess(left ? 0 : 1); }
+    // How long the recording's samples wait for readings on the way, now.
+    double PlayoutSeconds() const { return static_cast<double>(placement_.PlayoutNs()) * 1e-9; }
     // Readings the fixed steps have taken from the left or the right plate (each a datagram whose
     // four readings were applied): what a step took, where the link's count says what arrived.
     std::uint64_t ReadingsTaken(bool left) const { return readingsTaken_[left ? 0 : 1]; }
+    // The session it names its data files in and hears the captures of.
+    RecordingSession& Session() { return session ? *session : ownSession_; }
+    // Whether the plate is silent now: it has taken no datagram for plateSilence's time of fixed
+    // steps, or none at all yet.
+    bool PlateSilent(bool left) const;
+    // plateSilence in this loop's fixed steps.
+    std::size_t SilenceSteps() const;
 
 private:
     struct FootRefs;
-    // Returns false when a reading of the taken datagram is not a number.
-    bool ProcessFoot(WeighingScale* link, const FootRefs& foot, bool mirrored, const char* side);
+    void ProcessFoot(WeighingScale* link, const FootRefs& foot, bool mirrored, std::vector<PlateReading>& taken);
     void DetectStanding();
     void PlaceCombinedCentre();
-    void TakeSamples();
+    void TakeSamples(const std::array<std::vector<PlateReading>, 2>& taken);
+    void CloseSlots(bool all);
+    void TakeSample(const SamplePlacement::Closed& slot);
+    void TrackSenders(std::size_t foot, const PlateReading& reading, std::size_t sample);
+    void CloseSenderSpans(std::size_t end);
     void DrawLine();
     void ShowDisplay();
     void EndCapture();
@@ -206,15 +232,23 @@ private:
     void TrackSilence(std::size_t sample);
     void CloseSilentSpan(std::size_t foot, std::size_t end);
 
-    std::uint64_t parseFailures_ = 0;
+    SamplePlacement placement_;
+    std::array<FootLoad, 2> recorded_{};          // each foot's values as the recording has them
+    std::size_t captureSteps_ = 0;                // steps of the capture in progress (its samples to be)
+    std::int64_t stepsWithoutLoop_ = 0;           // a step's time when no loop keeps time
+    std::array<std::optional<Ipv4Address>, 2> captureDevice_{};  // each plate's device in this capture
+    std::array<std::optional<std::size_t>, 2> deviceFrom_{};      // another device feeds it since
+    std::array<Ipv4Address, 2> otherDevice_{};
+    std::array<std::optional<std::size_t>, 2> streamsFrom_{};     // two streams since
+    std::array<Ipv4Address, 2> streamsAddress_{};
     std::array<std::size_t, 2> silentSteps_{0, 0};             // steps since each plate's last datagram
     std::array<std::uint64_t, 2> readingsTaken_{0, 0};         // readings applied, each plate
     std::array<std::optional<std::size_t>, 2> silentFrom_{};  // first sample of a silence in progress
     bool atSampleLimit_ = false;     // the capture holds maxSamples: its samples end there
     bool awaitingStop_ = false;      // the video's last frame has ended the sampling; the stop saves
     FrameLoop* pacedLoop_ = nullptr;  // the loop whose catch-up this capture holds
-    RecordingSession& Session() { return session ? *session : ownSession_; }
     RecordingSession ownSession_;
+    RecordingSession* attached_ = nullptr;  // whose capture channels it listens to while enabled
 };
 
 }  // namespace footstation

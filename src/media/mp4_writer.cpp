@@ -118,11 +118,14 @@ struct Mp4Writer::Encoder {
 #endif
     }
 
-    VideoError Fail(int code, const std::string& what) const {
+    // In the station's words (platform/file_error.h): the video at `path` was not saved, why,
+    // and what the system (or FFmpeg) said while doing `what`.
+    VideoError Fail(int code, const std::string& path, const std::string& what) const {
         if (writeErrno != 0)
-            return {KindOfErrno(writeErrno), what + ": " + std::generic_category().message(writeErrno)};
+            return {KindOfErrno(writeErrno), FailedWriteText(FileErrorOfErrno(writeErrno), path,
+                                                             what + ": " + std::generic_category().message(writeErrno))};
         // AVERROR(e) is -e for a system error; FFmpeg's own codes classify as a failed write.
-        return {KindOfErrno(AVUNERROR(code)), what + ": " + AvErrorText(code)};
+        return {KindOfErrno(AVUNERROR(code)), FailedWriteText(FileErrorOfErrno(AVUNERROR(code)), path, what + ": " + AvErrorText(code))};
     }
 };
 
@@ -149,7 +152,8 @@ Mp4Writer::Mp4Writer(const VideoWriterSettings& settings, std::string path)
         const std::filesystem::path folder = PathFromUtf8(path_).parent_path();
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-            error_ = VideoError{VideoErrorKind::FolderMissing, "the video folder " + PathToUtf8(folder) + " is missing"};
+            error_ = VideoError{VideoErrorKind::FolderMissing,
+                                FailedWriteText(FileError::FolderMissing, path_, "the video folder " + PathToUtf8(folder) + " does not exist")};
     }
     if (error_) {
         done_ = true;
@@ -303,7 +307,7 @@ void Mp4Writer::Run() {
         r = avformat_write_header(e.format, &mux);
         av_dict_free(&mux);
         if (r < 0) {
-            fail(e.Fail(r, "cannot write the file's header"));
+            fail(e.Fail(r, path_, "the file's header"));
             return;
         }
         e.frame = av_frame_alloc();
@@ -338,7 +342,7 @@ void Mp4Writer::Run() {
             const int w = av_write_frame(e.format, e.packet);
             av_packet_unref(e.packet);
             if (w < 0) {
-                fail(e.Fail(w, "cannot write the video"));
+                fail(e.Fail(w, path_, "the pictures"));
                 return false;
             }
             if (pts - e.lastSyncPts >= kTimeBase.den) {
@@ -398,19 +402,19 @@ void Mp4Writer::Run() {
             healthy = drain();
         }
         const int r = av_write_trailer(e.format);
-        if (r < 0 && healthy) closeError = e.Fail(r, "cannot end the file");
+        if (r < 0 && healthy) closeError = e.Fail(r, path_, "the file's end");
         if (e.io) avio_flush(e.io);
         e.Sync();
         errno = 0;
         if (std::fclose(e.file) != 0 && !closeError && healthy)
-            closeError = VideoError{KindOfErrno(errno), "cannot close " + path_ + ": " +
-                                                            std::generic_category().message(errno)};
+            closeError = VideoError{KindOfErrno(errno), FailedWriteText(FileErrorOfErrno(errno), path_,
+                                                                        "close: " + std::generic_category().message(errno))};
         e.file = nullptr;
         // A folder removed while recording takes the file with it, although every write worked.
         std::error_code ec;
         if (!closeError && !std::filesystem::exists(PathFromUtf8(path_), ec))
             closeError = VideoError{VideoErrorKind::FolderMissing,
-                                    "the video folder was removed while recording; " + path_ + " is gone"};
+                                    FailedWriteText(FileError::FolderMissing, path_, "the video folder was removed while recording")};
     }
     FrameLoop* loop = nullptr;
     std::optional<AsyncResult<VideoFinish>> pending;

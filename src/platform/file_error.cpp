@@ -68,4 +68,22 @@ const char* FileErrorText(FileError reason) {
     return "unknown";
 }
 
+const char* FileErrorWords(FileError reason) {
+    switch (reason) {
+        case FileError::None: return "it was saved";
+        case FileError::Exists: return "a file of that name is there already (it was left as it is)";
+        case FileError::FolderMissing: return "its folder is missing";
+        case FileError::NotWritable: return "it cannot be written there (a read-only medium, or no permission)";
+        case FileError::DiskFull: return "the disk is full";
+        case FileError::Failed: return "the system could not write it";
+    }
+    return "the system could not write it";
+}
+
+std::string FailedWriteText(FileError reason, std::string_view path, std::string_view detail) {
+    std::string text = std::string(path) + " was not saved: " + FileErrorWords(reason);
+    if (!detail.empty()) text += " (" + std::string(detail) + ")";
+    return text;
+}
+
 }  // namespace footstation

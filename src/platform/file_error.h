@@ -14,6 +14,7 @@
 //                  ERROR_HANDLE_DISK_FULL
 //   Failed         anything else                                 "write failed"
 
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -30,7 +31,22 @@ FileError FileErrorOfWindowsCode(unsigned long code);
 // From an error code of the standard library (std::filesystem): generic and system codes.
 FileError FileErrorOf(const std::error_code& error);
 
-// The reason's text for the log and the screen; "none" for None.
+// The reason's short name for the log ("disk full"); "none" for None.
 const char* FileErrorText(FileError reason);
+
+// The station's words for a failed write, as every screen that says a file was not saved shows
+// them (and the log): one place for every writer (the journal, the settings, the protocols, the
+// data file, the video, the images, the export, the report).
+//
+//   reason         words
+//   Exists         "a file of that name is there already (it was left as it is)"
+//   FolderMissing  "its folder is missing"
+//   NotWritable    "it cannot be written there (a read-only medium, or no permission)"
+//   DiskFull       "the disk is full"
+//   Failed         "the system could not write it"
+const char* FileErrorWords(FileError reason);
+// "PATH was not saved: WORDS (DETAIL)": the path (UTF-8), the reason's words and, when there is
+// one, what the system said.
+std::string FailedWriteText(FileError reason, std::string_view path, std::string_view detail = {});
 
 }  // namespace footstation

@@ -26,6 +26,11 @@ public:
     virtual void AddLabel(std::string label) = 0;
     virtual void ClearLabels() = 0;
     virtual std::size_t LabelCount() const = 0;
+    // Adds the labels "1" … "count" (the sample numbers). A chart may make each only where it
+    // draws it, so that a long recording holds no text per sample; this one adds them all.
+    virtual void AddNumberLabels(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) AddLabel(std::to_string(i + 1));
+    }
     // The axis's present maximum value (value axes), from the data the chart shows.
     virtual double MaxValue() const = 0;
 };
@@ -37,6 +42,8 @@ public:
     virtual void ClearData() = 0;
     virtual void AddData(double x, double y) = 0;
     virtual std::size_t DataCount() const = 0;
+    // Room for `count` points in all (a long series is then allocated once).
+    virtual void Reserve(std::size_t /*count*/) {}
 };
 
 // The chart's data zoom window, in percent of the data (0 … 100).

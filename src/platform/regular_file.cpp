@@ -53,52 +53,77 @@ std::string IrregularFileProblem(const std::filesystem::path& path, std::uint64_
 #endif
 }
 
-std::string ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
-                            const std::function<char*(std::size_t size)>& allocate, std::size_t& size) {
-    size = 0;
-    const std::string prefix = "cannot read " + PathToUtf8(path) + ": ";
+RegularFileStream::~RegularFileStream() {
+#ifndef _WIN32
+    if (fd_ >= 0) ::close(fd_);
+#endif
+}
+
+std::string RegularFileStream::Open(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    prefix_ = "cannot read " + PathToUtf8(path) + ": ";
+    size_ = 0;
 #ifdef _WIN32
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (ec) return prefix + ec.message();
-    if (std::filesystem::is_directory(status)) return prefix + "it is a folder";
-    if (!std::filesystem::is_regular_file(status)) return prefix + "it is not a regular file";
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return prefix + std::strerror(errno);
-    const std::streamoff length = in.tellg();
-    if (length < 0) return prefix + "its size cannot be read";
-    if (static_cast<std::uint64_t>(length) > maxBytes) return prefix + TooLarge(static_cast<std::uint64_t>(length), maxBytes);
-    char* out = allocate(static_cast<std::size_t>(length));
-    in.seekg(0);
-    if (!in.read(out, length)) return prefix + "read error";
-    size = static_cast<std::size_t>(length);
+    if (ec) return prefix_ + ec.message();
+    if (std::filesystem::is_directory(status)) return prefix_ + "it is a folder";
+    if (!std::filesystem::is_regular_file(status)) return prefix_ + "it is not a regular file";
+    in_ = std::make_unique<std::ifstream>(path, std::ios::binary | std::ios::ate);
+    if (!*in_) return prefix_ + std::strerror(errno);
+    const std::streamoff length = in_->tellg();
+    if (length < 0) return prefix_ + "its size cannot be read";
+    if (static_cast<std::uint64_t>(length) > maxBytes) return prefix_ + TooLarge(static_cast<std::uint64_t>(length), maxBytes);
+    in_->seekg(0);
+    size_ = static_cast<std::uint64_t>(length);
     return {};
 #else
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return prefix + std::strerror(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) return prefix_ + std::strerror(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return prefix + std::strerror(errno);
-    if (!S_ISREG(st.st_mode)) return prefix + KindOf(st.st_mode);
+    if (::fstat(fd_, &st) != 0) return prefix_ + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return prefix_ + KindOf(st.st_mode);
     const auto length = static_cast<std::uint64_t>(st.st_size);
-    if (length > maxBytes) return prefix + TooLarge(length, maxBytes);
-    char* out = allocate(static_cast<std::size_t>(length));
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::read(fd, out + done, static_cast<std::size_t>(length - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return prefix + std::strerror(errno);
-        }
-        if (n == 0) break;  // it got shorter while being read: what is there is what it holds
-        done += static_cast<std::size_t>(n);
-    }
-    size = done;
+    if (length > maxBytes) return prefix_ + TooLarge(length, maxBytes);
+    size_ = length;
     return {};
 #endif
+}
+
+std::size_t RegularFileStream::Read(char* out, std::size_t n, std::string& error) {
+#ifdef _WIN32
+    if (!in_) return 0;
+    in_->read(out, static_cast<std::streamsize>(n));
+    const auto got = static_cast<std::size_t>(in_->gcount());
+    if (got < n && in_->bad()) error = prefix_ + "read error";
+    return got;
+#else
+    std::size_t done = 0;
+    while (done < n && fd_ >= 0) {
+        const ssize_t got = ::read(fd_, out + done, n - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = prefix_ + std::strerror(errno);
+            break;
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+#endif
+}
+
+std::string ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                            const std::function<char*(std::size_t size)>& allocate, std::size_t& size) {
+    size = 0;
+    RegularFileStream file;
+    if (std::string error = file.Open(path, maxBytes); !error.empty()) return error;
+    char* out = allocate(static_cast<std::size_t>(file.Size()));
+    std::string error;
+    // A file that got shorter while being read: what is there is what it holds.
+    size = file.Read(out, static_cast<std::size_t>(file.Size()), error);
+    if (!error.empty()) size = 0;
+    return error;
 }
 
 }  // namespace footstation

@@ -9,10 +9,14 @@
 // in between leaves the trial listed, incomplete, beside the data file that recovery makes of the
 // journal under the same base name.
 //
-// The interface is what the station needs and no more; the embedded SQLite form
-// (sqlite_catalogue.h) is one implementation, a server's database could be another.
+// The interface is what the station needs and no more. Its stores are the embedded SQLite form
+// (sqlite_catalogue.h) and a clinic's PostgreSQL server (postgres_catalogue.h); the station writes
+// through a durable queue in its data root (queued_catalogue.h), so no write ever waits for a
+// store and none is lost while a store is locked or away.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +56,7 @@ struct Trial {
     std::optional<double> durationS;    // absent until the trial is completed
     StationCalibration calibration;     // the calibration in effect when it was recorded
     std::string silentSpans;            // "left 12.40-13.10,right 20.00-20.50": seconds a plate sent nothing
+    std::string station;                // the station that recorded it ("" before stations had IDs)
     std::string subjectName;            // filled by Trials() from the subject
     bool Complete() const { return durationS.has_value(); }
 };
@@ -61,7 +66,15 @@ struct TrialFilter {
     std::string search;     // part of the subject's ID or name, any letter case ("" all)
 };
 
-// Each operation returns "" on success, else what went wrong.
+// Where a trial's row stands on its way to the store.
+enum class TrialWriteState {
+    Written,  // in the store (or no queue in between)
+    Waiting,  // in the queue: the store is locked, away or not reached yet
+    Refused,  // the store refused it (its recording had a trial already, say): kept aside, not written
+};
+
+// Each operation returns "" on success, else what went wrong. A read that fails returns nothing
+// and says why in ReadError(): never part of a list as if it were all.
 class Catalogue {
 public:
     virtual ~Catalogue() = default;
@@ -84,7 +97,65 @@ public:
     virtual std::string DeleteTrial(const std::string& recording) = 0;
     // The trials the filter lets through, newest recording first.
     virtual std::vector<Trial> Trials(const TrialFilter& filter = {}) = 0;
+
+    // Why the last read (FindSubject, Subjects, FindTrial, Trials) failed; "" when it answered in full.
+    virtual std::string ReadError() const = 0;
+
+    // The queue's word on a recording's trial, and how many changes wait (none without a queue).
+    virtual TrialWriteState TrialState(const std::string& recording) const {
+        (void)recording;
+        return TrialWriteState::Written;
+    }
+    virtual std::size_t Waiting() const { return 0; }
+    // What keeps the changes waiting ("" nothing), and why the store refused the last it refused.
+    virtual std::string Problem() const { return ""; }
+    virtual std::string LastRefusal() const { return ""; }
+    // What opening the store found and did about it (a damaged file kept aside); "" nothing.
+    virtual std::string Notice() const { return ""; }
 };
+
+// One change of the catalogue as the queue keeps it, numbered in its queue (`origin` is the queue's
+// own random ID, `seq` the change's place in it) so that a store applies it once however often it
+// is sent: each store keeps the numbers of the changes it applied, in the same transaction.
+struct CatalogueChange {
+    enum class Kind { SaveSubject = 1, DeleteSubject = 2, BeginTrial = 3, CompleteTrial = 4, DeleteTrial = 5 };
+    Kind kind = Kind::SaveSubject;
+    std::string origin;   // "" : applied without a number (a direct call)
+    std::int64_t seq = 0;
+    Subject subject;      // SaveSubject; DeleteSubject: subject.id
+    Trial trial;          // BeginTrial; CompleteTrial: recording, durationS, silentSpans; DeleteTrial: recording
+};
+
+enum class ApplyOutcome {
+    Applied,  // done now, or found done before
+    Retry,    // the store is busy, locked, gone or away: send it again later
+    Refused,  // the store will never take it (a constraint): keep it aside
+};
+struct ApplyResult {
+    ApplyOutcome outcome = ApplyOutcome::Applied;
+    std::string error;
+};
+
+// A store of the catalogue: applies a queued change in one transaction of its own.
+class CatalogueStore : public Catalogue {
+public:
+    virtual bool ok() const = 0;
+    virtual const std::string& error() const = 0;
+    virtual ApplyResult Apply(const CatalogueChange& change) = 0;
+
+    // The writes of the interface, applied at once without a number.
+    std::string SaveSubject(const Subject& subject) override;
+    std::string DeleteSubject(const std::string& id) override;
+    std::string BeginTrial(const Trial& trial) override;
+    std::string CompleteTrial(const std::string& recording, double durationS, const std::string& silentSpans = "") override;
+    std::string DeleteTrial(const std::string& recording) override;
+};
+
+// The changes laid over a store's answer: what a read shows of the changes that wait.
+// `nameOf` gives the store's name of a subject that a waiting trial names.
+void ApplyPendingToTrials(std::vector<Trial>& trials, const std::vector<CatalogueChange>& pending, const TrialFilter& filter,
+                          const std::function<std::string(const std::string&)>& nameOf = {});
+void ApplyPendingToSubjects(std::vector<Subject>& subjects, const std::vector<CatalogueChange>& pending, const std::string& search);
 
 // Deletes the trials whose recording is gone: no video in `videoFolder`, no data file and no
 // journal in `dataFolder` (after "Delete all", say). Their subjects stay. Returns "" or the errors.

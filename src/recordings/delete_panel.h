@@ -28,17 +28,29 @@ namespace footstation {
 class Catalogue;
 class VideoListPanel;
 
-class DeletePanel : public Component {
+// What both deletion dialogs (one recording's, all recordings') share: their scene links, the
+// dialog's showing and hiding, and how a deletion ends.
+class DeletionDialog : public Component {
+public:
+    VideoListPanel* listPanel = nullptr;
+    Catalogue* catalogue = nullptr;  // the deleted recordings' trial rows go too; may be absent
+    SceneObject* panel = nullptr;    // the dialog itself: shown by its open, hidden when done
+    Text* errorText = nullptr;       // what went wrong in the last deletion ("" when nothing)
+
+    std::string lastError;           // the same as errorText
+
+protected:
+    void Show();
+    void Hide();
+    // Hides the dialog when `errors` is empty, else keeps it open with them; then refreshes the list.
+    void Finish(const std::string& errors);
+};
+
+class DeletePanel : public DeletionDialog {
 public:
     DeletePanel() { name = "DeletePanel"; }
 
-    VideoListPanel* listPanel = nullptr;
-    Catalogue* catalogue = nullptr;         // its trial row goes with the recording; may be absent
-    SceneObject* panel = nullptr;           // the dialog itself: shown by Open, hidden when done
-    Text* errorText = nullptr;              // what went wrong in the last deletion ("" when nothing)
     PlatformKind platform = CurrentPlatform();  // whose path forms and log lines
-
-    std::string lastError;                  // the same as errorText
 
     // Shows the dialog for the recording `path` (a bare video name).
     void Open(const std::string& path);
@@ -50,9 +62,10 @@ private:
     std::string DeletePath;  // kept until the next Open
 };
 
-// Shared by both deletions: hides the dialog when `errors` is empty, else keeps it open with them;
-// then refreshes the list.
-void FinishDeletion(SceneObject* panel, Text* errorText, std::string& lastError, const std::string& errors,
-                    VideoListPanel* listPanel);
+struct DeletionErrors;
+
+// Deletes the files of the recording N (a bare video name) under the data root R, as a confirmed
+// deletion does (see above), logging as `platform` does; adds what failed to `errors`.
+void DeleteRecordingFiles(const std::string& R, const std::string& N, PlatformKind platform, DeletionErrors& errors);
 
 }  // namespace footstation

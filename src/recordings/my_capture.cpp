@@ -165,7 +165,7 @@ Routine MyCapture::FinishRecording() {
     // with the (empty) video.
     if (!isJilu) OnStartCapture();
     state = MyCaptureState::Finishing;
-    On_Last_Frame.Raise();
+    Session().On_Last_Frame.Raise();
     const AsyncResult<VideoFinish> done = recorder->FinishWriting(*Loop());
     const VideoFinish finish = co_await Await<VideoFinish>(done);
     if (finish.ok()) {
@@ -188,11 +188,11 @@ void MyCapture::OnStartCapture() {
     timer = 0.0f;
     timerNs_ = 0;
     state = MyCaptureState::Recording;
-    On_Start_Capture.Raise();
+    Session().On_Start_Capture.Raise();
 }
 
 void MyCapture::OnStopCapture() {
-    On_Stop_Capture.Raise();
+    Session().On_Stop_Capture.Raise();
     isJilu = false;
     timer = 0.0f;
     timerNs_ = 0;

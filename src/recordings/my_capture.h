@@ -7,9 +7,9 @@
 // StopRecording() stops the feed and finishes the file asynchronously. Each fixed step the timer
 // text shows the local date and the elapsed recording time: "Time:2024/3/7-00:01:05".
 //
-// The recording channels are MyCapture::On_Start_Capture, On_Last_Frame and On_Stop_Capture
-// (core/capture_channels.h says when each is raised); the live capture view attaches to them while
-// it is enabled.
+// It raises the capture channels of its recording session (On_Start_Capture, On_Last_Frame and
+// On_Stop_Capture: core/recording_session.h says when each is raised); the live capture view of
+// the same session attaches to them while it is enabled.
 //
 // States (`state`):
 //
@@ -32,7 +32,6 @@
 #include <string_view>
 
 #include "core/clock.h"
-#include "core/capture_channels.h"
 #include "core/component.h"
 #include "core/recording_session.h"
 #include "core/wall_clock.h"
@@ -47,7 +46,7 @@ class VideoListPanel;
 enum class MyCaptureState { NoWebcam, Idle, Starting, Recording, Finishing };
 std::string_view MyCaptureStateName(MyCaptureState state);
 
-class MyCapture : public Component, public CaptureChannels {
+class MyCapture : public Component {
 public:
 
     // What a recording's writer is made with.
@@ -103,6 +102,8 @@ public:
     void OnStopCapture();
     // Refreshes the recordings list 0.2 s from now.
     void RefreshVideoList();
+    // The session it names recordings in and raises the capture channels of.
+    RecordingSession& Session() { return session ? *session : ownSession_; }
     void ShowTimer();  // the timer display: the date and the recording's elapsed time
     // The elapsed recording time exactly as the timer text shows it (`timer` is its float copy).
     double ElapsedSeconds() const { return static_cast<double>(timerNs_) * 1e-9; }
@@ -116,7 +117,6 @@ private:
     Routine FinishRecording();
     Routine RefreshLater();
     void EnsureFolder(const std::filesystem::path& folder);
-    RecordingSession& Session() { return session ? *session : ownSession_; }
 
     // The timer summed in whole nanoseconds: a float sum drifts within the hour and stalls after
     // some days (0.02 s falls below its resolution).

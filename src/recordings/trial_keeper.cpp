@@ -97,13 +97,18 @@ void TrialKeeper::Disarm() {
 }
 
 void TrialKeeper::OnEnable() {
-    MyCapture::On_Start_Capture.Attach(this, &TrialKeeper::On_Start_Capture);
-    MyCapture::On_Stop_Capture.Attach(this, &TrialKeeper::On_Stop_Capture);
+    // The captures of the live measurement's session (its station's), none of another station's.
+    attached_ = session ? session : capture ? &capture->Session() : nullptr;
+    if (!attached_) return;
+    attached_->On_Start_Capture.Attach(this, &TrialKeeper::On_Start_Capture);
+    attached_->On_Stop_Capture.Attach(this, &TrialKeeper::On_Stop_Capture);
 }
 
 void TrialKeeper::OnDisable() {
-    MyCapture::On_Start_Capture.Detach(this, &TrialKeeper::On_Start_Capture);
-    MyCapture::On_Stop_Capture.Detach(this, &TrialKeeper::On_Stop_Capture);
+    if (!attached_) return;
+    attached_->On_Start_Capture.Detach(this, &TrialKeeper::On_Start_Capture);
+    attached_->On_Stop_Capture.Detach(this, &TrialKeeper::On_Stop_Capture);
+    attached_ = nullptr;
 }
 
 void TrialKeeper::On_Start_Capture() {
@@ -134,6 +139,7 @@ void TrialKeeper::BeginTrial() {
     trial.condition = condition;
     trial.start = IsoDateTime(wallClock ? wallClock->Now() : SystemWallClock().Now());
     trial.calibration = calibration;
+    trial.station = stationId;
 
     // The side file first: it is what the data file carries of the calibration (none without one).
     const std::filesystem::path dataFolder = StorageLayout::DataFolder();
@@ -154,7 +160,7 @@ void TrialKeeper::BeginTrial() {
 
 void TrialKeeper::NoteSilence(bool atStop) {
     const double dt = Loop() ? Loop()->fixedDeltaTime : 0.02;
-    const auto minSteps = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(silentSpanSeconds / dt)));
+    const std::size_t minSteps = capture->SilenceSteps();
     for (int i = 0; i < 2; ++i) {
         if (!(i == 0 ? capture->weighingScale1 : capture->weighingScale2)) continue;
         // What the step took: a datagram that came after its time is the next step's.
@@ -205,6 +211,27 @@ void TrialKeeper::FixedUpdate() {
 
 void TrialKeeper::Update() {
     if (capture && pendingBegin_ && capture->isJilu) BeginTrial();
+    DescribeCatalogue();
+}
+
+void TrialKeeper::DescribeCatalogue() {
+    if (!catalogue) {
+        catalogueText = lastError.empty() ? "" : "No catalogue: " + lastError;
+        return;
+    }
+    const std::size_t waiting = catalogue->Waiting();
+    const std::string count = std::to_string(waiting) + (waiting == 1 ? " change" : " changes") + " waiting";
+    const TrialWriteState state = recording.empty() ? TrialWriteState::Written : catalogue->TrialState(recording);
+    std::string problem = catalogue->Problem();
+    // A change on its way with nothing in its way is no news: only what is held up is shown.
+    const bool held = waiting > 0 && !problem.empty();
+    if (!problem.empty()) problem = ": " + problem;
+    if (state == TrialWriteState::Waiting && held) catalogueText = "Trial waits for the catalogue (" + count + ")" + problem;
+    else if (state == TrialWriteState::Refused) catalogueText = "Trial not written to the catalogue: refused: " + catalogue->LastRefusal();
+    else if (held) catalogueText = "Catalogue: " + count + problem;
+    else if (!lastError.empty()) catalogueText = "Trial not written to the catalogue: " + lastError;
+    else if (const std::string notice = catalogue->Notice(); !notice.empty()) catalogueText = "Catalogue: " + notice;
+    else catalogueText.clear();
 }
 
 void TrialKeeper::On_Stop_Capture() {

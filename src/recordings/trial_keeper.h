@@ -7,7 +7,8 @@
 //
 // so the review, footctl metrics and the CSV export convert with the calibration the recording was
 // made with, from the data file alone (a recording made without a calibration has no side file). At the stop it completes the trial with its duration and
-// the spans in which a plate sent nothing. Neither the side file nor a log line carries anything
+// the spans in which a plate sent nothing (as long as the live measurement's plateSilence, its
+// one rule of a silent plate). Neither the side file nor a log line carries anything
 // about the subject.
 //
 // Timed trials: with `trialSeconds` above 0 the keeper stops the recording itself (through
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "core/component.h"
+#include "core/recording_session.h"
 #include "core/wall_clock.h"
 #include "measure/plate_calibration.h"
 #include "recordings/catalogue.h"
@@ -62,11 +64,12 @@ public:
     const WallClock* wallClock = nullptr;       // the trial's start; none: the system's clock
     std::function<void()> startRecording;       // starts a recording (the Record control's operation)
     std::function<void()> stopRecording;        // stops it (the Stop control's operation)
+    RecordingSession* session = nullptr;        // whose captures are trials; null: the live measurement's
 
     // Settings.
     double trialSeconds = 0.0;        // a trial's length; 0: until the operator stops
     double steadyStartSeconds = 0.0;  // Arm() waits for this long of standing; 0: starts at once
-    double silentSpanSeconds = 0.1;   // a plate silent this long is noted in the trial
+    std::string stationId;            // kept with every trial (an installation setting)
 
     // The next trial: chosen on the picker (kept for the trial after), or the protocol's.
     std::string subjectId;
@@ -81,6 +84,9 @@ public:
     double remainingSeconds = 0.0;   // of a timed trial; 0 otherwise
     std::string recording;           // the running or last trial's recording
     std::string lastError;           // the catalogue's last complaint ("" none)
+    // Where the last trial's row stands when it is not simply written: "Trial waits for the
+    // catalogue (2 changes waiting): …", "Trial not written to the catalogue: …" ("" written).
+    std::string catalogueText;
     std::string nextTrialText;       // the protocol's next trial ("" without a protocol)
 
     // The protocol walked through (none: each trial takes `condition`).
@@ -103,6 +109,7 @@ private:
     void BeginTrial();
     void NoteSilence(bool atStop);
     void Refresh();
+    void DescribeCatalogue();
 
     bool pendingBegin_ = false;
     std::size_t steps_ = 0;
@@ -111,6 +118,7 @@ private:
     std::string spans_;
     bool stopAsked_ = false;
     ProtocolRun run_;
+    RecordingSession* attached_ = nullptr;  // whose capture channels it listens to while enabled
 };
 
 }  // namespace footstation

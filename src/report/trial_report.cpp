@@ -375,19 +375,22 @@ double Header(Painter& p, const std::string& title, const ReportRecording& r, do
     return y + 4 * 11.0 + 6;
 }
 
-// A table of named measures in columns; returns the y below it. Rows of `domain` headings split
-// the time and the frequency domain.
-struct Column {
+// A table of text cells under column headings; returns the y below it. `rows` names each row's
+// measure: rows of `domain` headings split the time and the frequency domain.
+struct TextColumn {
     std::string heading;
-    std::vector<NamedMeasure> measures;
-    int decimals;
+    std::vector<std::string> cells;
+    struct Colour colour = kCombined;
 };
-double Table(Painter& p, double x, double y, double labelWidth, double cellWidth, const std::vector<Column>& columns,
-             const std::vector<std::size_t>& samples, bool units) {
+double TextTable(Painter& p, double x, double y, double labelWidth, double cellWidth, const std::vector<TextColumn>& columns,
+                 const std::vector<NamedMeasure>& rows, const std::vector<std::size_t>& samples, bool units) {
     const double row = 9.2;
     p.Font(7, true);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        p.Colour(columns[c].colour);
+        p.Text(x + labelWidth + (c + 1) * cellWidth, y, columns[c].heading, 1.0);
+    }
     p.Colour(kCombined);
-    for (std::size_t c = 0; c < columns.size(); ++c) p.Text(x + labelWidth + (c + 1) * cellWidth, y, columns[c].heading, 1.0);
     p.Line(x, y + 2.5, x + labelWidth + columns.size() * cellWidth, y + 2.5, 0.6);
     y += row + 1;
     p.Font(7);
@@ -397,7 +400,6 @@ double Table(Painter& p, double x, double y, double labelWidth, double cellWidth
         y += row;
     }
     bool frequency = false, first = true;
-    const std::vector<NamedMeasure>& rows = columns.front().measures;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         if (first || IsFrequencyMeasure(rows[k]) != frequency) {
             frequency = IsFrequencyMeasure(rows[k]);
@@ -415,13 +417,28 @@ double Table(Painter& p, double x, double y, double labelWidth, double cellWidth
         p.Font(7);
         p.Colour(kCombined);
         p.Text(x, y, rows[k].label + std::string(units && *rows[k].unit ? std::string(" (") + rows[k].unit + ")" : ""));
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::optional<double>& v = columns[c].measures[k].value;
-            p.Text(x + labelWidth + (c + 1) * cellWidth, y, v ? FormatFixed(*v, columns[c].decimals) : "-", 1.0);
-        }
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            p.Text(x + labelWidth + (c + 1) * cellWidth, y, k < columns[c].cells.size() ? columns[c].cells[k] : "-", 1.0);
         y += row;
     }
     return y;
+}
+
+// A table of named measures in columns, `decimals` fixed decimals ("-" where absent).
+struct Column {
+    std::string heading;
+    std::vector<NamedMeasure> measures;
+    int decimals;
+};
+double Table(Painter& p, double x, double y, double labelWidth, double cellWidth, const std::vector<Column>& columns,
+             const std::vector<std::size_t>& samples, bool units) {
+    std::vector<TextColumn> text;
+    for (const Column& c : columns) {
+        TextColumn& t = text.emplace_back();
+        t.heading = c.heading;
+        for (const NamedMeasure& n : c.measures) t.cells.push_back(n.value ? FormatFixed(*n.value, c.decimals) : "-");
+    }
+    return TextTable(p, x, y, labelWidth, cellWidth, text, columns.front().measures, samples, units);
 }
 
 double MeasuresTable(Painter& p, double x, double y, const BalanceMeasures& m, const CalibratedLoads& kg) {
@@ -482,53 +499,113 @@ void FirstPage(Painter& p, const ReportRecording& r) {
                   CopSpectrum(rec.CombinedPath(), m.span, rec.RateHz()), m.combined);
 }
 
-void ComparePage(Painter& p, const ReportRecording& a, const ReportRecording& b) {
-    const double y = Header(p, "Trial report: comparison", b, kMargin + 14);
-    const double below = MeasuresTable(p, kMargin, y + 10, b.measures, b.kg);
-    // Closed over open when the conditions say so; else the second over the first.
-    const std::optional<bool> closedA = EyesClosed(a.vision, a.condition), closedB = EyesClosed(b.vision, b.condition);
-    const bool romberg = closedA && closedB && *closedA != *closedB;
-    const ReportRecording& over = romberg && *closedA ? a : b;
-    const ReportRecording& under = romberg && *closedA ? b : a;
-    if (a.prepared && b.prepared) {
-        Stabilogram(p, 400, y + 14, 150, "Both feet, both recordings",
-                    {TraceOf(a.prepared->CombinedPath(), a.measures.combined, a.measures.span, kCombined),
-                     TraceOf(b.prepared->CombinedPath(), b.measures.combined, b.measures.span, kCompare)});
-        auto shown = [](const ReportRecording& r) { return Utf8Prefix(r.condition.value_or(r.date.empty() ? r.name : r.date), 40); };
-        Legend(p, 400, y + 14 + 150 + 28, kCombined, "first: " + shown(a));
-        Legend(p, 400, y + 14 + 150 + 38, kCompare, "second: " + shown(b));
-    }
-    const double ty = std::max(below, y + 14 + 150 + 38) + 36;
-    p.Font(9, true);
-    p.Colour(kCombined);
-    p.Text(kMargin, ty - 12, romberg ? "Romberg quotient (closed / open)" : "Ratio second / first");
-    p.Font(6.5);
-    p.Colour(kMuted);
-    p.Text(kMargin + 200, ty - 12, "\"-\" where the measure divided by is 0 or absent");
-    const BalanceMeasures &mo = over.measures, &mu = under.measures;
-    const std::vector<NamedMeasure> left = MeasureRatios(mu.left, mo.left), right = MeasureRatios(mu.right, mo.right),
-                                    both = MeasureRatios(mu.combined, mo.combined);
-    // Two half tables side by side: the time domain and the frequency domain.
-    auto half = [](const std::vector<NamedMeasure>& all, bool frequency) {
-        std::vector<NamedMeasure> part;
-        for (const NamedMeasure& n : all)
-            if (IsFrequencyMeasure(n) == frequency) part.push_back(n);
-        return part;
-    };
-    for (const bool frequency : {false, true})
-        Table(p, kMargin + (frequency ? 270.0 : 0.0), ty, 110, 48,
-              {{"left", half(left, frequency), 3}, {"right", half(right, frequency), 3}, {"combined", half(both, frequency), 3}}, {},
-              false);
+// The colour of a condition group on the comparison page.
+struct Colour GroupColour(std::size_t group) {
+    constexpr struct Colour colours[] = {kLeft, kRight, kCompare, {0.55, 0.30, 0.65}, {0.65, 0.55, 0.10}, kCombined};
+    return colours[group % std::size(colours)];
 }
 
-void DrawPages(cairo_t* cr, const ReportRecording& trial, const ReportRecording* compare, bool firstOnly) {
+void ComparePage(Painter& p, const Comparison& c) {
+    double y = kMargin + 14;
+    p.Colour(kCombined);
+    p.Font(15, true);
+    p.Text(kMargin, y, "Trial report: comparison");
+    y += 16;
+    p.Font(7.5);
+    const std::string subject = c.Subject();
+    std::string who = "-";
+    for (const AnalysedRecording& r : c.recordings)
+        if (!subject.empty() && r.subject) who = *r.subject;
+    p.Text(kMargin, y, (who == "-" ? std::string() : "Subject " + who + " · ") + std::to_string(c.recordings.size()) + " recordings in " +
+                           std::to_string(c.groups.size()) + (c.groups.size() == 1 ? " condition" : " conditions"));
+    y += 16;
+    // The recordings compared, each in its condition's colour.
+    const double listX = kMargin, listW = 350;
+    p.Font(7, true);
+    p.Colour(kCombined);
+    const double columnsX[] = {listX, listX + 14, listX + 96, listX + listW - 34};
+    p.Text(columnsX[0], y, "#");
+    p.Text(columnsX[1], y, "date");
+    p.Text(columnsX[2], y, "condition");
+    p.Text(columnsX[3], y, "length");
+    p.Line(listX, y + 2.5, listX + listW, y + 2.5, 0.6);
+    double ly = y + 11;
+    for (std::size_t i = 0; i < c.recordings.size(); ++i) {
+        const AnalysedRecording& r = c.recordings[i];
+        p.Font(7);
+        p.Colour(GroupColour(c.groupOf[i]));
+        p.Text(columnsX[0], ly, std::to_string(i + 1));
+        p.Colour(kCombined);
+        p.Text(columnsX[1], ly, r.date.empty() ? Utf8Prefix(r.name, 16) : r.date);
+        p.Text(columnsX[2], ly, Utf8Prefix(r.condition.value_or("-"), 44));
+        p.Text(columnsX[3], ly, r.durationS ? FormatF1(*r.durationS) + " s" : "-");
+        ly += 9.2;
+    }
+    // Both feet's stabilograms overlaid, in the colours of their conditions.
+    std::vector<Trace> traces;
+    for (std::size_t i = 0; i < c.recordings.size(); ++i) {
+        const AnalysedRecording& r = c.recordings[i];
+        if (r.prepared) traces.push_back(TraceOf(r.prepared->CombinedPath(), r.measures.combined, r.measures.span, GroupColour(c.groupOf[i])));
+    }
+    const double plotX = 420, plotSize = 140;
+    Stabilogram(p, plotX, y, plotSize, "Both feet, all recordings", traces);
+    double legendY = y + plotSize + 26;
+    for (std::size_t g = 0; g < c.groups.size() && g < 6; ++g, legendY += 9)
+        Legend(p, plotX, legendY, GroupColour(g), Utf8Prefix(c.ShortLabel(g), 30) + " (" + std::to_string(c.groups[g].members.size()) + ")");
+
+    // Each condition's mean ± SD, both feet.
+    y = std::max(ly, legendY) + 22;
+    p.Font(9, true);
+    p.Colour(kCombined);
+    p.Text(kMargin, y - 12, "Both feet by condition: mean ± SD of the recordings");
+    const std::vector<NamedMeasure> rows = ComparedMeasures(CopMeasures{});
+    const double labelWidth = 120;
+    const double cell = std::min(120.0, (kPageWidth - 2 * kMargin - labelWidth) / static_cast<double>(std::max<std::size_t>(1, c.groups.size())));
+    std::vector<TextColumn> byCondition;
+    for (std::size_t g = 0; g < c.groups.size(); ++g) {
+        TextColumn& t = byCondition.emplace_back();
+        t.heading = Utf8Prefix(c.ShortLabel(g), static_cast<std::size_t>(cell / 4.2)) + " (" + std::to_string(c.groups[g].members.size()) + ")";
+        t.colour = GroupColour(g);
+        for (const MeanSd& m : c.groups[g].stats[static_cast<std::size_t>(Foot::Both)]) t.cells.push_back(MeanSdText(m, "-"));
+    }
+    y = TextTable(p, kMargin, y, labelWidth, cell, byCondition, rows, {}, true) + 26;
+
+    // The quotient of the means: closed over open, else each condition over the first.
+    if (c.groups.size() < 2) return;
+    p.Font(9, true);
+    p.Colour(kCombined);
+    p.Text(kMargin, y - 12, c.romberg ? c.Heading() + " of the means" : c.Heading() + " (of the means)");
+    p.Font(6.5);
+    p.Colour(kMuted);
+    p.Text(kMargin + 260, y - 12, "\"-\" where the mean divided by is 0 or absent");
+    std::vector<TextColumn> quotients;
+    auto cells = [](const std::vector<NamedMeasure>& q) {
+        std::vector<std::string> out;
+        for (const NamedMeasure& n : q) out.push_back(n.value ? FormatFixed(*n.value, 3) : "-");
+        return out;
+    };
+    std::vector<std::size_t> others;
+    for (std::size_t g = 0; g < c.groups.size(); ++g)
+        if (g != c.base) others.push_back(g);
+    if (others.size() == 1) {
+        for (const Foot foot : kFeet) quotients.push_back({FootKey(foot), cells(c.quotients[others.front()][static_cast<std::size_t>(foot)])});
+    } else {
+        for (const std::size_t g : others)
+            quotients.push_back({"both feet " + std::to_string(g + 1) + " / " + std::to_string(c.base + 1),
+                                 cells(c.quotients[g][static_cast<std::size_t>(Foot::Both)]), GroupColour(g)});
+    }
+    TextTable(p, kMargin, y, labelWidth, std::min(90.0, (kPageWidth - 2 * kMargin - labelWidth) / static_cast<double>(quotients.size())),
+              quotients, rows, {}, false);
+}
+
+void DrawPages(cairo_t* cr, const ReportRecording& trial, const Comparison* compare, bool firstOnly) {
     Painter p(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     FirstPage(p, trial);
     if (firstOnly || !compare) return;
     cairo_show_page(cr);
-    ComparePage(p, trial, *compare);
+    ComparePage(p, *compare);
 }
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
@@ -544,7 +621,7 @@ struct ContextDestroy {
 };
 
 // The PDF's bytes, or empty with `error` set.
-std::string RenderPdf(const ReportRecording& trial, const ReportRecording* compare, std::string& error) {
+std::string RenderPdf(const ReportRecording& trial, const Comparison* compare, std::string& error) {
     std::string pdf;
     const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
         cairo_pdf_surface_create_for_stream(Append, &pdf, kPageWidth, kPageHeight));
@@ -582,51 +659,7 @@ std::string RenderPng(const ReportRecording& trial, std::string& error) {
 
 }  // namespace
 
-std::string DateFromRecordingName(const std::string& name) {
-    // recording_YYYY_MM_DD_HH_MM_SS_mmm
-    const std::string prefix = "recording_";
-    const std::size_t at = name.rfind(prefix);
-    if (at == std::string::npos || name.size() < at + prefix.size() + 19) return {};
-    const std::string d = name.substr(at + prefix.size(), 19);
-    for (std::size_t i = 0; i < d.size(); ++i) {
-        const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
-        if (separator ? d[i] != '_' : !std::isdigit(static_cast<unsigned char>(d[i]))) return {};
-    }
-    return d.substr(0, 4) + "-" + d.substr(5, 2) + "-" + d.substr(8, 2) + " " + d.substr(11, 2) + ":" + d.substr(14, 2) + ":" +
-           d.substr(17, 2);
-}
-
-std::string SubjectText(const Subject& subject) { return subject.name.empty() ? subject.id : subject.id + " " + subject.name; }
-
-std::optional<std::string> CalibrationText(const StationCalibration& calibration) {
-    if (!calibration.left && !calibration.right) return std::nullopt;
-    auto factor = [](const std::optional<PlateCalibration>& c) { return c ? FormatFixed(c->kgPerUnit, 4) : std::string("-"); };
-    // One date, as footctl metrics gives it: the older plate's day, which decides the calibration's age.
-    std::string date;
-    for (const std::optional<PlateCalibration>& c : {calibration.left, calibration.right})
-        if (c && (date.empty() || c->date < date)) date = c->date;
-    return "left " + factor(calibration.left) + ", right " + factor(calibration.right) + " kg/unit, " + date.substr(0, 10);
-}
-
-void FillFromTrial(ReportRecording& r, const std::optional<Trial>& trial, const std::optional<Subject>& subject,
-                   const StationCalibration& calibration, const std::string& calibrationNote) {
-    if (trial) {
-        if (!r.subject && !trial->subjectId.empty())
-            r.subject = subject ? SubjectText(*subject) : trial->subjectId;
-        if (!r.condition) {
-            const std::string text = ConditionText(trial->condition);
-            if (!text.empty()) r.condition = text;
-            r.vision = trial->condition.vision;
-        }
-    }
-    if (!r.calibration) {
-        r.calibration = CalibrationText(calibration);
-        // A refused side file or one that differs from the catalogue is named, never passed over.
-        if (!calibrationNote.empty()) r.calibration = r.calibration ? *r.calibration + "; " + calibrationNote : calibrationNote;
-    }
-}
-
-std::string WriteTrialReport(const ReportRecording& trial, const ReportRecording* compare, const TrialReportFiles& files) {
+std::string WriteTrialReport(const ReportRecording& trial, const Comparison* compare, const TrialReportFiles& files) {
     std::string error;
     const std::string pdf = RenderPdf(trial, compare, error);
     if (!error.empty()) return error;
@@ -642,7 +675,7 @@ std::string WriteTrialReport(const ReportRecording& trial, const ReportRecording
     return {};
 }
 
-TrialReportExport ExportTrialReport(const ReportRecording& trial, const ReportRecording* compare,
+TrialReportExport ExportTrialReport(const ReportRecording& trial, const Comparison* compare,
                                     const std::filesystem::path& folder, const std::string& baseName) {
     TrialReportExport e;
     if (folder.empty()) {

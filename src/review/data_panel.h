@@ -2,8 +2,9 @@
 // The review: opens a recording (its video and its data file), plays them in step, and shows each
 // frame what the recording says at the present sample.
 //
-// Loading (LoadConfig, a step routine started by Init): the data file is fetched from
-// data root/yalidian/<video name>.txt and read; the chart gets the left, right and combined loads
+// Loading (LoadConfig, a step routine started by Init): the data file
+// data root/yalidian/<video name>.txt is read by the reader on a worker, in pieces, while the
+// frames go on (a newer Init stops the read it supersedes); once read, on the frame loop, the chart gets the left, right and combined loads
 // over the sample index and the labels 1 … N; each foot's opening angle is the angle between its
 // axis (lowest to highest centre-of-pressure point of the whole recording) and its marker's up
 // direction, positive towards +x; the tooltip scales are fixed (X = plot width / (N − 1) screen
@@ -22,6 +23,9 @@
 // Play state: `isPlayVideo` alone decides what the play and pause buttons and the playing
 // indicator show (ShowPlayState); opening a recording leaves it paused, a step or a jump pauses,
 // and at the end of the video play mode rewinds and plays on from the start.
+//
+// While a load reads, LoadProgressText says how far it has come, once it has taken longer than
+// progressDelaySeconds (a blink: a short read shows nothing).
 //
 // Each load ends with a LoadOutcome (its generation and, when it failed, the reason), which a
 // host reads instead of the log.
@@ -49,7 +53,6 @@
 #include "core/component.h"
 #include "measure/plate_calibration.h"
 #include "platform/cell_image.h"
-#include "platform/file_fetch.h"
 #include "platform/line_chart.h"
 #include "platform/scene_object.h"
 #include "platform/screen_element.h"
@@ -58,6 +61,7 @@
 #include "platform/video_player.h"
 #include "platform/widgets.h"
 #include "review/foot_view_camera.h"
+#include "review/recording_file_reader.h"
 #include "review/review_layout.h"
 #include "review/review_trails.h"
 #include "storage/data_file.h"
@@ -139,16 +143,20 @@ public:
     ScreenElement* ToolTipHePoint = nullptr;
     Text* yalixianText = nullptr;             // pressure-line angle
     Text* zhanweikuanText = nullptr;          // stance width
-    // Platform services.
-    FileFetcher* fetcher = nullptr;
+    // Platform services: reads the data files.
+    RecordingFileReader* reader = nullptr;
     LineDrawing* lineDrawing = nullptr;
 
     // Settings: the chart's plot area in screen units (the layout's).
     float chartPlotWidth = kReviewLayout.chartPlotWidth;
     float chartPlotHeight = kReviewLayout.chartPlotHeight;
+    // A read that takes longer than this (frame-loop seconds) says how far it has come.
+    double progressDelaySeconds = 0.25;
 
     // State.
-    std::optional<RecordingRead> pressure1;   // the loaded recording; none until the first load
+    // The loaded recording (none until the first load): its one copy of the samples, shared with
+    // whoever measures or exports it.
+    std::shared_ptr<const RecordingRead> pressure1;
     // The calibration the shown recording was made with (its data file's side file, taken with each
     // load): with both plates', the chart and the sample's loads are in kg (k × total), else in
     // total units.
@@ -212,6 +220,7 @@ public:
     // the same for a recording read already; then the vertical tooltip scale from the chart.
     void TakeRecordingText(std::string_view text);
     void TakeRecording(RecordingRead recording);
+    void TakeRecording(std::shared_ptr<const RecordingRead> recording);
     void TakeChartScaleY();
     // The metrics of the present index (currentConfigIndex); false when there is no recording
     // with a sample at that index.
@@ -228,6 +237,9 @@ public:
     const LoadOutcome& LastLoad() const { return lastLoad_; }
     // The number of openings so far: LastLoad().load reaches it when the newest load has ended.
     std::uint64_t LoadsStarted() const { return loadsStarted_; }
+    // While a load reads for longer than progressDelaySeconds: "Reading the recording's data: 42 %"
+    // (the share of the file read); empty otherwise.
+    std::string LoadProgressText() const;
     // Shows the buttons and the indicator as play mode says.
     void ShowPlayState();
 
@@ -242,7 +254,12 @@ private:
     std::uint64_t recordingGeneration_ = 0;  // changes whenever pressure1 is replaced
     std::uint64_t loadsStarted_ = 0;         // counts Init's loads: the newest one's number
     LoadOutcome lastLoad_;
+    RecordingFileReader::Job reading_;        // the newest load's read, while it runs
+    bool readingNow_ = false;
+    double readingSince_ = 0.0;               // frame-loop time it started
     void EndLoad(std::uint64_t load, std::string error);
+    // The review shows no recording: the data file holds none.
+    void TakeNoRecording();
 };
 
 }  // namespace footstation

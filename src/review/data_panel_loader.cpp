@@ -4,11 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/frame_loop.h"
 #include "core/log.h"
 #include "core/number_format.h"
 #include "recordings/trial_keeper.h"
 #include "review/data_panel.h"
-#include "review/trial_csv.h"
 #include "storage/storage_layout.h"
 
 namespace footstation {
@@ -22,16 +22,6 @@ bool LowerThan(glm::vec2 a, glm::vec2 b) {
     if (std::isnan(a.y)) return !std::isnan(b.y);
     if (std::isnan(b.y)) return false;
     return a.y < b.y;
-}
-
-// JSON white space and an optional byte-order mark, then nothing or the value null: a text that
-// holds no recording at all.
-bool HoldsNoObject(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return true;
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1) == "null";
 }
 
 }  // namespace
@@ -52,52 +42,76 @@ float VectorAngle(glm::vec2 from, glm::vec2 to) {
 // between: a newer load that then fails leaves this recording shown with its own scales.
 Routine DataPanel::LoadConfig(std::string path) {
     const std::uint64_t load = loadsStarted_;
-    AsyncResult<FetchedText> fetch;
-    if (fetcher)
-        fetch = fetcher->FetchText(StorageLayout::DataFilePath(path));
-    else
-        fetch.Complete({{}, "no file fetcher to read the data file of " + path});
-    const FetchedText fetched = co_await Await(fetch);
-    if (load != loadsStarted_) co_return;
-    if (!fetched.error.empty()) {
-        Log::Error(fetched.error);
-        EndLoad(load, fetched.error);
+    if (readingNow_) reading_.Cancel();  // superseded: its worker stops after its piece
+    readingNow_ = false;
+    if (!reader) {
+        const std::string error = "no reader for the data file of " + path;
+        Log::Error(error);
+        EndLoad(load, error);
         co_return;
     }
-    {
-        // The side file, checked against the trial's copy in the catalogue.
-        const CsvTrial trial = CsvTrialOf(StorageLayout::DataFilePath(path));
-        recordingCalibration = trial.calibration;
-        recordingCalibrationNote = trial.calibrationNote;
+    reading_ = reader->Read(StorageLayout::DataFilePath(path));
+    readingNow_ = true;
+    readingSince_ = Loop() ? Loop()->Time() : 0.0;
+    // The read's end is copied out of the hand-off (its recording is shared, not copied).
+    const AsyncResult<RecordingFileRead> result = reading_.result;
+    const RecordingFileRead read = co_await Await(result);
+    if (load != loadsStarted_) co_return;
+    readingNow_ = false;
+    if (read.stopped || (!read.recording && !read.holdsNone && read.error.empty())) co_return;
+    if (!read.error.empty()) {
+        Log::Error(read.error);
+        EndLoad(load, read.error);
+        co_return;
+    }
+    recordingCalibration = read.calibration;
+    recordingCalibrationNote = read.calibrationNote;
+    if (read.holdsNone) {
+        TakeNoRecording();
+        EndLoad(load, std::string(kHoldsNoRecording));
+        co_return;
     }
     try {
-        TakeRecordingText(fetched.text);
+        TakeRecording(read.recording);
     } catch (const std::exception& e) {
         // The routine still fails as before (its error in the log); the outcome says why.
         EndLoad(load, e.what());
         throw;
     }
-    EndLoad(load, pressure1 ? std::string() : std::string(kHoldsNoRecording));
-    if (!pressure1) co_return;
+    EndLoad(load, {});
     const std::uint64_t taken = recordingGeneration_;
     co_await WaitSeconds(1.0);
     if (taken == recordingGeneration_) TakeChartScaleY();
 }
 
+std::string DataPanel::LoadProgressText() const {
+    if (!readingNow_ || !Loop() || Loop()->Time() - readingSince_ < progressDelaySeconds) return {};
+    const int percent = std::clamp(static_cast<int>(reading_.Progress() * 100.0f), 0, 100);
+    return "Reading the recording's data: " + std::to_string(percent) + " %";
+}
+
+void DataPanel::TakeNoRecording() {
+    pressure1.reset();
+    ++recordingGeneration_;
+    if (_mediaPlayer) _mediaPlayer->Pause();
+    Log::Error(std::string(kHoldsNoRecording));
+}
+
 void DataPanel::EndLoad(std::uint64_t load, std::string error) { lastLoad_ = {load, std::move(error)}; }
 
 void DataPanel::TakeRecordingText(std::string_view text) {
-    if (HoldsNoObject(text)) {
-        pressure1.reset();
-        ++recordingGeneration_;
-        if (_mediaPlayer) _mediaPlayer->Pause();
-        Log::Error(std::string(kHoldsNoRecording));
+    if (HoldsNoRecording(text)) {
+        TakeNoRecording();
         return;
     }
     TakeRecording(ReadDataFileText(text));
 }
 
 void DataPanel::TakeRecording(RecordingRead recording) {
+    TakeRecording(std::make_shared<const RecordingRead>(std::move(recording)));
+}
+
+void DataPanel::TakeRecording(std::shared_ptr<const RecordingRead> recording) {
     pressure1 = std::move(recording);
     ++recordingGeneration_;
     if (_mediaPlayer) _mediaPlayer->Pause();
@@ -118,12 +132,16 @@ void DataPanel::TakeRecording(RecordingRead recording) {
     const double kL = LeftKgPerUnit(), kR = RightKgPerUnit();  // 1 in total units
     if (m_Chart) m_Chart->ClearData();
     // The labels are cleared too: else each opening of a review appends another set.
-    if (xax) xax->ClearLabels();
+    for (ChartSerie* s : {zuojiaoSerie, youjiaoSerie, shuangjiaoSerie})
+        if (s) s->Reserve(N);
+    if (xax) {
+        xax->ClearLabels();
+        xax->AddNumberLabels(N);
+    }
 
     glm::vec2 zuoMin{}, zuoMax{}, youMin{}, youMax{};
     for (std::size_t i = 0; i < N; ++i) {
         if (zuojiaoSerie) zuojiaoSerie->AddData(static_cast<double>(i), L[i].sum * kL);
-        if (xax) xax->AddLabel(std::to_string(i + 1));
         const glm::vec2 zuo{L[i].posX, L[i].posY};
         const glm::vec2 you{right(i).posX, right(i).posY};
         if (i == 0) {

@@ -8,25 +8,37 @@
 #include "recordings/trial_keeper.h"
 #ifdef FOOTSTATION_HAVE_CATALOGUE
 #include "recordings/sqlite_catalogue.h"
+#include "recordings/station_catalogue.h"
 #endif
 
 namespace footstation {
 
-CsvTrial CsvTrialOf(const std::filesystem::path& path) {
-    CsvTrial csv;
-    const CalibrationFileRead sideFile = ReadRecordingCalibration(path);
-    csv.calibration = sideFile.calibration;
+std::optional<Trial> RecordingTrial(const std::filesystem::path& path) {
     std::optional<Trial> trial;
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     const std::filesystem::path database = SqliteCatalogue::PathIn(path.parent_path().parent_path());
     std::string name = PathToUtf8(path.filename());
     if (name.size() > 4 && name.ends_with(".txt")) name.resize(name.size() - 4);
     std::error_code ec;
-    if (std::filesystem::exists(database, ec)) {  // never a new catalogue beside a stray file
+    if (const CatalogueSettings& settings = StationCatalogueSettings(); !settings.url.empty()) {
+        // The clinic's server: read as it stands (what waits in a station's queue is that station's).
+        if (const std::unique_ptr<CatalogueStore> store = StoreOpener(settings, {})(); store && store->ok())
+            trial = store->FindTrial(name);
+    } else if (std::filesystem::exists(database, ec)) {  // never a new catalogue beside a stray file
         SqliteCatalogue catalogue(database);
         if (catalogue.ok()) trial = catalogue.FindTrial(name);
     }
+#else
+    (void)path;
 #endif
+    return trial;
+}
+
+CsvTrial CsvTrialOf(const std::filesystem::path& path) {
+    CsvTrial csv;
+    const CalibrationFileRead sideFile = ReadRecordingCalibration(path);
+    csv.calibration = sideFile.calibration;
+    const std::optional<Trial> trial = RecordingTrial(path);
     auto plate = [](const char* side, const std::optional<PlateCalibration>& p) {
         return std::string(side) + (p ? " " + FormatFixed(p->kgPerUnit, 6) + " kg per unit (" + p->date + ")" : " none");
     };

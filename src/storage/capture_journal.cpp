@@ -1,5 +1,7 @@
 #include "storage/capture_journal.h"
 
+#include "platform/file_error.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -100,6 +102,19 @@ void JournalDecoder::TakeEntry(const std::uint8_t* e) {
     if (Crc32({e, 72}) != GetU32(e + 72)) {
         ++pendingBad_;
         return;
+    }
+    if (pendingBad_ > 0) {
+        // Each damaged slot keeps the last good values, so every later sample keeps its time.
+        auto& left = out_.recording.zuoList;
+        auto& right = out_.recording.youList;
+        const auto first = static_cast<std::uint32_t>(left.size());
+        const WeighingScaleCapture lastLeft = left.empty() ? WeighingScaleCapture{} : left.back();
+        const WeighingScaleCapture lastRight = right.empty() ? WeighingScaleCapture{} : right.back();
+        left.insert(left.end(), pendingBad_, lastLeft);
+        right.insert(right.end(), pendingBad_, lastRight);
+        const auto end = static_cast<std::uint32_t>(left.size());
+        out_.damagedSpans.push_back({false, first, end, SilentSpan::Kind::Damaged});
+        out_.damagedSpans.push_back({true, first, end, SilentSpan::Kind::Damaged});
     }
     out_.damagedEntries += pendingBad_;
     pendingBad_ = 0;
@@ -321,7 +336,7 @@ bool CaptureJournalFile::Create(const std::filesystem::path& path) {
     int error = 0;
     fd_ = OpenExclusive(path, error);
     if (fd_ < 0) {
-        error_ = "cannot create the journal " + PathToUtf8(path) + ": " + Describe(error);
+        error_ = "the journal " + FailedWriteText(FileErrorOfErrno(error), PathToUtf8(path), Describe(error));
         return false;
     }
     SyncFolder(path);
@@ -336,7 +351,7 @@ std::size_t CaptureJournalFile::Write(std::span<const JournalEntry> entries) {
     if (!headerWritten_) {
         const std::string_view magic = CaptureJournalFormat::kMagic;
         if (!WriteAt(fd_, 0, reinterpret_cast<const std::uint8_t*>(magic.data()), magic.size(), done, error)) {
-            error_ = "cannot write the journal " + PathToUtf8(path_) + ": " + Describe(error);
+            error_ = "the journal " + FailedWriteText(FileErrorOfErrno(error), PathToUtf8(path_), Describe(error));
             return 0;
         }
         headerWritten_ = true;
@@ -352,14 +367,14 @@ std::size_t CaptureJournalFile::Write(std::span<const JournalEntry> entries) {
     if (ok)
         error_.clear();
     else
-        error_ = "cannot write the journal " + PathToUtf8(path_) + ": " + Describe(error);
+        error_ = "the journal " + FailedWriteText(FileErrorOfErrno(error), PathToUtf8(path_), Describe(error));
     return complete;
 }
 
 bool CaptureJournalFile::Sync() {
     if (fd_ < 0) return false;
     if (const int error = SyncFd(fd_); error != 0) {
-        error_ = "cannot sync the journal " + PathToUtf8(path_) + ": " + Describe(error);
+        error_ = "the journal " + FailedWriteText(FileErrorOfErrno(error), PathToUtf8(path_), "sync: " + Describe(error));
         return false;
     }
     return true;

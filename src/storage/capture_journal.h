@@ -20,9 +20,11 @@
 // Entries are written at their own offset (never appended blindly), so a write cut short by a
 // full disk is simply written again later. A reader takes the entries in order, as a stream (its
 // memory does not grow with the file beyond the samples it keeps). An entry whose checksum does
-// not match is skipped: when a good entry follows it, it was damaged (a flipped bit, a bad block)
-// and is counted as damaged; the entries after the last good one, and an incomplete last entry,
-// are dropped (a cut, or blocks a power cut left unwritten).
+// not match is damaged when a good entry follows it (a flipped bit, a bad block): it is counted,
+// and its slot keeps the last good entry's values (as a step without a datagram does), so the
+// samples after it stay at their own times; the spans of damaged entries are kept. The entries
+// after the last good one, and an incomplete last entry, are dropped (a cut, or blocks a power
+// cut left unwritten).
 
 #include <array>
 #include <cstdint>
@@ -34,6 +36,7 @@
 
 #include "storage/data_file.h"
 #include "storage/recording.h"
+#include "storage/silent_spans.h"
 
 namespace footstation {
 
@@ -59,7 +62,8 @@ struct JournalContents {
     bool valid = false;           // the file starts with the journal's magic (or is cut inside it)
     Pressure1 recording;          // the good entries' samples
     std::uint64_t droppedBytes = 0;    // bytes after the last good entry (a cut or a torn entry)
-    std::uint64_t damagedEntries = 0;  // entries skipped before a good one
+    std::uint64_t damagedEntries = 0;  // entries damaged before a good one (their slots kept)
+    std::vector<SilentSpan> damagedSpans;  // their samples, once per foot (Kind::Damaged)
     std::uint64_t fileBytes = 0;       // the journal's size
     bool tooLarge = false;        // longer than the longest capture: not read at all
     std::string error;            // why it could not be read at all

@@ -393,6 +393,23 @@ public:
         return read;
     }
 
+    // Reads `json`, a list of samples cut from a longer list, appending them to `list`.
+    void ReadPiece(const simdjson::padded_string_view json, std::vector<WeighingScaleCapture>& list) {
+        static thread_local od::parser parser;
+        base_ = json.data();
+        od::document doc;
+        Check(parser.iterate(json).get(doc), nullptr, nullptr);
+        od::array array;
+        Check(doc.get_array().get(array), nullptr, &doc);
+        for (auto element : array) {
+            od::value sampleValue;
+            Check(std::move(element).get(sampleValue), nullptr, &doc);
+            list.push_back(ReadSample(sampleValue, doc));
+        }
+        const char* trailing = nullptr;
+        if (doc.current_location().get(trailing) == simdjson::SUCCESS) Fail("text follows the piece", trailing);
+    }
+
 private:
     std::optional<std::vector<WeighingScaleCapture>> ReadList(od::value value, od::document& doc) {
         od::json_type type{};
@@ -675,7 +692,274 @@ std::size_t ByteOrderMarkLength(std::string_view text) {
     return text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
 }
 
+// Reads a data file in the written form (see ReadDataFileInPieces) from a window over the file:
+// the top level and the extent of each sample are scanned here, and the samples of each stretch
+// of about a quarter of a piece are read by the Reader. Anything outside the written form throws
+// NotWritten (the whole reader then reads the file); a stop asked by the progress throws Stopped.
+class PieceReader {
+public:
+    struct NotWritten {};
+    struct Stopped {};
+
+    PieceReader(RegularFileStream& file, const DataFilePieces& pieces, const DataFileLimits& limits)
+        : file_(file), pieces_(pieces), limits_(limits), buffer_(std::max<std::size_t>(pieces.pieceBytes, 16)),
+          batchBytes_(std::max<std::size_t>(pieces.pieceBytes / 4, 1)) {}
+
+    RecordingRead Read() {
+        if (At(0) == 0xEF && At(1) == 0xBB && At(2) == 0xBF) pos_ = bom_ = 3;
+        SkipSpace();
+        Expect('{');
+        RecordingRead read;
+        read.zuoList.emplace();
+        read.youList.emplace();
+        int zuoRank = 0, youRank = 0;
+        SkipSpace();
+        if (At(pos_) == '}') {
+            ++pos_;
+        } else {
+            for (;;) {
+                const std::string key = Key();
+                SkipSpace();
+                Expect(':');
+                SkipSpace();
+                const int zr = MatchRank(key, "zuoList");
+                const int yr = MatchRank(key, "youList");
+                if (zr > 0 && zr >= zuoRank) {
+                    zuoRank = zr;
+                    read.zuoList = List();
+                } else if (yr > 0 && yr >= youRank) {
+                    youRank = yr;
+                    read.youList = List();
+                } else {
+                    throw NotWritten{};  // other members: the whole reader checks them
+                }
+                SkipSpace();
+                const int c = At(pos_++);
+                if (c == '}') break;
+                if (c != ',') throw NotWritten{};
+                SkipSpace();
+            }
+        }
+        SkipSpace();
+        if (At(pos_) != kEnd) throw NotWritten{};
+        return read;
+    }
+
+private:
+    static constexpr int kEnd = -1;
+
+    // The byte at file offset `off` (0 … 255), or kEnd past the file's end.
+    int At(std::uint64_t off) {
+        while (off >= start_ + length_)
+            if (!Fill()) return kEnd;
+        return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(off - start_)]);
+    }
+
+    // Reads the next piece; the window keeps what lies from keep_ on (a stretch being gathered).
+    bool Fill() {
+        if (ended_) return false;
+        const auto drop = static_cast<std::size_t>(std::min(keep_, pos_) - start_);
+        if (drop > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + drop, length_ - drop);
+            start_ += drop;
+            length_ -= drop;
+        }
+        if (buffer_.size() - length_ < pieces_.pieceBytes / 2 + 1) buffer_.resize(std::max(buffer_.size() * 2, length_ + pieces_.pieceBytes));
+        std::string error;
+        const std::size_t got = file_.Read(buffer_.data() + length_, std::min(buffer_.size() - length_, std::max<std::size_t>(pieces_.pieceBytes, 1)), error);
+        if (!error.empty()) throw DataFileError("data file: " + error);
+        if (got == 0) {
+            ended_ = true;
+            return false;
+        }
+        // The whole reader's memory check, counted piece by piece (its estimate adds up byte by byte).
+        estimate_ += ReadingMemoryEstimate(std::string_view(buffer_.data() + length_, got)) - simdjson::SIMDJSON_PADDING;
+        if (estimate_ + simdjson::SIMDJSON_PADDING - bom_ > limits_.memoryFactor * file_.Size() + limits_.memorySlackBytes)
+            throw NotWritten{};
+        length_ += got;
+        read_ += got;
+        if (pieces_.progress && !pieces_.progress(read_, file_.Size())) throw Stopped{};
+        return true;
+    }
+
+    void SkipSpace() {
+        for (int c = At(pos_); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = At(pos_)) ++pos_;
+        keep_ = pos_;
+    }
+
+    void Expect(char c) {
+        if (At(pos_) != static_cast<unsigned char>(c)) throw NotWritten{};
+        ++pos_;
+    }
+
+    // A member name of printable ASCII without escapes (anything else: the whole reader).
+    std::string Key() {
+        Expect('"');
+        std::string key;
+        for (int c = At(pos_++); c != '"'; c = At(pos_++)) {
+            if (c < 0x20 || c > 0x7E || c == '\\' || key.size() > 256) throw NotWritten{};
+            key += static_cast<char>(c);
+        }
+        return key;
+    }
+
+    // A list of samples (or null), its samples read a stretch at a time.
+    std::optional<std::vector<WeighingScaleCapture>> List() {
+        if (At(pos_) == 'n') {
+            for (char c : std::string_view("null")) Expect(c);
+            const int next = At(pos_);
+            if (next != ' ' && next != '\t' && next != '\n' && next != '\r' && next != ',' && next != '}') throw NotWritten{};
+            return std::nullopt;
+        }
+        Expect('[');
+        std::vector<WeighingScaleCapture> list;
+        const std::uint64_t listStart = pos_;
+        bool reserved = false;
+        SkipSpace();
+        if (At(pos_) == ']') {
+            ++pos_;
+            return list;
+        }
+        std::uint64_t stretch = pos_;
+        std::size_t gathered = 0;
+        for (;;) {
+            keep_ = stretch;
+            const std::uint64_t end = ValueEnd(pos_);
+            pos_ = end;
+            if (list.size() + ++gathered > limits_.maxSamplesPerList) throw NotWritten{};
+            while (At(pos_) == ' ' || At(pos_) == '\t' || At(pos_) == '\n' || At(pos_) == '\r') ++pos_;
+            const int c = At(pos_);
+            if (c != ',' && c != ']') throw NotWritten{};
+            if (c == ']' || end - stretch >= batchBytes_) {
+                ReadStretch(stretch, end, list);
+                gathered = 0;
+                if (!reserved) {
+                    reserved = true;
+                    Reserve(list, end - listStart);
+                }
+            }
+            ++pos_;
+            if (c == ']') {
+                keep_ = pos_;
+                return list;
+            }
+            while (At(pos_) == ' ' || At(pos_) == '\t' || At(pos_) == '\n' || At(pos_) == '\r') ++pos_;
+            if (gathered == 0) stretch = pos_;
+        }
+    }
+
+    // Room for the samples the rest of the file holds at the first stretch's bytes per sample, so
+    // that a long list is allocated once and about as long as it is: of the first list read, half
+    // of what follows (both lists are usually as long), of a later one all of it.
+    void Reserve(std::vector<WeighingScaleCapture>& list, std::uint64_t bytes) {
+        if (list.empty() || pos_ >= file_.Size()) return;
+        const double perSample = static_cast<double>(bytes) / static_cast<double>(list.size());
+        const double rest = static_cast<double>(file_.Size() - pos_) / perSample;
+        const double s = static_cast<double>(list.size());
+        const double expected = listsReserved_++ == 0 ? (rest + s) / 2.0 : rest + s;
+        list.reserve(static_cast<std::size_t>(std::min(expected * 1.01 + 16.0, static_cast<double>(limits_.maxSamplesPerList))));
+    }
+
+    // The end of the value at `start` (one past its last byte), found by its brackets and quotes;
+    // whether it is valid the Reader decides.
+    std::uint64_t ValueEnd(std::uint64_t start) {
+        const int first = At(start);
+        const bool scalar = first != '{' && first != '[' && first != '"';
+        if (scalar && first != '-' && (first < '0' || first > '9') && first != 't' && first != 'f' && first != 'n')
+            throw NotWritten{};
+        std::size_t depth = 0;
+        bool inString = false, escape = false;
+        std::uint64_t off = start;
+        for (;;) {
+            if (off >= start_ + length_ && !Fill()) {
+                if (scalar) return off;
+                throw NotWritten{};
+            }
+            const char* b = buffer_.data();
+            for (std::size_t i = static_cast<std::size_t>(off - start_); i < length_; ++i) {
+                const char c = b[i];
+                if (inString) {
+                    if (escape) {
+                        escape = false;
+                    } else if (c == '\\') {
+                        escape = true;
+                    } else if (c == '"') {
+                        inString = false;
+                        if (depth == 0) return start_ + i + 1;
+                    }
+                    continue;
+                }
+                if (scalar) {
+                    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ']' || c == '}') return start_ + i;
+                    continue;
+                }
+                switch (c) {
+                    case '"': inString = true; break;
+                    case '{':
+                    case '[':
+                        // A sample is at level 3 (the root object is 1).
+                        if (++depth + 2 > limits_.maxDepth) throw NotWritten{};
+                        break;
+                    case '}':
+                    case ']':
+                        if (--depth == 0) return start_ + i + 1;
+                        break;
+                    default: break;
+                }
+            }
+            off = start_ + length_;
+        }
+    }
+
+    // Reads the samples in [from, to) of the file (whole samples and the commas between them).
+    void ReadStretch(std::uint64_t from, std::uint64_t to, std::vector<WeighingScaleCapture>& list) {
+        const auto n = static_cast<std::size_t>(to - from);
+        if (stretch_.size() < n + 2 + simdjson::SIMDJSON_PADDING) stretch_.resize(n + 2 + simdjson::SIMDJSON_PADDING);
+        stretch_[0] = '[';
+        std::memcpy(stretch_.data() + 1, buffer_.data() + (from - start_), n);
+        stretch_[n + 1] = ']';
+        const std::string_view text(stretch_.data(), n + 2);
+        try {
+            Reader(text, 0, limits_).ReadPiece(simdjson::padded_string_view(text.data(), text.size(), stretch_.size()), list);
+        } catch (const DataFileError&) {
+            throw NotWritten{};
+        }
+    }
+
+    RegularFileStream& file_;
+    const DataFilePieces& pieces_;
+    const DataFileLimits& limits_;
+    std::vector<char> buffer_;   // the window: file offsets start_ … start_ + length_
+    std::uint64_t start_ = 0;
+    std::size_t length_ = 0;
+    std::uint64_t pos_ = 0;      // the next byte to look at
+    std::uint64_t keep_ = 0;     // the window keeps the bytes from here on
+    std::uint64_t read_ = 0;
+    std::uint64_t estimate_ = 0;
+    std::uint64_t bom_ = 0;
+    bool ended_ = false;
+    int listsReserved_ = 0;
+    const std::size_t batchBytes_;
+    std::vector<char> stretch_;  // a stretch's samples as a padded JSON list
+};
+
 }  // namespace
+
+std::optional<RecordingRead> ReadDataFileInPieces(const std::filesystem::path& path, const DataFilePieces& pieces,
+                                                  const DataFileLimits& limits) {
+    {
+        RegularFileStream file;
+        if (file.Open(path, limits.maxBytes).empty()) {
+            try {
+                return PieceReader(file, pieces, limits).Read();
+            } catch (const PieceReader::Stopped&) {
+                return std::nullopt;
+            } catch (const PieceReader::NotWritten&) {
+            }
+        }
+    }
+    return ReadDataFile(path, limits);
+}
 
 RecordingRead ReadDataFileText(std::string_view text, const DataFileLimits& limits) {
     const std::size_t size = text.size();

@@ -39,6 +39,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -88,5 +89,22 @@ RecordingRead ReadDataFileText(std::string_view text, const DataFileLimits& limi
 // the file cannot be read (the message names the path; a named pipe, a device or a folder is
 // refused without blocking, a file beyond the size limit before it is read) or is not a recording.
 RecordingRead ReadDataFile(const std::filesystem::path& path, const DataFileLimits& limits = {});
+
+// Reading a data file in pieces (ReadDataFileInPieces): the text read at a time, and who hears how
+// far the read has come.
+struct DataFilePieces {
+    std::size_t pieceBytes = 1u << 20;
+    // Called after each piece with the bytes read so far and the file's size; false stops the read.
+    std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
+};
+
+// Reads the data file at `path` with ReadDataFile's result and errors, holding only a window of its
+// text (a piece, and the samples of a few hundred kilobytes of it parsed at a time) beside the
+// samples: a written recording of any length reads in memory bounded by its samples. A text that is
+// not in the written form (other members, escaped names, an error anywhere) is read again whole by
+// ReadDataFile, so what it says is what ReadDataFile says. Returns nullopt when `progress` stopped
+// the read.
+std::optional<RecordingRead> ReadDataFileInPieces(const std::filesystem::path& path, const DataFilePieces& pieces = {},
+                                                  const DataFileLimits& limits = {});
 
 }  // namespace footstation

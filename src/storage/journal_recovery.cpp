@@ -118,8 +118,11 @@ JournalRecovery RecoverOne(const stdfs::path& journal, const DataFileLimits& lim
     if (r.damagedEntries > 0) {
         std::string keepError;
         r.keptJournal = KeepDamaged(journal, keepError);
+        std::string spansError;
+        const bool spansSaved = SaveSilentSpans(r.baseName, contents.damagedSpans, &spansError);
         damaged = "; " + std::to_string(r.damagedEntries) + " damaged entr" + (r.damagedEntries == 1 ? "y was" : "ies were") +
-                  " skipped and the journal is kept as " +
+                  " skipped (their samples keep the last good values" +
+                  (spansSaved ? ", marked as damaged" : ", not marked: " + spansError) + ") and the journal is kept as " +
                   (r.keptJournal.empty() ? shown + " (it could not be renamed: " + keepError + ")"
                                          : PathToUtf8(r.keptJournal));
     } else {

@@ -6,8 +6,10 @@
 // records, and by `footctl recover`.
 //
 //   journal <base>.journal, no data file <base>.txt     -> <base>.txt written, journal removed
-//   entries in it were damaged                          -> <base>.txt written from the good ones,
-//                                                          the journal kept as
+//   entries in it were damaged                          -> <base>.txt written, each damaged
+//                                                          entry's sample keeping the last good
+//                                                          values, the spans marked in
+//                                                          <base>.silent, the journal kept as
 //                                                          <base>.journal.damaged
 //   neither samples nor a video with frames             -> journal and empty video removed (a
 //                                                          capture killed before it held anything)
@@ -38,7 +40,7 @@ struct JournalRecovery {
     Outcome outcome = Outcome::Failed;
     std::filesystem::path journal;
     std::string baseName;
-    std::size_t samples = 0;         // samples per foot the journal held
+    std::size_t samples = 0;         // samples per foot the journal held (damaged slots included)
     std::uint64_t droppedBytes = 0;  // of a torn last entry
     std::uint64_t damagedEntries = 0;  // skipped
     std::filesystem::path keptJournal;  // the damaged journal, kept beside the data file

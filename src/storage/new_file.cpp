@@ -26,6 +26,11 @@ std::atomic<unsigned> gTemporaryCounter{0};
 
 NewFileResult Result(NewFileStatus status, std::string error) { return {status, std::move(error)}; }
 
+// A failure in the station's words (platform/file_error.h): the path, the reason, what the system said.
+NewFileResult Failure(NewFileStatus status, const std::filesystem::path& path, std::string_view detail) {
+    return Result(status, FailedWriteText(status, PathToUtf8(path), detail));
+}
+
 std::filesystem::path TemporaryPath(const std::filesystem::path& path, long process) {
     std::string name = "." + PathToUtf8(path.filename()) + "." + std::to_string(process) + "-" +
                        std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
@@ -37,14 +42,12 @@ std::filesystem::path TemporaryPath(const std::filesystem::path& path, long proc
 std::string Describe(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
 
 NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_view content) {
-    const std::string shown = PathToUtf8(path);
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return Result(NewFileStatus::Exists, shown + " exists already");
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return Failure(NewFileStatus::Exists, path, {});
     const std::filesystem::path temporary = TemporaryPath(path, static_cast<long>(GetCurrentProcessId()));
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        return Result(FileErrorOfWindowsCode(code), "cannot create a file in " + PathToUtf8(path.parent_path()) + ": " + Describe(code));
+        return Failure(FileErrorOfWindowsCode(code), path, Describe(code));
     }
     const char* p = content.data();
     std::size_t left = content.size();
@@ -63,14 +66,14 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
     CloseHandle(file);
     if (failure != 0) {
         DeleteFileW(temporary.c_str());
-        return Result(FileErrorOfWindowsCode(failure), "cannot write " + shown + ": " + Describe(failure));
+        return Failure(FileErrorOfWindowsCode(failure), path, Describe(failure));
     }
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
     if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD code = GetLastError();
         DeleteFileW(temporary.c_str());
-        if (FileErrorOfWindowsCode(code) == NewFileStatus::Exists) return Result(NewFileStatus::Exists, shown + " exists already");
-        return Result(FileErrorOfWindowsCode(code), "cannot create " + shown + ": " + Describe(code));
+        if (FileErrorOfWindowsCode(code) == NewFileStatus::Exists) return Failure(NewFileStatus::Exists, path, {});
+        return Failure(FileErrorOfWindowsCode(code), path, Describe(code));
     }
     return Result(NewFileStatus::None, "");
 }
@@ -82,19 +85,22 @@ std::string Describe(int error) { return std::generic_category().message(error);
 // A folder that is missing may be missing because it could not be made: the nearest folder
 // above it that exists says whether that is so (a read-only medium, no permission) or whether
 // the folder simply is not there.
-NewFileResult MissingFolder(const std::filesystem::path& folder) {
+NewFileResult MissingFolder(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
     std::filesystem::path existing = folder;
     std::error_code ec;
     while (existing.has_relative_path() && !std::filesystem::is_directory(existing, ec)) existing = existing.parent_path();
     if (existing.empty()) existing = ".";
     struct statvfs medium {};
     if (statvfs(existing.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0)
-        return Result(NewFileStatus::NotWritable, "cannot create a file in " + PathToUtf8(folder) + ": it does not exist, and " +
-                                                      PathToUtf8(existing) + " is on a read-only file system");
+        return Failure(NewFileStatus::NotWritable, path,
+                       "the folder " + PathToUtf8(folder) + " does not exist, and " + PathToUtf8(existing) +
+                           " is on a read-only file system");
     if (access(existing.c_str(), W_OK) != 0)
-        return Result(NewFileStatus::NotWritable, "cannot create a file in " + PathToUtf8(folder) + ": it does not exist, and " +
-                                                      PathToUtf8(existing) + " is not writable: " + Describe(errno));
-    return Result(NewFileStatus::FolderMissing, "cannot create a file in " + PathToUtf8(folder) + ": the folder does not exist");
+        return Failure(NewFileStatus::NotWritable, path,
+                       "the folder " + PathToUtf8(folder) + " does not exist, and " + PathToUtf8(existing) +
+                           " is not writable: " + Describe(errno));
+    return Failure(NewFileStatus::FolderMissing, path, "the folder " + PathToUtf8(folder) + " does not exist");
 }
 
 // Renames without replacing: renameat2(RENAME_NOREPLACE), or, on a file system without it, a hard
@@ -110,15 +116,14 @@ int RenameNoReplace(const char* from, const char* to) {
 }
 
 NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_view content) {
-    const std::string shown = PathToUtf8(path);
     struct stat existing {};
-    if (lstat(path.c_str(), &existing) == 0) return Result(NewFileStatus::Exists, shown + " exists already");
+    if (lstat(path.c_str(), &existing) == 0) return Failure(NewFileStatus::Exists, path, {});
     const std::filesystem::path temporary = TemporaryPath(path, static_cast<long>(getpid()));
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT) return MissingFolder(path.parent_path());
-        return Result(FileErrorOfErrno(error), "cannot create a file in " + PathToUtf8(path.parent_path()) + ": " + Describe(error));
+        if (error == ENOENT) return MissingFolder(path);
+        return Failure(FileErrorOfErrno(error), path, Describe(error));
     }
     const char* p = content.data();
     std::size_t left = content.size();
@@ -136,12 +141,12 @@ NewFileResult CreateNewFileImpl(const std::filesystem::path& path, std::string_v
     if (close(fd) != 0 && failure == 0) failure = errno;
     if (failure != 0) {
         unlink(temporary.c_str());
-        return Result(FileErrorOfErrno(failure), "cannot write " + shown + ": " + Describe(failure));
+        return Failure(FileErrorOfErrno(failure), path, Describe(failure));
     }
     if (const int error = RenameNoReplace(temporary.c_str(), path.c_str()); error != 0) {
         unlink(temporary.c_str());
-        if (error == EEXIST) return Result(NewFileStatus::Exists, shown + " exists already");
-        return Result(FileErrorOfErrno(error), "cannot create " + shown + ": " + Describe(error));
+        if (error == EEXIST) return Failure(NewFileStatus::Exists, path, {});
+        return Failure(FileErrorOfErrno(error), path, Describe(error));
     }
     // Make the new name itself durable.
     const std::string folder = path.parent_path().empty() ? std::string(".") : path.parent_path().string();
@@ -208,7 +213,7 @@ std::string ReplaceWholeFile(const std::filesystem::path& path, std::string_view
     std::filesystem::rename(temporary, path, ec);
     if (!ec) return "";
     std::filesystem::remove(temporary, ec);
-    return "cannot replace " + PathToUtf8(path) + ": " + ec.message();
+    return FailedWriteText(FileErrorOf(ec), PathToUtf8(path), ec.message());
 }
 
 NewFileResult CreateNewFile(const std::filesystem::path& path, std::string_view content) {

@@ -33,10 +33,43 @@ std::filesystem::path SilentSpansPath(std::string_view baseName) {
     return folder / PathFromUtf8(std::string(baseName) + std::string(kSilentSpansExtension));
 }
 
+namespace {
+constexpr std::string_view kKindWords[] = {"", "damaged", "device", "streams"};
+
+bool IsAddressText(std::string_view text) {
+    if (text.empty() || text.size() > 64) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == ' ' || c == ':')) return false;
+    return true;
+}
+}  // namespace
+
+std::string DescribeSpan(const SilentSpan& s) {
+    const std::string plate = s.right ? "right plate" : "left plate";
+    switch (s.kind) {
+        case SilentSpan::Kind::Silent: return plate + " silent";
+        case SilentSpan::Kind::Damaged: return plate + ": journal damaged";
+        case SilentSpan::Kind::Device: {
+            const std::size_t space = s.addresses.find(' ');
+            if (space == std::string::npos) return plate + ": another device";
+            return plate + " fed by " + s.addresses.substr(space + 1) + ", not " + s.addresses.substr(0, space);
+        }
+        case SilentSpan::Kind::Streams: return plate + ": two streams from " + s.addresses;
+    }
+    return plate;
+}
+
 std::string WriteSilentSpansText(const std::vector<SilentSpan>& spans) {
     std::string text;
-    for (const SilentSpan& s : spans)
-        text += (s.right ? "right " : "left ") + std::to_string(s.first) + " " + std::to_string(s.end) + "\n";
+    for (const SilentSpan& s : spans) {
+        text += (s.right ? "right " : "left ") + std::to_string(s.first) + " " + std::to_string(s.end);
+        if (s.kind != SilentSpan::Kind::Silent) {
+            text += " ";
+            text += kKindWords[static_cast<int>(s.kind)];
+            if (!s.addresses.empty()) text += " " + s.addresses;
+        }
+        text += "\n";
+    }
     return text;
 }
 
@@ -56,7 +89,25 @@ std::vector<SilentSpan> ReadSilentSpansText(std::string_view text) {
         } else {
             continue;
         }
-        if (!ReadNumber(line, s.first) || !ReadNumber(line, s.end) || !line.empty() || s.end <= s.first) continue;
+        if (!ReadNumber(line, s.first) || !ReadNumber(line, s.end) || s.end <= s.first) continue;
+        if (!line.empty()) {
+            if (line.front() != ' ') continue;
+            line.remove_prefix(1);
+            const std::string_view word = line.substr(0, line.find(' '));
+            line.remove_prefix(word.size());
+            bool known = false;
+            for (int k = 1; k < 4; ++k)
+                if (word == kKindWords[k]) {
+                    s.kind = static_cast<SilentSpan::Kind>(k);
+                    known = true;
+                }
+            if (!known) continue;
+            if (!line.empty()) {
+                line.remove_prefix(1);
+                if (!IsAddressText(line)) continue;
+                s.addresses = std::string(line);
+            }
+        }
         spans.push_back(s);
     }
     return spans;

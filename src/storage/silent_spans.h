@@ -1,10 +1,20 @@
 #pragma once
-// The spans of a recording in which a plate sent nothing. A plate that falls silent leaves its
-// last values in every later sample, so the data file alone cannot tell a still foot from a dead
-// link: the spans are kept beside the data file, as data folder/<base name>.silent, one line per
-// span, "left FIRST END" or "right FIRST END" (samples FIRST … END − 1 of that foot, 50 a
-// second). The file is written when the capture ends and only when there is a span; both
-// deletions remove it with the recording.
+// The spans of a recording whose samples are not what the plate measured then. A plate that falls
+// silent leaves its last values in every later sample, so the data file alone cannot tell a still
+// foot from a dead link: the spans are kept beside the data file, as data folder/<base name>.silent,
+// one line per span, "left FIRST END" or "right FIRST END" (samples FIRST … END − 1 of that foot,
+// 50 a second), followed for the other kinds by a word and what it names:
+//
+//   left 20 60                                 the left plate sent nothing
+//   left 40 50 damaged                         journal entries lost to damage (recovery kept
+//                                              their slots with the last good values)
+//   left 120 600 device 192.168.1.20 192.168.1.21  another device (the second address) than the
+//                                              recording's own (the first) fed these samples
+//   left 300 420 streams 192.168.1.20          the plate sent more than 1.5 times its measured
+//                                              rate (two streams on one address)
+//
+// The file is written when the capture ends and only when there is a span; both deletions remove
+// it with the recording.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,11 +25,18 @@
 namespace footstation {
 
 struct SilentSpan {
+    enum class Kind { Silent, Damaged, Device, Streams };
     bool right = false;       // the right plate (else the left)
-    std::uint32_t first = 0;  // first silent sample
+    std::uint32_t first = 0;  // first sample of the span
     std::uint32_t end = 0;    // one past the last
+    Kind kind = Kind::Silent;
+    std::string addresses{};  // Device: "OWN OTHER"; Streams: the address; else empty
     friend bool operator==(const SilentSpan&, const SilentSpan&) = default;
 };
+
+// What a span says, for the review ("left plate silent", "left plate: journal damaged",
+// "left plate fed by 192.168.1.21, not 192.168.1.20", "left plate: two streams from 192.168.1.20").
+std::string DescribeSpan(const SilentSpan& span);
 
 inline constexpr std::string_view kSilentSpansExtension = ".silent";
 

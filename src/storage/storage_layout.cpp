@@ -65,6 +65,11 @@ std::filesystem::path StorageLayout::DataRoot() {
     return CurrentPlatform() == PlatformKind::Windows ? folders.assetsFolder : folders.persistentDataFolder;
 }
 
+std::filesystem::path StorageLayout::PlatformDataRoot() {
+    const PlatformFolders folders = Folders();
+    return CurrentPlatform() == PlatformKind::Windows ? folders.assetsFolder : folders.persistentDataFolder;
+}
+
 std::filesystem::path StorageLayout::PersistentDataFolder() { return Folders().persistentDataFolder; }
 
 std::filesystem::path StorageLayout::VideoFolder() { return Join(DataRoot(), kVideoFolderName); }

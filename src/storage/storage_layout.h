@@ -39,6 +39,8 @@ public:
 
     // Empty when there is none (an Android host that has not said where its files go).
     static std::filesystem::path DataRoot();
+    // The data root the platform's folders give, whatever the setting.
+    static std::filesystem::path PlatformDataRoot();
     static std::filesystem::path PersistentDataFolder();
     static std::filesystem::path VideoFolder();
     static std::filesystem::path DataFolder();

@@ -11,7 +11,7 @@ HeadlessReviewScene::HeadlessReviewScene(FrameLoop& loop, const ReviewLayout& la
       chart({std::string(DataPanel::kZuoSerieName), std::string(DataPanel::kYouSerieName),
              std::string(DataPanel::kShuangSerieName)}),
       player([this](const std::filesystem::path&) { return videoDurationMs; }),
-      fetcher(loop),
+      reader(loop),
       input(loop),
       MoveBtn(&loop),
       MagnifyMoveBtn(&loop) {
@@ -84,7 +84,7 @@ HeadlessReviewScene::HeadlessReviewScene(FrameLoop& loop, const ReviewLayout& la
     p.ToolTipHePoint = &ToolTipHePoint;
     p.yalixianText = &yalixianText;
     p.zhanweikuanText = &zhanweikuanText;
-    p.fetcher = &fetcher;
+    p.reader = &reader;
     p.lineDrawing = &lineDrawing;
     p.chartPlotWidth = layout.chartPlotWidth;
     p.chartPlotHeight = layout.chartPlotHeight;

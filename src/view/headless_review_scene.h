@@ -52,7 +52,7 @@ struct HeadlessReviewScene {
     HeadlessLineChart chart;
     HeadlessLineDrawing lineDrawing;
     HeadlessVideoPlayer player;
-    ThreadFileFetcher fetcher;
+    ThreadRecordingFileReader reader;
 
     // The 3D foot view: markers on a plate, seen by a camera one unit in front of it.
     Transform plate, leftPoint, rightPoint, centerPoint, MyLine, model, zoomTarget;

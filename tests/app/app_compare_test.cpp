@@ -5,6 +5,8 @@
 // over open when the conditions say so, and draws both stabilograms. Grabs PNGs to look at.
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/QQmlApplicationEngine>
@@ -14,9 +16,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "core/number_format.h"
+#include "analysis/comparison.h"
 #include "qt/balance_measures_object.h"
 #include "qt/recording_comparison_object.h"
 #include "qt/station.h"
@@ -26,6 +30,7 @@
 #include "recordings/trial_keeper.h"
 #include "storage/data_file.h"
 #include "gui_test_support.h"
+#include "support/swaying_recording.h"
 #include "support/run_command.h"
 #include "support/test_support.h"
 
@@ -39,22 +44,9 @@ const char* kOpen = "recording_2024_03_07_10_11_12_123.mp4";
 const char* kClosed = "recording_2024_03_07_10_13_00_000.mp4";
 const char* kOther = "recording_2024_03_07_10_20_00_000.mp4";  // another subject's
 
-// 20 s at 50 samples a second of a person swaying in a slow ellipse; `sway` times as far.
+// 20 s of a person swaying in a slow ellipse; `sway` times as far.
 footstation::Pressure1 Recording(double sway) {
-    footstation::Pressure1 p;
-    for (int k = 0; k < 1000; ++k) {
-        const double t = k * 0.02;
-        footstation::WeighingScaleCapture l, r;
-        l.posX = static_cast<float>(sway * (60.0 * std::sin(t) + 10.0 * std::sin(7 * t)));
-        l.posY = static_cast<float>(sway * 200.0 * std::cos(0.7 * t));
-        l.sum = static_cast<float>(34.0 + std::sin(0.3 * t));
-        r.posX = static_cast<float>(sway * -40.0 * std::sin(1.3 * t));
-        r.posY = static_cast<float>(sway * 150.0 * std::cos(0.5 * t) + 20.0);
-        r.sum = static_cast<float>(31.0 - std::sin(0.3 * t));
-        p.zuoList.push_back(l);
-        p.youList.push_back(r);
-    }
-    return p;
+    return footstation::test::SwayingRecording({.scale = sway, .leftX = 0.0, .leftY = 0.0, .wobble = 10.0});
 }
 
 }  // namespace
@@ -67,6 +59,7 @@ private slots:
     void reportWritesThePdfBesideTheRecordings();
     void compareShowsMeasuresAndRatios();
     void theCatalogueGivesSubjectConditionAndCalibration();
+    void eitherOrderGivesOneQuotientOnScreenInThePdfAndInFootctl();
     void screenGrabsAndRaisedNoQmlWarning();
     void cleanupTestCase();
 
@@ -242,13 +235,105 @@ void AppCompareTest::theCatalogueGivesSubjectConditionAndCalibration() {
     comparison_->setChosen({});
     comparison_->setTrials(trials_.get());
     comparison_->refresh();
-    QCOMPARE(comparison_->available(), (QStringList{QString::fromLatin1(kOther), QString::fromLatin1(kClosed), QString::fromLatin1(kOpen)}));
-    comparison_->toggle(QString::fromLatin1(kOpen));
+    const QStringList all{QString::fromLatin1(kOther), QString::fromLatin1(kClosed), QString::fromLatin1(kOpen)};
+    QCOMPARE(comparison_->available(), all);
+    // The picker names subject, condition, date and length (the subject, date and length on the first line).
+    QTRY_VERIFY(Item(window_->contentItem(), QStringLiteral("compareEntryDetails_%1").arg(QLatin1String(kClosed))));
+    QCOMPARE(Text(QStringLiteral("compareEntryDetails_%1").arg(QLatin1String(kClosed))),
+             QStringLiteral("feet together, eyes closed, firm"));
+    QVERIFY(comparison_->entries().at(1).toMap().value(QStringLiteral("subject")) == QStringLiteral("S01"));
+    QQuickItem* closedEntry = Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kClosed)));
+    const QPointF before = SceneCentre(closedEntry);
+    Click(Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kOpen))));
     QCOMPARE(comparison_->subject(), QStringLiteral("S01"));
-    QCOMPARE(comparison_->available(), (QStringList{QString::fromLatin1(kClosed), QString::fromLatin1(kOpen)}));
-    comparison_->toggle(QString::fromLatin1(kClosed));
+    // Nothing moves under the pointer: every entry stays where it was; the other subject's is not offered.
+    QCOMPARE(comparison_->available(), all);
+    QCOMPARE(Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kClosed))), closedEntry);
+    QCOMPARE(SceneCentre(closedEntry), before);
+    QCOMPARE(comparison_->notOffered(), QStringList{QString::fromLatin1(kOther)});
+    Click(Item(window_->contentItem(), QStringLiteral("compareEntry_%1").arg(QLatin1String(kOther))));
+    QCOMPARE(comparison_->chosen(), QStringList{QString::fromLatin1(kOpen)});
+    Click(closedEntry);
     QTRY_VERIFY(!comparison_->loading());
     QCOMPARE(Text(QStringLiteral("ratioHeading")), QStringLiteral("Romberg quotient (closed / open)"));
+}
+
+// The same two trials picked in either order: one quotient, closed over open, on the screen (its
+// table led by the ellipse area, no signed positions), in the comparison PDF the screen writes
+// and in footctl compare --json.
+void AppCompareTest::eitherOrderGivesOneQuotientOnScreenInThePdfAndInFootctl() {
+    const QString open = QString::fromLatin1(kOpen), closed = QString::fromLatin1(kClosed);
+    const std::filesystem::path data = dataRoot_.path() / "yalidian";
+    QJsonObject quotient;
+#ifndef _WIN32
+    // footctl compare --json of the same data root (under Wine the test cannot start footctl.exe:
+    // the same component's figures stand in below).
+    const footstation::test::CommandResult json = footstation::test::RunCommand(
+        footstation::test::ShellQuote(footstation::test::kFootctl) + " compare --json --data-root " +
+        footstation::test::ShellQuote(dataRoot_.path().string()) + " " + footstation::test::ShellQuote((data / (std::string(kOpen) + ".txt")).string()) +
+        " " + footstation::test::ShellQuote((data / (std::string(kClosed) + ".txt")).string()));
+    QCOMPARE(json.exitCode, 0);
+    quotient = QJsonDocument::fromJson(QByteArray::fromStdString(json.output)).object()[QStringLiteral("rombergQuotient")].toObject();
+    QVERIFY2(!quotient.isEmpty(), json.output.c_str());
+#else
+    {
+        std::vector<footstation::AnalysedRecording> both;
+        for (const char* name : {kOpen, kClosed})
+            both.push_back(footstation::ReadAnalysedRecording(data / (std::string(name) + ".txt"), plates_, std::nullopt, std::nullopt,
+                                                              trials_->catalogue()));
+        const footstation::Comparison c = footstation::CompareRecordings(std::move(both));
+        QVERIFY(c.romberg);
+        for (const footstation::Foot foot : footstation::kFeet) {
+            QJsonObject measures;
+            for (const footstation::NamedMeasure& n : *c.RombergQuotient(foot))
+                if (n.value) measures.insert(QLatin1String(n.name), *n.value);
+            quotient.insert(QLatin1String(footstation::FootKey(foot)), measures);
+        }
+    }
+#endif
+    const QStringList keys{QStringLiteral("ellipseArea95Cm2"), QStringLiteral("pathLengthCm"), QStringLiteral("meanVelocityCmPerS"),
+                           QStringLiteral("sdXCm"), QStringLiteral("sdYCm")};
+    std::map<QString, QString> pdfExpected;
+    for (const QStringList& order : {QStringList{open, closed}, QStringList{closed, open}}) {
+        comparison_->setChosen(order);
+        QTRY_VERIFY(!comparison_->loading());
+        QTRY_COMPARE(Text(QStringLiteral("ratioHeading")), QStringLiteral("Romberg quotient (closed / open)"));
+        const int column = order.front() == closed ? 0 : 1;  // the eyes-closed condition's column
+        QTRY_VERIFY(Item(window_->contentItem(), QStringLiteral("compareLabel_0")));
+        QCOMPARE(Text(QStringLiteral("compareLabel_0")), QStringLiteral("95% ellipse area (cm²)"));
+        for (const QString& absent : {QStringLiteral("meanXCm"), QStringLiteral("ellipseAngleDeg")})
+            QVERIFY(!Item(window_->contentItem(), QStringLiteral("compareRatio_%1_%2").arg(absent).arg(column)));
+        for (const char* foot : {"left", "right", "combined"}) {
+            comparison_->setFoot(foot == std::string("left") ? 0 : foot == std::string("right") ? 1 : 2);
+            for (const QString& key : keys) {
+                const QString expected = F3(quotient[QLatin1String(foot)].toObject()[key].toDouble());
+                QTRY_COMPARE(Text(QStringLiteral("compareRatio_%1_%2").arg(key).arg(column)), expected);
+                QCOMPARE(Text(QStringLiteral("compareRatio_%1_%2").arg(key).arg(1 - column)), QString());  // open is divided by
+                if (foot == std::string("combined")) pdfExpected[key] = expected;
+            }
+        }
+#if FOOTSTATION_HAVE_REPORT
+        Click(Item(window_->contentItem(), QStringLiteral("compareReportButton")));
+        QVERIFY(comparison_->writingReport());
+        QTRY_VERIFY_WITH_TIMEOUT(!comparison_->writingReport(), 10000);
+        QVERIFY2(!comparison_->reportPath().isEmpty(), qPrintable(comparison_->reportMessage()));
+        QCOMPARE(Text(QStringLiteral("compareReportMessage")), QStringLiteral("Report written to %1").arg(comparison_->reportPath()));
+        const footstation::test::CommandResult text = footstation::test::RunCommand(
+            "pdftotext -layout -f 2 -l 2 " + footstation::test::ShellQuote(comparison_->reportPath().toStdString()) + " -");
+        QCOMPARE(text.exitCode, 0);
+        const std::size_t heading = text.output.find("Romberg quotient (closed / open)");
+        QVERIFY2(heading != std::string::npos, text.output.c_str());
+        const std::string table = text.output.substr(heading);
+        for (const auto& [key, label] : {std::pair{"ellipseArea95Cm2", "95% ellipse area"}, std::pair{"pathLengthCm", "path length"},
+                                         std::pair{"meanVelocityCmPerS", "mean velocity"}}) {
+            const std::size_t at = table.find(std::string("\n") + label + " ");
+            QVERIFY2(at != std::string::npos, table.c_str());
+            const std::string line = table.substr(at + 1, table.find('\n', at + 1) - at - 1);
+            // left, right, both feet: the last is the combined quotient the screen shows.
+            QVERIFY2(line.ends_with(pdfExpected[QLatin1String(key)].toStdString()), (line + " / " + pdfExpected[QLatin1String(key)].toStdString()).c_str());
+        }
+#endif
+    }
 }
 
 void AppCompareTest::screenGrabsAndRaisedNoQmlWarning() {

@@ -20,6 +20,7 @@
 #include "qt/cell_grid_item.h"
 #include "qt/screen_line_item.h"
 #include "qt/stabilogram_item.h"
+#include "support/swaying_recording.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
 
@@ -53,22 +54,10 @@ struct Probe {
 };
 using Probes = std::vector<Probe>;
 
-// A sway in slow ellipses on both plates, 10 s at 50 samples a second.
+// A sway in slow ellipses on both plates, 10 s.
 footstation::RecordingRead Sway() {
-    std::vector<footstation::WeighingScaleCapture> left, right;
-    for (int k = 0; k < 500; ++k) {
-        const double t = k * 0.02;
-        footstation::WeighingScaleCapture l, r;
-        l.posX = static_cast<float>(60.0 * std::sin(t) + 10.0);
-        l.posY = static_cast<float>(200.0 * std::cos(0.7 * t) - 30.0);
-        l.sum = 34.0f;
-        r.posX = static_cast<float>(-40.0 * std::sin(1.3 * t));
-        r.posY = static_cast<float>(150.0 * std::cos(0.5 * t) + 20.0);
-        r.sum = 31.0f;
-        left.push_back(l);
-        right.push_back(r);
-    }
-    return {std::move(left), std::move(right)};
+    footstation::Pressure1 p = footstation::test::SwayingRecording({.samples = 500, .steadyLoads = true});
+    return {std::move(p.zuoList), std::move(p.youList)};
 }
 
 // Pixels of the image in `area` whose colour is near `c` in hue: its strong channels bright, the
@@ -232,7 +221,7 @@ void AppDrawnItemsTest::stabilogramShowsItsLinesInTheirColours() {
     QVERIFY2(CountOf(after, area, Qt::white) > 200, "path recoloured");
     QVERIFY2(CountOf(after, area, Qt::blue) > 100, "ellipse");
 
-    measures_->setRecordingData({}, QStringLiteral("none.mp4"));  // nothing to draw
+    measures_->setRecordingData(footstation::RecordingRead{}, QStringLiteral("none.mp4"));  // nothing to draw
     const QImage empty = Grab();
     QCOMPARE(CountOf(empty, area, Qt::white), 0);
     QCOMPARE(CountOf(empty, area, Qt::blue), 0);

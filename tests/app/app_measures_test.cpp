@@ -19,9 +19,11 @@
 #include "qt/balance_measures_object.h"
 #include "qt/stabilogram_item.h"
 #include "qt/station.h"
+#include "exchange/c3d_file.h"
 #include "review/recording_csv.h"
 #include "storage/data_file.h"
 #include "gui_test_support.h"
+#include "support/swaying_recording.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
@@ -32,24 +34,8 @@ using footstation::test::SceneCentre;
 
 const char* kName = "recording_2024_03_07_10_11_12_123.mp4";
 
-// 20 s at 50 samples a second: the person sways in a slow ellipse, the left foot lifted for the
-// first second.
-footstation::Pressure1 Recording() {
-    footstation::Pressure1 p;
-    for (int k = 0; k < 1000; ++k) {
-        const double t = k * 0.02;
-        footstation::WeighingScaleCapture l, r;
-        l.posX = static_cast<float>(60.0 * std::sin(t) + 10.0);
-        l.posY = static_cast<float>(200.0 * std::cos(0.7 * t) - 30.0);
-        l.sum = k < 50 ? 0.0f : static_cast<float>(34.0 + std::sin(0.3 * t));
-        r.posX = static_cast<float>(-40.0 * std::sin(1.3 * t));
-        r.posY = static_cast<float>(150.0 * std::cos(0.5 * t) + 20.0);
-        r.sum = static_cast<float>(31.0 - std::sin(0.3 * t));
-        p.zuoList.push_back(l);
-        p.youList.push_back(r);
-    }
-    return p;
-}
+// 20 s of a person swaying in a slow ellipse, the left foot lifted for the first second.
+footstation::Pressure1 Recording() { return footstation::test::SwayingRecording({.leftLifted = 50}); }
 
 }  // namespace
 
@@ -62,6 +48,7 @@ private slots:
     void zoomWindowChangesTheSpan();
     void stabilogramDrawsThePathAndItsEllipse();
     void exportWritesCsvBesideTheRecordings();
+    void exportWritesThePickedFormat();
     void missingRecordingSaysWhy();
     void screenGrabsAndRaisedNoQmlWarning();
     void cleanupTestCase();
@@ -218,6 +205,39 @@ void AppMeasuresTest::exportWritesCsvBesideTheRecordings() {
     QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
     QVERIFY(std::filesystem::exists(dataRoot_.path() / "export" / (std::filesystem::path(kName).stem().string() + "-2.csv")));
     QVERIFY(measures_->exportPath().endsWith(QStringLiteral("-2.csv")));
+}
+
+void AppMeasuresTest::exportWritesThePickedFormat() {
+    const std::filesystem::path exportFolder = dataRoot_.path() / "export";
+    const std::string stem = std::filesystem::path(kName).stem().string();
+    Click(Item(window_->contentItem(), QStringLiteral("exportFormat_c3d")));
+    QCOMPARE(measures_->exportFormat(), QStringLiteral("c3d"));
+    // Made without a calibration: C3D wants newtons, and the message says so.
+    Click(Object<QQuickItem>("exportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    QVERIFY2(measures_->exportMessage().contains(QStringLiteral("neither plate was calibrated")), qPrintable(measures_->exportMessage()));
+    QVERIFY(!std::filesystem::exists(exportFolder / (stem + ".c3d")));
+
+    // With the calibration beside its data file, the C3D of the shown span.
+    const std::filesystem::path data = dataRoot_.path() / "yalidian" / (std::string(kName) + ".txt");
+    std::ofstream(data.string() + ".meta", std::ios::binary)
+        << R"({"calibration":{"left":{"kgPerUnit":0.1,"date":"2026-12-25T14:50:00"},"right":{"kgPerUnit":0.1,"date":"2026-12-25T14:50:00"}}})";
+    measures_->setRecordingData(footstation::ReadDataFile(data), QString::fromLatin1(kName));
+    Click(Object<QQuickItem>("exportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    QCOMPARE(measures_->exportPath(), QString::fromStdString((exportFolder / (stem + ".c3d")).string()));
+    const footstation::C3dRead read = footstation::ReadC3d(footstation::test::ReadFile(exportFolder / (stem + ".c3d")));
+    QVERIFY2(read.file.has_value(), read.error.c_str());
+    QCOMPARE(read.file->frames, static_cast<std::size_t>(measures_->spanCount()));
+
+    Click(Item(window_->contentItem(), QStringLiteral("exportFormat_tsv")));
+    Click(Object<QQuickItem>("exportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!measures_->exporting(), 10000);
+    QVERIFY(std::filesystem::exists(exportFolder / (stem + ".tsv")));
+    QVERIFY(std::filesystem::exists(exportFolder / (stem + ".json")));
+    std::filesystem::remove(data.string() + ".meta");
+    Click(Item(window_->contentItem(), QStringLiteral("exportFormat_csv")));
+    measures_->setRecordingData(footstation::ReadDataFile(data), QString::fromLatin1(kName));
 }
 
 void AppMeasuresTest::missingRecordingSaysWhy() {

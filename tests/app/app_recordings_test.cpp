@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "qt/capture_ui_object.h"
+#include "qt/recording_import_object.h"
 #include "qt/recordings_objects.h"
 #include "qt/station.h"
 #include "storage/data_file.h"
@@ -57,6 +58,7 @@ private slots:
     void deletionsLeaveTheRecordingInProgressAlone();
     void deletingAllAsksFirstThenEmptiesTheList();
     void tenThousandRecordingsMakeItemsOnlyForTheRowsInSight();
+    void importMakesARecordingAndOpensItInTheReview();
     void cleanupTestCase();
 
 private:
@@ -102,6 +104,7 @@ void AppRecordingsTest::initTestCase() {
     fsys::create_directories(data_);
     Record("recording_2024_03_07_10_11_12_123.mp4", 50);
     WriteFile(data_ / "recording_2024_03_07_10_11_12_123.mp4.silent", "left 10 40\n");
+    WriteFile(data_ / "recording_2024_03_07_10_11_12_123.mp4.mat", "FSMATS1\n");  // its mats' frames
     Record("recording_2024_03_07_10_12_00_456.mp4", 80);
     Record("recording_2024_03_07_10_13_30_789.mp4", 20);
     fsys::create_directories(video_ / "recording_2024_03_07_10_14_00_000");  // 3D images
@@ -196,6 +199,7 @@ void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {
     QVERIFY(!fsys::exists(data_ / (name + ".txt")));
     QVERIFY(!fsys::exists(data_ / (name + ".txt.meta")));
     QVERIFY(!fsys::exists(data_ / (name + ".silent")));
+    QVERIFY(!fsys::exists(data_ / (name + ".mat")));
     QCOMPARE(Files(video_).size(), std::size_t(3));
     QCOMPARE(Files(data_).size(), std::size_t(4));
     QCOMPARE(list_->count(), 3);
@@ -268,6 +272,36 @@ void AppRecordingsTest::deletingAllAsksFirstThenEmptiesTheList() {
     QVERIFY(Files(video_).empty());
     QVERIFY(Files(data_).empty());
     QVERIFY(!button->property("interactable").toBool());
+}
+
+void AppRecordingsTest::importMakesARecordingAndOpensItInTheReview() {
+    auto* importer = Object<fsqt::RecordingImportObject>("recordingImport");
+    auto* livePage = Object<QQuickItem>("livePage");
+    QVERIFY(Object<QQuickItem>("importButton")->isVisible());
+    QSignalSpy opened(livePage, SIGNAL(recordingOpened(QString)));
+    // A table without the feet's positions is refused, and the list says what is missing.
+    const fsys::path table = fsys::path(dataRoot_.path()) / "forces.txt";
+    WriteFile(table, "Time\tLGRF_Y\tRGRF_Y\n0\t300\t300\n");
+    QVERIFY(importer->importPath(QString::fromStdString(table.string())));
+    QTRY_VERIFY_WITH_TIMEOUT(!importer->busy(), 10000);
+    QVERIFY(importer->failed());
+    Frame();
+    const QString refused = Object<QQuickItem>("importMessage")->property("text").toString();
+    QVERIFY2(refused.contains(QStringLiteral("LCOP_X, LCOP_Z, RCOP_X and RCOP_Z")), qPrintable(refused));
+    QCOMPARE(opened.count(), 0);
+
+    // Another program's C3D: a new recording in the data folder, opened in the review.
+    QVERIFY(importer->importPath(QStringLiteral(FOOTSTATION_FIXTURES_DIR "/c3d/two_platforms_type2.c3d")));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+    const std::string name = opened.first().first().toString().toStdString();
+    QCOMPARE(importer->recording(), QString::fromStdString(name));
+    QVERIFY(fsys::exists(data_ / (name + ".txt")));
+    QVERIFY(fsys::exists(data_ / (name + ".txt.meta")));
+    QVERIFY(!fsys::exists(video_ / name));  // no video is made
+    QCOMPARE(importer->message(), QStringLiteral("Imported two_platforms_type2.c3d: C3D, 2 force platforms of type 2, 25 samples"));
+    QVERIFY(Object<QQuickItem>("reviewPage")->isVisible() && !livePage->isVisible());
+    QMetaObject::invokeMethod(station_->Window(), "closeReview");
+    QVERIFY(livePage->isVisible());
 }
 
 void AppRecordingsTest::tenThousandRecordingsMakeItemsOnlyForTheRowsInSight() {

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -38,6 +39,7 @@
 #include "storage/data_file.h"
 #include "support/run_command.h"
 #include "gui_test_support.h"
+#include "video_frames.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
@@ -51,11 +53,14 @@ const std::string kBroken = "recording_2026_01_02_03_04_05_008.mp4";    // video
 const std::string kBadVideo = "recording_2026_01_02_03_04_05_009.mp4";  // data file, a video that is none
 const std::string kNotData = "recording_2026_01_02_03_04_05_010.mp4";   // a data file that is not one
 const std::string kNoRecording = "recording_2026_01_02_03_04_05_011.mp4";  // a data file that holds null
+const std::string kHourLong = "recording_2026_01_02_03_04_05_040.mp4";     // one hour of data, no video
 const std::string kCutVideo = "recording_2026_01_02_03_04_05_012.mp4";   // data file, a video cut off at its start
 const std::string kPipeVideo = "recording_2026_01_02_03_04_05_013.mp4";  // data file, a named pipe for a video
 const std::string kNotNumbers = "recording_2026_01_02_03_04_05_014.mp4";  // loads that are not numbers, with video
 const std::string kCentred = "recording_2026_01_02_03_04_05_016.mp4";  // both feet at their plates' centres, with video
 const std::string kStepUp = "recording_2026_01_02_03_04_05_015.mp4";  // 20 in all, then 70 from the middle on
+// A swaying recording whose video tells each frame's number (support/coded_video.h).
+const std::string kCoded = "recording_2026_01_02_03_04_05_018.mp4";
 // The same loads, recorded with the left plate at 0.1 kg and the right at 0.05 kg a unit.
 const std::string kCalibrated = "recording_2026_01_02_03_04_05_017.mp4";
 // Loads far beyond any plate's (a damaged or hand-made data file), one recording each.
@@ -103,6 +108,7 @@ private slots:
     void trailsGrowAndShrinkWithoutRedrawingWhole();
     void playingMovesTheIndexAndPauseHoldsIt();
     void pausedSeeksAndStepsMoveThePicture();
+    void thePausedPictureFollowsEverySeekStepAndClick();
     void homeAndEndGoToTheFirstAndLastSample();
     void reopeningAfterBackToLiveWhilePlayingStartsPaused();
     void draggingTheSeekBarPausesMovesTheDataAndResumes();
@@ -114,6 +120,7 @@ private slots:
     void theThreeMarkersOfThe3DViewStandApart();
     void everyTextOfThePageIsLegibleAt1280By720();
     void recordingsThatCannotBeReadSaySo();
+    void anHourLongRecordingLoadsWhileTheFramesGoOn();
     void unreadableVideosStillShowTheData();
     void sharesThatAreNotNumbersShowADash();
     void aRecordingMadeCalibratedShowsItsLoadsInKg();
@@ -175,6 +182,7 @@ private:
         return qobject_cast<fsqt::ScreenLineItem*>(Object<fsqt::LineLayer>("reviewLineLayer")->line(QString::fromLatin1(name)));
     }
 
+    footstation::test::CodedVideo coded_;
     fsqt::DataPanelObject* review_ = nullptr;
     fsqt::VideoPlayerAdapter* player_ = nullptr;
 };
@@ -225,6 +233,11 @@ void AppReviewTest::initTestCase() {
 #ifndef _WIN32
     QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
 #endif
+    {
+        WriteFile(root / "yalidian" / (kCoded + ".txt"), footstation::WriteDataFileText(Swaying()));
+        std::string error;
+        QVERIFY2(coded_.Write((root / "video" / kCoded).string(), 10, error), error.c_str());
+    }
     // Ten seconds of test picture, fragmented as the station's capture writes it.
     std::filesystem::create_directories(root / "video");
     for (const std::string& name : {kName, kBroken, kCutVideo, kCentred, kNotNumbers}) {
@@ -465,6 +478,51 @@ void AppReviewTest::pausedSeeksAndStepsMoveThePicture() {
     QVERIFY2(PictureChangesFrom(before), "the picture stays after a step");
     QVERIFY(ShowsPlaying(false));
     QVERIFY(!player_->IsPlaying());
+}
+
+void AppReviewTest::thePausedPictureFollowsEverySeekStepAndClick() {
+    // Paused, every way of moving to a sample takes the picture to the video's own frame there
+    // (it stayed on the first seek's picture: the counter moved, the picture did not).
+    Open(kCoded);
+    QVERIFY(FramesUntil([&] { return player_->HasMediaInfo(); }));
+    QVERIFY(FramesUntil([&] { return footstation::test::ShownFrame(Picture()) == 0; }, 5.0));
+    auto* plot = Object<QQuickItem>("chartWheelArea");
+    const auto clickChartAt = [&](double at) {
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier,
+                          plot->mapToScene(QPointF(at * plot->width(), plot->height() / 2)).toPoint());
+    };
+    const auto steps = [&](const char* button, int n) {
+        for (int i = 0; i < n; ++i) {
+            Click(button);
+            Frame();
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> move;
+    } moves[] = {
+        {"a seek to sample 330", [&] { ShowSample(330); }},
+        {"a click on the chart", [&] { clickChartAt(0.25); }},
+        {"another click on the chart", [&] { clickChartAt(0.6); }},
+        {"a seek to sample 97", [&] { ShowSample(97); }},
+        {"three steps on", [&] { steps("nextFrameButton", 3); }},
+        {"two steps back", [&] { steps("prevFrameButton", 2); }},
+        {"End", [&] { Key(Qt::Key_End); }},
+        {"Home", [&] { Key(Qt::Key_Home); }},
+        {"a seek to sample 444", [&] { ShowSample(444); }},
+    };
+    for (const auto& m : moves) {
+        m.move();
+        Frame();
+        QVERIFY(!review_->isPlayVideo());
+        const double ms = std::min<double>(review_->currentConfigIndex() / double(kSamples - 1) * player_->DurationMs(),
+                                           player_->DurationMs() - 50.0);
+        const int want = coded_.FrameAt(ms);
+        int shown = -1;
+        const bool found = FramesUntil([&] { return std::abs((shown = footstation::test::ShownFrame(Picture())) - want) <= 1; }, 5.0);
+        QVERIFY2(found, qPrintable(QStringLiteral("after %1 (sample %2): frame %3 shown, %4 expected")
+                                       .arg(QLatin1String(m.what)).arg(review_->currentConfigIndex()).arg(shown).arg(want)));
+    }
 }
 
 void AppReviewTest::homeAndEndGoToTheFirstAndLastSample() {
@@ -806,6 +864,62 @@ void AppReviewTest::recordingsThatCannotBeReadSaySo() {
     QCOMPARE(player_->status(), QStringLiteral("ready"));
     QVERIFY(!Object<QQuickItem>("videoErrorText")->isVisible());
     QVERIFY(!Object<QQuickItem>("loadErrorText")->isVisible());
+}
+
+// The data file is read on a worker: the frame loop runs and the window presents while it reads,
+// the page says how far the read has come, and a newer opening stops the read it supersedes.
+void AppReviewTest::anHourLongRecordingLoadsWhileTheFramesGoOn() {
+    constexpr int kHourSamples = 180000;
+    {
+        footstation::Pressure1 p;
+        p.zuoList.resize(kHourSamples);
+        p.youList.resize(kHourSamples);
+        for (int i = 0; i < kHourSamples; ++i) {
+            p.zuoList[i].sum = static_cast<float>(30 + i % 7);
+            p.youList[i].sum = static_cast<float>(30 + i % 11);
+            p.zuoList[i].posX = static_cast<float>(i % 101) - 50.0f;
+        }
+        WriteFile(dataRoot_.path() / "yalidian" / (kHourLong + ".txt"), footstation::WriteDataFileText(p));
+    }
+    auto* progressText = Object<QQuickItem>("loadProgressText");
+    std::atomic<int> presented{0};
+    const QMetaObject::Connection counting = connect(station_->Window(), &QQuickWindow::frameSwapped, this,
+                                                     [&] { presented.fetch_add(1); }, Qt::DirectConnection);
+    const double delay = review_->panel().progressDelaySeconds;
+    review_->panel().progressDelaySeconds = 0.0;  // the line from the first frame on (no real-time blink)
+    for (const bool superseded : {true, false}) {
+        QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QString::fromStdString(kHourLong))));
+        QVERIFY(review_->loading());
+        int loopFrames = 0, presentedWhileLoading = -presented.load();
+        QSet<QString> lines;
+        while (review_->loading() && loopFrames < 100000) {
+            Frame();
+            QTest::qWait(2);  // the window draws what the frame changed
+            ++loopFrames;
+            if (review_->loading() && progressText->isVisible()) lines.insert(progressText->property("text").toString());
+            if (superseded && loopFrames == 3) Open(kName);  // a newer opening: the long read stops
+        }
+        presentedWhileLoading += presented.load();
+        if (superseded) {
+            QVERIFY(!review_->loading());
+            QCOMPARE(review_->panel().pressure1->zuoList->size(), std::size_t{kSamples});
+            continue;
+        }
+        QVERIFY2(review_->loadError().isEmpty(), qPrintable(review_->loadError()));
+        // Frames went on while it read, and the window showed how far the read had come.
+        QVERIFY2(loopFrames >= 3, qPrintable(QString::number(loopFrames)));
+        QVERIFY2(presentedWhileLoading >= 1, qPrintable(QString::number(presentedWhileLoading)));
+        QVERIFY(!lines.isEmpty());
+        for (const QString& line : lines) QVERIFY2(line.startsWith(QStringLiteral("Reading the recording's data: ")) && line.endsWith(QStringLiteral(" %")), qPrintable(line));
+        QVERIFY(!progressText->isVisible() || progressText->property("text").toString().isEmpty());
+        auto* chart = Object<fsqt::LineChartAdapter>("reviewChart");
+        Frame();
+        QCOMPARE(chart->dataCount(), kHourSamples);
+        QCOMPARE(chart->label(kHourSamples - 1), QString::number(kHourSamples));
+        QCOMPARE(review_->panel().pressure1->youList->size(), std::size_t{kHourSamples});
+    }
+    review_->panel().progressDelaySeconds = delay;
+    disconnect(counting);
 }
 
 void AppReviewTest::unreadableVideosStillShowTheData() {

@@ -27,6 +27,10 @@
 #include "sim/test_pattern_camera.h"
 #include "storage/data_file.h"
 #include "gui_test_support.h"
+#include "video_frames.h"
+#include "qt/data_panel_object.h"
+#include "qt/video_player_adapter.h"
+#include "qt/widget_items.h"
 #include "support/test_support.h"
 
 Q_IMPORT_QML_PLUGIN(FootstationPlugin)
@@ -52,9 +56,11 @@ private slots:
     void initTestCase();
     void theLivePageShowsTheCameraTheCellsAndTheLine();
     void theReviewShowsItsVideoAndSaysThe3DViewIsNotDrawn();
+    void thePausedPictureFollowsSeeksAndSteps();
     void cleanupTestCase();
 
 private:
+    footstation::test::CodedVideo video_;
     // The window's picture of an item, in the grab's pixels.
     QImage Grab(QQuickItem* item) {
         const QImage grab = station_->Window()->grabWindow();
@@ -78,20 +84,11 @@ void AppSoftwareTest::initTestCase() {
         p.youList.push_back(r);
     }
     WriteFile(root / "yalidian" / (kName + ".txt"), footstation::WriteDataFileText(p));
-    // Three seconds of the test pattern, written as the station's capture writes its videos.
+    // Three seconds of the test pattern, each frame with its number, written as the station's
+    // capture writes its videos.
     std::filesystem::create_directories(root / "video");
-    footstation::VideoWriterSettings video;
-    video.width = 320;
-    video.height = 240;
-    footstation::Mp4Writer writer(video, (root / "video" / kName).string());
-    for (int i = 0; i < 90; ++i) {
-        QVERIFY(footstation::test::WaitFor([&] { return writer.FramesCommitted() - writer.FramesEncoded() < 20; }));
-        auto image = footstation::VideoImage::Make(video.width, video.height, footstation::PixelFormat::Bgra);
-        image->sequence = static_cast<std::uint64_t>(i) + 1;
-        footstation::PaintTestPattern(*image, image->sequence, static_cast<std::uint32_t>(i));
-        QVERIFY(writer.CommitFrame(std::move(image), 5'000'000'000 + std::int64_t{i} * 33'333'333));
-    }
-    QVERIFY(writer.FinishAndWait().ok());
+    std::string error;
+    QVERIFY2(video_.Write((root / "video" / kName).string(), 3, error), error.c_str());
 
     fsqt::InstallationSettings s = LoopbackSettings();
     s.camera = QStringLiteral("test-pattern");
@@ -167,6 +164,43 @@ void AppSoftwareTest::theReviewShowsItsVideoAndSaysThe3DViewIsNotDrawn() {
     QVERIFY(!Object<QQuickItem>("easedViewButton")->isVisible());
     QVERIFY(!Object<QQuickItem>("jpgCaptureButton")->isVisible());
     QVERIFY(Grab(Object<QQuickItem>("reviewPage")).save(QStringLiteral("app_software_review.png")));  // to look at
+}
+
+void AppSoftwareTest::thePausedPictureFollowsSeeksAndSteps() {
+    // Paused, each seek and step shows the video's own frame at the sample (on this renderer too).
+    auto* review = Object<fsqt::DataPanelObject>("review");
+    auto* player = Object<fsqt::VideoPlayerAdapter>("reviewPlayer");
+    auto* slider = Object<fsqt::SliderElement>("videoSeekSlider");
+    QVERIFY(FramesUntil([&] { return !review->loading() && player->HasMediaInfo(); }));
+    const int last = 299;
+    const auto clickButton = [&](const char* name) {
+        QTest::mouseClick(station_->Window(), Qt::LeftButton, Qt::NoModifier,
+                          footstation::test::SceneCentre(Object<QQuickItem>(name)).toPoint());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> move;
+    } moves[] = {
+        {"a seek to sample 200", [&] { slider->setValue(200.0 / last); }},
+        {"a seek to sample 40", [&] { slider->setValue(40.0 / last); }},
+        {"a step on", [&] { clickButton("nextFrameButton"); }},
+        {"a step on", [&] { clickButton("nextFrameButton"); }},
+        {"a seek to sample 150", [&] { slider->setValue(150.0 / last); }},
+        {"a step back", [&] { clickButton("prevFrameButton"); }},
+        {"a seek to the end", [&] { slider->setValue(1.0); }},
+    };
+    for (const auto& m : moves) {
+        m.move();
+        Frame();
+        QVERIFY(!review->isPlayVideo());
+        const double ms = std::min<double>(review->currentConfigIndex() / double(last) * player->DurationMs(), player->DurationMs() - 50.0);
+        const int want = video_.FrameAt(ms);
+        int shown = -1;
+        const bool found = FramesUntil(
+            [&] { return std::abs((shown = footstation::test::ShownFrame(Grab(Object<QQuickItem>("reviewVideoOutput")))) - want) <= 1; }, 5.0);
+        QVERIFY2(found, qPrintable(QStringLiteral("after %1 (sample %2): frame %3 shown, %4 expected")
+                                       .arg(QLatin1String(m.what)).arg(review->currentConfigIndex()).arg(shown).arg(want)));
+    }
 }
 
 void AppSoftwareTest::cleanupTestCase() {

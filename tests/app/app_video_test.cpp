@@ -40,6 +40,7 @@ private slots:
     void initTestCase();
     void recordAndStopWriteBothFilesUnderOneBaseName();
     void aPlateLinkDestroyedFirstIsForgotten();
+    void recordAtStartWaitsForThePlatesThenAsks();
     void cleanupTestCase();
 
 private:
@@ -110,12 +111,19 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY(timer->text().endsWith(QStringLiteral("-00:00:00")));
     QVERIFY(FramesUntil([&] { return picture->framesShown() > 3; }));
 
-    // Record is offered only while both plates send.
-    QVERIFY(!record->property("interactable").toBool());
+    // With the plates silent Record asks first; No records nothing.
+    QVERIFY(record->property("interactable").toBool());
     QCOMPARE(Object<QQuickItem>("recordNote")->property("text").toString(),
-             QStringLiteral("Record needs both plates: no data from the plates"));
+             QStringLiteral("No data from the plates: Record asks first"));
+    auto* question = Object<QQuickItem>("recordQuestionDialog");
     Click(record);
     Frame();
+    QVERIFY(question->isVisible());
+    QCOMPARE(question->property("question").toString(),
+             QStringLiteral("No data from the plates: their samples would keep the last values. Record anyway?"));
+    QMetaObject::invokeMethod(question, "cancelled");
+    Frame(3);
+    QVERIFY(!question->isVisible());
     QVERIFY(!capture_->isJilu() && capture_->canRecord());
     footstation::test::LoopbackSender sender;
     for (const char* name : {"leftPlate", "rightPlate"}) {
@@ -127,7 +135,8 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QVERIFY(record->property("interactable").toBool());
     QVERIFY(!Object<QQuickItem>("recordNote")->isVisible());
 
-    Click(record);
+    Click(record);  // both plates send: it starts unasked
+    QVERIFY(!question->isVisible());
     // From the start the recording is in use: no deletion touches it.
     auto* recordings = Object<fsqt::VideoListPanelObject>("recordingsList");
     Frame();
@@ -226,6 +235,47 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     const QColor middle = grab.pixelColor(centre.toPoint());
     QVERIFY2(middle != QColor(Qt::black), qPrintable(middle.name()));
     QVERIFY2(station_->QmlWarnings().isEmpty(), qPrintable(station_->QmlWarnings().join(QLatin1Char('\n'))));
+}
+
+// footstation --record: it records as soon as both plates send; a plate still silent 5 s after
+// the camera was ready is asked about, as Record asks.
+void AppVideoTest::recordAtStartWaitsForThePlatesThenAsks() {
+    QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
+    auto* question = Object<QQuickItem>("recordQuestionDialog");
+    // F5 asks as Record does while the plates are silent; Escape answers No.
+    station_->Window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(station_->Window()));
+    QTest::keyClick(station_->Window(), Qt::Key_F5);
+    Frame();
+    QVERIFY(question->isVisible());
+    QTest::keyClick(station_->Window(), Qt::Key_Escape);
+    Frame(3);
+    QVERIFY(!question->isVisible() && !capture_->isJilu());
+
+    const double start = loop_->UnscaledTime();
+    fsqt::RecordWhenReady(*station_);
+    while (loop_->UnscaledTime() - start < 4.9) Frame();
+    QVERIFY(!question->isVisible() && !capture_->isJilu());
+    while (loop_->UnscaledTime() - start < 5.1) Frame();
+    QVERIFY(question->isVisible());
+    QCOMPARE(question->property("question").toString(),
+             QStringLiteral("No data from the plates: their samples would keep the last values. Record anyway?"));
+    QMetaObject::invokeMethod(question, "cancelled");
+    Frame(3);
+    QVERIFY(!capture_->isJilu() && capture_->canRecord());
+
+    // With both plates sending it starts unasked.
+    fsqt::RecordWhenReady(*station_);
+    footstation::test::LoopbackSender sender;
+    for (const char* name : {"leftPlate", "rightPlate"}) {
+        auto* plate = Object<fsqt::PlateLinkObject>(name);
+        sender.Send(plate->link().BoundPort(), footstation::test::PlateDatagram(100, 100, 100, 100));
+        QVERIFY(footstation::test::WaitFor([&] { return plate->link().weighingScaleQueue.Count() > 0; }));
+    }
+    QVERIFY(FramesUntil([&] { return capture_->isJilu(); }));
+    QVERIFY(!question->isVisible());
+    capture_->stopRecording();
+    QVERIFY(FramesUntil([&] { return capture_->canRecord(); }));
 }
 
 void AppVideoTest::cleanupTestCase() {

@@ -24,8 +24,10 @@ private slots:
         QVERIFY(s.acceptedSenders.contains(QStringLiteral("192.168.0.0/16")));
         QVERIFY(!s.dataRoot.isEmpty());
         QCOMPARE((QList<double>{s.plateWidthCm, s.plateLengthCm, s.plateDistanceCm}), (QList<double>{16.0, 30.0, 20.0}));
+        QCOMPARE(s.plateSilence.seconds, 0.5);
         QVERIFY(r.options->screenshotFile.isEmpty());
         QVERIFY(!r.options->softwareRendering);  // the graphics card draws
+        QVERIFY(s.oneDevicePerPlate);
     }
 
     void everySettingIsRead() {
@@ -38,7 +40,8 @@ private slots:
              QStringLiteral("recording_2024_03_07_10_11_12_123.mp4"), QStringLiteral("--play-from"), QStringLiteral("12.5"),
              QStringLiteral("--plate-size"), QStringLiteral("20x40"), QStringLiteral("--plate-distance"), QStringLiteral("25.5"),
              QStringLiteral("--left-sender"), QStringLiteral("192.168.1.20"), QStringLiteral("--mat-sender"),
-             QStringLiteral("192.168.1.30:4001"), QStringLiteral("--software-rendering")});
+             QStringLiteral("192.168.1.30:4001"), QStringLiteral("--software-rendering"), QStringLiteral("--plate-silence"),
+             QStringLiteral("1.5"), QStringLiteral("--plate-devices"), QStringLiteral("any")});
         QVERIFY2(r.options, qPrintable(r.message));
         const fsqt::InstallationSettings& s = r.options->installation;
         QCOMPARE(s.leftPlatePort, 2010);
@@ -58,6 +61,8 @@ private slots:
         QCOMPARE(s.matSender, QStringLiteral("192.168.1.30:4001"));
         QVERIFY(s.rightPlateSender.isEmpty() && s.mat2Sender.isEmpty());
         QVERIFY(r.options->softwareRendering);
+        QCOMPARE(s.plateSilence.seconds, 1.5);
+        QVERIFY(!s.oneDevicePerPlate);
     }
 
     void helpAndErrors_data() {

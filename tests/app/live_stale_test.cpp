@@ -13,7 +13,9 @@
 #include <memory>
 
 #include "qt/capture_ui_object.h"
+#include "qt/my_capture_object.h"
 #include "qt/plate_link_object.h"
+#include "qt/trial_object.h"
 #include "qt/station.h"
 #include "recordings/utility.h"
 #include "storage/silent_spans.h"
@@ -31,6 +33,7 @@ private slots:
     void aSecondDeviceOnAPlatesPortIsNamedUnderItsFoot();
     void aRunningCaptureIsSavedWhenTheStationEnds();
     void aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview();
+    void aTrialOrAProtocolTrialWithASilentPlateAsksFirst();
     void cleanupTestCase();
 
 private:
@@ -43,6 +46,33 @@ private:
         for (QQuickItem* child : Object(name)->childItems())
             if (child->property("text").isValid()) return child->property("text").toString();
         return {};
+    }
+
+    // What every status of the plate shows: the status strip's and the diagnostics page's
+    // summaries ("no data" while silent, else the rate).
+    QStringList Summaries(const QString& plate) {
+        QStringList out;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->property("name").toString() == plate && item->property("summary").isValid())
+                out << item->property("summary").toString();
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(station_->Window()->contentItem());  // Repeaters' items are in the item tree only
+        return out;
+    }
+    // Every place that says whether the left plate is silent, by the one rule: the foot readout,
+    // the plate's link (the status strip and the diagnostics page read it), the top bar's load and
+    // the live measurement's steps (the silent spans, the trial notes, footctl).
+    void ExpectLeftSilent(bool silent) {
+        const footstation::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
+        QCOMPARE(left_->stale(), silent);
+        QCOMPARE(left_->live(), !silent);
+        QCOMPARE(Object("leftFoot")->property("live").toBool(), !silent);
+        QCOMPARE(ui.PlateSilent(true), silent);
+        QCOMPARE(Object<QObject>("trials")->property("leftLoadText").toString() == QStringLiteral("–"), silent);
+        const QStringList summaries = Summaries(QStringLiteral("Left plate"));
+        QCOMPARE(summaries.size(), 2);  // the status strip and the diagnostics page
+        for (const QString& summary : summaries) QCOMPARE(summary == QStringLiteral("no data"), silent);
     }
 
     std::unique_ptr<footstation::test::LoopbackSender> sender_;
@@ -73,16 +103,19 @@ void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
     QCOMPARE(Object("feetCard")->property("subtitle").toString(), QStringLiteral("person standing"));
     QCOMPARE(Drawn("textZuoBili"), QStringLiteral("50%"));
 
-    // The left plate falls silent; the right goes on. 0.46 s: still live; past 0.5 s: stale.
+    ExpectLeftSilent(false);
+    // The left plate falls silent; the right goes on. 0.46 s: still live everywhere; from 0.5 s
+    // (the installation's plate silence) silent everywhere at once.
     for (int i = 0; i < 23; ++i) {
         Send(right_, footstation::test::PlateDatagram(200, 200, 200, 200));
         Frame();
     }
-    QVERIFY(Object("leftFoot")->property("live").toBool());
+    ExpectLeftSilent(false);
     for (int i = 0; i < 4; ++i) {
         Send(right_, footstation::test::PlateDatagram(200, 200, 200, 200));
         Frame();
     }
+    ExpectLeftSilent(true);
     QVERIFY(left_->stale());
     QVERIFY(!right_->stale());
     QVERIFY(!Object("leftFoot")->property("live").toBool());
@@ -94,7 +127,7 @@ void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
     QCOMPARE(Object("feetCard")->property("subtitle").toString(), QStringLiteral("no data from the left plate"));
     QCOMPARE(Object("standingText")->property("text").toString(), QStringLiteral("No data from the left plate"));
     QCOMPARE(Object("recordNote")->property("text").toString(),
-             QStringLiteral("Record needs both plates: no data from the left plate"));
+             QStringLiteral("No data from the left plate: Record asks first"));
     QVERIFY(Object("sliderZuoBili")->opacity() < 0.5);
     // The engine's state is what it was: the screen alone says the data is old.
     QVERIFY(ui.isZhanding);
@@ -104,7 +137,7 @@ void LiveStaleTest::aSilentPlateIsShownAsSuchAndRecoversAtTheNextDatagram() {
     Send(right_, footstation::test::PlateDatagram(200, 200, 200, 200));
     Frame();
     QVERIFY(!left_->stale());
-    QVERIFY(Object("leftFoot")->property("live").toBool());
+    ExpectLeftSilent(false);
     QCOMPARE(Drawn("textZuoBili"), QStringLiteral("50%"));
     QCOMPARE(Object("feetCard")->property("subtitle").toString(), QStringLiteral("person standing"));
     QCOMPARE(Object("standingText")->property("text").toString(), QStringLiteral("Person standing"));
@@ -114,13 +147,11 @@ void LiveStaleTest::aSecondDeviceOnAPlatesPortIsNamedUnderItsFoot() {
     Send(left_, footstation::test::PlateDatagram(100, 100, 100, 100));
     Frame();
     QCOMPARE(left_->warning(), QString());
-    footstation::test::LoopbackSender second;
+    footstation::test::LoopbackSender second(0x7F000002);  // 127.0.0.2: another device
     second.Send(left_->link().BoundPort(), footstation::test::PlateDatagram(900, 900, 900, 900));
     QVERIFY(footstation::test::WaitFor([&] { return left_->link().RejectedSenderCount() > 0; }));
     Frame();
-    const QString expected = QStringLiteral("two devices send to the left plate's port: taking 127.0.0.1:%1, refusing 127.0.0.1:%2")
-                                 .arg(sender_->socket().LocalPort())
-                                 .arg(second.socket().LocalPort());
+    const QString expected = QStringLiteral("two devices send to the left plate's port: taking 127.0.0.1, refusing 127.0.0.2");
     QCOMPARE(left_->warning(), expected);
     QCOMPARE(Object("leftFoot")->property("status").toString(), expected);
     QCOMPARE(right_->warning(), QString());
@@ -206,6 +237,81 @@ void LiveStaleTest::aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview(
     QVERIFY(station_->Window()->grabWindow().save(QStringLiteral("live_stale_review.png")));
     QMetaObject::invokeMethod(station_->Window(), "closeReview");
     Frame();
+}
+
+void LiveStaleTest::aTrialOrAProtocolTrialWithASilentPlateAsksFirst() {
+    auto* video = Object<fsqt::MyCaptureObject>("videoCapture");
+    auto* trials = Object<fsqt::TrialObject>("trials");
+    const footstation::WeighingScaleCaptureUI& ui = Object<fsqt::CaptureUIObject>("capture")->ui();
+    QVERIFY(FramesUntil([&] { return video->canRecord(); }));
+    auto* dialog = Object("recordQuestionDialog");
+    const std::string d = footstation::test::PlateDatagram(200, 200, 200, 200);
+    // Only the right plate sends, for longer than the plate silence.
+    auto rightOnly = [&] {
+        for (int i = 0; i < 30; ++i) {
+            Send(right_, d);
+            Frame();
+        }
+        QVERIFY(left_->stale() && !right_->stale());
+    };
+    const QString question = QStringLiteral("No data from the left plate: its samples would keep the last values. Record anyway?");
+
+    // ▶ Trial: asked, and No records nothing.
+    rightOnly();
+    ClickAndFrame(Object("startTrialButton"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->property("question").toString(), question);
+    Frame(5);
+    QVERIFY(!video->isJilu() && !ui.isJilu && !trials->inTrial());
+    QMetaObject::invokeMethod(dialog, "cancelled");
+    Frame();
+    QVERIFY(!dialog->isVisible());
+    Frame(5);
+    QVERIFY(!video->isJilu() && !trials->inTrial());
+
+    // A protocol's trial: asked the same; "Record anyway" records it.
+    QVERIFY(trials->addProtocolStep(QVariantMap{{QStringLiteral("stance"), QStringLiteral("feet together")},
+                                                {QStringLiteral("vision"), QStringLiteral("open")},
+                                                {QStringLiteral("surface"), QStringLiteral("firm")},
+                                                {QStringLiteral("repeats"), QStringLiteral("1")}}));
+    QCOMPARE(trials->saveDraftProtocol(QStringLiteral("Silent plate"), QStringLiteral("1")), QString());
+    trials->setProtocol(QStringLiteral("Silent plate"));
+    rightOnly();
+    ClickAndFrame(Object("startTrialButton"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->property("question").toString(), question);
+    QVERIFY(!video->isJilu());
+    QMetaObject::invokeMethod(dialog, "confirmed");
+    QVERIFY(FramesUntil([&] {
+        Send(right_, d);
+        return trials->inTrial();
+    }));
+    QVERIFY(!dialog->isVisible());
+    // The timed trial ends itself; the recording is saved.
+    QVERIFY(FramesUntil([&] {
+        Send(right_, d);
+        return !video->isJilu() && ui.recorderState == footstation::RecorderState::Saved;
+    }));
+    trials->setProtocol(QString());
+
+    // With both plates sending nothing is asked.
+    for (int i = 0; i < 5; ++i) {
+        Send(left_, d);
+        Send(right_, d);
+        Frame();
+    }
+    QVERIFY(FramesUntil([&] { return video->canRecord(); }));
+    Send(left_, d);
+    Send(right_, d);
+    ClickAndFrame(Object("recordButton"));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(FramesUntil([&] {
+        Send(left_, d);
+        Send(right_, d);
+        return video->isJilu();
+    }));
+    video->stopRecording();
+    QVERIFY(FramesUntil([&] { return video->canRecord(); }));
 }
 
 void LiveStaleTest::cleanupTestCase() {

@@ -36,6 +36,7 @@ private slots:
     void aCrashedRecordingIsRecoveredAtStartUp();
     void aFailedSaveShowsARetryThatWritesTheFile();
     void aDataFileSavedElsewhereShowsWhereAndComesBack();
+    void twoStationsInOneProcessRecordIndependently();
     void cleanupTestCase();
 
 private:
@@ -105,7 +106,7 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     footstation::RecordingSession& session = station_->recordingSession();
     footstation::Utility::GetPath(session, ".mp4");
     const std::string base = session.baseName;
-    footstation::MyCapture::On_Start_Capture.Raise();
+    session.On_Start_Capture.Raise();
     Frame(10);
     QCOMPARE(capture_->recorderState(), QStringLiteral("capturing"));
     QVERIFY(status->isVisible() && !retry->isVisible());
@@ -113,7 +114,7 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     const stdfs::path data = dataRoot_.path() / "yalidian";
     capture_->ui().recorder.WaitIdle();  // its journal is made: the folder is not written meanwhile
     stdfs::remove_all(data);
-    footstation::MyCapture::On_Stop_Capture.Raise();
+    session.On_Stop_Capture.Raise();
     WaitForSave();
     QCOMPARE(capture_->recorderState(), QStringLiteral("failed"));
     QVERIFY(retry->isVisible());
@@ -124,6 +125,10 @@ void RecorderScreenTest::aFailedSaveShowsARetryThatWritesTheFile() {
     auto* reason = Object<QQuickItem>("recordingDataError");
     QVERIFY(reason->isVisible());
     QCOMPARE(reason->property("text").toString(), "Data file: " + capture_->lastError());
+    // In the station's words for a failed write, with the path (platform/file_error.h).
+    QVERIFY2(capture_->lastError().contains(QString::fromStdString(footstation::PathToUtf8(data)) + QStringLiteral("/")) &&
+                 capture_->lastError().contains(QStringLiteral(" was not saved: ")),
+             qPrintable(capture_->lastError()));
     QVERIFY(!reason->property("truncated").toBool());
     QVERIFY(reason->property("lineCount").toInt() >= 2);
     const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
@@ -150,12 +155,12 @@ void RecorderScreenTest::aDataFileSavedElsewhereShowsWhereAndComesBack() {
     footstation::RecordingSession& session = station_->recordingSession();
     footstation::Utility::GetPath(session, ".mp4");
     const std::string base = session.baseName;
-    footstation::MyCapture::On_Start_Capture.Raise();
+    session.On_Start_Capture.Raise();
     Frame(10);
     const stdfs::path data = dataRoot_.path() / "yalidian";
     capture_->ui().recorder.WaitIdle();
     stdfs::remove_all(data);
-    footstation::MyCapture::On_Stop_Capture.Raise();
+    session.On_Stop_Capture.Raise();
     WaitForSave();
     QCOMPARE(capture_->recorderState(), QStringLiteral("saved elsewhere"));
     const stdfs::path elsewhere = persistent.path() / "persistent" / "yalidian" / (base + ".txt");
@@ -177,6 +182,52 @@ void RecorderScreenTest::aDataFileSavedElsewhereShowsWhereAndComesBack() {
     QCOMPARE(footstation::ReadDataFile(data / (base + ".txt")).zuoList->size(), std::size_t{10});
     QVERIFY(!stdfs::exists(elsewhere));
     footstation::StorageLayout::SetPlatformFolders({});
+}
+
+// Each station's captures are its own session's: a second station in the process hears nothing of
+// the first one's start or stop, and records on its own.
+void RecorderScreenTest::twoStationsInOneProcessRecordIndependently() {
+    footstation::TestClock clock2;
+    footstation::FrameLoop loop2(clock2);
+    auto second = std::make_unique<fsqt::Station>(LoopbackSettings(), loop2);
+    QVERIFY(second->Load());
+    auto* capture2 = second->Window()->findChild<fsqt::CaptureUIObject*>(QStringLiteral("capture"));
+    QVERIFY(capture2);
+    auto both = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            clock2.Advance(0.02);
+            second->Tick();
+            Frame();
+        }
+    };
+    both(1);
+    clock_.Advance(0.002);
+    footstation::RecordingSession& first = station_->recordingSession();
+    footstation::RecordingSession& other = second->recordingSession();
+    footstation::Utility::GetPath(first, ".mp4");
+    first.On_Start_Capture.Raise();
+    both(4);
+    QVERIFY(capture_->ui().isJilu);
+    QVERIFY(!capture2->ui().isJilu);  // the first station's start is not the second's
+    QTest::qWait(5);  // a name of its own: recordings are named by the local time's milliseconds
+    footstation::Utility::GetPath(other, ".mp4");
+    QVERIFY(other.baseName != first.baseName);
+    other.On_Start_Capture.Raise();
+    both(3);
+    first.On_Stop_Capture.Raise();  // the first stops; the second records on
+    WaitForSave();
+    QVERIFY(capture2->ui().isJilu);
+    both(5);
+    other.On_Stop_Capture.Raise();
+    QVERIFY(footstation::test::WaitFor([&] {
+        both(1);
+        return capture2->recorderState() == QStringLiteral("saved");
+    }));
+    const stdfs::path data = dataRoot_.path() / "yalidian";
+    QCOMPARE(footstation::ReadDataFile(data / (first.baseName + ".txt")).zuoList->size(), std::size_t{7});
+    QCOMPARE(footstation::ReadDataFile(data / (other.baseName + ".txt")).zuoList->size(), std::size_t{8});
+    second.reset();
+    loop2.RemoveAll();
 }
 
 void RecorderScreenTest::cleanupTestCase() {

@@ -76,8 +76,8 @@ TEST_F(LinkFixture, QueuesDatagramsInOrderAndLogsShortOnes) {
     EXPECT_TRUE(log.sink().Contains("shorter than 28"));
     auto list = link.weighingScaleQueue.TryTake();
     ASSERT_TRUE(list);
-    EXPECT_EQ((*list)[0].join, "     1");
-    EXPECT_EQ((*list)[3].join, "     4");
+    EXPECT_EQ(list->readings[0], 1);
+    EXPECT_EQ(list->readings[3], 4);
 }
 
 TEST_F(LinkFixture, DropsTheOldestAtTheCap) {
@@ -86,7 +86,7 @@ TEST_F(LinkFixture, DropsTheOldestAtTheCap) {
     ASSERT_TRUE(WaitFor([&] { return link.ReceivedCount() == 60; }));
     EXPECT_EQ(link.weighingScaleQueue.Count(), 50u);
     EXPECT_EQ(link.DroppedCount(), 10u);
-    EXPECT_EQ(link.weighingScaleQueue.TryTake()->at(0).join, "    10");
+    EXPECT_EQ(link.weighingScaleQueue.TryTake()->readings[0], 10);
 }
 
 TEST_F(LinkFixture, DisableEndsAWaitingReceivePromptlyAndTheLinkStaysClosed) {
@@ -181,7 +181,7 @@ TEST(WeighingScale, AnExpectedSenderWithAPortTakesThatSocketAlone) {
     ASSERT_TRUE(WaitFor([&] { return link.ReceivedCount() == 1; }));
     auto list = link.weighingScaleQueue.TryTake();
     ASSERT_TRUE(list);
-    EXPECT_EQ((*list)[0].join, "     1");
+    EXPECT_EQ(list->readings[0], 1);
     EXPECT_EQ(link.weighingScaleQueue.Count(), 0u);
     EXPECT_EQ(link.RejectedSenderCount(), 0u);  // the system dropped the other socket's datagram
 }
@@ -196,6 +196,40 @@ TEST(SenderFilter, MatchesNetworksAndRejectsBadEntries) {
     EXPECT_TRUE(SenderFilter({"8.8.8.8"}).Accepts(*ParseIpv4("8.8.8.8")));
     EXPECT_THROW(SenderFilter({"10.0.0.0/33"}), std::invalid_argument);
     EXPECT_THROW(SenderFilter({"lan"}), std::invalid_argument);
+}
+
+// One device per plate is known by its address: a new source port is the same device, another
+// address is refused while the first sends; with the lock off every accepted sender is taken.
+TEST(WeighingScale, OneDevicePerPlateByAddressAndTheLockCanBeSwitchedOff) {
+    for (const bool lock : {true, false}) {
+        SCOPED_TRACE(lock ? "lock on" : "lock off");
+        TestFrameDriver driver;
+        WeighingScale link;
+        link.port = 0;
+        link.bindAddress = "127.0.0.1";
+        link.oneDevicePerPlate = lock;
+        driver.loop.Add(link);
+        driver.RunFrames(1);
+        ASSERT_TRUE(link.error.empty()) << link.error;
+        for (int i = 0; i < 5; ++i) LoopbackSender().Send(link.BoundPort(), test::PlateDatagram(i, 0, 0, 0));
+        LoopbackSender(0x7F000002).Send(link.BoundPort(), test::PlateDatagram(9, 0, 0, 0));
+        ASSERT_TRUE(WaitFor([&] { return link.ReceivedCount() + link.RejectedSenderCount() == 6; }));
+        EXPECT_EQ(link.ReceivedCount(), lock ? 5u : 6u);
+        EXPECT_EQ(link.SenderConflict().empty(), !lock) << link.SenderConflict();
+    }
+}
+
+// Two other hosts taking turns on a plate's port (a spoofer, a misconfigured pair): every refusal
+// counted, but the warning goes through the log's limiter, not one line a datagram.
+TEST_F(LinkFixture, TwoDevicesWarningsAreLimited) {
+    Send(test::PlateDatagram(1, 0, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return link.ReceivedCount() == 1; }));
+    ScopedLogCapture log;
+    LoopbackSender a(0x7F000002), b(0x7F000003);
+    for (int i = 0; i < 100; ++i) (i % 2 ? a : b).Send(link.BoundPort(), test::PlateDatagram(9, 0, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return link.RejectedSenderCount() == 100; }));
+    EXPECT_LE(log.sink().CountContaining("two devices send to the plate's port"), 2u);
+    EXPECT_NE(link.SenderConflict().find("taking 127.0.0.1, refusing 127.0.0."), std::string::npos) << link.SenderConflict();
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(RecorderFixture, ACaptureWhoseStopWasMissedEndsAtTheNextStart) {
     const std::string first = StartRecording();
     driver.RunFrames(3);
     ui.SetEnabled(false);
-    MyCapture::On_Stop_Capture.Raise();  // missed
+    session.On_Stop_Capture.Raise();  // missed
     driver.RunFrames(2);                 // a disabled view takes no samples
     ui.SetEnabled(true);
     driver.RunFrames(2);
@@ -103,14 +103,14 @@ TEST_F(RecorderFixture, TheVideosLastFrameEndsTheSamplingAndTheStopWritesTheFile
     const std::string base = StartRecording();
     driver.RunFrames(3);
     EXPECT_EQ(session.samplesTaken.load(), 3u);
-    MyCapture::On_Last_Frame.Raise();
+    session.On_Last_Frame.Raise();
     driver.RunFrames(4);  // the video is being finished
     EXPECT_EQ(session.samplesTaken.load(), 3u);
     EXPECT_FALSE(stdfs::exists(DataFile(base)));
     StopRecording();
     EXPECT_EQ(SamplesIn(base), 3u);
     EXPECT_EQ(session.samplesTaken.load(), 0u);
-    MyCapture::On_Last_Frame.Raise();  // with no capture it does nothing
+    session.On_Last_Frame.Raise();  // with no capture it does nothing
     EXPECT_EQ(ui.recorderState, RecorderState::Saved);
 }
 
@@ -118,7 +118,7 @@ TEST_F(RecorderFixture, TheStopOfAnHourLongCaptureKeepsTheLoopRunning) {
     const std::string base = StartRecording();
     driver.Advance(3600.0, 0.1);
     ASSERT_EQ(ui.zuojiaoWeighingScaleList.size(), 180000u);
-    MyCapture::On_Stop_Capture.Raise();
+    session.On_Stop_Capture.Raise();
     // The stop handed the samples over and returned: the file is written on the worker while
     // the loop goes on with its steps.
     EXPECT_EQ(ui.recorderState, RecorderState::Saving);
@@ -219,7 +219,7 @@ TEST_F(RecorderFixture, AFullDiskShowsTheErrorKeepsTheSamplesAndWritesThemOnceTh
     const Pressure1 expected{ui.zuojiaoWeighingScaleList, ui.youjiaoWeighingScaleList};
     const std::string why = disk.Mounted() ? std::strerror(ENOSPC) : std::strerror(EFBIG);
     EXPECT_NE(ui.lastError.find(why), std::string::npos) << ui.lastError;  // shown while capturing
-    MyCapture::On_Stop_Capture.Raise();
+    session.On_Stop_Capture.Raise();
     WaitForSave();
     EXPECT_EQ(ui.recorderState, RecorderState::Failed);
     EXPECT_NE(ui.lastError.find(why), std::string::npos) << ui.lastError;
@@ -247,7 +247,7 @@ TEST_F(RecorderFixture, ADataFileThatHadToGoElsewhereIsShownThereAndMovedBackOnc
     const std::string base = StartRecording();
     for (int i = 0; i < 25; ++i) StepBoth(PlateDatagram(i, 1, 2, 3));
     const Pressure1 expected{ui.zuojiaoWeighingScaleList, ui.youjiaoWeighingScaleList};
-    MyCapture::On_Stop_Capture.Raise();
+    session.On_Stop_Capture.Raise();
     WaitForSave();
     const stdfs::path elsewhere = storage.Persistent() / "yalidian" / (base + ".txt");
     EXPECT_EQ(ui.recorderState, RecorderState::SavedElsewhere);

@@ -43,12 +43,13 @@ TEST(FootLoad, ReadingsAndOffsetsGiveTotalCornersAndCentre) {
 }
 
 TEST(FootLoad, TheCentreIsComputedInTheRecordedOrder) {
-    // (TL + BL) / T - (TR + BR) / T, each quotient rounded on its own: not (TL + BL - TR - BR) / T.
-    const FootLoad got = ComputeFootLoad({1, 2, 4, 0}, {}, {548.0f, 1057.0f, false});
-    const float T = 7.0f;
-    EXPECT_EQ(got.x, ((1.0f + 2.0f) / T - (4.0f + 0.0f) / T) * 548.0f);
-    EXPECT_EQ(got.y, ((1.0f + 4.0f) / T - (2.0f + 0.0f) / T) * 1057.0f);
-    EXPECT_EQ(got.sum, 0.7f);
+    // (TL + BL) / T - (TR + BR) / T, each quotient rounded on its own: not (TL + BL - TR - BR) / T,
+    // which gives 456.666656 and -704.666687 for these readings (top-left 1, bottom-left 10,
+    // top-right 1, bottom-right 0).
+    const FootLoad got = ComputeFootLoad({1, 10, 1, 0}, {}, {548.0f, 1057.0f, false});
+    EXPECT_EQ(got.x, 456.666687f);
+    EXPECT_EQ(got.y, -704.666626f);
+    EXPECT_EQ(got.sum, 1.2f);
 }
 
 }  // namespace

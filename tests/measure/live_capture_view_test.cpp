@@ -97,25 +97,34 @@ TEST_F(LiveViewFixture, TheLineJoinsTheFootMarkersAndHides) {
 }
 
 TEST_F(LiveViewFixture, AttachesExactlyOnceWhileEnabled) {
-    EXPECT_EQ(MyCapture::On_Start_Capture.Count(), 1u);
-    EXPECT_EQ(MyCapture::On_Stop_Capture.Count(), 1u);
+    EXPECT_EQ(session.On_Start_Capture.Count(), 1u);
+    EXPECT_EQ(session.On_Stop_Capture.Count(), 1u);
     ui.SetEnabled(false);
-    EXPECT_EQ(MyCapture::On_Start_Capture.Count(), 0u);
-    EXPECT_EQ(MyCapture::On_Stop_Capture.Count(), 0u);
-    MyCapture::On_Start_Capture.Raise();  // a disabled view hears nothing
+    EXPECT_EQ(session.On_Start_Capture.Count(), 0u);
+    EXPECT_EQ(session.On_Stop_Capture.Count(), 0u);
+    session.On_Start_Capture.Raise();  // a disabled view hears nothing
     EXPECT_FALSE(ui.isJilu);
     ui.SetEnabled(true);
     ui.SetEnabled(false);
     ui.SetEnabled(true);
-    EXPECT_EQ(MyCapture::On_Start_Capture.Count(), 1u);
-    EXPECT_EQ(MyCapture::On_Stop_Capture.Count(), 1u);
+    EXPECT_EQ(session.On_Start_Capture.Count(), 1u);
+    EXPECT_EQ(session.On_Stop_Capture.Count(), 1u);
     {
-        // A view destroyed while enabled leaves no handler behind.
+        // Another station's view (a session of its own) hears nothing of this one's captures; one
+        // destroyed while enabled leaves no handler behind.
+        RecordingSession otherSession;
         WeighingScaleCaptureUI other;
+        other.session = &otherSession;
         driver.loop.Add(other);
-        EXPECT_EQ(MyCapture::On_Stop_Capture.Count(), 2u);
+        EXPECT_EQ(session.On_Stop_Capture.Count(), 1u);
+        EXPECT_EQ(otherSession.On_Stop_Capture.Count(), 1u);
+        session.On_Start_Capture.Raise();
+        EXPECT_TRUE(ui.isJilu);
+        EXPECT_FALSE(other.isJilu);
+        session.On_Stop_Capture.Raise();
+        WaitForSave();
     }
-    EXPECT_EQ(MyCapture::On_Stop_Capture.Count(), 1u);
+    EXPECT_EQ(session.On_Stop_Capture.Count(), 1u);
 }
 
 TEST_F(LiveViewFixture, ACaptureOfNStepsWritesNSamplesPerFoot) {
@@ -134,7 +143,7 @@ TEST_F(LiveViewFixture, ACaptureOfNStepsWritesNSamplesPerFoot) {
                                          youImage.AnchoredPosition().y};
     ASSERT_EQ(ui.zuojiaoWeighingScaleList.size(), 10u);
     Pressure1 expected{ui.zuojiaoWeighingScaleList, ui.youjiaoWeighingScaleList};
-    MyCapture::On_Stop_Capture.Raise();
+    session.On_Stop_Capture.Raise();
     EXPECT_FALSE(ui.isJilu);
     EXPECT_TRUE(ui.zuojiaoWeighingScaleList.empty() && ui.youjiaoWeighingScaleList.empty());
     WaitForSave();
@@ -198,27 +207,36 @@ TEST_F(LiveViewFixture, TheDataFileTakesTheNameCurrentAtTheStart) {
     EXPECT_EQ(ui.captureBaseName, video);
 }
 
-TEST_F(LiveViewFixture, TwoStationsInOneProcessNameTheirDataFilesEachFromItsOwnSession) {
+TEST_F(LiveViewFixture, TwoStationsInOneProcessRecordIndependently) {
     RecordingSession otherSession;
     otherSession.clock = &storage.clock;
     WeighingScaleCaptureUI other;
     other.session = &otherSession;
     driver.loop.Add(other);
-    Utility::GetPath(otherSession, ".mp4");
+    const std::string video = StartRecording();  // this station's capture: the other hears nothing
+    driver.RunFrames(2);
+    EXPECT_TRUE(ui.isJilu);
+    EXPECT_FALSE(other.isJilu);
     storage.clock.AdvanceMs(250);
-    const std::string video = StartRecording();  // both hear the start
+    Utility::GetPath(otherSession, ".mp4");  // the other station starts a capture of its own
+    otherSession.On_Start_Capture.Raise();
     ASSERT_NE(video, otherSession.baseName);
     driver.RunFrames(3);
-    StopRecording();
+    StopRecording();  // this one stops; the other records on
+    EXPECT_FALSE(ui.isJilu);
+    EXPECT_TRUE(other.isJilu);
+    driver.RunFrames(4);
+    otherSession.On_Stop_Capture.Raise();
+    WaitForSave();
     ASSERT_TRUE(test::WaitFor([&] {
         driver.loop.Tick();
         return other.recorderState != RecorderState::Saving;
     }));
     EXPECT_EQ(ui.captureBaseName, video);
     EXPECT_EQ(other.captureBaseName, otherSession.baseName);
-    EXPECT_EQ(ReadDataFile(DataFile(video)).zuoList->size(), 3u);
+    EXPECT_EQ(ReadDataFile(DataFile(video)).zuoList->size(), 5u);
     EXPECT_EQ(other.recorderState, RecorderState::Saved);
-    EXPECT_TRUE(stdfs::exists(DataFile(otherSession.baseName)));
+    EXPECT_EQ(ReadDataFile(DataFile(otherSession.baseName)).zuoList->size(), 7u);
 }
 
 TEST_F(LiveViewFixture, AnExistingDataFileIsKeptAndTheSamplesGoBesideIt) {

@@ -183,6 +183,10 @@ TEST(PlateCalibration, HostileSettingsAndSideFilesAreRefusedWithTheReasonAndLogg
     const std::string good = CalibrationFileText({PlateCalibration{0.1, "2026-12-01T09:00:00"}, std::nullopt});
     ASSERT_EQ(ReadCalibrationText(good).error, "");
     ASSERT_EQ(ReadCalibrationText(good).calibration.left->kgPerUnit, 0.1);
+    // An imported recording's loads, kilograms already: its factor 1 is no plate's, and is read back.
+    const std::string kilograms = CalibrationFileText({PlateCalibration{1.0, "2026-12-01T09:00:00", true}, std::nullopt});
+    ASSERT_EQ(ReadCalibrationText(kilograms).error, "");
+    ASSERT_TRUE(ReadCalibrationText(kilograms).calibration.left->loadsInKg);
     const struct {
         const char* text;
         const char* says;
@@ -201,6 +205,8 @@ TEST(PlateCalibration, HostileSettingsAndSideFilesAreRefusedWithTheReasonAndLogg
         {R"({"empty":{"right":{"units":5,"units":6}}})", "\"units\" appears twice"},
         {R"({"calibration":)", "not"},
         {R"([1,2])", "not a JSON object"},
+        {R"({"calibration":{"left":{"kgPerUnit":0.1,"date":"2026-12-01T09:00:00","loads":"kg"}}})", "loads are in kg, so its factor is 1, not 0.1"},
+        {R"({"calibration":{"left":{"kgPerUnit":1,"date":"2026-12-01T09:00:00","loads":"lb"}}})", "loads are not \"kg\""},
     };
     test::TempDir dir;
     for (const auto& c : cases) {

@@ -179,7 +179,7 @@ TEST_F(PlateTimingFixture, JunkAmongTheReadingsDisplacesNoReading) {
 // Two devices on the left plate's port: the station keeps to the first, says so, and takes the
 // second only once the first has been silent for 2 s.
 TEST_F(PlateTimingFixture, ASecondSenderIsTakenOnlyAfterTheFirstFellSilent) {
-    test::LoopbackSender second;
+    test::LoopbackSender second(0x7F000002);  // 127.0.0.2: another device
     Step(PlateDatagram(100, 0, 0, 0));
     EXPECT_EQ(left.SenderConflict(), "");
     second.Send(left.BoundPort(), PlateDatagram(900, 0, 0, 0));
@@ -187,9 +187,7 @@ TEST_F(PlateTimingFixture, ASecondSenderIsTakenOnlyAfterTheFirstFellSilent) {
     Step(PlateDatagram(200, 0, 0, 0));
     EXPECT_EQ(ui.zuojiaoSum, 20.0f);
     const std::string conflict = left.SenderConflict();
-    EXPECT_EQ(conflict.rfind("two devices send to the left plate's port: taking 127.0.0.1:", 0), 0u) << conflict;
-    EXPECT_NE(conflict.find(", refusing 127.0.0.1:" + std::to_string(second.socket().LocalPort())), std::string::npos)
-        << conflict;
+    EXPECT_EQ(conflict, "two devices send to the left plate's port: taking 127.0.0.1, refusing 127.0.0.2");
 
     // The first falls silent; the second is refused until 2 s have passed since the first's last.
     driver.RunFrames(90);  // 1.8 s

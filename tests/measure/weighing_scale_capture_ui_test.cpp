@@ -144,30 +144,7 @@ TEST_F(EngineFixture, ADatagramWithAReadingThatIsNotANumberNeverReachesTheEngine
     EXPECT_EQ(left.ReceivedCount(), 1u);
     EXPECT_EQ(ui.zuojiaoSum, 4.0f);
     EXPECT_EQ(ui.youjiaoSum, 16.0f);
-    EXPECT_EQ(ui.ParseFailureCount(), 0u);
     EXPECT_EQ(ui.zuojiaoWeighingScaleList.size(), 2u);
-}
-
-TEST_F(EngineFixture, AQueuedReadingThatIsNotANumberAbandonsTheRestOfTheStepButNotItsSample) {
-    // Lists that did not come through the link (the link never queues one) are checked again.
-    ScopedLogCapture log;
-    ui.isJilu = true;
-    StepBoth(PlateDatagram(10, 10, 10, 10));
-    const WeighingScaleCapture before = ui.zuojiaoWeighingScaleList.back();
-    const std::string bad = PlateDatagram(0, 0, 0, 0).replace(1, 6, "  12ab");
-    left.weighingScaleQueue.Push(*CutScaleDatagram({reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()}));
-    Step(std::nullopt, PlateDatagram(40, 40, 40, 40));
-    EXPECT_EQ(ui.ParseFailureCount(), 1u);
-    EXPECT_TRUE(log.sink().Contains("left plate's reading 0 is not a number"));
-    EXPECT_EQ(left.weighingScaleQueue.Count(), 0u);   // taken and lost
-    EXPECT_EQ(right.weighingScaleQueue.Count(), 1u);  // waits for the next step
-    EXPECT_EQ(ui.youjiaoSum, 4.0f);
-    // The step still takes its sample, with the values as they stood: one sample per step.
-    ASSERT_EQ(ui.zuojiaoWeighingScaleList.size(), 2u);
-    EXPECT_EQ(ui.zuojiaoWeighingScaleList.back(), before);
-    driver.RunFrames(1);
-    EXPECT_EQ(ui.youjiaoSum, 16.0f);
-    EXPECT_EQ(ui.zuojiaoWeighingScaleList.size(), 3u);
 }
 
 TEST_F(EngineFixture, StandingCountsLoadedTimeAcrossPausesAndTakesTheBaseline) {

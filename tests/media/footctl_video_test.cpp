@@ -37,7 +37,7 @@ TEST(FootctlVideo, RecordsVideoAndDataUnderOneBaseName) {
     ASSERT_FALSE(kFootctl.empty());
     test::TempDir dir;
     const auto r = test::RunCommand(ShellQuote(kFootctl) + " record --video --camera test-pattern --camera-size 321x181 " +
-                                    "--duration 2 --left-port 0 --right-port 0 --data-root " + ShellQuote(dir.path().string()) +
+                                    "--allow-silent-plate --duration 2 --left-port 0 --right-port 0 --data-root " + ShellQuote(dir.path().string()) +
                                     " 2>/dev/null");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string::size_type nl = r.output.find('\n');
@@ -87,7 +87,7 @@ TEST(FootctlVideo, ARecordingKilledAtARandomMomentPlaysToWithinASecondOfTheKill)
         ::close(err[0]);
         const int devnull = ::open("/dev/null", O_WRONLY);
         ::dup2(devnull, 1);
-        ::execl(kFootctl.c_str(), kFootctl.c_str(), "record", "--video", "--duration", "60", "--left-port", "0",
+        ::execl(kFootctl.c_str(), kFootctl.c_str(), "record", "--video", "--allow-silent-plate", "--duration", "60", "--left-port", "0",
                 "--right-port", "0", "--data-root", root.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

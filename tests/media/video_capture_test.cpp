@@ -30,11 +30,11 @@ namespace stdfs = std::filesystem;
 // file holds when the capture ends its samples there (samples taken while the writer finishes
 // have no video).
 struct LastFrameProbe {
-    const RecordingSession& session;
+    RecordingSession& session;
     std::uint32_t samples = 0;
     void OnLastFrame() { samples = session.samplesTaken.load(); }
-    explicit LastFrameProbe(const RecordingSession& s) : session(s) { MyCapture::On_Last_Frame.Attach(this, &LastFrameProbe::OnLastFrame); }
-    ~LastFrameProbe() { MyCapture::On_Last_Frame.Detach(this, &LastFrameProbe::OnLastFrame); }
+    explicit LastFrameProbe(RecordingSession& s) : session(s) { session.On_Last_Frame.Attach(this, &LastFrameProbe::OnLastFrame); }
+    ~LastFrameProbe() { session.On_Last_Frame.Detach(this, &LastFrameProbe::OnLastFrame); }
 };
 
 struct VideoCaptureFixture : ::testing::Test, test::LoopbackLiveScene {

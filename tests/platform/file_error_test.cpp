@@ -47,5 +47,22 @@ TEST(FileError, EverySystemErrorHasOneReasonAndEveryWriterTheSameText) {
     EXPECT_EQ(FileErrorOf(std::error_code()), FileError::None);
 }
 
+TEST(FileError, EveryReasonReadsInTheStationsWordsWithThePath) {
+    struct Case {
+        FileError reason;
+        const char* detail;
+        const char* text;
+    };
+    const Case cases[] = {
+        {FileError::Exists, "", "/d/a.txt was not saved: a file of that name is there already (it was left as it is)"},
+        {FileError::FolderMissing, "the folder /d does not exist", "/d/a.txt was not saved: its folder is missing (the folder /d does not exist)"},
+        {FileError::NotWritable, "Read-only file system",
+         "/d/a.txt was not saved: it cannot be written there (a read-only medium, or no permission) (Read-only file system)"},
+        {FileError::DiskFull, "No space left on device", "/d/a.txt was not saved: the disk is full (No space left on device)"},
+        {FileError::Failed, "Input/output error", "/d/a.txt was not saved: the system could not write it (Input/output error)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FailedWriteText(c.reason, "/d/a.txt", c.detail), c.text);
+}
+
 }  // namespace
 }  // namespace footstation

@@ -24,7 +24,7 @@ namespace stdfs = std::filesystem;
 
 // Records the order in which the channels are raised, and what a start handler sees.
 struct ChannelLog {
-    const RecordingSession& session;
+    RecordingSession& session;
     std::vector<std::string> events;
     std::string baseNameAtStart;
     void Start() {
@@ -33,15 +33,15 @@ struct ChannelLog {
     }
     void Last() { events.push_back("last"); }
     void Stop() { events.push_back("stop"); }
-    explicit ChannelLog(const RecordingSession& s) : session(s) {
-        MyCapture::On_Start_Capture.Attach(this, &ChannelLog::Start);
-        MyCapture::On_Last_Frame.Attach(this, &ChannelLog::Last);
-        MyCapture::On_Stop_Capture.Attach(this, &ChannelLog::Stop);
+    explicit ChannelLog(RecordingSession& s) : session(s) {
+        session.On_Start_Capture.Attach(this, &ChannelLog::Start);
+        session.On_Last_Frame.Attach(this, &ChannelLog::Last);
+        session.On_Stop_Capture.Attach(this, &ChannelLog::Stop);
     }
     ~ChannelLog() {
-        MyCapture::On_Start_Capture.Detach(this, &ChannelLog::Start);
-        MyCapture::On_Last_Frame.Detach(this, &ChannelLog::Last);
-        MyCapture::On_Stop_Capture.Detach(this, &ChannelLog::Stop);
+        session.On_Start_Capture.Detach(this, &ChannelLog::Start);
+        session.On_Last_Frame.Detach(this, &ChannelLog::Last);
+        session.On_Stop_Capture.Detach(this, &ChannelLog::Stop);
     }
 };
 

@@ -45,9 +45,6 @@ TEST(RecordingInProgress, AnotherProgramsRecordingIsLeftAloneByDeleteAllAndByIts
     ASSERT_TRUE(child.Start({"record", "--duration", "3", "--subject", "P-1", "--data-root", root.string(), "--left-port", "0",
                              "--right-port", "0", "--bind", "127.0.0.1"}))
         << child.output;
-    const auto as = child.output.find(" as ");
-    ASSERT_NE(as, std::string::npos) << child.output;
-    const std::string base = child.output.substr(as + 4, child.output.find('\n', as) - as - 4);
     std::atomic<bool> stop{false};
     std::thread plates([&] {
         test::LoopbackSender sender;
@@ -58,6 +55,11 @@ TEST(RecordingInProgress, AnotherProgramsRecordingIsLeftAloneByDeleteAllAndByIts
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
+    // It starts once both plates send, and then says the recording's name.
+    ASSERT_TRUE(child.ReadUntil(" as ")) << child.output;
+    const auto as = child.output.find(" as ");
+    ASSERT_NE(as, std::string::npos) << child.output;
+    const std::string base = child.output.substr(as + 4, child.output.find('\n', as) - as - 4);
     const std::filesystem::path journal = data / (base + ".journal");
     ASSERT_TRUE(test::WaitFor([&] { return JournalInUse(journal); })) << base;
     EXPECT_EQ(RecordingsInProgress(data), std::vector<std::string>{base});

@@ -181,7 +181,7 @@ TEST_F(ListScene, OpeningARowShowsTheReviewAndHidesTheLiveLine) {
     EXPECT_EQ(review.player.MediaPath(), video / "r.mp4");
     ASSERT_TRUE(test::WaitFor([&] {
         driver.RunFrames(1);
-        return review.panel.pressure1.has_value();
+        return review.panel.pressure1 != nullptr;
     }));
     EXPECT_EQ(review.panel.currentConfigScalMax, 4.0f);
     EXPECT_EQ(grid.ChildCount(), 2u);  // the list stays as it was

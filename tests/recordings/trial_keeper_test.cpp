@@ -36,7 +36,7 @@ struct TrialKeeperTest : ::testing::Test {
         keeper.startRecording = [this] { started.push_back(live.StartRecording()); };
         keeper.stopRecording = [this] {
             ++stops;
-            MyCapture::On_Stop_Capture.Raise();
+            live.session.On_Stop_Capture.Raise();
         };
         live.Start();
         live.driver.loop.Add(keeper);
@@ -131,14 +131,21 @@ TEST_F(TrialKeeperTest, ASteadyStartWaitsUntilThePersonHasStoodLongEnough) {
 
 TEST_F(TrialKeeperTest, SpansInWhichAPlateSentNothingAreNotedInTheTrial) {
     keeper.Arm();
+    // The station's one rule of a silent plate: 0.5 s, 25 fixed steps, as the screen says "no data".
+    ASSERT_EQ(live.ui.SilenceSteps(), 25u);
     for (int i = 0; i < 10; ++i) live.StepBoth(standing);
-    for (int i = 0; i < 10; ++i) live.Step(standing, std::nullopt);  // the right plate falls silent
+    for (int i = 0; i < 30; ++i) live.Step(standing, std::nullopt);  // the right plate falls silent
     for (int i = 0; i < 5; ++i) live.StepBoth(standing);
-    for (int i = 0; i < 6; ++i) live.Step(std::nullopt, standing);  // the left, up to the stop
+    for (int i = 0; i < 24; ++i) live.Step(std::nullopt, standing);  // short of the rule: no silence
+    for (int i = 0; i < 5; ++i) live.StepBoth(standing);
+    for (int i = 0; i < 30; ++i) live.Step(std::nullopt, standing);  // the left, up to the stop
     live.StopRecording();
     const std::optional<Trial> t = catalogue.FindTrial(started.at(0));
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->silentSpans, "right 0.20-0.40,left 0.50-0.62");
+    EXPECT_EQ(t->silentSpans, "right 0.20-0.80,left 1.48-2.08");
+    // The data file's silent spans say the same.
+    ASSERT_EQ(live.ui.silentSpans.size(), 2u);
+    EXPECT_EQ(live.ui.silentSpans[0], (SilentSpan{true, 10, 40}));
 }
 
 TEST_F(TrialKeeperTest, TrialsCutOffByACrashAreCompletedFromTheirRecoveredFilesOrGoWithTheirRecording) {

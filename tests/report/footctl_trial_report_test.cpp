@@ -15,6 +15,7 @@
 #include "recordings/sqlite_catalogue.h"
 #include "recordings/trial_keeper.h"
 #include "report/trial_report.h"
+#include "review/trial_condition.h"
 #include "review/review_fixture.h"
 #include "storage/data_file.h"
 #include "support/run_command.h"
@@ -63,6 +64,27 @@ struct Report {
 Pressure1 Swaying(int n, float scale) {
     return test::MakeRecording(
         n, [&](int k) { return 30.0f + static_cast<float>(k % 7) * scale; }, [](int k) { return 25.0f + static_cast<float>(k % 5); });
+}
+
+// The data root's catalogue with two trials of the subject (none: ""): the recording of 10:11:12
+// eyes open on a firm surface, that of 10:12:00 eyes closed on `closedSurface`.
+void OpenThenClosed(const std::filesystem::path& root, const std::string& subjectId, const std::string& closedSurface) {
+    SqliteCatalogue catalogue{SqliteCatalogue::PathIn(root)};
+    ASSERT_TRUE(catalogue.ok()) << catalogue.error();
+    if (!subjectId.empty()) {
+        Subject subject;
+        subject.id = subjectId;
+        subject.name = "Anna Berg";
+        ASSERT_EQ(catalogue.SaveSubject(subject), "");
+    }
+    Trial t;
+    t.subjectId = subjectId;
+    t.recording = "recording_2024_03_07_10_11_12_123.mp4";
+    t.condition = {"feet together", "open", "firm", ""};
+    ASSERT_EQ(catalogue.BeginTrial(t), "");
+    t.recording = "recording_2024_03_07_10_12_00_000.mp4";
+    t.condition = {"feet together", "closed", closedSurface, ""};
+    ASSERT_EQ(catalogue.BeginTrial(t), "");
 }
 
 TEST(FootctlReport, ThePdfHoldsTheFiguresMetricsPrints) {
@@ -118,32 +140,41 @@ TEST(FootctlReport, ThePdfHoldsTheFiguresMetricsPrints) {
     EXPECT_NE(r.Text(tinyPdf, 1).find("too few samples for a spectrum"), std::string::npos);
 }
 
-TEST(FootctlReport, ASecondPageComparesAndPutsClosedOverOpen) {
+// The comparison page's quotient is footctl compare's, closed over open in either order (the
+// trials' vision in the catalogue, or the conditions given), led by the ellipse area.
+TEST(FootctlReport, TheComparisonPageHoldsTheQuotientOfFootctlCompareInEitherOrder) {
     ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
     Report r;
+    const std::filesystem::path root = r.dir.path() / "root";
+    std::filesystem::create_directories(root);
     Pressure1 closed = Swaying(500, 3.0f);
     for (WeighingScaleCapture& s : closed.zuoList) s.posY *= 1.5f;
-    const std::string open = r.Write("open.txt", Swaying(500, 1.0f)), shut = r.Write("closed.txt", closed);
-    const test::CommandResult compare = RunCommand(ShellQuote(kFootctl) + " compare " + ShellQuote(open) + " " + ShellQuote(shut) + " --json");
-    ASSERT_EQ(compare.exitCode, 0);
+    const std::string open = r.Write("recording_2024_03_07_10_11_12_123.mp4.txt", Swaying(500, 1.0f)),
+                      shut = r.Write("recording_2024_03_07_10_12_00_000.mp4.txt", closed);
+    ASSERT_NO_FATAL_FAILURE(OpenThenClosed(root, "", "firm"));
+    const std::string withRoot = " --data-root " + ShellQuote(root.string());
+    const test::CommandResult compare = RunCommand(ShellQuote(kFootctl) + " compare " + ShellQuote(shut) + " " + ShellQuote(open) + withRoot + " --json");
+    ASSERT_EQ(compare.exitCode, 0) << compare.output;
     simdjson::dom::parser parser;
-    const simdjson::dom::element ratio = parser.parse(compare.output)["ratio"];
+    const simdjson::dom::element quotient = parser.parse(compare.output)["rombergQuotient"];
     auto expected = [&](const char* name) {
         std::vector<std::string> cells;
         for (const char* foot : {"left", "right", "combined"}) {
-            const simdjson::dom::element v = ratio[foot][name];
+            const simdjson::dom::element v = quotient[foot][name];
             cells.push_back(v.is_null() ? "-" : FormatFixed(v.get_double().value(), 3));
         }
         return cells;
     };
+    EXPECT_NE(expected("pathLengthCm"), (std::vector<std::string>{"-", "-", "-"}));
     struct Case {
         const char* name;
         std::string first, second, args, heading;
     };
     const Case cases[] = {
-        {"open, then closed", open, shut, " --condition 'Eyes open' --compare-condition 'eyes closed, foam'", "Romberg quotient (closed / open)"},
-        {"closed, then open", shut, open, " --condition 'eyes closed' --compare-condition 'eyes open'", "Romberg quotient (closed / open)"},
-        {"no conditions", open, shut, "", "Ratio second / first"},
+        {"open, then closed", open, shut, withRoot, "Romberg quotient (closed / open)"},
+        {"closed, then open", shut, open, withRoot, "Romberg quotient (closed / open)"},
+        {"given, closed first", shut, open, " --condition 'eyes closed' --compare-condition 'Eyes open'", "Romberg quotient (closed / open)"},
+        {"no conditions", open, shut, "", "Ratio to the first"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -154,13 +185,21 @@ TEST(FootctlReport, ASecondPageComparesAndPutsClosedOverOpen) {
         ASSERT_EQ(w.exitCode, 0) << w.output;
         EXPECT_EQ(Report::Row(RunCommand("pdfinfo " + ShellQuote(pdf)).output, "Pages:"), std::vector<std::string>{"2"});
         const std::string page = r.Text(pdf, 2);
-        EXPECT_NE(page.find(c.heading), std::string::npos) << page;
+        const std::size_t heading = page.find(c.heading);
+        ASSERT_NE(heading, std::string::npos) << page;
+        const std::string table = page.substr(heading);
+        // The quotient table's first row is the ellipse area; no signed position, no angle.
+        const std::size_t first = table.find("time domain");
+        ASSERT_NE(first, std::string::npos) << table;
+        EXPECT_LT(table.find("95% ellipse area", first), table.find("path length", first)) << table;
+        for (const char* absent : {"mean x", "mean y", "ellipse angle"}) EXPECT_EQ(table.find(absent), std::string::npos) << absent;
+        if (c.heading != std::string("Romberg quotient (closed / open)")) continue;
         for (const char* name : {"pathLengthCm", "ellipseArea95Cm2", "medianFrequencyHz"}) {
             const std::string label = name == std::string("pathLengthCm") ? "path length"
                                       : name == std::string("ellipseArea95Cm2") ? "95% ellipse area" : "median frequency";
-            std::vector<std::string> shown = Report::Row(page, label);
+            std::vector<std::string> shown = Report::Row(table, label);
             shown.resize(std::min<std::size_t>(shown.size(), 3));
-            EXPECT_EQ(shown, expected(name)) << label << "\n" << page;
+            EXPECT_EQ(shown, expected(name)) << label << "\n" << table;
         }
     }
 }
@@ -174,22 +213,7 @@ TEST(FootctlReport, TheTrialsAndTheCalibrationComeFromTheCatalogueAndTheSideFile
     std::filesystem::create_directories(root);
     const std::string open = r.Write("recording_2024_03_07_10_11_12_123.mp4.txt", Swaying(500, 1.0f)),
                       shut = r.Write("recording_2024_03_07_10_12_00_000.mp4.txt", Swaying(500, 3.0f));
-    {
-        SqliteCatalogue catalogue{SqliteCatalogue::PathIn(root)};
-        ASSERT_TRUE(catalogue.ok()) << catalogue.error();
-        Subject subject;
-        subject.id = "S01";
-        subject.name = "Anna Berg";
-        ASSERT_EQ(catalogue.SaveSubject(subject), "");
-        Trial t;
-        t.subjectId = "S01";
-        t.recording = "recording_2024_03_07_10_11_12_123.mp4";
-        t.condition = {"feet together", "open", "firm", ""};
-        ASSERT_EQ(catalogue.BeginTrial(t), "");
-        t.recording = "recording_2024_03_07_10_12_00_000.mp4";
-        t.condition = {"feet together", "closed", "foam", ""};
-        ASSERT_EQ(catalogue.BeginTrial(t), "");
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenThenClosed(root, "S01", "foam"));
     StationCalibration calibration;
     calibration.left = PlateCalibration{0.05, "2024-03-01T09:00:00"};
     calibration.right = PlateCalibration{0.04, "2024-03-01T09:05:00"};
@@ -203,7 +227,7 @@ TEST(FootctlReport, TheTrialsAndTheCalibrationComeFromTheCatalogueAndTheSideFile
     for (const char* shown : {"S01 Anna Berg", "feet together, eyes open, firm",
                               "left 0.0500, right 0.0400 kg/unit, 2024-03-01"})
         EXPECT_NE(first.find(shown), std::string::npos) << shown << "\n" << first;
-    for (const char* shown : {"S01 Anna Berg", "feet together, eyes closed, foam", "not calibrated", "Romberg quotient (closed / open)"})
+    for (const char* shown : {"S01 Anna Berg", "feet together, eyes closed, foam", "feet together, eyes open, firm", "Romberg quotient (closed / open)"})
         EXPECT_NE(second.find(shown), std::string::npos) << shown << "\n" << second;
     // The loads in kg as footctl metrics prints them for the calibrated recording, none for the other.
     const test::CommandResult metrics = RunCommand(ShellQuote(kFootctl) + " metrics " + ShellQuote(open));

@@ -74,7 +74,7 @@ TEST_F(LoaderTest, HundredSamplesFillTheChartAndFixBothScales) {
     WriteRecording("r.mp4", MakeRecording(100, [](int k) { return 10.0f + static_cast<float>(k % 10); },
                                           [](int k) { return 8.0f + static_cast<float>(k % 10); }));
     panel.Init("r.mp4");
-    ASSERT_TRUE(RunUntil([&] { return panel.pressure1.has_value(); }));
+    ASSERT_TRUE(RunUntil([&] { return panel.pressure1 != nullptr; }));
 
     ASSERT_EQ(scene.chart.Labels().size(), 100u);
     EXPECT_EQ(scene.chart.Labels().front(), "1");
@@ -213,7 +213,7 @@ TEST_F(LoaderTest, TextsWithoutSamplesStopWhereTheSamplesAreNeeded) {
         panel.Init(c.name);
         scene.player.Play();
         ASSERT_TRUE(RunUntil([&] { return log.sink().Contains(c.logged); })) << c.name;
-        EXPECT_EQ(panel.pressure1.has_value(), c.recording) << c.name;
+        EXPECT_EQ(panel.pressure1 != nullptr, c.recording) << c.name;
         EXPECT_EQ(scene.chart.Data(DataPanel::kZuoSerieName).size(), c.zuoPoints) << c.name;
         EXPECT_FALSE(scene.player.IsPlaying()) << c.name << ": the video is paused";
         driver.RunFrames(3);  // the review skips what it cannot show, without failing
@@ -221,19 +221,21 @@ TEST_F(LoaderTest, TextsWithoutSamplesStopWhereTheSamplesAreNeeded) {
     }
 }
 
-// A fetcher whose reads the test completes, in any order.
-struct ScriptedFetcher : FileFetcher {
-    std::deque<std::pair<std::filesystem::path, AsyncResult<FetchedText>>> pending;
-    AsyncResult<FetchedText> FetchText(const std::filesystem::path& path) override {
-        pending.emplace_back(path, AsyncResult<FetchedText>());
-        return pending.back().second;
+// A reader whose reads the test completes, in any order.
+struct ScriptedReader : RecordingFileReader {
+    std::deque<std::pair<std::filesystem::path, Job>> pending;
+    Job Read(const std::filesystem::path& path) override {
+        Job job;
+        job.cancel = std::make_shared<std::atomic<bool>>(false);
+        pending.emplace_back(path, job);
+        return job;
     }
-    void Complete(std::size_t i) { pending[i].second.Complete(ReadWholeFile(pending[i].first)); }
+    void Complete(std::size_t i) { pending[i].second.result.Complete(ReadRecordingFile(pending[i].first)); }
 };
 
 TEST_F(LoaderTest, ANewerOpeningSupersedesALoadStillRunning) {
-    ScriptedFetcher fetcher;
-    panel.fetcher = &fetcher;
+    ScriptedReader fetcher;
+    panel.reader = &fetcher;
     WriteRecording("first.mp4", MakeRecording(40, [](int) { return 1.0f; }, [](int) { return 1.0f; }));
     WriteRecording("second.mp4", MakeRecording(20, [](int) { return 2.0f; }, [](int) { return 2.0f; }));
     panel.Init("first.mp4");
@@ -265,8 +267,8 @@ TEST_F(LoaderTest, ANewerOpeningSupersedesALoadStillRunning) {
 }
 
 TEST_F(LoaderTest, ASupersededLoadKeepsItsOwnScalesWhenTheNewerOneFails) {
-    ScriptedFetcher fetcher;
-    panel.fetcher = &fetcher;
+    ScriptedReader fetcher;
+    panel.reader = &fetcher;
     WriteRecording("tall.mp4", MakeRecording(20, [](int) { return 20.0f; }, [](int) { return 20.0f; }));
     WriteRecording("low.mp4", MakeRecording(30, [](int) { return 1.0f; }, [](int) { return 1.0f; }));
     panel.Init("tall.mp4");

@@ -190,7 +190,7 @@ TEST_F(PlaybackTest, ClosingEmptiesTheReviewAndReopeningShowsItAgain) {
     EXPECT_FALSE(panel.pointLine->ScreenObject()->Visible());
     EXPECT_FALSE(panel.hepointLine->ScreenObject()->Visible());
     EXPECT_TRUE(panel.hepointLine->Points().empty());
-    EXPECT_TRUE(panel.pressure1.has_value());  // the recording stays loaded
+    EXPECT_TRUE(panel.pressure1 != nullptr);  // the recording stays loaded
     panel.SetEnabled(true);
     EXPECT_TRUE(panel.hepointLine->ScreenObject()->Visible());
     driver.RunFrames(1);

@@ -22,7 +22,7 @@ struct Engine {
     void Feed(const sim::PlatesState& s) {
         for (auto [link, foot] : {std::pair{&left, s.left}, std::pair{&right, s.right}}) {
             const std::string d = sim::PlateDatagram(sim::CornerReadings(foot));
-            link->weighingScaleQueue.Push(*CutScaleDatagram({reinterpret_cast<const std::uint8_t*>(d.data()), d.size()}));
+            link->weighingScaleQueue.Push(*ReadScaleDatagram({reinterpret_cast<const std::uint8_t*>(d.data()), d.size()}));
         }
         driver.RunFrames(1);
     }

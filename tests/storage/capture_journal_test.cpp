@@ -66,10 +66,11 @@ TEST(CaptureJournal, EntriesCarryEveryBitAndAChecksum) {
     EXPECT_EQ(read.droppedBytes, 0u);
     EXPECT_TRUE(SameBits(read.recording, p));  // -0.0, infinity and 3.4e38 included
 
-    // A flipped bit in an entry costs that entry alone; a file of another kind is not read.
+    // A flipped bit in an entry costs that entry alone (its slot keeps the last good values); a
+    // file of another kind is not read.
     std::vector<std::uint8_t> bytes = JournalBytes(p);
     bytes[CaptureJournalFormat::kHeaderBytes + 2 * CaptureJournalFormat::kEntryBytes + 5] ^= 0x10;
-    EXPECT_EQ(DecodeCaptureJournal(bytes).recording.zuoList.size(), 3u);
+    EXPECT_EQ(DecodeCaptureJournal(bytes).recording.zuoList.size(), 4u);
     EXPECT_EQ(DecodeCaptureJournal(bytes).damagedEntries, 1u);
     const std::string other = "{\"zuoList\":[]}";
     EXPECT_FALSE(DecodeCaptureJournal({reinterpret_cast<const std::uint8_t*>(other.data()), other.size()}).valid);
@@ -230,8 +231,9 @@ TEST_F(RecoveryFixture, AJournalInUseOrNotAJournalIsLeftAlone) {
 namespace footstation {
 namespace {
 
-// Journals damaged as a disk or a power cut damages them: what is read back, entry by entry.
-TEST(CaptureJournal, ADamagedEntryIsSkippedAndCountedAndEveryGoodOneKept) {
+// Journals damaged as a disk or a power cut damages them: what is read back, entry by entry. A
+// damaged entry's slot keeps the last good values, so every good one keeps its index (its time).
+TEST(CaptureJournal, ADamagedEntryKeepsItsSlotAndIsCountedAndEveryGoodOneKept) {
     const Pressure1 p = SomeSamples(10);
     const std::size_t E = CaptureJournalFormat::kEntryBytes;
     const std::size_t H = CaptureJournalFormat::kHeaderBytes;
@@ -241,14 +243,18 @@ TEST(CaptureJournal, ADamagedEntryIsSkippedAndCountedAndEveryGoodOneKept) {
         std::size_t zeroedTail;             // entries at the end that a power cut left as zeros
         std::size_t cut;                    // bytes missing at the end
         std::size_t samples, damaged, dropped;
+        std::vector<SilentSpan> spans;  // the left foot's (the right's are the same)
+    };
+    const auto left = [](std::uint32_t first, std::uint32_t end) {
+        return SilentSpan{false, first, end, SilentSpan::Kind::Damaged};
     };
     const Case cases[] = {
-        {"one flipped byte in the middle", {4}, 0, 0, 9, 1, 0},
-        {"the first and the last but one", {0, 8}, 0, 0, 8, 2, 0},
-        {"two side by side", {3, 4}, 0, 0, 8, 2, 0},
-        {"the last one is torn, not damaged", {9}, 0, 0, 9, 0, E},
-        {"a zeroed tail is dropped, not damaged", {2}, 3, 0, 6, 1, 3 * E},
-        {"damage, then a cut entry", {5}, 0, 30, 8, 1, E - 30},
+        {"one flipped byte in the middle", {4}, 0, 0, 10, 1, 0, {left(4, 5)}},
+        {"the first and the last but one", {0, 8}, 0, 0, 10, 2, 0, {left(0, 1), left(8, 9)}},
+        {"two side by side", {3, 4}, 0, 0, 10, 2, 0, {left(3, 5)}},
+        {"the last one is torn, not damaged", {9}, 0, 0, 9, 0, E, {}},
+        {"a zeroed tail is dropped, not damaged", {2}, 3, 0, 7, 1, 3 * E, {left(2, 3)}},
+        {"damage, then a cut entry", {5}, 0, 30, 9, 1, E - 30, {left(5, 6)}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = JournalBytes(p);
@@ -260,14 +266,19 @@ TEST(CaptureJournal, ADamagedEntryIsSkippedAndCountedAndEveryGoodOneKept) {
         EXPECT_EQ(read.recording.zuoList.size(), c.samples) << c.what;
         EXPECT_EQ(read.damagedEntries, c.damaged) << c.what;
         EXPECT_EQ(read.droppedBytes, c.dropped) << c.what;
-        // Every good entry, in order, whatever came before it.
+        // Every good entry at its own index; a damaged one holds the last good values (none: 0).
         Pressure1 good;
-        for (std::size_t i = 0; i < c.samples + c.damaged; ++i) {
-            if (std::find(c.flipped.begin(), c.flipped.end(), i) != c.flipped.end()) continue;
-            good.zuoList.push_back(p.zuoList[i]);
-            good.youList.push_back(p.youList[i]);
+        for (std::size_t i = 0; i < c.samples; ++i) {
+            const bool bad = std::find(c.flipped.begin(), c.flipped.end(), i) != c.flipped.end();
+            good.zuoList.push_back(!bad ? p.zuoList[i] : i == 0 ? WeighingScaleCapture{} : good.zuoList.back());
+            good.youList.push_back(!bad ? p.youList[i] : i == 0 ? WeighingScaleCapture{} : good.youList.back());
         }
         EXPECT_TRUE(SameBits(read.recording, good)) << c.what;
+        std::vector<SilentSpan> spans;
+        for (const SilentSpan& s : read.damagedSpans)
+            if (!s.right) spans.push_back(s);
+        EXPECT_EQ(spans, c.spans) << c.what;
+        EXPECT_EQ(read.damagedSpans.size(), 2 * c.spans.size()) << c.what;
     }
     // Fed in pieces of any size, the stream reads the same.
     std::vector<std::uint8_t> bytes = JournalBytes(p);
@@ -277,7 +288,7 @@ TEST(CaptureJournal, ADamagedEntryIsSkippedAndCountedAndEveryGoodOneKept) {
         for (std::size_t at = 0; at < bytes.size(); at += piece)
             decoder.Feed({bytes.data() + at, std::min(piece, bytes.size() - at)});
         const JournalContents read = decoder.Finish();
-        EXPECT_EQ(read.recording.zuoList.size(), 9u) << piece;
+        EXPECT_EQ(read.recording.zuoList.size(), 10u) << piece;
         EXPECT_EQ(read.damagedEntries, 1u) << piece;
     }
 }
@@ -292,12 +303,19 @@ TEST_F(RecoveryFixture, AJournalWithDamageIsRecoveredAroundItAndKeptBesideTheDat
     const std::vector<JournalRecovery> done = RecoverCaptureJournals();
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, JournalRecovery::Outcome::Recovered);
-    EXPECT_EQ(done[0].samples, 198u);
+    // Every slot kept: the samples' count and time base are the capture's, the damaged ones hold
+    // the last good values and are marked beside the data file.
+    EXPECT_EQ(done[0].samples, 200u);
     EXPECT_EQ(done[0].damagedEntries, 2u);
     const RecordingRead read = ReadDataFile(Data(kBase + ".txt"));
-    ASSERT_EQ(read.zuoList->size(), 198u);
-    EXPECT_EQ((*read.zuoList)[49], p.zuoList[50]);
-    EXPECT_EQ((*read.youList)[197], p.youList[199]);
+    ASSERT_EQ(read.zuoList->size(), 200u);
+    EXPECT_EQ((*read.zuoList)[49], p.zuoList[48]);
+    EXPECT_EQ((*read.zuoList)[50], p.zuoList[50]);
+    EXPECT_EQ((*read.youList)[120], p.youList[119]);
+    EXPECT_EQ((*read.youList)[199], p.youList[199]);
+    EXPECT_EQ(test::ReadFile(SilentSpansPath(kBase)),
+              "left 49 50 damaged\nright 49 50 damaged\nleft 120 121 damaged\nright 120 121 damaged\n");
+    EXPECT_EQ(LoadSilentSpans(kBase).size(), 4u);
     EXPECT_FALSE(stdfs::exists(CaptureJournalPath(kBase)));
     EXPECT_EQ(done[0].keptJournal, Data(kBase + ".journal.damaged"));
     EXPECT_EQ(stdfs::file_size(Data(kBase + ".journal.damaged")), bytes.size());

@@ -29,19 +29,23 @@ void CheckReasons(const std::filesystem::path& readOnly, const std::filesystem::
     };
     test::TempDir dir;
     const Case cases[] = {
-        {"a read-only medium", readOnly / "a.txt", 10, NewFileStatus::NotWritable, "Read-only file system"},
+        {"a read-only medium", readOnly / "a.txt", 10, NewFileStatus::NotWritable,
+         "was not saved: it cannot be written there (a read-only medium, or no permission) (Read-only file system)"},
         {"a folder missing on a read-only medium", readOnly / "yalidian" / "a.txt", 10, NewFileStatus::NotWritable,
-         "is on a read-only file system"},
-        {"a missing folder", dir.path() / "yalidian" / "a.txt", 10, NewFileStatus::FolderMissing, "the folder does not exist"},
-        {"a full disk", full / "a.txt", 1 << 20, NewFileStatus::DiskFull, "No space left on device"},
+         "was not saved: it cannot be written there (a read-only medium, or no permission) (the folder"},
+        {"a missing folder", dir.path() / "yalidian" / "a.txt", 10, NewFileStatus::FolderMissing,
+         "was not saved: its folder is missing (the folder"},
+        {"a full disk", full / "a.txt", 1 << 20, NewFileStatus::DiskFull, "was not saved: the disk is full (No space left on device)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const NewFileResult r = CreateNewFile(c.path, std::string(c.bytes, 'x'));
         EXPECT_EQ(r.status, c.status) << r.error;
-        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+        // The station's words (platform/file_error.h), after the path, then what the system said.
+        EXPECT_EQ(r.error.rfind(c.path.string() + " " + c.reason, 0), 0u) << r.error;
         EXPECT_FALSE(std::filesystem::exists(c.path));
     }
+    EXPECT_NE(CreateNewFile(readOnly / "yalidian" / "a.txt", "x").error.find("is on a read-only file system"), std::string::npos);
     // Nothing of the failed write is left on the full disk.
     EXPECT_TRUE(std::filesystem::is_empty(full));
 }

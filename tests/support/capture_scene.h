@@ -22,11 +22,11 @@ struct CaptureScene : LoopbackLiveScene {
 
     std::string StartRecording() {
         Utility::GetPath(session, ".mp4");
-        MyCapture::On_Start_Capture.Raise();
+        session.On_Start_Capture.Raise();
         return session.baseName;
     }
     void StopRecording() {
-        MyCapture::On_Stop_Capture.Raise();
+        session.On_Stop_Capture.Raise();
         WaitForSave();
     }
     // Runs frames (no time passes) until the recorder has no data file in the making.

@@ -33,7 +33,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-LoopbackSender::LoopbackSender() { socket_.Bind(kLoopbackAddress, 0); }
+LoopbackSender::LoopbackSender(Ipv4Address from) { socket_.Bind(from, 0); }
 
 void LoopbackSender::Send(std::uint16_t port, std::span<const std::uint8_t> bytes) {
     socket_.SendTo(bytes, {kLoopbackAddress, port});

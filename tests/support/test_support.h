@@ -38,7 +38,8 @@ private:
 // Sends datagrams from 127.0.0.1 to a local port.
 class LoopbackSender {
 public:
-    LoopbackSender();
+    // A sender bound to `from` (any address of 127.0.0.0/8 is this machine's) on a port of its own.
+    explicit LoopbackSender(Ipv4Address from = kLoopbackAddress);
     void Send(std::uint16_t port, std::span<const std::uint8_t> bytes);
     void Send(std::uint16_t port, const std::string& bytes);
     UdpSocket& socket() { return socket_; }

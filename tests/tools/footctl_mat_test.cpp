@@ -59,10 +59,10 @@ TEST(FootctlSimulate, SendsMatFramesOfTwoFeetThatAgreeWithThePlates) {
 
     // The plates' last datagrams: the left foot's share of the load, as the mat shows it.
     auto total = [](WeighingScale& link) {
-        std::optional<WeighingScaleList> latest;
+        std::optional<PlateReading> latest;
         while (auto l = link.weighingScaleQueue.TryTake()) latest = std::move(l);
         double sum = 0;
-        for (const auto& record : *latest) sum += std::stod(record.join);
+        for (const std::int32_t reading : latest->readings) sum += reading;
         return sum;
     };
     const double l = total(left), r = total(right);

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "core/frame_loop.h"
 #include "measure/headless_live_scene.h"
 #include "storage/data_file.h"
+#include "support/footctl_child.h"
 #include "support/run_command.h"
 #include "support/test_support.h"
 
@@ -67,7 +69,8 @@ TEST(FootctlRecord, RecordsWhatTheEngineMakesOfTheDatagramsAndInspectReadsItBack
     int leftPort = 0, rightPort = 0;
     while (std::fgets(line, sizeof line, pipe)) {
         output += line;
-        if (std::sscanf(line, "recording plates on ports %d (left) and %d (right)", &leftPort, &rightPort) == 2) break;
+        const char* ports = std::strstr(line, "plates on ports ");
+        if (ports && std::sscanf(ports, "plates on ports %d (left) and %d (right)", &leftPort, &rightPort) == 2) break;
     }
     ASSERT_GT(leftPort, 0) << output;
 
@@ -158,3 +161,73 @@ TEST(FootctlInspect, SaysWhatIsWrongWithAFile) {
 
 }  // namespace
 }  // namespace footstation
+
+#ifndef _WIN32  // footctl as a child with its standard error on a pipe (support/footctl_child.h)
+namespace footstation {
+namespace {
+
+// Only the left plate sends, every 5 ms, while it lives.
+struct LeftPlateOnly {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    explicit LeftPlateOnly(int port) {
+        thread = std::thread([this, port] {
+            test::LoopbackSender sender;
+            while (!stop) {
+                sender.Send(static_cast<std::uint16_t>(port), kLeft);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~LeftPlateOnly() {
+        stop = true;
+        thread.join();
+    }
+};
+
+std::size_t FilesUnder(const std::filesystem::path& folder) {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); it != std::filesystem::recursive_directory_iterator();
+         it.increment(ec))
+        n += it->is_regular_file() ? 1 : 0;
+    return n;
+}
+
+// The station's rule for starting a recording, as footctl keeps it: a silent plate is named and
+// nothing is recorded, unless the operator allows it.
+TEST(FootctlRecord, ASilentPlateIsRefusedByNameUnlessAllowed) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "--allow-silent-plate" : "refused");
+        test::TempDir root;
+        test::FootctlChild child;
+        std::vector<std::string> args{"record", "--left-port", "0",        "--right-port", "0",
+                                      "--bind",  "127.0.0.1",   "--duration", "0.5",        "--data-root",
+                                      root.path().string()};
+        if (allow) args.push_back("--allow-silent-plate");
+        ASSERT_TRUE(child.Start(args)) << child.output;
+        LeftPlateOnly left(child.leftPort);
+        const int exitCode = child.Wait();
+        if (!allow) {
+            EXPECT_EQ(exitCode, 1) << child.output;
+            EXPECT_NE(child.output.find("footctl record: no data from the right plate: its samples would keep the last values; "
+                                        "nothing recorded"),
+                      std::string::npos)
+                << child.output;
+            EXPECT_EQ(FilesUnder(root.path() / "yalidian"), 0u) << child.output;
+        } else {
+            EXPECT_EQ(exitCode, 0) << child.output;
+            std::vector<std::filesystem::path> files;
+            for (const auto& e : std::filesystem::directory_iterator(root.path() / "yalidian"))
+                if (e.path().extension() == ".txt") files.push_back(e.path());
+            ASSERT_EQ(files.size(), 1u) << child.output;
+            const RecordingRead read = ReadDataFile(files[0]);
+            EXPECT_EQ(read.youList.value().back(), WeighingScaleCapture{});  // the silent plate's samples
+        }
+    }
+}
+
+}  // namespace
+}  // namespace footstation
+#endif

@@ -61,9 +61,12 @@ std::pair<WeighingScaleCapture, WeighingScaleCapture> EngineSamples() {
 
 // footctl record started with its standard error on a pipe, so the test has its pid and ports.
 struct RecordingChild : test::FootctlChild {
-    bool Start(const stdfs::path& root, const char* duration) {
-        return FootctlChild::Start({"record", "--left-port", "0", "--right-port", "0", "--bind", "127.0.0.1",
-                                    "--duration", duration, "--data-root", root.string()});
+    // `silentPlates`: no plate will send (it records at once, --allow-silent-plate).
+    bool Start(const stdfs::path& root, const char* duration, bool silentPlates = false) {
+        std::vector<std::string> args{"record",     "--left-port", "0",    "--right-port", "0",        "--bind",
+                                      "127.0.0.1", "--duration",  duration, "--data-root", root.string()};
+        if (silentPlates) args.push_back("--allow-silent-plate");
+        return FootctlChild::Start(args);
     }
 };
 
@@ -127,7 +130,7 @@ TEST(FootctlRecover, ARecordingKilledAtRandomMomentsIsRecoveredToTheSecondBefore
             EXPECT_EQ(recover.output, empty ? "" : file.string() + "\n");
         } else {
             RecordingChild next;
-            ASSERT_TRUE(next.Start(root.path(), "0.1")) << next.output;
+            ASSERT_TRUE(next.Start(root.path(), "0.1", true)) << next.output;
             EXPECT_EQ(next.Wait(), 0) << next.output;
             EXPECT_NE(next.output.find(empty ? "neither samples nor video frames" : "recovered "), std::string::npos)
                 << next.output;
@@ -195,7 +198,12 @@ TEST(FootctlRecover, SaysHowManyEntriesWereDamagedAndKeepsTheJournal) {
                                                    test::ShellQuote(root.path().string()) + " 2>&1");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("3 damaged entries skipped in 1 journal(s)"), std::string::npos) << r.output;
-    EXPECT_EQ(ReadDataFile(data / "r.mp4.txt").zuoList->size(), 197u);
+    // Every slot kept, the damaged ones with the last good values and marked as damaged.
+    const RecordingRead read = ReadDataFile(data / "r.mp4.txt");
+    ASSERT_EQ(read.zuoList->size(), 200u);
+    EXPECT_EQ((*read.zuoList)[51].textureY, 48.0f);
+    EXPECT_EQ((*read.zuoList)[52].textureY, 52.0f);
+    EXPECT_NE(test::ReadFile(data / "r.mp4.silent").find("left 49 52 damaged\n"), std::string::npos);
     EXPECT_EQ(stdfs::file_size(data / "r.mp4.journal.damaged"), bytes.size());
 }
 

@@ -26,7 +26,8 @@ TEST(FootctlRecordSignals, SighupSigtermAndSigintEachEndTheCaptureAndWriteTheFil
         const std::string output = (root.path() / "output.txt").string();
         std::vector<std::string> args = {test::kFootctl, "record",        "--left-port", "0",
                                          "--right-port", "0",             "--bind",      "127.0.0.1",
-                                         "--duration",   "600",           "--data-root", root.path().string()};
+                                         "--duration",   "600",           "--data-root", root.path().string(),
+                                         "--allow-silent-plate"};  // no plate sends: it records at once
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

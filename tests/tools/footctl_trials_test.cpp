@@ -17,6 +17,16 @@
 #include "support/test_support.h"
 
 #ifndef _WIN32
+#include <sqlite3.h>
+
+#include "recordings/sqlite_catalogue.h"
+#include "storage/data_file.h"
+#ifdef FOOTSTATION_HAVE_POSTGRES
+#include "support/postgres_server.h"
+#endif
+#endif
+
+#ifndef _WIN32
 
 namespace footstation {
 namespace {
@@ -74,6 +84,17 @@ std::string Member(const std::string& json, const std::string& name) {
     return json.substr(from, json.find_first_of(",}", from) - from);
 }
 
+// The one data file in `root`'s data folder, and its samples per foot (-1 when there is none).
+std::pair<std::filesystem::path, long> RecordedFile(const std::filesystem::path& root) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(root / "yalidian", ec))
+        if (e.path().extension() == ".txt") {
+            const RecordingRead read = ReadDataFile(e.path());
+            return {e.path(), read.zuoList ? static_cast<long>(read.zuoList->size()) : 0};
+        }
+    return {{}, -1};
+}
+
 TEST(FootctlTrials, AKnownMassCalibratesEachPlateAndTheRecordingReportsKilograms) {
     ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
     test::TempDir dir;
@@ -96,7 +117,10 @@ TEST(FootctlTrials, AKnownMassCalibratesEachPlateAndTheRecordingReportsKilograms
     std::tie(code, out) = calibrate({"--plate", "right", "--mass", "10"}, kEmpty, test::PlateDatagram(3, 3, 3, 3));
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("the mass barely changes the reading"), std::string::npos) << out;
-    std::tie(code, out) = calibrate({"--plate", "right", "--mass", "10"}, kEmpty, kLoad2000);
+    // The mass is read as the dialog reads it: a decimal comma is a point, another unit is refused.
+    std::tie(code, out) = calibrate({"--plate", "right", "--mass", "12 lb"}, kEmpty, kLoad2000);
+    EXPECT_EQ(code, 2) << out;
+    std::tie(code, out) = calibrate({"--plate", "right", "--mass", "10,0 kg"}, kEmpty, kLoad2000);
     ASSERT_EQ(code, 0) << out;  // 10 kg over 200 units
 
     // A recording of 100 units a foot: 10 kg left, 5 kg right.
@@ -192,7 +216,7 @@ TEST(FootctlTrials, CalibrateRefusesATypoAsksAboutAFarChangeAndRetakesAnOldEmpty
     } steps[] = {
         {{"--mass", "200"}, 1, "a factor of 1 kg per unit is outside the left plate's plausible 0.04 … 0.25 kg per unit", ""},
         {{"--mass", "2"}, 1, "outside the left plate's plausible", ""},
-        {{"--mass", "1e308"}, 1, "outside", ""},
+        {{"--mass", "1e308"}, 2, "\"1e308\" is not a number of kg", ""},  // the dialogs' reader of typed numbers
         {{"--mass", "20"}, 0, "", "0.1"},
         {{"--mass", "24"}, 1, "would change by +20 %, from 0.1 kg per unit", "0.1"},
         {{"--mass", "24", "--accept-change"}, 0, "", "0.12"},
@@ -281,6 +305,117 @@ TEST(FootctlTrials, AKilledRecordingStaysListedBesideItsRecoveredDataFile) {
     EXPECT_TRUE(std::filesystem::exists(dataFile)) << dataFile << "\n" << recovered.output;
     EXPECT_EQ(recovered.output, dataFile.string() + "\n");
 }
+
+// Another program (a database browser with unsaved edits) holds a write transaction on the
+// catalogue for the whole recording: every sample is recorded, the trial waits in the queue and
+// says so, and reaches the catalogue once the other program lets go.
+TEST(FootctlTrials, ACatalogueLockedByAnotherProgramLosesNoSampleAndNoTrial) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir dir;
+    const std::string root = dir.path().string();
+    const std::string database = SqliteCatalogue::PathIn(dir.path()).string();
+    { ASSERT_TRUE(SqliteCatalogue(SqliteCatalogue::PathIn(dir.path())).ok()); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO subjects (id) VALUES ('unsaved edit')", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto [code, out] = RunWithPlates({"record", "--duration", "4", "--data-root", root, "--subject", "P-8"}, kLoad1000, kLoad1000);
+    EXPECT_EQ(code, 0) << out;
+    const auto [file, samples] = RecordedFile(dir.path());
+    EXPECT_EQ(samples, 200) << "4 s of 50 samples a second, none lost to the lock\n" << out;
+    EXPECT_NE(out.find("catalogue change(s) wait in the data root's queue"), std::string::npos) << out;
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const test::CommandResult trials = test::RunCommand(ShellQuote(kFootctl) + " trials --json --data-root " + ShellQuote(root));
+    ASSERT_EQ(trials.exitCode, 0) << trials.output;
+    EXPECT_EQ(Member(trials.output, "subject"), "\"P-8\"") << trials.output;
+    EXPECT_EQ(Member(trials.output, "durationS"), "4") << trials.output;
+    EXPECT_EQ(file.filename().string(), Member(trials.output, "recording").substr(1, file.filename().string().size() - 4) + ".txt");
+}
+
+// A page of the catalogue overwritten (a bad block): footctl trials says that the catalogue is
+// damaged and kept aside and exits 1, never a shorter list with exit 0.
+TEST(FootctlTrials, ADamagedCatalogueIsKeptAsideAndTheListSaysItIsNotAll) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir dir;
+    const std::filesystem::path file = SqliteCatalogue::PathIn(dir.path());
+    {
+        SqliteCatalogue catalogue(file);
+        for (int i = 0; i < 200; ++i) {
+            Trial t;
+            t.recording = "recording_" + std::to_string(1000 + i) + ".mp4";
+            t.condition.note = std::string(200, 'n');
+            ASSERT_EQ(catalogue.BeginTrial(t), "");
+        }
+    }  // closed: its log is in the file
+    ASSERT_GT(std::filesystem::file_size(file), 4096u * 12);
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096 * 10 + 64);
+        f << std::string(512, '\xff');
+    }
+    const test::CommandResult listed = test::RunCommand(ShellQuote(kFootctl) + " trials --json --data-root " + ShellQuote(dir.path().string()) + " 2>&1");
+    EXPECT_EQ(listed.exitCode, 1) << listed.output;
+    EXPECT_NE(listed.output.find("is damaged"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("kept aside as " + (dir.path() / "catalogue.damaged-").string()), std::string::npos) << listed.output;
+    std::size_t aside = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("catalogue.damaged-", 0) == 0 && e.path().extension() == ".db") ++aside;
+    EXPECT_EQ(aside, 1u);
+}
+
+#ifdef FOOTSTATION_HAVE_POSTGRES
+// A station whose server refuses its password, or is not there, records as always; its trial waits
+// in its queue, and the next footctl trials with the right password sends it.
+TEST(FootctlTrials, AWrongPasswordOrAnAbsentServerIsSaidClearlyAndTheStationStillRecords) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::PostgresServer server;
+    ASSERT_TRUE(server.Start()) << server.error;
+    test::TempDir dir;
+    const std::filesystem::path wrong = dir.path() / "wrong.pw";
+    {
+        std::ofstream(wrong) << "not-the-password\n";
+    }
+    ASSERT_EQ(::chmod(wrong.c_str(), 0600), 0);
+    const std::string absent = "postgresql://station@127.0.0.1:" + std::to_string(test::PostgresServer::FreePort()) + "/clinic";
+    struct Case {
+        const char* name;
+        std::string url, passwordFile, said;
+    };
+    const Case cases[] = {
+        {"wrong password", server.Url(), wrong.string(), "password authentication failed for user \"station\""},
+        {"absent server", absent, server.passwordFile.string(), "Connection refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir station;
+        const auto [code, out] = RunWithPlates({"record", "--duration", "1", "--data-root", station.path().string(), "--subject", "P-3",
+                                                "--catalogue", c.url, "--catalogue-password-file", c.passwordFile, "--station-id", "east"},
+                                               kLoad1000, kLoad1000);
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_EQ(RecordedFile(station.path()).second, 50) << out;
+        EXPECT_NE(out.find("2 catalogue change(s) wait in the data root's queue"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        EXPECT_NE(out.find(c.url), std::string::npos) << "the message names the server";
+        EXPECT_EQ(out.find(server.password), std::string::npos) << "never the password";
+
+        const test::CommandResult sent = test::RunCommand(
+            ShellQuote(kFootctl) + " trials --json --data-root " + ShellQuote(station.path().string()) + " --catalogue " +
+            ShellQuote(server.Url()) + " --catalogue-password-file " + ShellQuote(server.passwordFile.string()) + " 2>&1");
+        ASSERT_EQ(sent.exitCode, 0) << sent.output;
+        EXPECT_EQ(Member(sent.output, "station"), "\"east\"") << sent.output;
+        EXPECT_EQ(Member(sent.output, "durationS"), "1") << sent.output;
+    }
+    // Each sent once: the two cases' trials, no more.
+    const test::CommandResult all = test::RunCommand(ShellQuote(kFootctl) + " trials --json --data-root " + ShellQuote(dir.path().string()) +
+                                                     " --catalogue " + ShellQuote(server.Url()) + " --catalogue-password-file " +
+                                                     ShellQuote(server.passwordFile.string()));
+    std::size_t listed = 0;
+    for (std::size_t at = 0; (at = all.output.find("\"recording\"", at)) != std::string::npos; ++at) ++listed;
+    EXPECT_EQ(listed, 2u) << all.output;
+}
+#endif
 
 }  // namespace
 }  // namespace footstation

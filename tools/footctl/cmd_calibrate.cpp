@@ -6,17 +6,19 @@
 #include <thread>
 
 #include "core/frame_loop.h"
+#include "core/typed_number.h"
 #include "footctl/command.h"
 #include "footctl/live_measurement.h"
 #include "measure/plate_calibration.h"
 #include "platform/folders.h"
 #include "platform/stop_signals.h"
+#include "recordings/trial_form.h"
 #include "storage/storage_layout.h"
 
 namespace footctl {
 namespace {
 
-const char* kUsage =
+const char* kUsageHead =
     "usage: footctl calibrate --plate left|right (--empty | --mass KG) [--left-port P] [--right-port P]\n"
     "                         [--bind ADDRESS] [--accept NETS] [--left-sender A] [--right-sender A]\n"
     "                         [--seconds S] [--data-root DIR] [--left-factor-range MIN:MAX]\n"
@@ -36,12 +38,9 @@ const char* kUsage =
     "  --empty             take the empty plate's reading\n"
     "  --mass KG           take the reading with KG kilograms on the plate and store the factor\n"
     "  --seconds S         how long a reading averages (default 2)\n"
-    "  --left-factor-range MIN:MAX, --right-factor-range MIN:MAX\n"
-    "                      the plate's plausible factors in kg per total unit (default 0.04:0.25)\n"
     "  --accept-change     store a factor more than 10 % away from the plate's last one\n"
-    "  --left-port P, --right-port P, --bind, --accept, --left-sender, --right-sender\n"
-    "                      the plates' links, as for footctl record\n"
-    "  --data-root DIR     data root (default: the station's)\n"
+    ;
+const char* kUsageTail =
     "\n"
     "Exit status: 0 when the reading was taken (and the factor stored), 1 when it was refused or\n"
     "could not be stored, 2 for a usage error.";
@@ -52,34 +51,32 @@ const CommandRegistration registration(MakeCommand());
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("calibrate");
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
-    valueOptions.insert(valueOptions.end(), {"plate", "mass", "seconds", "left-port", "right-port", "data-root",
-                                             "left-factor-range", "right-factor-range"});
+    valueOptions.insert(valueOptions.end(), {"plate", "mass", "seconds", "data-root", "left-factor-range", "right-factor-range"});
     Options o(args, valueOptions, {"empty", "accept-change"});
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
     const std::string plate = o.ValueOr("plate", "");
     if (plate != "left" && plate != "right") return UsageError(self, "--plate takes left or right");
     if (o.Has("empty") == o.Has("mass")) return UsageError(self, "give either --empty or --mass KG");
-    const double mass = o.Number("mass", 0.0);
+    // The mass as the calibration dialog reads it: "12,5", "12.5" and "12.5 kg" alike, within its range.
+    const footstation::TypedNumber typedMass =
+        o.Has("mass") ? footstation::ReadTypedNumber(o.ValueOr("mass", ""), footstation::kCalibrationMassField) : footstation::TypedNumber{};
+    if (!typedMass.ok()) return UsageError(self, "--mass: " + typedMass.error);
+    const double mass = typedMass.value.value_or(0.0);
     footstation::CalibrationSettings settings;
     settings.steadySeconds = o.Number("seconds", settings.steadySeconds);
-    const int leftPort = o.Port("left-port", 1010);
-    const int rightPort = o.Port("right-port", 1012);
     if (!o.ok()) return UsageError(self, o.error());
-    if (o.Has("mass") && !(mass > 0)) return UsageError(self, "--mass takes kilograms above 0");
+    footstation::Installation installation;
+    std::vector<std::string_view> installationOptions = LiveMeasurement::kInstallationOptions;
+    installationOptions.insert(installationOptions.end(), {"data-root", "left-factor-range", "right-factor-range"});
+    if (const auto error = ReadInstallation(o, installationOptions, installation)) return UsageError(self, *error);
     if (!(settings.steadySeconds > 0 && settings.steadySeconds <= 60))
         return UsageError(self, "--seconds takes a number above 0, at most 60");
-    for (const bool side : {true, false}) {
-        const std::string name = side ? "left-factor-range" : "right-factor-range";
-        if (const auto text = o.Value(name)) {
-            const auto range = footstation::ParsePlateFactorRange(*text);
-            if (!range) return UsageError(self, "--" + name + " takes MIN:MAX kg per unit, 0 < MIN < MAX");
-            (side ? settings.leftRange : settings.rightRange) = *range;
-        }
-    }
+    // The plates' plausible factors: installation settings, as the station's.
+    settings.leftRange = installation.leftFactorRange;
+    settings.rightRange = installation.rightFactorRange;
     footstation::SetInstallationFactorRanges(settings.leftRange, settings.rightRange);
 
-    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
     const std::filesystem::path root = footstation::StorageLayout::DataRoot();
     if (root.empty()) {
         std::fprintf(stderr, "footctl calibrate: there is no data root; give one with --data-root\n");
@@ -99,7 +96,7 @@ int Run(const std::vector<std::string>& args) {
     }
 
     LiveMeasurement live;
-    if (!live.Open("calibrate", leftPort, rightPort, o)) return 1;
+    if (!live.Open("calibrate", installation, o)) return 1;
     footstation::PlateTotalSampler sampler;
     sampler.settings = settings;
     sampler.engine = &live.ui;
@@ -160,7 +157,10 @@ int Run(const std::vector<std::string>& args) {
     return 0;
 }
 
-Command MakeCommand() { return {"calibrate", "calibrate a plate with a known mass", kUsage, Run}; }
+Command MakeCommand() {
+    return {"calibrate", "calibrate a plate with a known mass",
+            kUsageHead + LiveMeasurement::LinkUsage() + footstation::InstallationUsage({"data-root", "left-factor-range", "right-factor-range"}) + kUsageTail, Run};
+}
 
 }  // namespace
 }  // namespace footctl

@@ -33,7 +33,7 @@ const std::string kUsage = std::string(
                                "give (too few samples, no load) reads \"-\" (null in JSON).\n"
                                "\n"
                                ) +
-                           kSpanOptionsUsage + kPlateOptionsUsage +
+                           kSpanOptionsUsage + PlateOptionsUsage() +
                            "  --json               print one JSON object: {\"file\":…,\"span\":{…},\"plates\":{…},\n"
                            "                       \"left\":{…},\"right\":{…},\"combined\":{…},\"load\":{…},\n"
                            "                       \"calibration\":{\"leftKgPerUnit\",\"rightKgPerUnit\",\"date\"}|null};\n"

@@ -23,26 +23,19 @@
 namespace footctl {
 namespace {
 
-const char* kUsage =
+const char* kUsageHead =
     "usage: footctl monitor [--left-port P] [--right-port P] [--bind ADDRESS] [--accept NETS]\n"
-    "                       [--left-sender A] [--right-sender A] [--mat-port P [--mat-sender A]\n"
-    "                       [--json]] [--duration SECONDS]\n"
+    "                       [--left-sender A] [--right-sender A] [--plate-silence SECONDS]\n"
+    "                       [--mat-port P [--mat-sender A] [--json]] [--duration SECONDS]\n"
     "\n"
     "Receives the two foot plates and prints once a second each foot's total (in total units: a\n"
     "tenth of the reading sum, kilograms with 0.1 kg readings), the left/right split as the live\n"
     "screen shows it, both centres of pressure (screen units: 548 at the plate's side edge, 1057\n"
     "at its front or back edge), whether a person stands, and the link counters.\n"
-    "\n"
-    "  --left-port P       UDP port of the left-foot plate (default 1010)\n"
-    "  --right-port P      UDP port of the right-foot plate (default 1012)\n"
-    "  --bind ADDRESS      local address to receive on (default 0.0.0.0, all)\n"
-    "  --accept NETS       comma-separated sender networks accepted (default loopback, private\n"
-    "                      and link-local: 127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16,\n"
-    "                      169.254.0.0/16)\n"
-    "  --left-sender A, --right-sender A, --mat-sender A\n"
-    "                      the device's own address (ADDRESS or ADDRESS:PORT): only its\n"
-    "                      datagrams are taken, the system drops every other sender's\n"
-    "  --mat-port P        also receive the pressure mat on this UDP port (the station's is 1014)\n"
+    "\n";
+const char* kUsageTail =
+    "  --mat-sender A      the mat's own address (ADDRESS or ADDRESS:PORT), as for the plates\n"
+    "  --mat-port P        also receive the pressure mat on this UDP port (as footstation's --mat-port)\n"
     "                      and add a line a second: the mat's frame rate, its largest cell value\n"
     "                      and the mat datagrams dropped\n"
     "  --json              with --mat-port: print instead every mat frame the pressure image\n"
@@ -83,12 +76,14 @@ std::string CellsJson(const footstation::MatCellList& cells) {
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("monitor");
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
-    valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "mat-port", "mat-sender"});
+    valueOptions.insert(valueOptions.end(), {"duration", "mat-port", "mat-sender"});
     Options o(args, valueOptions, {"json"});
     if (!o.ok()) return UsageError(self, o.error());
-    const int leftPort = o.Port("left-port", 1010);
-    const int rightPort = o.Port("right-port", 1012);
-    const int matPort = o.Has("mat-port") ? o.Port("mat-port", 1014) : 0;
+    footstation::Installation installation;
+    std::vector<std::string_view> settings = LiveMeasurement::kInstallationOptions;
+    settings.insert(settings.end(), {"mat-port", "mat-sender"});
+    if (const auto error = ReadInstallation(o, settings, installation)) return UsageError(self, *error);
+    const int matPort = o.Has("mat-port") ? installation.matPort : 0;
     const double duration = o.Number("duration", 0.0);
     if (!o.ok()) return UsageError(self, o.error());
     const bool withMat = o.Has("mat-port");
@@ -109,11 +104,11 @@ int Run(const std::vector<std::string>& args) {
     if (withMat) {
         mat.port = matPort;
         mat.ip = o.ValueOr("bind", "0.0.0.0");
-        mat.expectedSender = o.ValueOr("mat-sender", "");
-        if (auto nets = o.Value("accept")) mat.acceptedSenders = SplitCommas(*nets);
+        mat.expectedSender = installation.matSender;
+        mat.acceptedSenders = installation.acceptedSenders;
         matScene.AddTo(loop);
     }
-    if (!live.Open("monitor", leftPort, rightPort, o)) return 1;
+    if (!live.Open("monitor", installation, o)) return 1;
     if (withMat && !mat.error.empty()) {
         std::fprintf(stderr, "footctl monitor: mat on port %d: %s\n", matPort, mat.error.c_str());
         return 1;
@@ -168,7 +163,8 @@ int Run(const std::vector<std::string>& args) {
 }
 
 Command MakeCommand() {
-    return {"monitor", "show the live measurement of both plates (and the mat) once a second", kUsage, Run};
+    return {"monitor", "show the live measurement of both plates (and the mat) once a second",
+            kUsageHead + LiveMeasurement::LinkUsage() + kUsageTail, Run};
 }
 
 }  // namespace

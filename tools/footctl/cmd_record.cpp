@@ -18,9 +18,11 @@
 #include "platform/folders.h"
 #include "platform/stop_signals.h"
 #include "storage/data_file.h"
-#include "storage/journal_recovery.h"
+#include "links/udp_manager.h"
+#include "measure/mat_recorder.h"
+#include "storage/mat_frames.h"
 #include "recordings/my_capture.h"
-#include "storage/new_file.h"
+#include "station/startup.h"
 #include "storage/storage_layout.h"
 #include "recordings/utility.h"
 #include "footctl/trial_options.h"
@@ -28,15 +30,21 @@
 namespace footctl {
 namespace {
 
-const char* kUsage =
+const char* kUsageHead =
     "usage: footctl record --duration SECONDS [--left-port P] [--right-port P] [--bind ADDRESS]\n"
     "                      [--accept NETS] [--left-sender A] [--right-sender A] [--data-root DIR]\n"
+    "                      [--plate-silence SECONDS] [--plate-devices one|any] [--allow-silent-plate]\n"
     "                      [--video [--camera test-pattern] [--camera-size WxH]]\n"
     "                      [--subject ID] [--vision open|closed] [--surface firm|foam] [--stance TEXT]\n"
-    "                      [--note TEXT]\n"
+    "                      [--note TEXT] [--mat-port P] [--mat2-port P] [--catalogue URL]\n"
+    "                      [--station-id ID]\n"
     "\n"
     "Receives the two foot plates and records one capture of SECONDS, one sample per foot and fixed\n"
     "step (0.02 s, so 50 samples a second), as the station records the data of a video recording.\n"
+    "It starts once both plates send, as the station's Record does: a plate still silent after 5 s\n"
+    "is named and nothing is recorded (exit 1), since its samples would keep its last values; with\n"
+    "--allow-silent-plate it starts at once and records silent plates all the same (a video alone,\n"
+    "with --video and no plate).\n"
     "The recording is named like a video recording (recording_<local time>.mp4) and its data file,\n"
     "<name>.txt, goes into the data folder (the data root's \"yalidian\" folder, created when\n"
     "missing). Prints the data file's path on standard output; Ctrl-C, SIGTERM and SIGHUP (the\n"
@@ -46,16 +54,8 @@ const char* kUsage =
     "its data file.\n"
     "\n"
     "  --duration SECONDS  length of the capture (required; at most 86400, a day)\n"
-    "  --left-port P       UDP port of the left-foot plate (default 1010; 0: any free port)\n"
-    "  --right-port P      UDP port of the right-foot plate (default 1012; 0: any free port)\n"
-    "  --bind ADDRESS      local address to receive on (default 0.0.0.0, all)\n"
-    "  --accept NETS       comma-separated sender networks accepted (default loopback, private and\n"
-    "                      link-local networks)\n"
-    "  --left-sender A, --right-sender A\n"
-    "                      the plate's own address (ADDRESS or ADDRESS:PORT): only its datagrams\n"
-    "                      are taken, the system drops every other sender's\n"
-    "  --data-root DIR     data root (default: the station's, $XDG_DATA_HOME/footstation or\n"
-    "                      ~/.local/share/footstation on Linux)\n"
+    "  --allow-silent-plate  record even when a plate sends nothing\n";
+const char* kUsageTail =
     "  --video             record the video too, as the station does: the test-pattern camera into\n"
     "                      <name> in the video folder (H.264 MP4), the data from its first frame to\n"
     "                      its last; prints the video's path, then the data file's\n"
@@ -67,9 +67,15 @@ const char* kUsage =
     "                      single leg left, single leg right, or other text), --note TEXT\n"
     "                      The plates' calibration in effect (footctl calibrate) is kept with the\n"
     "                      recording, in its data file's side file <name>.txt.meta\n"
+    "  --mat-port P, --mat2-port P\n"
+    "                      also receive the left (first) and the right (second) pressure mat on\n"
+    "                      these UDP ports (the station's are 1014 and 1016; 0: any free port) and\n"
+    "                      keep every frame of the recording in <name>.mat beside the data file\n";
+const char* kUsageExit =
     "\n"
-    "Exit status: 0 when the data file was written at its own path, 1 when it had to go elsewhere\n"
-    "(its path is printed all the same) or could not be written, 2 for a usage error.";
+    "Exit status: 0 when the data file was written at its own path, 1 when a plate was silent (and\n"
+    "nothing was written), when it had to go elsewhere (its path is printed all the same) or could\n"
+    "not be written, 2 for a usage error.";
 
 Command MakeCommand();
 const CommandRegistration registration(MakeCommand());
@@ -77,13 +83,17 @@ const CommandRegistration registration(MakeCommand());
 int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("record");
     std::vector<std::string> valueOptions = LiveMeasurement::kLinkOptions;
-    valueOptions.insert(valueOptions.end(), {"left-port", "right-port", "duration", "data-root", "camera", "camera-size"});
+    valueOptions.insert(valueOptions.end(), {"duration", "data-root", "camera", "camera-size", "mat-port", "mat2-port"});
     valueOptions.insert(valueOptions.end(), kTrialOptions.begin(), kTrialOptions.end());
-    Options o(args, valueOptions, {"video"});
+    valueOptions.insert(valueOptions.end(), kCatalogueOptions.begin(), kCatalogueOptions.end());
+    Options o(args, valueOptions, {"video", "allow-silent-plate"});
     if (!o.ok()) return UsageError(self, o.error());
+    if (const auto error = ReadCatalogueOptions(o)) return UsageError(self, *error);
     if (!o.Positional().empty()) return UsageError(self, "unexpected argument " + o.Positional().front());
-    const int leftPort = o.Port("left-port", 1010);
-    const int rightPort = o.Port("right-port", 1012);
+    footstation::Installation installation;
+    std::vector<std::string_view> settings = LiveMeasurement::kInstallationOptions;
+    settings.insert(settings.end(), {"data-root", "mat-port", "mat2-port"});
+    if (const auto error = ReadInstallation(o, settings, installation)) return UsageError(self, *error);
     const double duration = o.Number("duration", -1.0);
     if (!o.ok()) return UsageError(self, o.error());
     if (!o.Has("duration") || !(duration > 0)) return UsageError(self, "--duration takes a number of seconds above 0");
@@ -98,7 +108,6 @@ int Run(const std::vector<std::string>& args) {
     footstation::TrialCondition condition;
     if (const auto error = ReadTrialCondition(o, condition)) return UsageError(self, *error);
 
-    if (auto root = o.Value("data-root")) footstation::StorageLayout::SetDataRootSetting(footstation::PathFromUtf8(*root));
     const std::filesystem::path dataFolder = footstation::StorageLayout::DataFolder();
     if (dataFolder.empty()) {
         std::fprintf(stderr, "footctl record: there is no data root; give one with --data-root\n");
@@ -110,28 +119,65 @@ int Run(const std::vector<std::string>& args) {
     if (folderError)
         std::fprintf(stderr, "footctl record: cannot create %s: %s\n", footstation::PathToUtf8(dataFolder).c_str(),
                      folderError.message().c_str());
-    // What a write killed before its rename left there (another program's files are kept).
-    if (const std::size_t n = footstation::RemoveOrphanedTemporaryFiles(dataFolder, footstation::ProcessStartFileTime()))
+    // The station's start-up: what interrupted writes and an earlier crash left behind.
+    if (const std::size_t n = footstation::RemoveInterruptedWrites())
         std::fprintf(stderr, "removed %zu temporary files left by an interrupted write\n", n);
-    footstation::RecoverCaptureJournals();  // what an earlier crash left behind
+    footstation::RecoverCutOffRecordings();
     CompleteCutOffTrials("record");
 
     LiveMeasurement live;
-    if (!live.Open("record", leftPort, rightPort, o)) return 1;
+    // The mats, when asked: their frames are kept beside the data file.
+    footstation::UDPManager mats[2];
+    footstation::MatRecorder matRecorder;
+    const bool withMats = o.Has("mat-port") || o.Has("mat2-port");
+    if (withMats) {
+        const char* names[2] = {"mat-port", "mat2-port"};
+        for (int m = 0; m < 2; ++m) {
+            if (!o.Has(names[m])) continue;
+            mats[m].port = m == 0 ? installation.matPort : installation.mat2Port;
+            mats[m].ip = o.ValueOr("bind", "0.0.0.0");
+            mats[m].acceptedSenders = installation.acceptedSenders;
+            live.loop.Add(mats[m]);
+        }
+        matRecorder.leftMat = o.Has("mat-port") ? &mats[0] : nullptr;
+        matRecorder.rightMat = o.Has("mat2-port") ? &mats[1] : nullptr;
+        matRecorder.capture = &live.ui;
+        live.loop.Add(matRecorder);
+    }
+    if (!live.Open("record", installation, o)) return 1;
+    for (int m = 0; m < 2 && withMats; ++m) {
+        if (mats[m].error.empty()) continue;
+        std::fprintf(stderr, "footctl record: %s mat on port %d: %s\n", m == 0 ? "left" : "right", mats[m].port, mats[m].error.c_str());
+        return 1;
+    }
+    if (withMats)
+        std::fprintf(stderr, "receiving the mats at ports %d (left) and %d (right)\n", o.Has("mat-port") ? mats[0].BoundPort() : 0,
+                     o.Has("mat2-port") ? mats[1].BoundPort() : 0);
+    // The station's rule for starting a recording: both plates send, or the operator said so.
+    footstation::InstallStopSignals();  // Ctrl-C while it waits ends it, with nothing written
+    // With --allow-silent-plate it starts at once: a plate that sends later is recorded from then
+    // on, and its silence before that is kept as a silent span.
+    if (!o.Has("allow-silent-plate")) {
+        std::fprintf(stderr, "waiting for the plates on ports %d (left) and %d (right)\n", live.left.BoundPort(),
+                     live.right.BoundPort());
+        std::fflush(stderr);
+        const footstation::RecordStartCheck plates = live.WaitForPlates(footstation::kPlateWaitSeconds);
+        if (footstation::StopRequested()) return 1;
+        if (plates.verdict != footstation::RecordStart::Start) {
+            std::fprintf(stderr, "footctl record: %s\n", plates.refusal.c_str());
+            return 1;
+        }
+    }
     footstation::FrameLoop& loop = live.loop;
     footstation::WeighingScaleCaptureUI& ui = live.ui;
     // The trial: its catalogue row and the calibration kept with the recording.
     TrialRecording trial(live, o.ValueOr("subject", ""), condition);
-    if (video.enabled) {
-        footstation::InstallStopSignals();
-        return RecordWithVideo(live, duration, video);
-    }
+    if (video.enabled) return RecordWithVideo(live, duration, video);
 
     // Named as the video capture names a video recording; the data file takes this base name.
     footstation::Utility::GetPath(live.session, ".mp4");
-    // Before the line that says it records: a signal sent on reading it ends the capture as any
-    // other does (installed after it, one sent at once ended the program unsaved).
-    footstation::InstallStopSignals();  // Ctrl-C, kill and a closed terminal all end it the same way
+    // The stop signals are installed before the line that says it records: a signal sent on
+    // reading it ends the capture as any other does (Ctrl-C, kill and a closed terminal alike).
     std::fprintf(stderr, "recording plates on ports %d (left) and %d (right) for %g s as %s\n", live.left.BoundPort(),
                  live.right.BoundPort(), duration, live.session.baseName.c_str());
     std::fflush(stderr);
@@ -140,15 +186,23 @@ int Run(const std::vector<std::string>& args) {
     // are run now, before the capture starts: its first sample is the step it starts in, not one
     // from before (625 samples for --duration 10 after a slow catalogue).
     loop.Tick();
-    footstation::MyCapture::On_Start_Capture.Raise();
+    live.session.On_Start_Capture.Raise();
     const double start = loop.RealtimeSinceStartup();
     while (!footstation::StopRequested() && loop.RealtimeSinceStartup() - start < duration) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         loop.Tick();
     }
     const std::size_t samples = ui.zuojiaoWeighingScaleList.size();
-    footstation::MyCapture::On_Stop_Capture.Raise();
+    live.session.On_Stop_Capture.Raise();
     live.WaitForDataFile();
+    if (withMats) {
+        loop.Tick();  // the mat recorder sees the capture's end
+        if (matRecorder.writer.Wait())
+            std::fprintf(stderr, "%llu mat frames in %s\n", static_cast<unsigned long long>(matRecorder.FramesKept()),
+                         footstation::PathToUtf8(footstation::MatFramesPath(ui.captureBaseName)).c_str());
+        else
+            std::fprintf(stderr, "footctl record: mat frames: %s\n", matRecorder.writer.LastError().c_str());
+    }
 
     std::fprintf(stderr, "%zu samples per foot; left plate %llu datagrams, right plate %llu\n", samples,
                  static_cast<unsigned long long>(live.left.ReceivedCount()),
@@ -160,7 +214,10 @@ int Run(const std::vector<std::string>& args) {
 }
 
 Command MakeCommand() {
-    return {"record", "record one capture of both plates into a data file", kUsage, Run};
+    return {"record", "record one capture of both plates into a data file",
+            kUsageHead + LiveMeasurement::LinkUsage() + footstation::InstallationUsage({"data-root"}) +
+                kUsageTail + CatalogueOptionsUsage() + kUsageExit,
+            Run};
 }
 
 }  // namespace

@@ -23,7 +23,12 @@ namespace {
 std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
 
-const char* kUsage =
+// Where the datagrams go by default: the station's own ports on this computer.
+const footstation::Installation kStation;
+const std::string kLeftDefault = "127.0.0.1:" + std::to_string(kStation.leftPlatePort);
+const std::string kRightDefault = "127.0.0.1:" + std::to_string(kStation.rightPlatePort);
+
+const std::string kUsage = std::string() +
     "usage: footctl simulate --left HOST:PORT --right HOST:PORT [--rate HZ] [--duration SECONDS]\n"
     "                        [--scenario empty|stand | --replay FILE [--loop]] [--seed N]\n"
     "                        [--mat HOST:PORT [--mat-rate HZ]]\n"
@@ -31,8 +36,8 @@ const char* kUsage =
     "Sends plate datagrams as the two foot plates do: four load-cell readings per datagram, in\n"
     "reading units of 0.1 kg (so the station's totals read in kilograms).\n"
     "\n"
-    "  --left HOST:PORT    where the left-foot plate's datagrams go (default 127.0.0.1:1010)\n"
-    "  --right HOST:PORT   where the right-foot plate's datagrams go (default 127.0.0.1:1012)\n"
+    "  --left HOST:PORT    where the left-foot plate's datagrams go (default " + kLeftDefault + ")\n"
+    "  --right HOST:PORT   where the right-foot plate's datagrams go (default " + kRightDefault + ")\n"
     "  --rate HZ           datagrams per second and plate (default 50)\n"
     "  --duration SECONDS  stop after this long (default: a replay's length; a scenario runs until\n"
     "                      stopped, 0 also means until stopped)\n"
@@ -44,7 +49,7 @@ const char* kUsage =
     "  --loop              start the replay again at its end\n"
     "  --seed N            seed of the scenario's random sway (default 1)\n"
     "  --mat HOST:PORT     also send pressure-mat datagrams of the same two feet there (the\n"
-    "                      station's mat port is 1014): 32 x 32 cells, swaying with the plates;\n"
+    "                      station's mat port is " + std::to_string(kStation.matPort) + "): 32 x 32 cells, swaying with the plates;\n"
     "                      several comma-separated addresses each get the same image\n"
     "  --mat-rate HZ       mat datagrams per second (default 30)";
 
@@ -61,8 +66,8 @@ int Run(const std::vector<std::string>& args) {
     const Command& self = Commands().at("simulate");
     Options o(args, {"left", "right", "rate", "duration", "scenario", "replay", "seed", "mat", "mat-rate"}, {"loop"});
     if (!o.ok()) return UsageError(self, o.error());
-    const auto left = footstation::Ipv4Endpoint::Parse(o.ValueOr("left", "127.0.0.1:1010"));
-    const auto right = footstation::Ipv4Endpoint::Parse(o.ValueOr("right", "127.0.0.1:1012"));
+    const auto left = footstation::Ipv4Endpoint::Parse(o.ValueOr("left", kLeftDefault));
+    const auto right = footstation::Ipv4Endpoint::Parse(o.ValueOr("right", kRightDefault));
     if (!left || !right) return UsageError(self, "--left and --right take HOST:PORT");
     const double rate = o.Number("rate", 50.0);
     double duration = o.Number("duration", -1.0);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "station/installation.h"
+
 namespace footctl {
 
 struct Command {
@@ -18,6 +20,9 @@ struct Command {
 };
 
 std::map<std::string, Command>& Commands();
+
+// The trial report's summary (the command is in the footctl that links the report's libraries).
+inline constexpr const char* kReportSummary = "write a recording's trial report as a PDF";
 
 struct CommandRegistration {
     explicit CommandRegistration(Command command) { Commands()[command.name] = std::move(command); }
@@ -36,7 +41,6 @@ public:
     std::string ValueOr(const std::string& name, const std::string& fallback) const;
     // Parses a number option; sets the error when it is not a number.
     double Number(const std::string& name, double fallback);
-    int Port(const std::string& name, int fallback);
     const std::vector<std::string>& Positional() const { return positional_; }
 
 private:
@@ -45,6 +49,12 @@ private:
     std::vector<std::string> positional_;
     std::string error_;
 };
+
+// The installation settings `names` (station/installation.h) that `options` give, over the
+// defaults: the error ("--right-port takes a UDP port 0..65535, not ...") when one is not valid.
+// A data root given is made the data-root setting of this process (one command, one data root).
+std::optional<std::string> ReadInstallation(const Options& options, const std::vector<std::string_view>& names,
+                                            footstation::Installation& into);
 
 // Prints "footctl NAME: message" and the usage to stderr; returns the exit code 2.
 int UsageError(const Command& command, const std::string& message);

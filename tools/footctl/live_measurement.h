@@ -11,22 +11,11 @@
 #include "core/frame_loop.h"
 #include "footctl/command.h"
 #include "measure/headless_live_scene.h"
+#include "platform/stop_signals.h"
+#include "station/installation.h"
+#include "station/record_start.h"
 
 namespace footctl {
-
-// "a,b,,c" -> {"a", "b", "c"}.
-inline std::vector<std::string> SplitCommas(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        const auto comma = s.find(',', start);
-        std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!part.empty()) out.push_back(std::move(part));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
 
 struct LiveMeasurement {
     footstation::SteadyClock clock;
@@ -39,20 +28,32 @@ struct LiveMeasurement {
 
     ~LiveMeasurement() { loop.RemoveAll(); }
 
-    // The options Open reads, besides the ports.
-    static inline const std::vector<std::string> kLinkOptions = {"bind", "accept", "left-sender", "right-sender"};
+    // The installation settings Open takes (station/installation.h), and every option it reads.
+    static inline const std::vector<std::string_view> kInstallationOptions = {
+        "left-port", "right-port", "accept", "left-sender", "right-sender", "plate-silence", "plate-devices"};
+    static inline const std::vector<std::string> kLinkOptions = {"bind",        "left-port",    "right-port",   "accept",
+                                                                 "left-sender", "right-sender", "plate-silence",
+                                                                 "plate-devices"};
+    // Their usage lines (--bind, footctl's own, sets both plates' local address).
+    static std::string LinkUsage() {
+        return "  --bind ADDRESS        Local address both plates are received on (default 0.0.0.0, all).\n" +
+               footstation::InstallationUsage(kInstallationOptions);
+    }
 
-    // Binds both plates (options --bind, --accept, --left-sender, --right-sender) and runs the
-    // first frame. Prints the failure and returns false when a plate cannot be received.
-    bool Open(const std::string& command, int leftPort, int rightPort, const Options& options) {
-        left.port = leftPort;
-        right.port = rightPort;
-        left.expectedSender = options.ValueOr("left-sender", "");
-        right.expectedSender = options.ValueOr("right-sender", "");
+    // Binds both plates (the installation's ports, accepted and expected senders and plate
+    // silence; --bind) and runs the first frame. Prints the failure and returns false when a plate
+    // cannot be received.
+    bool Open(const std::string& command, const footstation::Installation& installation, const Options& options) {
+        left.port = installation.leftPlatePort;
+        right.port = installation.rightPlatePort;
+        left.expectedSender = installation.leftPlateSender;
+        right.expectedSender = installation.rightPlateSender;
+        left.oneDevicePerPlate = right.oneDevicePerPlate = installation.oneDevicePerPlate;
         for (footstation::WeighingScale* l : {&left, &right}) {
             l->bindAddress = options.ValueOr("bind", "0.0.0.0");
-            if (auto nets = options.Value("accept")) l->acceptedSenders = SplitCommas(*nets);
+            l->acceptedSenders = installation.acceptedSenders;
         }
+        ui.plateSilence = installation.plateSilence;
         scene.AddTo(loop);
         loop.Tick();
         for (footstation::WeighingScale* l : {&left, &right}) {
@@ -63,6 +64,19 @@ struct LiveMeasurement {
             }
         }
         return true;
+    }
+
+    // Runs frames until both plates send (the station's rule of a silent plate), for at most
+    // `seconds`: what the rule for starting a recording says then.
+    footstation::RecordStartCheck WaitForPlates(double seconds) {
+        const double start = loop.RealtimeSinceStartup();
+        auto check = [&] { return footstation::CheckRecordStart(ui.PlateSilent(true), ui.PlateSilent(false)); };
+        while (check().verdict != footstation::RecordStart::Start && loop.RealtimeSinceStartup() - start < seconds &&
+               !footstation::StopRequested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            loop.Tick();
+        }
+        return check();
     }
 
     // Runs frames until the recorder has written the data file of the capture just stopped (it

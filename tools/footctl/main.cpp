@@ -1,12 +1,20 @@
 // footctl: the station's command-line companion. It simulates the devices, measures and records
 // without a screen, and inspects recordings.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/log.h"
 #include "footctl/command.h"
+#include "storage/storage_layout.h"
+
+#ifdef FOOTCTL_MEDIA_PROGRAM
+#include <unistd.h>
+#endif
 
 namespace footctl {
 
@@ -81,13 +89,15 @@ double Options::Number(const std::string& name, double fallback) {
     return fallback;
 }
 
-int Options::Port(const std::string& name, int fallback) {
-    const double d = Number(name, fallback);
-    if (d < 0 || d > 65535 || d != static_cast<int>(d)) {
-        if (error_.empty()) error_ = "--" + name + " takes a UDP port (0 to 65535)";
-        return fallback;
+std::optional<std::string> ReadInstallation(const Options& options, const std::vector<std::string_view>& names,
+                                            footstation::Installation& into) {
+    for (std::string_view name : names) {
+        const auto value = options.Value(std::string(name));
+        if (!value) continue;
+        if (auto error = footstation::ReadInstallationOption(name, *value, into)) return error;
     }
-    return static_cast<int>(d);
+    if (!into.dataRoot.empty()) footstation::StorageLayout::SetDataRootSetting(into.dataRoot);
+    return std::nullopt;
 }
 
 int UsageError(const Command& command, const std::string& message) {
@@ -107,8 +117,44 @@ void PrintOverview() {
 
 }  // namespace
 
+#ifdef FOOTCTL_MEDIA_PROGRAM
+// This footctl links neither FFmpeg nor the report's libraries, so that the commands that need
+// neither start without loading them (some 90 shared libraries). The commands that write or read
+// a video or make a report are run by the footctl beside it that links them all: `report`,
+// `inspect` (it reads the recording's video) and `record --video`.
+namespace {
+
+const footctl::CommandRegistration reportRegistration({"report", footctl::kReportSummary, {}, nullptr});
+
+bool NeedsMedia(const std::vector<std::string>& args) {
+    if (args.empty()) return false;
+    if (args[0] == "report" || args[0] == "inspect") return true;
+    if (args[0] != "record") return false;
+    for (const std::string& a : args)
+        if (a == "--video") return true;
+    return false;
+}
+
+// Replaces this process by the media footctl with the same arguments; returns only on failure.
+int RunMediaProgram(char** argv) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv[0], ec);
+    const std::filesystem::path program = self.parent_path() / FOOTCTL_MEDIA_PROGRAM;
+    ::execv(program.c_str(), argv);
+    std::fprintf(stderr, "footctl: %s needs %s beside footctl, which cannot be run: %s\n", argv[1], program.c_str(),
+                 std::strerror(errno));
+    return 1;
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef FOOTCTL_MEDIA_PROGRAM
+    if (NeedsMedia(args)) return RunMediaProgram(argv);
+#endif
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintOverview();
         return args.empty() ? 2 : 0;

@@ -47,6 +47,25 @@ int ReadRecordingFile(const Command& command, const std::string& file, const foo
     return 0;
 }
 
+int AnalyseRecordingFiles(const Command& command, const Options& options, const std::vector<std::string>& files,
+                          std::optional<double> from, std::optional<double> to, footstation::Catalogue* catalogue,
+                          const std::vector<footstation::GivenDetails>& given, std::vector<footstation::AnalysedRecording>& out) {
+    std::string error;
+    const std::optional<footstation::PlateGeometry> geometry = PlateGeometryFrom(options, error);
+    if (!geometry) return UsageError(command, error);
+    out.clear();
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        try {
+            out.push_back(footstation::ReadAnalysedRecording(footstation::PathFromUtf8(files[k]), *geometry, from, to, catalogue,
+                                                             k < given.size() ? given[k] : footstation::GivenDetails{}));
+        } catch (const footstation::DataFileError& e) {
+            std::fprintf(stderr, "footctl %s: %s: %s\n", command.name.c_str(), files[k].c_str(), e.what());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 Measured MeasureRecording(RecordingInput input, std::optional<double> from, std::optional<double> to) {
     const footstation::RecordingMeasures measures(input.read, input.geometry);
     Measured m{std::move(input), {}};

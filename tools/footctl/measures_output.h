@@ -8,6 +8,8 @@
 
 #include "footctl/command.h"
 #include "footctl/plate_options.h"
+#include "analysis/comparison.h"
+#include "recordings/catalogue.h"
 #include "review/balance_measures.h"
 
 namespace footctl {
@@ -33,6 +35,13 @@ struct Measured {
     footstation::BalanceMeasures measures;
 };
 Measured MeasureRecording(RecordingInput input, std::optional<double> from, std::optional<double> to);
+
+// Reads and analyses each of `files` over the span with the plate options, each with its trial in
+// `catalogue` (may be null) and what `given` says in its place (by position; may be shorter):
+// 0 when done, else the exit code (2 for a usage error, 1 when a file cannot be read).
+int AnalyseRecordingFiles(const Command& command, const Options& options, const std::vector<std::string>& files,
+                          std::optional<double> from, std::optional<double> to, footstation::Catalogue* catalogue,
+                          const std::vector<footstation::GivenDetails>& given, std::vector<footstation::AnalysedRecording>& out);
 
 // A measure's value as the text tables print it: `decimals` fixed decimals, "-" when absent.
 std::string Cell(const std::optional<double>& value, int decimals);

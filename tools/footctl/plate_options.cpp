@@ -7,30 +7,21 @@
 
 namespace footctl {
 
-const char* const kPlateOptionsUsage =
-    "  --plate-size WxL     the distances between a plate's load cells in cm: W from its left to\n"
-    "                       its right ones, L from its front to its back ones (default 16x30)\n"
-    "  --plate-distance CM  the distance between the two plates' centres in cm (default 20)\n";
+const std::string& PlateOptionsUsage() {
+    static const std::string usage = footstation::InstallationUsage({kPlateSizeOption, kPlateDistanceOption});
+    return usage;
+}
 
 std::optional<footstation::PlateGeometry> PlateGeometryFrom(const Options& options, std::string& error) {
+    footstation::Installation installation;
+    if (auto e = ReadInstallation(options, {kPlateSizeOption, kPlateDistanceOption}, installation)) {
+        error = *e;
+        return std::nullopt;
+    }
     footstation::PlateGeometry g;
-    if (const auto size = options.Value(kPlateSizeOption)) {
-        const std::optional<footstation::PlateSize> parsed = footstation::ParsePlateSize(*size);
-        if (!parsed) {
-            error = "--plate-size takes WIDTHxLENGTH in cm (each above 0, at most 1000), not \"" + *size + "\"";
-            return std::nullopt;
-        }
-        g.plateWidthCm = parsed->widthCm;
-        g.plateLengthCm = parsed->lengthCm;
-    }
-    if (const auto distance = options.Value(kPlateDistanceOption)) {
-        const std::optional<double> parsed = footstation::ParsePlateDistance(*distance);
-        if (!parsed) {
-            error = "--plate-distance takes a distance in cm (above 0, at most 1000), not \"" + *distance + "\"";
-            return std::nullopt;
-        }
-        g.plateDistanceCm = *parsed;
-    }
+    g.plateWidthCm = installation.plateWidthCm;
+    g.plateLengthCm = installation.plateLengthCm;
+    g.plateDistanceCm = installation.plateDistanceCm;
     return g;
 }
 

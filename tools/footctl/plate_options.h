@@ -15,8 +15,8 @@ namespace footctl {
 inline const char* const kPlateSizeOption = "plate-size";
 inline const char* const kPlateDistanceOption = "plate-distance";
 
-// The usage lines of those options.
-extern const char* const kPlateOptionsUsage;
+// The usage lines of those options (the station's installation settings).
+const std::string& PlateOptionsUsage();
 
 // The geometry with --plate-size WxL and --plate-distance CM over the defaults; absent, with
 // `error` set, when one is not a valid value.

@@ -1,5 +1,8 @@
 #include "footctl/trial_options.h"
 
+#include "station/installation.h"
+
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
@@ -7,6 +10,7 @@
 #include "storage/storage_layout.h"
 #ifdef FOOTSTATION_HAVE_CATALOGUE
 #include "recordings/sqlite_catalogue.h"
+#include "recordings/station_catalogue.h"
 #endif
 
 namespace footctl {
@@ -22,13 +26,36 @@ std::optional<std::string> ReadTrialCondition(const Options& o, footstation::Tri
     return std::nullopt;
 }
 
+std::string CatalogueOptionsUsage() { return footstation::InstallationUsage({"catalogue", "catalogue-password-file", "station-id"}); }
+
+std::optional<std::string> ReadCatalogueOptions(const Options& o) {
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    footstation::CatalogueSettings& s = footstation::StationCatalogueSettings();
+    s.url = o.ValueOr("catalogue", "");
+    s.passwordFile = footstation::PathFromUtf8(o.ValueOr("catalogue-password-file", ""));
+    s.stationId = o.ValueOr("station-id", "");
+    if (o.Has("station-id") && s.stationId.empty()) return "--station-id takes an ID";
+    if (std::string e = footstation::CheckCatalogueSettings(s); !e.empty()) return "--catalogue: " + e;
+#else
+    if (o.Has("catalogue")) return "this build has no catalogue of subjects and trials";
+#endif
+    return std::nullopt;
+}
+
 std::unique_ptr<footstation::Catalogue> OpenCatalogue(const std::string& command) {
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     const std::filesystem::path root = footstation::StorageLayout::DataRoot();
     if (root.empty()) return nullptr;
-    auto catalogue = std::make_unique<footstation::SqliteCatalogue>(footstation::SqliteCatalogue::PathIn(root));
-    if (catalogue->ok()) return catalogue;
-    std::fprintf(stderr, "footctl %s: %s\n", command.c_str(), catalogue->error().c_str());
+    std::string error;
+    auto catalogue = footstation::OpenStationCatalogue(footstation::StationCatalogueSettings(), root, error);
+    if (catalogue) {
+        // What waits in the queue is sent first, so that what is listed next is the store's.
+        if (!catalogue->Drain(std::chrono::seconds(20)))
+            std::fprintf(stderr, "footctl %s: %zu catalogue change(s) wait in %s: %s\n", command.c_str(), catalogue->Waiting(),
+                         footstation::PathToUtf8(footstation::QueuedCatalogue::PathIn(root)).c_str(), catalogue->Problem().c_str());
+        return catalogue;
+    }
+    std::fprintf(stderr, "footctl %s: %s\n", command.c_str(), error.c_str());
 #else
     std::fprintf(stderr, "footctl %s: this build has no catalogue of subjects and trials\n", command.c_str());
 #endif
@@ -39,7 +66,10 @@ std::unique_ptr<footstation::Catalogue> OpenExistingCatalogue(const std::string&
 #ifdef FOOTSTATION_HAVE_CATALOGUE
     const std::filesystem::path root = footstation::StorageLayout::DataRoot();
     std::error_code ec;
-    if (root.empty() || !std::filesystem::exists(footstation::SqliteCatalogue::PathIn(root), ec)) return nullptr;
+    if (root.empty()) return nullptr;
+    if (footstation::StationCatalogueSettings().url.empty() && !std::filesystem::exists(footstation::SqliteCatalogue::PathIn(root), ec) &&
+        !std::filesystem::exists(footstation::QueuedCatalogue::PathIn(root), ec))
+        return nullptr;
     return OpenCatalogue(command);
 #else
     (void)command;
@@ -49,15 +79,9 @@ std::unique_ptr<footstation::Catalogue> OpenExistingCatalogue(const std::string&
 
 void CompleteCutOffTrials(const std::string& command) {
 #ifdef FOOTSTATION_HAVE_CATALOGUE
-    const std::filesystem::path root = footstation::StorageLayout::DataRoot();
-    std::error_code ec;
-    if (root.empty() || !std::filesystem::exists(footstation::SqliteCatalogue::PathIn(root), ec)) return;
-    footstation::SqliteCatalogue catalogue(footstation::SqliteCatalogue::PathIn(root));
-    if (!catalogue.ok()) {
-        std::fprintf(stderr, "footctl %s: %s\n", command.c_str(), catalogue.error().c_str());
-        return;
-    }
-    if (const std::size_t n = footstation::CompleteCutOffTrials(catalogue, footstation::StorageLayout::DataFolder(), footstation::StorageLayout::VideoFolder()))
+    const std::unique_ptr<footstation::Catalogue> catalogue = OpenExistingCatalogue(command);
+    if (!catalogue) return;
+    if (const std::size_t n = footstation::CompleteCutOffTrials(*catalogue, footstation::StorageLayout::DataFolder(), footstation::StorageLayout::VideoFolder()))
         std::fprintf(stderr, "footctl %s: %zu trial(s) cut off by a crash completed from their data files (or deleted with their empty recordings)\n",
                      command.c_str(), n);
 #else
@@ -68,7 +92,11 @@ void CompleteCutOffTrials(const std::string& command) {
 TrialRecording::TrialRecording(LiveMeasurement& l, std::string subjectId, footstation::TrialCondition condition) : live(l) {
     catalogue = OpenCatalogue("record");
     keeper.capture = &live.ui;
+    keeper.session = &live.session;
     keeper.catalogue = catalogue.get();
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    keeper.stationId = footstation::StationIdOf(footstation::StationCatalogueSettings());
+#endif
     keeper.subjectId = std::move(subjectId);
     keeper.condition = std::move(condition);
     keeper.calibration = footstation::LoadCalibration(footstation::StorageLayout::DataRoot());
@@ -78,6 +106,16 @@ TrialRecording::TrialRecording(LiveMeasurement& l, std::string subjectId, footst
 TrialRecording::~TrialRecording() {
     if (!keeper.lastError.empty()) std::fprintf(stderr, "footctl record: trial: %s\n", keeper.lastError.c_str());
     live.loop.Remove(keeper);
+#ifdef FOOTSTATION_HAVE_CATALOGUE
+    // The trial's row on its way: a few seconds for the store, then it waits in the queue for the next run.
+    if (auto* queued = dynamic_cast<footstation::QueuedCatalogue*>(catalogue.get())) {
+        if (!queued->Drain(std::chrono::seconds(5)))
+            std::fprintf(stderr, "footctl record: trial: %zu catalogue change(s) wait in the data root's queue: %s\n",
+                         queued->Waiting(), queued->Problem().c_str());
+        else if (queued->TrialState(keeper.recording) == footstation::TrialWriteState::Refused)
+            std::fprintf(stderr, "footctl record: trial: not written to the catalogue: refused: %s\n", queued->LastRefusal().c_str());
+    }
+#endif
 }
 
 }  // namespace footctl
