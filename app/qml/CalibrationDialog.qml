@@ -32,7 +32,7 @@ DialogScope {
             Text {
                 objectName: "calibrationState"
                 text: dialog.trials ? dialog.trials.calibrationText : ""
-                color: dialog.trials && dialog.trials.calibrated && !dialog.trials.calibrationOld ? Theme.ok : Theme.warn
+                color: dialog.trials && !dialog.trials.calibrationWarning ? Theme.ok : Theme.warn
                 font.family: Theme.font; font.pixelSize: Theme.small
             }
             ChoiceRow {
@@ -86,6 +86,22 @@ DialogScope {
                     }
                 }
             }
+            // A factor far from the plate's last one: the operator decides.
+            Row {
+                spacing: 16
+                visible: dialog.trials && dialog.trials.changeQuestion.length > 0
+                StationButton {
+                    objectName: "acceptChangeButton"
+                    text: "Keep the new factor"
+                    onClicked: dialog.trials.acceptChange()
+                }
+                StationButton {
+                    objectName: "rejectChangeButton"
+                    text: "Discard it"
+                    primary: false
+                    onClicked: dialog.trials.rejectChange()
+                }
+            }
             Rectangle {
                 width: parent.width; height: 8; radius: 4
                 color: Theme.inset
@@ -101,8 +117,56 @@ DialogScope {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: dialog.trials ? dialog.trials.calibrationMessage : ""
-                color: text.indexOf("calibrated") >= 0 || text.indexOf("empty:") >= 0 ? Theme.ok : Theme.warn
+                color: dialog.trials && dialog.trials.calibrationMessageOk ? Theme.ok : Theme.warn
                 font.family: Theme.font; font.pixelSize: Theme.body
+            }
+            // After a calibration: a check with a known mass (another, or the same once more).
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                visible: dialog.trials && dialog.trials.checkOffered
+                text: "3. Check: put a known mass on the " + dialog.plate + " plate, enter it and take the reading."
+                color: Theme.text
+                font.family: Theme.font; font.pixelSize: Theme.body
+            }
+            Row {
+                spacing: 16
+                visible: dialog.trials && dialog.trials.checkOffered
+                FormField {
+                    id: checkField
+                    objectName: "checkMassField"
+                    width: 200
+                    label: "Check mass (kg)"
+                    text: "20"
+                    error: dialog.trials ? dialog.trials.fieldErrors.checkMass : ""
+                }
+                Row {
+                    topPadding: 22  // level with the field's box, below its label
+                    StationButton {
+                        objectName: "takeCheckButton"
+                        text: "Check the calibration"
+                        interactable: dialog.trials && !dialog.trials.calibrating
+                        onClicked: dialog.trials.takeCheck(dialog.plate, checkField.text)
+                    }
+                }
+            }
+            Text {
+                objectName: "checkText"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                visible: text.length > 0
+                text: dialog.trials ? dialog.trials.checkText : ""
+                color: dialog.trials && dialog.trials.checkOk ? Theme.ok : Theme.warn
+                font.family: Theme.font; font.pixelSize: Theme.body
+            }
+            Text {
+                objectName: "settingsErrorText"
+                width: parent.width
+                wrapMode: Text.WrapAnywhere
+                visible: text.length > 0
+                text: dialog.trials ? dialog.trials.settingsError : ""
+                color: Theme.bad
+                font.family: Theme.font; font.pixelSize: Theme.small
             }
             StationButton {
                 objectName: "closeCalibrationButton"

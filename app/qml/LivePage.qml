@@ -425,6 +425,17 @@ Item {
                     color: videoCapture.lastError.length > 0 ? Theme.bad : Theme.textFaint
                     font.family: Theme.font; font.pixelSize: Theme.small
                 }
+                // Why the last recording stopped by itself (its files are saved as at any stop).
+                Text {
+                    objectName: "recordingNotice"
+                    width: parent.width
+                    visible: text.length > 0 && !videoCapture.isJilu
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    text: videoCapture.notice
+                    color: Theme.warn
+                    font.family: Theme.font; font.pixelSize: Theme.small
+                }
                 // The recorder's status and its Retry control, under the video's.
                 RecorderStatus {
                     id: recorderStatus

@@ -193,6 +193,10 @@ Window {
             videoCapture: livePage.videoCapture
             deletePanel: livePage.recordings.deletePanel
             allDeletePanel: livePage.recordings.allDeletePanel
+            leftMinKgPerUnit: Installation.leftMinKgPerUnit
+            leftMaxKgPerUnit: Installation.leftMaxKgPerUnit
+            rightMinKgPerUnit: Installation.rightMinKgPerUnit
+            rightMaxKgPerUnit: Installation.rightMaxKgPerUnit
         }
         TrialBar {
             objectName: "trialBar"

@@ -499,6 +499,27 @@ Item {
             color: Theme.textDim
             font.family: Theme.font; font.pixelSize: Theme.small
         }
+        // A refused calibration side file, or one that differs from the catalogue's trial: on a
+        // card of its own, clear of the lines under it.
+        Rectangle {
+            x: chart.x + chart.plotArea.x + 6; y: chart.y + chart.plotArea.y + 24
+            width: chart.plotArea.width - 12; height: calibrationNote.implicitHeight + 8
+            visible: calibrationNote.text.length > 0
+            radius: 4
+            color: Theme.card
+            border.color: Theme.warn; border.width: 1
+            Text {
+                id: calibrationNote
+                objectName: "calibrationNoteText"
+                x: 6; y: 4; width: parent.width - 12
+                text: page.hasRecording && page.review ? page.review.calibrationNote : ""
+                color: Theme.warn
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.family: Theme.font; font.pixelSize: Theme.small
+            }
+        }
         // The data file's fate in the data's place: how far its reading has come (once it takes
         // longer than a blink), or why it cannot be read.
         Text {

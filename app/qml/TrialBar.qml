@@ -27,7 +27,7 @@ Item {
             width: parent.width
             elide: Text.ElideRight
             text: bar.trials ? bar.trials.calibrationText : ""
-            color: bar.trials && bar.trials.calibrated && !bar.trials.calibrationOld ? Theme.ok : Theme.warn
+            color: bar.trials && !bar.trials.calibrationWarning ? Theme.ok : Theme.warn
             font.family: Theme.font; font.pixelSize: 15; font.bold: true
         }
         Text {

@@ -9,17 +9,26 @@ static_assert(static_cast<int>(CaptureUIObject::Recorder::Failed) == static_cast
                       static_cast<int>(footstation::RecorderState::SavedElsewhere),
               "the scene's recorder states are the recorder's, in its order");
 
-void CaptureUIObject::setWeighingScale1(PlateLinkObject* l) {
-    link1_ = l;
-    ui_.weighingScale1 = l ? &l->link() : nullptr;
+void CaptureUIObject::SetPlateLink(bool left, PlateLinkObject* l) {
+    PlateLinkObject*& held = left ? link1_ : link2_;
+    QMetaObject::Connection& gone = left ? link1Gone_ : link2Gone_;
+    disconnect(gone);
+    held = l;
+    ui_.SetPlateLink(left, l ? &l->link() : nullptr);
+    // A link the scene destroys first (its children go in any order) is forgotten untouched: the
+    // capture held its queue, and left the loop later with a pointer into freed memory.
+    if (l)
+        gone = connect(l, &QObject::destroyed, this, [this, left] {
+            (left ? link1_ : link2_) = nullptr;
+            ui_.SetPlateLink(left, nullptr, true);
+            emit linksChanged();
+        });
     emit linksChanged();
 }
 
-void CaptureUIObject::setWeighingScale2(PlateLinkObject* l) {
-    link2_ = l;
-    ui_.weighingScale2 = l ? &l->link() : nullptr;
-    emit linksChanged();
-}
+void CaptureUIObject::setWeighingScale1(PlateLinkObject* l) { SetPlateLink(true, l); }
+
+void CaptureUIObject::setWeighingScale2(PlateLinkObject* l) { SetPlateLink(false, l); }
 
 void CaptureUIObject::SetLink(ScreenElementItem*& held, footstation::ScreenElement*& link, ScreenElementItem* e) {
     held = e;

@@ -145,6 +145,7 @@ signals:
 private:
     QPointF Cm(float x, float y) const;
     void SetLink(ScreenElementItem*& held, footstation::ScreenElement*& link, ScreenElementItem* e);
+    void SetPlateLink(bool left, PlateLinkObject* l);
     void SyncWidgets();
     static void AppendSlider(QQmlListProperty<SliderElement>* list, SliderElement* s);
     static qsizetype SliderCount(QQmlListProperty<SliderElement>* list);
@@ -158,6 +159,7 @@ private:
     footstation::WeighingScaleCaptureUI ui_;
     PlateLinkObject* link1_ = nullptr;
     PlateLinkObject* link2_ = nullptr;
+    QMetaObject::Connection link1Gone_, link2Gone_;
     ScreenElementItem* zuoPoint_ = nullptr;
     ScreenElementItem* youPoint_ = nullptr;
     ScreenElementItem* zhongxinPoint_ = nullptr;

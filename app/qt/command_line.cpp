@@ -44,7 +44,11 @@ InstallationSettings::InstallationSettings(const footstation::Installation& i)
       plateWidthCm(i.plateWidthCm),
       plateLengthCm(i.plateLengthCm),
       plateDistanceCm(i.plateDistanceCm),
-      plateSilence(i.plateSilence) {}
+      plateSilence(i.plateSilence),
+      leftMinKgPerUnit(i.leftFactorRange.minKgPerUnit),
+      leftMaxKgPerUnit(i.leftFactorRange.maxKgPerUnit),
+      rightMinKgPerUnit(i.rightFactorRange.minKgPerUnit),
+      rightMaxKgPerUnit(i.rightFactorRange.maxKgPerUnit) {}
 
 QString DefaultDataRoot() { return Qt(footstation::PathToUtf8(footstation::PlatformDataRoot())); }
 

@@ -149,6 +149,7 @@ class DataPanelObject : public ComponentObject {
     Q_PROPERTY(bool hasRecording READ hasRecording NOTIFY stateChanged)
     // "kg" for a recording made with both plates calibrated, else "total units".
     Q_PROPERTY(QString loadUnit READ loadUnit NOTIFY stateChanged)
+    Q_PROPERTY(QString calibrationNote READ calibrationNote NOTIFY stateChanged)
     Q_PROPERTY(int currentConfigIndex READ currentConfigIndex NOTIFY stateChanged)
     Q_PROPERTY(double currentConfigScalMax READ currentConfigScalMax NOTIFY stateChanged)
     Q_PROPERTY(bool isPlayVideo READ isPlayVideo NOTIFY stateChanged)
@@ -185,6 +186,7 @@ public:
     QString loadProgress() const { return loadProgress_; }
     bool hasRecording() const { return panel_.pressure1 != nullptr; }
     QString loadUnit() const { return panel_.LoadsInKg() ? QStringLiteral("kg") : QStringLiteral("total units"); }
+    QString calibrationNote() const { return QString::fromStdString(panel_.recordingCalibrationNote); }
     int currentConfigIndex() const { return panel_.currentConfigIndex; }
     double currentConfigScalMax() const { return panel_.currentConfigScalMax; }
     bool isPlayVideo() const { return panel_.isPlayVideo; }

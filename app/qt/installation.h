@@ -71,6 +71,10 @@ struct InstallationSettings {
         g.plateDistanceCm = plateDistanceCm;
         return g;
     }
+    // Each plate's plausible calibration factors, kg per total unit: a calibration outside is
+    // refused (see measure/plate_calibration.h for the default band).
+    double leftMinKgPerUnit, leftMaxKgPerUnit;
+    double rightMinKgPerUnit, rightMaxKgPerUnit;
 };
 
 class Installation : public QObject {
@@ -100,6 +104,10 @@ class Installation : public QObject {
     Q_PROPERTY(double plateLengthCm READ plateLengthCm CONSTANT)
     Q_PROPERTY(double plateDistanceCm READ plateDistanceCm CONSTANT)
     Q_PROPERTY(double plateSilenceSeconds READ plateSilenceSeconds CONSTANT)
+    Q_PROPERTY(double leftMinKgPerUnit READ leftMinKgPerUnit CONSTANT)
+    Q_PROPERTY(double leftMaxKgPerUnit READ leftMaxKgPerUnit CONSTANT)
+    Q_PROPERTY(double rightMinKgPerUnit READ rightMinKgPerUnit CONSTANT)
+    Q_PROPERTY(double rightMaxKgPerUnit READ rightMaxKgPerUnit CONSTANT)
 
 public:
     explicit Installation(InstallationSettings settings, QObject* parent = nullptr)
@@ -129,6 +137,10 @@ public:
     QString dataRoot() const { return s_.dataRoot; }
     QString camera() const { return s_.camera; }
     double plateWidthCm() const { return s_.plateWidthCm; }
+    double leftMinKgPerUnit() const { return s_.leftMinKgPerUnit; }
+    double leftMaxKgPerUnit() const { return s_.leftMaxKgPerUnit; }
+    double rightMinKgPerUnit() const { return s_.rightMinKgPerUnit; }
+    double rightMaxKgPerUnit() const { return s_.rightMaxKgPerUnit; }
     double plateLengthCm() const { return s_.plateLengthCm; }
     double plateDistanceCm() const { return s_.plateDistanceCm; }
     double plateSilenceSeconds() const { return s_.plateSilence.seconds; }

@@ -217,10 +217,20 @@ void LineChartAdapter::Flush(bool force) {
                 interval = power * m;
                 break;
             }
-        y->setRange(0.0, max);
-        y->setTickType(QValueAxis::TicksDynamic);
+        // Qt lays the ticks out again at each of these calls, from the range and interval it has
+        // then: a range of 0 … 1e8 met with the interval of 0 … 1 would be 5e8 ticks (a hang, then
+        // a crash inside Qt Charts). Both grow and shrink together (the interval is a fifth of the
+        // maximum or a little more), so the interval goes first when it grows and the range first
+        // when it shrinks, and no layout ever sees more than a few ticks.
+        if (y->tickType() != QValueAxis::TicksDynamic || !(interval <= y->tickInterval())) {
+            y->setTickInterval(interval);
+            y->setRange(0.0, max);
+        } else {
+            y->setRange(0.0, max);
+            y->setTickInterval(interval);
+        }
         y->setTickAnchor(0.0);
-        y->setTickInterval(interval);
+        y->setTickType(QValueAxis::TicksDynamic);
     }
     if (QCategoryAxis* x = xAxis_->axis) {
         // A few labels at a nice step (1, 2 or 5 times a power of ten samples) across the range.

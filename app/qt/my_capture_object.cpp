@@ -148,6 +148,7 @@ void MyCaptureObject::Publish() {
     const Shown now{capture_.state,
                     static_cast<long long>(capture_.ElapsedSeconds()),
                     capture_.lastError,
+                    capture_.notice,
                     capture_.lastVideoPath,
                     capture_.recorder ? capture_.recorder->FramesCommitted() : 0,
                     capture_.recorder ? capture_.recorder->FramesDropped() : 0,

@@ -44,6 +44,7 @@ class MyCaptureObject : public ComponentObject {
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY stateChanged)
     Q_PROPERTY(bool canStop READ canStop NOTIFY stateChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY stateChanged)
+    Q_PROPERTY(QString notice READ notice NOTIFY stateChanged)
     Q_PROPERTY(QString lastVideoPath READ lastVideoPath NOTIFY stateChanged)
     Q_PROPERTY(QString cameraName READ cameraName NOTIFY stateChanged)
     Q_PROPERTY(bool testPattern READ testPattern NOTIFY stateChanged)
@@ -94,6 +95,7 @@ public:
         return capture_.state == footstation::MyCaptureState::Starting || capture_.state == footstation::MyCaptureState::Recording;
     }
     QString lastError() const { return QString::fromStdString(capture_.lastError); }
+    QString notice() const { return QString::fromStdString(capture_.notice); }
     QString lastVideoPath() const { return QString::fromStdString(capture_.lastVideoPath); }
     QString cameraName() const;
     bool testPattern() const { return webcam_.testPattern; }
@@ -138,7 +140,7 @@ private:
     struct Shown {
         footstation::MyCaptureState state = footstation::MyCaptureState::NoWebcam;
         long long wholeSeconds = -1;
-        std::string lastError, lastVideoPath;
+        std::string lastError, notice, lastVideoPath;
         std::uint64_t frames = 0, dropped = 0;
         bool testPattern = false;
         bool operator==(const Shown&) const = default;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/frame_loop.h"
+#include "core/json_text.h"
+#include "core/log.h"
 #include "core/number_format.h"
 #include "qt/station.h"
 #include "recordings/trial_form.h"
@@ -18,7 +20,7 @@ namespace fsqt {
 namespace {
 
 const char* const kFieldKeys[] = {"subjectId", "birthYear", "heightCm", "massKg", "trialSeconds", "steadyStartSeconds",
-                                  "repeats", "calibrationMass"};
+                                  "repeats", "calibrationMass", "checkMass"};
 
 int ThisYear() { return footstation::SystemWallClock().Now().year; }
 
@@ -55,7 +57,7 @@ TrialObject::TrialObject(QObject* parent) : ComponentObject(parent) {
     }
 #endif
     keeper_.catalogue = catalogue_.get();
-    settings_ = footstation::LoadSettings(root);
+    settings_ = footstation::LoadSettings(root, limits_);
     keeper_.calibration = settings_.calibration;
     protocols_ = footstation::LoadProtocols(root);
     keeper_.startRecording = [this] {
@@ -272,11 +274,17 @@ QString TrialObject::trialOf(const QString& recording) const {
     return QString::fromStdString(text);
 }
 
+bool TrialObject::calibrationWarning() const {
+    return !settings_.error.empty() || !bodyWeightWarning_.empty() || !calibrated() || calibrationOld();
+}
+
 bool TrialObject::calibrationOld() const {
     return calibrated() && footstation::CalibrationIsOld(keeper_.calibration, footstation::SystemWallClock().Now(), maxCalibrationAgeDays_);
 }
 
 QString TrialObject::calibrationText() const {
+    if (!settings_.error.empty()) return QStringLiteral("Settings file unreadable: loads in units (see Calibrate…)");
+    if (!bodyWeightWarning_.empty()) return QString::fromStdString(bodyWeightBrief_);
     if (!calibrated()) return QStringLiteral("Plates not calibrated: loads in units");
     const footstation::LocalDateTime now = footstation::SystemWallClock().Now();
     int days = 0;
@@ -309,33 +317,108 @@ QString TrialObject::trialText() const {
     return QString::fromStdString(text);
 }
 
+void TrialObject::SetRange(double& field, double v) {
+    if (field == v) return;
+    field = v;  // the command line checked it; a range that is none (min >= max) takes no factor
+    footstation::SetInstallationFactorRanges(limits_.leftRange, limits_.rightRange);  // for the review's side files too
+    // The stored calibration is read again against the new range.
+    settings_ = footstation::LoadSettings(footstation::StorageLayout::DataRoot(), limits_);
+    keeper_.calibration = settings_.calibration;
+    emit trialChanged();
+    emit stateChanged();
+}
+
 void TrialObject::takeEmpty(const QString& plate) {
     samplerLeft_ = plate != QStringLiteral("right");
-    samplerLoaded_ = false;
+    samplerReading_ = Reading::Empty;
+    pendingVerdict_.reset();
     if (!capture_) return;
     footstation::WeighingScaleCaptureUI& ui = capture_->ui();
     sampler_.engine = &ui;
     sampler_.left = samplerLeft_;
+    sampler_.settings.steadySeconds = limits_.steadySeconds;
     sampler_.Begin();
-    calibrationMessage_ = QStringLiteral("Reading the empty plate… keep it still.");
+    Say(QStringLiteral("Reading the empty plate… keep it still."));
     emit stateChanged();
 }
 
-void TrialObject::takeLoaded(const QString& plate, const QString& massText) {
-    const bool left = plate != QStringLiteral("right");
+std::optional<double> TrialObject::MassForReading(bool left, const QString& massText, const char* field, QString& problem) {
+    problem.clear();
+    // Read as every typed number is: a decimal comma or point, the unit, the field's range; a
+    // refusal is said beside the field.
     const footstation::TypedNumber mass = footstation::ReadTypedNumber(massText.toStdString(), footstation::kCalibrationMassField);
-    SetFieldErrors(mass.ok() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"calibrationMass", mass.error}});
-    if (!mass.ok()) return;
-    const double massKg = *mass.value;
-    if (!(left ? settings_.emptyLeft : settings_.emptyRight)) {
-        calibrationMessage_ = QStringLiteral("Take the empty plate's reading first.");
-        emit stateChanged();
-        return;
+    SetFieldErrors(mass.ok() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{field, mass.error}});
+    if (!mass.ok()) return std::nullopt;
+    const std::string empty =
+        footstation::EmptyReadingProblem(left ? settings_.emptyLeft : settings_.emptyRight, footstation::SystemWallClock().Now(), limits_);
+    if (!empty.empty()) {
+        problem = QString::fromStdString(empty) + QStringLiteral(".");
+        return std::nullopt;
     }
-    takeEmpty(plate);
-    samplerLoaded_ = true;
-    samplerMass_ = massKg;
-    calibrationMessage_ = QStringLiteral("Reading the plate with %1 kg on it… keep it still.").arg(QString::fromStdString(footstation::FormatShortest(massKg)));
+    return *mass.value;
+}
+
+void TrialObject::takeLoaded(const QString& plate, const QString& massText) {
+    QString problem;
+    if (const std::optional<double> massKg = MassForReading(plate != QStringLiteral("right"), massText, "calibrationMass", problem)) {
+        takeEmpty(plate);
+        samplerReading_ = Reading::Loaded;
+        samplerMass_ = *massKg;
+        Say(QStringLiteral("Reading the plate with %1 kg on it… keep it still.").arg(QString::fromStdString(footstation::FormatShortest(*massKg))));
+    } else if (!problem.isEmpty()) {
+        Say(problem);
+    }
+    emit stateChanged();
+}
+
+void TrialObject::takeCheck(const QString& plate, const QString& massText) {
+    const bool left = plate != QStringLiteral("right");
+    QString problem;
+    if (!(left ? keeper_.calibration.left : keeper_.calibration.right)) {
+        checkText_ = QStringLiteral("Calibrate the plate first.");
+    } else if (const std::optional<double> massKg = MassForReading(left, massText, "checkMass", problem)) {
+        takeEmpty(plate);
+        samplerReading_ = Reading::Check;
+        samplerMass_ = *massKg;
+        Say({});
+        checkText_ = QStringLiteral("Checking with %1 kg… keep it still.").arg(QString::fromStdString(footstation::FormatShortest(*massKg)));
+    } else {
+        checkText_ = problem;  // empty when the mass is refused beside its field
+    }
+    checkOk_ = false;
+    emit stateChanged();
+}
+
+void TrialObject::StoreFactor(const footstation::PlateFactor& f) {
+    const QString side = pendingLeft_ ? QStringLiteral("Left") : QStringLiteral("Right");
+    (pendingLeft_ ? settings_.calibration.left : settings_.calibration.right) =
+        footstation::PlateCalibration{f.kgPerUnit, footstation::IsoDateTime(footstation::SystemWallClock().Now())};
+    const std::string error = footstation::SaveSettings(footstation::StorageLayout::DataRoot(), settings_);
+    if (error.empty()) settings_.error.clear();
+    keeper_.calibration = settings_.calibration;
+    if (error.empty()) {
+        Say(side + QStringLiteral(" plate calibrated: %1 kg per unit. Check it with a known mass below.")
+                       .arg(QString::fromStdString(footstation::JsonNumber(f.kgPerUnit))),
+            true);
+        checkOffered_ = true;
+        checkText_.clear();
+    } else {
+        Say(QString::fromStdString(error));
+    }
+}
+
+void TrialObject::acceptChange() {
+    if (!pendingVerdict_) return;
+    const footstation::PlateFactor f = pendingVerdict_->factor;
+    pendingVerdict_.reset();
+    StoreFactor(f);
+    emit stateChanged();
+}
+
+void TrialObject::rejectChange() {
+    if (!pendingVerdict_) return;
+    pendingVerdict_.reset();
+    Say(QStringLiteral("The new factor was discarded; the plate keeps its last calibration."));
     emit stateChanged();
 }
 
@@ -344,36 +427,75 @@ void TrialObject::FinishReading() {
     const footstation::PlateTotalReading& r = *sampler_.result;
     const QString side = samplerLeft_ ? QStringLiteral("Left") : QStringLiteral("Right");
     if (!r.ok()) {
-        calibrationMessage_ = side + " plate: " + QString::fromUtf8(footstation::CalibrationRefusalText(r.refusal).data()) + ".";
+        const QString why = side + " plate: " + QString::fromUtf8(footstation::CalibrationRefusalText(r.refusal).data()) + ".";
+        if (samplerReading_ == Reading::Check) checkText_ = why;
+        else Say(why);
         return;
     }
     const std::filesystem::path root = footstation::StorageLayout::DataRoot();
-    std::optional<double>& empty = samplerLeft_ ? settings_.emptyLeft : settings_.emptyRight;
-    if (!samplerLoaded_) {
-        empty = r.meanUnits;
+    std::optional<footstation::EmptyReading>& empty = samplerLeft_ ? settings_.emptyLeft : settings_.emptyRight;
+    switch (samplerReading_) {
+    case Reading::Empty: {
+        empty = footstation::EmptyReading{r.meanUnits, footstation::IsoDateTime(footstation::SystemWallClock().Now())};
         const std::string error = footstation::SaveSettings(root, settings_);
-        calibrationMessage_ = error.empty() ? side + QStringLiteral(" plate empty: %1 units. Now put the known mass on it.")
-                                                      .arg(r.meanUnits, 0, 'f', 1)
-                                            : QString::fromStdString(error);
+        if (error.empty()) settings_.error.clear();
+        if (error.empty())
+            Say(side + QStringLiteral(" plate empty: %1 units. Now put the known mass on it.").arg(r.meanUnits, 0, 'f', 1), true);
+        else
+            Say(QString::fromStdString(error));
         return;
     }
-    const footstation::PlateFactor f = footstation::CalibrationFactor(*empty, r.meanUnits, samplerMass_);
-    if (!f.ok()) {
-        calibrationMessage_ = side + " plate: " + QString::fromUtf8(footstation::CalibrationRefusalText(f.refusal).data()) + ".";
+    case Reading::Loaded: {
+        const footstation::FactorVerdict verdict = footstation::JudgeFactor(
+            samplerLeft_, empty->units, r.meanUnits, samplerMass_,
+            samplerLeft_ ? settings_.calibration.left : settings_.calibration.right, limits_);
+        pendingLeft_ = samplerLeft_;
+        if (!verdict.ok()) {
+            Say(side + " plate refused: " + QString::fromStdString(verdict.reason) + ".");
+        } else if (!verdict.question.empty()) {
+            pendingVerdict_ = verdict;
+            Say(side + " plate: " + QString::fromStdString(verdict.question));
+        } else {
+            StoreFactor(verdict.factor);
+        }
         return;
     }
-    (samplerLeft_ ? settings_.calibration.left : settings_.calibration.right) =
-        footstation::PlateCalibration{f.kgPerUnit, footstation::IsoDateTime(footstation::SystemWallClock().Now())};
-    const std::string error = footstation::SaveSettings(root, settings_);
-    keeper_.calibration = settings_.calibration;
-    calibrationMessage_ = error.empty() ? side + QStringLiteral(" plate calibrated: %1 kg per unit.").arg(f.kgPerUnit, 0, 'g', 5)
-                                        : QString::fromStdString(error);
+    case Reading::Check: {
+        const auto& plate = samplerLeft_ ? keeper_.calibration.left : keeper_.calibration.right;
+        if (!plate) return;
+        const double kg = (r.meanUnits - empty->units) * plate->kgPerUnit;
+        const double off = kg / samplerMass_ - 1.0;
+        checkOk_ = std::abs(off) <= limits_.checkToleranceFraction;
+        checkText_ = side + QStringLiteral(" plate reads %1 kg for %2 kg (%3 %): %4")
+                                .arg(QString::fromStdString(footstation::FormatF2(kg)),
+                                     QString::fromStdString(footstation::JsonNumber(samplerMass_)),
+                                     QString::fromStdString((off >= 0 ? "+" : "") + footstation::FormatF1(off * 100.0)),
+                                     checkOk_ ? QStringLiteral("the calibration holds.")
+                                              : QStringLiteral("more than %1 % off: calibrate the plate again.")
+                                                    .arg(QString::fromStdString(footstation::JsonNumber(limits_.checkToleranceFraction * 100.0))));
+        return;
+    }
+    }
+}
+
+void TrialObject::UpdateBodyWeight() {
+    std::string warning;
+    if (capture_ && subjectMass_ && calibrated() && capture_->ui().isZhanding) {
+        const footstation::WeighingScaleCaptureUI& ui = capture_->ui();
+        const double kg = ui.zuojiaoSum * keeper_.calibration.left->kgPerUnit + ui.youjiaoSum * keeper_.calibration.right->kgPerUnit;
+        warning = footstation::BodyWeightWarning(kg, *subjectMass_);
+        bodyWeightBrief_ = footstation::BodyWeightWarning(kg, *subjectMass_, 0.10, true);
+    }
+    if (warning != bodyWeightWarning_ && !warning.empty() && bodyWeightWarning_.empty())
+        footstation::Log::Warning("calibration: " + warning);
+    bodyWeightWarning_ = warning;
 }
 
 void TrialObject::Joining(Station& station) { keeper_.session = &station.recordingSession(); }
 
 void TrialObject::Publish() {
     if (samplerWasRunning_ && !sampler_.Running()) FinishReading();
+    UpdateBodyWeight();
     samplerWasRunning_ = sampler_.Running();
     emit stateChanged();
 }

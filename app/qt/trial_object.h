@@ -41,12 +41,22 @@ class TrialObject : public ComponentObject {
     Q_PROPERTY(double trialSeconds READ trialSeconds WRITE setTrialSeconds NOTIFY trialChanged)
     Q_PROPERTY(double steadyStartSeconds READ steadyStartSeconds WRITE setSteadyStartSeconds NOTIFY trialChanged)
     Q_PROPERTY(int maxCalibrationAgeDays MEMBER maxCalibrationAgeDays_ NOTIFY trialChanged)
+    // Each plate's plausible factors, kg per total unit (installation settings).
+    Q_PROPERTY(double leftMinKgPerUnit READ leftMinKgPerUnit WRITE setLeftMinKgPerUnit NOTIFY trialChanged)
+    Q_PROPERTY(double leftMaxKgPerUnit READ leftMaxKgPerUnit WRITE setLeftMaxKgPerUnit NOTIFY trialChanged)
+    Q_PROPERTY(double rightMinKgPerUnit READ rightMinKgPerUnit WRITE setRightMinKgPerUnit NOTIFY trialChanged)
+    Q_PROPERTY(double rightMaxKgPerUnit READ rightMaxKgPerUnit WRITE setRightMaxKgPerUnit NOTIFY trialChanged)
     Q_PROPERTY(QString protocol READ protocol NOTIFY trialChanged)
     Q_PROPERTY(QStringList protocols READ protocols NOTIFY trialChanged)
     // State.
     Q_PROPERTY(bool calibrated READ calibrated NOTIFY stateChanged)
     Q_PROPERTY(bool calibrationOld READ calibrationOld NOTIFY stateChanged)
     Q_PROPERTY(QString calibrationText READ calibrationText NOTIFY stateChanged)
+    // Whether calibrationText warns (an old or missing calibration, an unreadable settings file, a
+    // body weight off the subject's registered mass).
+    Q_PROPERTY(bool calibrationWarning READ calibrationWarning NOTIFY stateChanged)
+    Q_PROPERTY(QString settingsError READ settingsError NOTIFY stateChanged)
+    Q_PROPERTY(QString bodyWeightWarning READ bodyWeightWarning NOTIFY stateChanged)
     Q_PROPERTY(QString leftLoadText READ leftLoadText NOTIFY stateChanged)
     Q_PROPERTY(QString rightLoadText READ rightLoadText NOTIFY stateChanged)
     Q_PROPERTY(QString trialText READ trialText NOTIFY stateChanged)
@@ -60,6 +70,13 @@ class TrialObject : public ComponentObject {
     Q_PROPERTY(bool calibrating READ calibrating NOTIFY stateChanged)
     Q_PROPERTY(double calibrationProgress READ calibrationProgress NOTIFY stateChanged)
     Q_PROPERTY(QString calibrationMessage READ calibrationMessage NOTIFY stateChanged)
+    Q_PROPERTY(bool calibrationMessageOk READ calibrationMessageOk NOTIFY stateChanged)
+    // A new factor far from the plate's last one, waiting for acceptChange() or rejectChange().
+    Q_PROPERTY(QString changeQuestion READ changeQuestion NOTIFY stateChanged)
+    // After a calibration: the check with a known mass is offered, and what it read.
+    Q_PROPERTY(bool checkOffered READ checkOffered NOTIFY stateChanged)
+    Q_PROPERTY(QString checkText READ checkText NOTIFY stateChanged)
+    Q_PROPERTY(bool checkOk READ checkOk NOTIFY stateChanged)
     Q_PROPERTY(bool leftEmptyTaken READ leftEmptyTaken NOTIFY stateChanged)
     Q_PROPERTY(bool rightEmptyTaken READ rightEmptyTaken NOTIFY stateChanged)
     // The dialogs' typed numbers: why each field was refused, "" when it was not (keys subjectId,
@@ -116,10 +133,26 @@ public:
     bool inTrial() const { return keeper_.inTrial; }
     double remainingSeconds() const { return keeper_.remainingSeconds; }
     QString lastError() const { return QString::fromStdString(keeper_.lastError); }
+    bool calibrationWarning() const;
+    QString settingsError() const { return QString::fromStdString(settings_.error); }
+    QString bodyWeightWarning() const { return QString::fromStdString(bodyWeightWarning_); }
+    double leftMinKgPerUnit() const { return limits_.leftRange.minKgPerUnit; }
+    double leftMaxKgPerUnit() const { return limits_.leftRange.maxKgPerUnit; }
+    double rightMinKgPerUnit() const { return limits_.rightRange.minKgPerUnit; }
+    double rightMaxKgPerUnit() const { return limits_.rightRange.maxKgPerUnit; }
+    void setLeftMinKgPerUnit(double v) { SetRange(limits_.leftRange.minKgPerUnit, v); }
+    void setLeftMaxKgPerUnit(double v) { SetRange(limits_.leftRange.maxKgPerUnit, v); }
+    void setRightMinKgPerUnit(double v) { SetRange(limits_.rightRange.minKgPerUnit, v); }
+    void setRightMaxKgPerUnit(double v) { SetRange(limits_.rightRange.maxKgPerUnit, v); }
     QString catalogueText() const { return QString::fromStdString(keeper_.catalogueText); }
     bool calibrating() const { return sampler_.Running(); }
     double calibrationProgress() const { return sampler_.Progress(); }
     QString calibrationMessage() const { return calibrationMessage_; }
+    bool calibrationMessageOk() const { return calibrationMessageOk_; }
+    QString changeQuestion() const { return QString::fromStdString(pendingVerdict_ ? pendingVerdict_->question : std::string()); }
+    bool checkOffered() const { return checkOffered_; }
+    QString checkText() const { return checkText_; }
+    bool checkOk() const { return checkOk_; }
     bool leftEmptyTaken() const { return settings_.emptyLeft.has_value(); }
     bool rightEmptyTaken() const { return settings_.emptyRight.has_value(); }
 
@@ -153,9 +186,13 @@ public:
     // The subject and condition of a recording's trial ("" when it has none), for its row.
     Q_INVOKABLE QString trialOf(const QString& recording) const;
 
-    // The calibration dialog: the empty plate's reading, then the reading with `massKg` on it.
+    // The calibration dialog: the empty plate's reading, then the reading with the mass typed in
+    // `massKg` (kg) on it; the answer to a factor far from the last; the check with a known mass.
     Q_INVOKABLE void takeEmpty(const QString& plate);
     Q_INVOKABLE void takeLoaded(const QString& plate, const QString& massKg);
+    Q_INVOKABLE void acceptChange();
+    Q_INVOKABLE void rejectChange();
+    Q_INVOKABLE void takeCheck(const QString& plate, const QString& massKg);
 
     footstation::TrialKeeper& keeper() { return keeper_; }
     footstation::Catalogue* catalogue() { return catalogue_.get(); }
@@ -168,6 +205,16 @@ signals:
 
 private:
     void FinishReading();
+    void StoreFactor(const footstation::PlateFactor& factor);
+    void SetRange(double& field, double v);
+    void Say(const QString& message, bool ok = false) {
+        calibrationMessage_ = message;
+        calibrationMessageOk_ = ok;
+    }
+    void UpdateBodyWeight();
+    // The mass typed into `field` for a reading with it, or none: refused beside the field, or
+    // with the reason in `problem` (no usable empty reading).
+    std::optional<double> MassForReading(bool left, const QString& massText, const char* field, QString& problem);
     std::optional<footstation::Subject> NextSubject() const;
     // Sets the refused fields' reasons (every key present, "" for a field not refused).
     void SetFieldErrors(const std::map<std::string, std::string>& errors);
@@ -191,8 +238,15 @@ private:
     QPointer<AllDeletePanelObject> allDeletePanel_;
     int maxCalibrationAgeDays_ = 30;
     bool samplerLeft_ = true;
-    bool samplerLoaded_ = false;
+    enum class Reading { Empty, Loaded, Check } samplerReading_ = Reading::Empty;
     double samplerMass_ = 0.0;
+    footstation::CalibrationSettings limits_;
+    std::optional<footstation::FactorVerdict> pendingVerdict_;  // waiting for the operator's answer
+    bool pendingLeft_ = true;
+    bool calibrationMessageOk_ = false;
+    bool checkOffered_ = false, checkOk_ = false;
+    QString checkText_;
+    std::string bodyWeightWarning_, bodyWeightBrief_;
     bool samplerWasRunning_ = false;
     QString calibrationMessage_;
     QString protocol_;

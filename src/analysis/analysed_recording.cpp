@@ -38,8 +38,15 @@ AnalysedRecording AnalyseRecording(const std::string& name, std::shared_ptr<cons
             r.vision = trial->condition.vision;
         }
     }
-    const StationCalibration calibration = dataFile.empty() ? StationCalibration{} : RecordingCalibration(dataFile);
-    if (!r.calibration) r.calibration = CalibrationText(calibration);
+    // The side file, checked against the trial's copy in the catalogue: one that is refused or
+    // differs is named with the calibration, never passed over.
+    const CalibrationFileRead side = dataFile.empty() ? CalibrationFileRead{} : ReadRecordingCalibration(dataFile);
+    const StationCalibration& calibration = side.calibration;
+    if (!r.calibration) {
+        r.calibration = CalibrationText(calibration);
+        if (const std::string note = RecordingCalibrationNote(side, trial); !note.empty())
+            r.calibration = r.calibration ? *r.calibration + "; " + note : note;
+    }
     r.kg = MeasureLoadsKg(data, r.measures.span, calibration);
     return r;
 }

@@ -133,8 +133,9 @@ ImportedRecording FromTracks(Tracks t, const PlateGeometry& geometry, const Loca
     }
     if (t.forces) {
         const std::string date = IsoDateTime(now);
-        r.calibration.left = PlateCalibration{1.0, date};
-        r.calibration.right = PlateCalibration{1.0, date};
+        // The loads are kilograms already: the side file says so, so that no plate's range applies.
+        r.calibration.left = PlateCalibration{1.0, date, true};
+        r.calibration.right = PlateCalibration{1.0, date, true};
     }
     return r;
 }

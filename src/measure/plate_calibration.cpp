@@ -7,12 +7,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <mutex>
 #include <system_error>
 
 #include "core/frame_loop.h"
 #include "core/json_text.h"
+#include "core/log.h"
+#include "core/number_format.h"
+#include "platform/file_fetch.h"
+#include "platform/folders.h"
 #include "measure/weighing_scale_capture_ui.h"
 #include "storage/new_file.h"
 
@@ -26,6 +29,8 @@ std::string_view CalibrationRefusalText(CalibrationRefusal refusal) {
     case CalibrationRefusal::Saturated: return "the plate is at the top of its range: use a smaller mass";
     case CalibrationRefusal::TooSmall: return "the mass barely changes the reading: use a larger mass";
     case CalibrationRefusal::BadMass: return "the mass must be above 0 kg";
+    case CalibrationRefusal::OutOfRange: return "the factor is outside the plate's plausible range: is the mass right?";
+    case CalibrationRefusal::StaleEmpty: return "the empty reading is too old: take it again";
     }
     return "";
 }
@@ -56,11 +61,14 @@ PlateTotalReading EvaluateTotals(const std::vector<float>& totals, std::size_t s
     return r;
 }
 
-PlateFactor CalibrationFactor(double emptyUnits, double loadedUnits, double massKg, const CalibrationSettings& s) {
+PlateFactor CalibrationFactor(double emptyUnits, double loadedUnits, double massKg, const CalibrationSettings& s,
+                              const PlateFactorRange& range) {
     if (!(massKg > 0.0) || !std::isfinite(massKg)) return {CalibrationRefusal::BadMass, 0.0};
     const double difference = loadedUnits - emptyUnits;
     if (!(difference >= s.minimumDifferenceUnits)) return {CalibrationRefusal::TooSmall, 0.0};
-    return {CalibrationRefusal::None, massKg / difference};
+    const double k = massKg / difference;
+    if (!range.Contains(k)) return {CalibrationRefusal::OutOfRange, 0.0};
+    return {CalibrationRefusal::None, k};
 }
 
 std::string IsoDateTime(const LocalDateTime& t) {
@@ -100,120 +108,357 @@ namespace {
 
 std::string PlateJson(const std::optional<PlateCalibration>& p) {
     if (!p) return "null";
-    return "{\"kgPerUnit\":" + JsonNumber(p->kgPerUnit) + ",\"date\":" + JsonString(p->date) + "}";
+    return "{\"kgPerUnit\":" + JsonNumber(p->kgPerUnit) + ",\"date\":" + JsonString(p->date) +
+           (p->loadsInKg ? ",\"loads\":\"kg\"}" : "}");
 }
 
-std::optional<PlateCalibration> ReadPlate(simdjson::ondemand::value value) {
+// Why a file is refused, thrown from deep inside its reading.
+struct Refused {
+    std::string reason;
+};
+
+// Each key of one object once: a second one would decide the value by the order of reading.
+class Keys {
+public:
+    void Take(std::string_view key) {
+        if (std::find(seen_.begin(), seen_.end(), key) != seen_.end())
+            throw Refused{"the key \"" + std::string(key) + "\" appears twice in one object"};
+        seen_.emplace_back(key);
+    }
+
+private:
+    std::vector<std::string> seen_;
+};
+
+struct ParsedDateTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+std::optional<ParsedDateTime> ParseDateTime(std::string_view text) {
+    ParsedDateTime t;
+    auto number = [&](std::size_t at, std::size_t len, int& out) {
+        if (text.size() < at + len) return false;
+        const auto [p, ec] = std::from_chars(text.data() + at, text.data() + at + len, out);
+        return ec == std::errc() && p == text.data() + at + len;
+    };
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    if (!number(0, 4, t.year) || !number(5, 2, t.month) || !number(8, 2, t.day) || !number(11, 2, t.hour) ||
+        !number(14, 2, t.minute) || !number(17, 2, t.second))
+        return std::nullopt;
+    using namespace std::chrono;
+    const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)}, day{static_cast<unsigned>(t.day)}};
+    if (!date.ok() || t.hour > 23 || t.minute > 59 || t.second > 60) return std::nullopt;
+    return t;
+}
+
+double SecondsOf(const ParsedDateTime& t) {
+    using namespace std::chrono;
+    const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)}, day{static_cast<unsigned>(t.day)}};
+    return static_cast<double>(sys_days{date}.time_since_epoch().count()) * 86400.0 + t.hour * 3600.0 + t.minute * 60.0 +
+           t.second;
+}
+
+std::string ReadDate(simdjson::ondemand::value value, const std::string& what) {
+    std::string_view d;
+    if (value.get_string().get(d)) throw Refused{what + " is not a text"};
+    if (!ParseDateTime(d)) throw Refused{what + " \"" + std::string(d) + "\" is not a date and time"};
+    return std::string(d);
+}
+
+double ReadNumber(simdjson::ondemand::value value, const std::string& what) {
+    double v = 0;
+    if (value.get_double().get(v)) throw Refused{what + " is not a number"};
+    if (!std::isfinite(v)) throw Refused{what + " is not a finite number"};
+    return v;
+}
+
+std::optional<PlateCalibration> ReadPlate(simdjson::ondemand::value value, bool left, const CalibrationSettings& limits) {
     if (value.is_null()) return std::nullopt;
+    const std::string side = left ? "the left plate's" : "the right plate's";
     simdjson::ondemand::object object;
-    if (value.get_object().get(object)) return std::nullopt;
+    if (value.get_object().get(object)) throw Refused{side + " calibration is not an object"};
     PlateCalibration p;
-    bool haveFactor = false;
+    bool haveFactor = false, haveDate = false;
+    Keys keys;
     for (auto field : object) {
-        std::string_view key;
-        if (field.unescaped_key().get(key)) return std::nullopt;
+        const std::string_view key = field.unescaped_key();
+        keys.Take(key);
         if (key == "kgPerUnit") {
-            double k = 0;
-            if (field.value().get_double().get(k)) return std::nullopt;
-            p.kgPerUnit = k;
-            haveFactor = std::isfinite(k) && k > 0;
+            p.kgPerUnit = ReadNumber(field.value(), side + " factor");
+            haveFactor = true;
         } else if (key == "date") {
-            std::string_view d;
-            if (field.value().get_string().get(d)) return std::nullopt;
-            p.date = std::string(d);
+            p.date = ReadDate(field.value(), side + " calibration date");
+            haveDate = true;
+        } else if (key == "loads") {
+            std::string_view loads;
+            if (field.value().get_string().get(loads) || loads != "kg") throw Refused{side + " loads are not \"kg\""};
+            p.loadsInKg = true;
         }
     }
-    if (!haveFactor) return std::nullopt;
+    if (!haveFactor) throw Refused{side + " calibration has no factor"};
+    if (p.loadsInKg) {
+        if (p.kgPerUnit != 1.0)
+            throw Refused{side + " loads are in kg, so its factor is 1, not " + JsonNumber(p.kgPerUnit)};
+    } else if (const PlateFactorRange& range = limits.Range(left); !range.Contains(p.kgPerUnit)) {
+        throw Refused{side + " factor " + JsonNumber(p.kgPerUnit) + " is outside its plausible " + range.Text()};
+    }
+    if (!haveDate) throw Refused{side + " calibration has no date"};
     return p;
 }
 
+StationCalibration ReadCalibration(simdjson::ondemand::value value, const CalibrationSettings& limits) {
+    StationCalibration c;
+    if (value.is_null()) return c;
+    simdjson::ondemand::object object;
+    if (value.get_object().get(object)) throw Refused{"the calibration is not an object"};
+    Keys keys;
+    for (auto field : object) {
+        const std::string_view key = field.unescaped_key();
+        keys.Take(key);
+        if (key == "left") c.left = ReadPlate(field.value(), true, limits);
+        else if (key == "right") c.right = ReadPlate(field.value(), false, limits);
+    }
+    return c;
+}
+
+std::optional<EmptyReading> ReadEmpty(simdjson::ondemand::value value, bool left, const CalibrationSettings& limits) {
+    if (value.is_null()) return std::nullopt;
+    const std::string side = left ? "the left plate's empty reading" : "the right plate's empty reading";
+    EmptyReading e;
+    auto check = [&](double units) {
+        if (units < 0 || units > limits.saturationUnits)
+            throw Refused{side + " " + JsonNumber(units) + " is outside 0 … " + JsonNumber(limits.saturationUnits) + " units"};
+        return units;
+    };
+    simdjson::ondemand::json_type type;
+    if (value.type().get(type)) throw Refused{side + " cannot be read"};
+    if (type == simdjson::ondemand::json_type::number) {  // an earlier form, without a date: to be taken again
+        e.units = check(ReadNumber(value, side));
+        return e;
+    }
+    simdjson::ondemand::object object;
+    if (value.get_object().get(object)) throw Refused{side + " is not an object"};
+    Keys keys;
+    bool haveUnits = false;
+    for (auto field : object) {
+        const std::string_view key = field.unescaped_key();
+        keys.Take(key);
+        if (key == "units") {
+            e.units = check(ReadNumber(field.value(), side));
+            haveUnits = true;
+        } else if (key == "date") {
+            e.date = ReadDate(field.value(), side + "'s date");
+        }
+    }
+    if (!haveUnits) throw Refused{side + " has no units"};
+    return e;
+}
+
+// The settings file's form, of which a side file uses "calibration" alone.
+StationSettings ReadSettingsText(std::string_view text, const CalibrationSettings& limits) {
+    StationSettings settings;
+    try {
+        simdjson::ondemand::parser parser;
+        const simdjson::padded_string padded(text);
+        simdjson::ondemand::document doc = parser.iterate(padded);
+        simdjson::ondemand::object top;
+        if (const auto error = doc.get_object().get(top))
+            throw Refused{std::string("it is not a JSON object (") + simdjson::error_message(error) + ")"};
+        Keys keys;
+        for (auto field : top) {
+            const std::string_view key = field.unescaped_key();
+            keys.Take(key);
+            if (key == "calibration") {
+                settings.calibration = ReadCalibration(field.value(), limits);
+            } else if (key == "empty") {
+                simdjson::ondemand::value value = field.value();
+                if (value.is_null()) continue;
+                simdjson::ondemand::object object;
+                if (value.get_object().get(object)) throw Refused{"the empty readings are not an object"};
+                Keys plates;
+                for (auto plate : object) {
+                    const std::string_view side = plate.unescaped_key();
+                    plates.Take(side);
+                    if (side == "left") settings.emptyLeft = ReadEmpty(plate.value(), true, limits);
+                    else if (side == "right") settings.emptyRight = ReadEmpty(plate.value(), false, limits);
+                }
+            }
+        }
+    } catch (const Refused& r) {
+        StationSettings refused;
+        refused.error = r.reason;
+        return refused;
+    } catch (const simdjson::simdjson_error& e) {
+        StationSettings refused;
+        refused.error = std::string("it is not the station's JSON: ") + e.what();
+        return refused;
+    }
+    return settings;
+}
+
 }  // namespace
+
+bool PlateFactorRange::Contains(double k) const { return std::isfinite(k) && k >= minKgPerUnit && k <= maxKgPerUnit; }
+
+bool PlateFactorRange::Valid() const {
+    return std::isfinite(minKgPerUnit) && std::isfinite(maxKgPerUnit) && minKgPerUnit > 0 && minKgPerUnit < maxKgPerUnit;
+}
+
+std::string PlateFactorRange::Text() const { return JsonNumber(minKgPerUnit) + " … " + JsonNumber(maxKgPerUnit) + " kg per unit"; }
+
+std::optional<PlateFactorRange> ParsePlateFactorRange(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    PlateFactorRange r;
+    auto number = [](std::string_view t, double& out) {
+        const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+        return ec == std::errc() && p == t.data() + t.size() && !t.empty();
+    };
+    if (!number(text.substr(0, colon), r.minKgPerUnit) || !number(text.substr(colon + 1), r.maxKgPerUnit) || !r.Valid())
+        return std::nullopt;
+    return r;
+}
+
+namespace {
+std::mutex gRangesMutex;
+PlateFactorRange gLeftRange, gRightRange;  // guarded by gRangesMutex
+}  // namespace
+
+void SetInstallationFactorRanges(const PlateFactorRange& left, const PlateFactorRange& right) {
+    std::lock_guard lock(gRangesMutex);
+    gLeftRange = left;
+    gRightRange = right;
+}
+
+CalibrationSettings InstallationCalibrationSettings() {
+    CalibrationSettings s;
+    std::lock_guard lock(gRangesMutex);
+    s.leftRange = gLeftRange;
+    s.rightRange = gRightRange;
+    return s;
+}
+
+std::optional<double> SecondsSince(std::string_view isoDateTime, const LocalDateTime& now) {
+    const std::optional<ParsedDateTime> then = ParseDateTime(isoDateTime);
+    if (!then) return std::nullopt;
+    const ParsedDateTime n{now.year, now.month, now.day, now.hour, now.minute, now.second};
+    return SecondsOf(n) - SecondsOf(*then);
+}
+
+FactorVerdict JudgeFactor(bool left, double emptyUnits, double loadedUnits, double massKg,
+                          const std::optional<PlateCalibration>& last, const CalibrationSettings& s) {
+    FactorVerdict v;
+    const PlateFactorRange& range = s.Range(left);
+    const std::string side = left ? "left" : "right";
+    v.factor = CalibrationFactor(emptyUnits, loadedUnits, massKg, s, range);
+    if (v.factor.refusal == CalibrationRefusal::OutOfRange) {
+        const double k = massKg / (loadedUnits - emptyUnits);
+        v.reason = "a factor of " + JsonNumber(k) + " kg per unit is outside the " + side + " plate's plausible " +
+                   range.Text() + ": is " + JsonNumber(massKg) + " kg the mass on the plate?";
+        return v;
+    }
+    if (!v.factor.ok()) {
+        v.reason = std::string(CalibrationRefusalText(v.factor.refusal));
+        return v;
+    }
+    if (last && last->kgPerUnit > 0) {
+        v.changeFraction = v.factor.kgPerUnit / last->kgPerUnit - 1.0;
+        if (std::abs(v.changeFraction) > s.maxChangeFraction) {
+            const double percent = std::round(v.changeFraction * 100.0);
+            v.question = "the " + side + " plate's factor would change by " + (percent > 0 ? "+" : "") +
+                         FormatF0(percent) + " %, from " + JsonNumber(last->kgPerUnit) + " kg per unit (" + last->date +
+                         ") to " + JsonNumber(v.factor.kgPerUnit) + ": keep the new factor?";
+        }
+    }
+    return v;
+}
 
 std::string CalibrationJson(const StationCalibration& c) {
     return "{\"left\":" + PlateJson(c.left) + ",\"right\":" + PlateJson(c.right) + "}";
 }
 
-namespace {
-
-StationCalibration ReadCalibration(simdjson::ondemand::object object) {
-    StationCalibration c;
-    for (auto field : object) {
-        const std::string_view key = field.unescaped_key();
-        if (key == "left") c.left = ReadPlate(field.value());
-        else if (key == "right") c.right = ReadPlate(field.value());
-    }
-    return c;
-}
-
-}  // namespace
-
 std::optional<StationCalibration> ParseCalibrationJson(std::string_view json) {
-    try {
-        simdjson::ondemand::parser parser;
-        const simdjson::padded_string padded(json);
-        simdjson::ondemand::document doc = parser.iterate(padded);
-        return ReadCalibration(doc.get_object());
-    } catch (const simdjson::simdjson_error&) {
-        return std::nullopt;
-    }
+    const std::string text = "{\"calibration\":" + std::string(json) + "}";
+    const CalibrationFileRead read = ReadCalibrationText(text);
+    if (!read.error.empty()) return std::nullopt;
+    return read.calibration;
 }
 
 std::string CalibrationFileText(const StationCalibration& calibration) {
     return "{\"calibration\":" + CalibrationJson(calibration) + "}\n";
 }
 
-StationCalibration ParseCalibrationFile(std::string_view text) {
-    try {
-        simdjson::ondemand::parser parser;
-        const simdjson::padded_string padded(text);
-        simdjson::ondemand::document doc = parser.iterate(padded);
-        for (auto field : doc.get_object()) {
-            if (std::string_view(field.unescaped_key()) != "calibration") continue;
-            simdjson::ondemand::value value = field.value();
-            if (value.is_null()) return {};
-            return ReadCalibration(value.get_object());
-        }
-    } catch (const simdjson::simdjson_error&) {
+CalibrationFileRead ReadCalibrationText(std::string_view text, const CalibrationSettings& limits) {
+    StationSettings settings = ReadSettingsText(text, limits);
+    CalibrationFileRead read;
+    read.calibration = settings.calibration;
+    read.error = settings.error;
+    return read;
+}
+
+StationCalibration ParseCalibrationFile(std::string_view text) { return ReadCalibrationText(text).calibration; }
+
+CalibrationFileRead ReadCalibrationFileAt(const std::filesystem::path& path, const CalibrationSettings& limits) {
+    CalibrationFileRead read;
+    const FetchedText text = ReadWholeFile(path, kMaxCalibrationFileBytes);
+    read.missing = text.missing;
+    if (read.missing) return read;
+    if (!text.error.empty()) {
+        read.error = text.error;
+        return read;
     }
-    return {};
+    read = ReadCalibrationText(text.text, limits);
+    if (!read.error.empty()) read.error = PathToUtf8(path) + " cannot be used: " + read.error;
+    return read;
+}
+
+std::string PlateCalibrationText(const std::optional<PlateCalibration>& p) {
+    return p ? JsonNumber(p->kgPerUnit) + " kg per unit (" + p->date + ")" : std::string("none");
+}
+
+std::string CalibrationDifference(const StationCalibration& side, const StationCalibration& catalogue) {
+    std::string text;
+    for (const bool left : {true, false}) {
+        const auto& a = left ? side.left : side.right;
+        const auto& b = left ? catalogue.left : catalogue.right;
+        // The catalogue keeps a plate's factor and date (not whether its loads were kilograms already).
+        if (a.has_value() == b.has_value() && (!a || (a->kgPerUnit == b->kgPerUnit && a->date == b->date))) continue;
+        if (!text.empty()) text += "; ";
+        text += std::string(left ? "left " : "right ") + PlateCalibrationText(a) + " in the side file, " +
+                PlateCalibrationText(b) + " in the catalogue";
+    }
+    return text;
+}
+
+std::string BodyWeightWarning(double liveKg, double registeredKg, double tolerance, bool brief) {
+    if (!(registeredKg > 0) || !std::isfinite(liveKg)) return {};
+    const double off = liveKg / registeredKg - 1.0;
+    if (!(std::abs(off) > tolerance)) return {};
+    const double percent = std::round(off * 100.0);
+    if (brief)
+        return "Weighs " + FormatF1(liveKg) + " kg, registered " + FormatF1(registeredKg) + " kg (" + (percent > 0 ? "+" : "") +
+               FormatF0(percent) + " %)";
+    return "the plates weigh " + FormatF1(liveKg) + " kg, the subject's registered body mass is " + FormatF1(registeredKg) +
+           " kg (" + (percent > 0 ? "+" : "") + FormatF0(percent) + " %): check the calibration and the subject";
 }
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path& dataRoot) { return dataRoot / "settings.json"; }
 
-namespace {
-
-std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
-
-StationSettings LoadSettings(const std::filesystem::path& dataRoot) {
+StationSettings LoadSettings(const std::filesystem::path& dataRoot, const CalibrationSettings& limits) {
     StationSettings settings;
     if (dataRoot.empty()) return settings;
-    const std::optional<std::string> text = ReadWhole(SettingsFilePath(dataRoot));
-    if (!text) return settings;
-    settings.calibration = ParseCalibrationFile(*text);
-    try {
-        simdjson::ondemand::parser parser;
-        const simdjson::padded_string padded(*text);
-        simdjson::ondemand::document doc = parser.iterate(padded);
-        for (auto field : doc.get_object()) {
-            if (std::string_view(field.unescaped_key()) != "empty") continue;
-            for (auto plate : field.value().get_object()) {
-                const std::string_view key = plate.unescaped_key();
-                double units = 0;
-                if (plate.value().get_double().get(units) || !std::isfinite(units)) continue;
-                if (key == "left") settings.emptyLeft = units;
-                else if (key == "right") settings.emptyRight = units;
-            }
-        }
-    } catch (const simdjson::simdjson_error&) {
+    const std::filesystem::path path = SettingsFilePath(dataRoot);
+    const FetchedText text = ReadWholeFile(path, kMaxCalibrationFileBytes);
+    if (text.missing) return settings;
+    if (!text.error.empty()) {
+        settings.error = text.error;
+    } else {
+        settings = ReadSettingsText(text.text, limits);
+        if (!settings.error.empty()) settings.error = PathToUtf8(path) + " cannot be used: " + settings.error;
     }
+    if (!settings.error.empty())
+        Log::Error("settings: " + settings.error + "; the plates read in units until they are calibrated again");
     return settings;
 }
 
@@ -222,19 +467,34 @@ std::string SaveSettings(const std::filesystem::path& dataRoot, const StationSet
     std::error_code ec;
     std::filesystem::create_directories(dataRoot, ec);
     const std::filesystem::path target = SettingsFilePath(dataRoot);
-    auto optional = [](const std::optional<double>& v) { return v ? JsonNumber(*v) : std::string("null"); };
-    const std::string content = "{\"calibration\":" + CalibrationJson(settings.calibration) +
-                                ",\"empty\":{\"left\":" + optional(settings.emptyLeft) +
-                                ",\"right\":" + optional(settings.emptyRight) + "}}\n";
+    auto empty = [](const std::optional<EmptyReading>& e) {
+        return e ? "{\"units\":" + JsonNumber(e->units) + ",\"date\":" + JsonString(e->date) + "}" : std::string("null");
+    };
+    const std::string content = "{\"calibration\":" + CalibrationJson(settings.calibration) + ",\"empty\":{\"left\":" +
+                                empty(settings.emptyLeft) + ",\"right\":" + empty(settings.emptyRight) + "}}\n";
     return ReplaceWholeFile(target, content);
 }
 
-StationCalibration LoadCalibration(const std::filesystem::path& dataRoot) { return LoadSettings(dataRoot).calibration; }
+StationCalibration LoadCalibration(const std::filesystem::path& dataRoot, const CalibrationSettings& limits) {
+    return LoadSettings(dataRoot, limits).calibration;
+}
 
 std::string SaveCalibration(const std::filesystem::path& dataRoot, const StationCalibration& calibration) {
     StationSettings settings = LoadSettings(dataRoot);
     settings.calibration = calibration;
+    settings.error.clear();
     return SaveSettings(dataRoot, settings);
+}
+
+std::string EmptyReadingProblem(const std::optional<EmptyReading>& empty, const LocalDateTime& now,
+                                const CalibrationSettings& s) {
+    if (!empty) return "take the empty plate's reading first";
+    const std::optional<double> age = SecondsSince(empty->date, now);
+    if (!age) return "the empty reading has no date: take it again";
+    if (*age < -60.0 || *age > s.maxEmptyAgeSeconds)
+        return "the empty reading is " + FormatF0(std::max(0.0, *age) / 60.0) + " min old (at most " +
+               FormatF0(s.maxEmptyAgeSeconds / 60.0) + " min): take it again, the plate's zero drifts";
+    return {};
 }
 
 double PlateTotalSampler::Progress() const {

@@ -427,6 +427,15 @@ void WeighingScaleCaptureUI::HoldCapturePace(bool hold) {
                                                       : link->queueCapacity);
 }
 
+void WeighingScaleCaptureUI::SetPlateLink(bool left, WeighingScale* link, bool oldGone) {
+    WeighingScale*& held = left ? weighingScale1 : weighingScale2;
+    if (held == link) return;
+    const bool paced = pacedLoop_ != nullptr;
+    if (paced && held && !oldGone) held->weighingScaleQueue.SetCapacity(held->queueCapacity);
+    held = link;
+    if (paced && link) link->weighingScaleQueue.SetCapacity(std::max(captureQueueCapacity, link->queueCapacity));
+}
+
 void WeighingScaleCaptureUI::RetryDataFile() {
     recorder.Retry();
     SyncRecorderState();

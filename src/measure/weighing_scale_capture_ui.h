@@ -66,6 +66,10 @@ public:
     // Scene links.
     WeighingScale* weighingScale1 = nullptr;     // left-foot plate
     WeighingScale* weighingScale2 = nullptr;     // right-foot plate
+    // Replaces a plate's link while the capture may be running (its queue then keeps the longer
+    // capacity of a recording). `oldGone`: the old link no longer exists and is not touched (the
+    // scene destroyed it first).
+    void SetPlateLink(bool left, WeighingScale* link, bool oldGone = false);
     ScreenElement* zuoPoint = nullptr;           // left centre-of-pressure marker (anchored position)
     ScreenElement* youPoint = nullptr;           // right centre-of-pressure marker
     ScreenElement* zhongxinPoint = nullptr;      // combined-centre marker (world position); may be absent

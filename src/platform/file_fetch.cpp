@@ -17,6 +17,8 @@ FetchedText ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBy
         },
         size);
     fetched.text.resize(fetched.error.empty() ? size : 0);
+    std::error_code ec;
+    if (!fetched.error.empty() && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) fetched.missing = true;
     return fetched;
 }
 

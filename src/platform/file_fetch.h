@@ -20,6 +20,7 @@ class FrameLoop;
 struct FetchedText {
     std::string text;   // the file's bytes (UTF-8 text), when it was read
     std::string error;  // empty on success; otherwise what went wrong, with the path
+    bool missing = false;  // there is nothing at the path (then `error` says so too)
 };
 
 class FileFetcher {
@@ -62,5 +63,8 @@ inline constexpr std::uint64_t kMaxFetchBytes = std::uint64_t{2} << 30;  // 2 Gi
 // Reads a whole regular file; the error text names the path and the reason. A named pipe, a
 // device or a folder is refused at once, without blocking; so is a file of more than `maxBytes`.
 FetchedText ReadWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes = kMaxFetchBytes);
+
+// The station's own small files (settings, protocols, side files, silent spans): at most this long.
+inline constexpr std::uint64_t kMaxStationFileBytes = 1 << 20;  // 1 MiB; a few hundred bytes in use
 
 }  // namespace footstation

@@ -34,6 +34,25 @@ const char* KindOf(mode_t mode) {
 
 }  // namespace
 
+std::string IrregularFileProblem(const std::filesystem::path& path, std::uint64_t maxBytes) {
+#ifdef _WIN32
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return {};
+    if (std::filesystem::is_directory(status)) return "it is a folder";
+    if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
+    const std::uintmax_t length = std::filesystem::file_size(path, ec);
+    if (!ec && length > maxBytes) return TooLarge(length, maxBytes);
+    return {};
+#else
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::string(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return KindOf(st.st_mode);
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return TooLarge(static_cast<std::uint64_t>(st.st_size), maxBytes);
+    return {};
+#endif
+}
+
 RegularFileStream::~RegularFileStream() {
 #ifndef _WIN32
     if (fd_ >= 0) ::close(fd_);

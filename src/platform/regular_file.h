@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,5 +49,10 @@ private:
 // bytes read in `size`.
 std::string ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
                             const std::function<char*(std::size_t size)>& allocate, std::size_t& size);
+
+// Why `path` cannot be opened as a regular file ("" when it is one or there is nothing there):
+// "it is a folder", "it is a named pipe, not a regular file", … (the target of a link decides),
+// or that it is larger than `maxBytes`. Never blocks: for a file another library opens itself.
+std::string IrregularFileProblem(const std::filesystem::path& path, std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace footstation

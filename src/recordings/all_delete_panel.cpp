@@ -8,6 +8,7 @@
 #include "recordings/recording_folders.h"
 #include "storage/storage_layout.h"
 #include "recordings/video_list_panel.h"
+#include "storage/capture_journal.h"
 
 namespace footstation {
 
@@ -57,13 +58,26 @@ void AllDeletePanel::OnAllCancelBtn() { Hide(); }
 void AllDeletePanel::OnAllDeleteBtn() {
     const std::string R = DataRootText();
     DeletionErrors errors;
-    // The recording being made keeps its video, journal and data file (all named after it).
-    const std::string running = listPanel ? listPanel->RunningRecording() : std::string();
-    bool keptRunning = false;
+    // The recordings being made keep their video, journal and data file (all named after them):
+    // this station's, and those another station program or footctl on this data root is making
+    // (their journals are locked).
+    const std::string own = listPanel ? listPanel->RunningRecording() : std::string();
+    std::vector<std::string> running = RecordingsInProgress(StorageLayout::DataFolder());
+    if (!own.empty()) running.push_back(own);
+    std::vector<std::string> kept;
+    auto keep = [&](const std::string& recording) {
+        if (std::find(kept.begin(), kept.end(), recording) == kept.end()) kept.push_back(recording);
+    };
+    auto sayKept = [&] {
+        for (const std::string& r : kept) {
+            Log::Info("delete all: " + r + " is being recorded; its files are left alone");
+            if (r != own) errors.Add(r + " is being recorded by another station program on this data root: its files are left alone.");
+        }
+    };
     if (filtered) {
         for (const std::string& recording : targets) {
-            if (recording == running) {
-                keptRunning = true;
+            if (std::find(running.begin(), running.end(), recording) != running.end()) {
+                keep(recording);
                 continue;
             }
             const std::size_t before = errors.text.size();
@@ -71,7 +85,7 @@ void AllDeletePanel::OnAllDeleteBtn() {
             if (catalogue && errors.text.size() == before)
                 if (const std::string e = catalogue->DeleteTrial(recording); !e.empty()) errors.Add(e);
         }
-        if (keptRunning) Log::Info("delete all: " + running + " is being recorded; its files are left alone");
+        sayKept();
         Finish(errors.text);
         return;
     }
@@ -83,15 +97,16 @@ void AllDeletePanel::OnAllDeleteBtn() {
             const bool videoFolder = folder == StorageLayout::kVideoFolderName;
             for (const FolderEntry& e : entries) {
                 if (e.folder && !(videoFolder && IsAnimatedJpgFolder(e.file))) continue;
-                if (!running.empty() && e.name.starts_with(running)) {
-                    keptRunning = true;
+                const auto owner = std::find_if(running.begin(), running.end(), [&](const std::string& r) { return e.name.starts_with(r); });
+                if (owner != running.end()) {
+                    keep(*owner);
                     continue;
                 }
                 if (!DeleteEntry(e, error)) errors.Add(error);
             }
         }
     }
-    if (keptRunning) Log::Info("delete all: " + running + " is being recorded; its files are left alone");
+    sayKept();
     if (catalogue && !R.empty())
         if (const std::string e = DeleteTrialsOfGoneRecordings(*catalogue, StorageLayout::DataFolder(), StorageLayout::VideoFolder());
             !e.empty())

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "storage/capture_journal.h"
 #include "recordings/catalogue.h"
 #include "recordings/recording_folders.h"
 #include "storage/mat_frames.h"
@@ -74,7 +75,9 @@ void DeletePanel::OnDeleteBtn() {
     const std::string R = DataRootText();
     const std::string& N = DeletePath;
     DeletionErrors errors;
-    if (listPanel && !N.empty() && listPanel->RunningRecording() == N) {
+    // Being recorded here, or by another station program or footctl on this data root (its
+    // journal is locked).
+    if (!N.empty() && ((listPanel && listPanel->RunningRecording() == N) || JournalInUse(CaptureJournalPath(N)))) {
         Log::Warning("delete: " + N + " is being recorded; its files are left alone");
         errors.Add(N + " is being recorded: its files are left alone until it is saved.");
         Finish(errors.text);

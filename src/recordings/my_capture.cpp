@@ -138,6 +138,7 @@ void MyCapture::StartRecording() {
         return;
     }
     lastError.clear();
+    notice.clear();
     videoFailureShown_ = false;
     webCamTextureInput = std::make_unique<WebCamTextureInput>(*recorder, *clock, *webCamTexture);
     webCamTextureInput->onFirstFrame = [this] { OnStartCapture(); };
@@ -229,9 +230,11 @@ void MyCapture::FixedUpdate() {
             const long long s = std::llround(maxRecordingSeconds);
             char length[48];
             std::snprintf(length, sizeof length, "%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
-            lastError = "the recording reached its longest length, " + std::string(length) +
-                        ", and was stopped: a data file holds at most that much";
-            Log::Warning("video capture: " + lastError);
+            // Not an error: the recording is saved as at any stop ("Video not saved" was shown
+            // of a saved video when this went into lastError).
+            notice = "the recording reached its longest length, " + std::string(length) +
+                     ", and was stopped: a data file holds at most that much";
+            Log::Warning("video capture: " + notice);
             StopRecording();
         }
     }

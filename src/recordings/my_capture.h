@@ -70,7 +70,7 @@ public:
     // Settings.
     int webCamWidth = 900;  // requested webcam size, pixels
     int webCamHeigh = 460;
-    // A recording stops by itself at this length (lastError says so): its data file then holds
+    // A recording stops by itself at this length (`notice` says so): its data file then holds
     // the most samples a data file may (DataFileLimits: 24 hours at 50 a second). 0: no limit.
     double maxRecordingSeconds = 24.0 * 3600.0;
 
@@ -78,8 +78,10 @@ public:
     bool isJilu = false;  // from the start announcement to the stop announcement
     float timer = 0.0f;   // seconds of the current recording; 0 when idle
     MyCaptureState state = MyCaptureState::NoWebcam;
-    std::string lastError;      // why the last start or finish failed, why the video stopped
-                                // growing, or that the recording reached its longest; cleared by a start
+    std::string lastError;      // why the last start or finish failed, or why the video stopped
+                                // growing; cleared by a start
+    std::string notice;         // why the last recording stopped when it stopped by itself (not a
+                                // failure: its video and data file are saved as at any stop); cleared by a start
     std::string lastVideoPath;  // the last video written completely (UTF-8)
 
     std::unique_ptr<WebCamTexture> webCamTexture;            // made once at start-up

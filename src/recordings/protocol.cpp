@@ -11,6 +11,9 @@
 #include <system_error>
 
 #include "core/json_text.h"
+#include "core/log.h"
+#include "platform/file_fetch.h"
+#include "platform/folders.h"
 #include "storage/new_file.h"
 
 namespace footstation {
@@ -101,11 +104,16 @@ std::optional<std::vector<Protocol>> ParseProtocolsJson(std::string_view json) {
 namespace {
 
 std::vector<Protocol> SavedProtocols(const std::filesystem::path& dataRoot) {
-    std::ifstream in(ProtocolsFile(dataRoot), std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseProtocolsJson(text.str()).value_or(std::vector<Protocol>{});
+    // A regular file only, never blocking (a named pipe kept the window from appearing), and small.
+    const FetchedText text = ReadWholeFile(ProtocolsFile(dataRoot), kMaxStationFileBytes);
+    if (text.missing) return {};
+    if (!text.error.empty()) {
+        Log::Error("protocols: " + text.error + "; only the station's own protocols are offered");
+        return {};
+    }
+    std::optional<std::vector<Protocol>> saved = ParseProtocolsJson(text.text);
+    if (!saved) Log::Error("protocols: " + PathToUtf8(ProtocolsFile(dataRoot)) + " is not a list of protocols; only the station's own are offered");
+    return saved.value_or(std::vector<Protocol>{});
 }
 
 }  // namespace

@@ -346,6 +346,10 @@ bool QueuedCatalogue::OpenQueue() {
     std::error_code ec;
     if (queueFile_.has_parent_path()) std::filesystem::create_directories(queueFile_.parent_path(), ec);
     const std::string name = PathToUtf8(queueFile_);
+    if (const std::string problem = SqliteFilesProblem(queueFile_); !problem.empty()) {
+        SetProblem("the catalogue's queue " + name + ": " + problem);
+        return false;
+    }
     if (sqlite3_open_v2(name.c_str(), &queue_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         SetProblem("the catalogue's queue " + name + " cannot be opened: " + (queue_ ? sqlite3_errmsg(queue_) : "no memory"));
         sqlite3_close(queue_);

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/wall_clock.h"
 #include "platform/folders.h"
+#include "platform/regular_file.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -114,6 +115,10 @@ void SqliteCatalogue::Close() {
 bool SqliteCatalogue::Open(const std::string& name) {
     error_.clear();
     openCode_ = SQLITE_OK;
+    if (const std::string problem = SqliteFilesProblem(PathFromUtf8(name)); !problem.empty()) {
+        error_ = "catalogue " + name + ": " + problem;
+        return false;
+    }
     const int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         openCode_ = rc;

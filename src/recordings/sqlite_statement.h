@@ -5,10 +5,31 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/folders.h"
+#include "platform/regular_file.h"
+
 namespace footstation {
+
+// Why the SQLite file `file` cannot be used ("" when it can): SQLite opens its files itself, so a
+// folder, a named pipe or a link to a device in the place of the file, of one beside it (-wal,
+// -shm, -journal) or of its folder is refused before it would block or read without end.
+inline std::string SqliteFilesProblem(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path() && std::filesystem::exists(file.parent_path(), ec) &&
+        !std::filesystem::is_directory(file.parent_path(), ec))
+        return "its folder " + PathToUtf8(file.parent_path()) + " is not a folder";
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path one = file;
+        one += suffix;
+        if (const std::string problem = IrregularFileProblem(one); !problem.empty())
+            return PathToUtf8(one) + " cannot be used: " + problem;
+    }
+    return {};
+}
 
 class SqliteStatement {
 public:

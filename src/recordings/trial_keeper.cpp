@@ -25,12 +25,23 @@ std::filesystem::path CalibrationSideFile(const std::filesystem::path& dataFile)
     return side;
 }
 
+CalibrationFileRead ReadRecordingCalibration(const std::filesystem::path& dataFile) {
+    return ReadCalibrationFileAt(CalibrationSideFile(dataFile));
+}
+
 StationCalibration RecordingCalibration(const std::filesystem::path& dataFile) {
-    std::ifstream in(CalibrationSideFile(dataFile), std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseCalibrationFile(text.str());
+    const CalibrationFileRead read = ReadRecordingCalibration(dataFile);
+    if (!read.error.empty()) Log::Error("calibration side file: " + read.error);
+    return read.calibration;
+}
+
+std::string RecordingCalibrationNote(const CalibrationFileRead& side, const std::optional<Trial>& trial) {
+    if (!side.error.empty()) return "the calibration side file is refused, loads in units: " + side.error;
+    if (!trial) return {};
+    const std::string difference = CalibrationDifference(side.calibration, trial->calibration);
+    if (difference.empty()) return {};
+    return "the calibration beside the data file differs from its trial's in the catalogue (" + difference +
+           "): the side file's is used";
 }
 
 std::size_t CompleteCutOffTrials(Catalogue& catalogue, const std::filesystem::path& dataFolder,

@@ -36,8 +36,14 @@ class WeighingScaleCaptureUI;
 
 // The side file of a data file: <data file>.meta.
 std::filesystem::path CalibrationSideFile(const std::filesystem::path& dataFile);
-// The calibration a recording was made with, from its data file's side file; empty when none.
+// The calibration a recording was made with, from its data file's side file, read strictly (see
+// ReadCalibrationFileAt); `error` says why a side file is refused (then the loads stay in units).
+CalibrationFileRead ReadRecordingCalibration(const std::filesystem::path& dataFile);
+// The same, empty when there is none or it is refused (which is logged).
 StationCalibration RecordingCalibration(const std::filesystem::path& dataFile);
+// What a recording's calibration must say besides its factors ("" when nothing): that its side
+// file is refused and why, or how it differs from the copy in the recording's trial.
+std::string RecordingCalibrationNote(const CalibrationFileRead& sideFile, const std::optional<Trial>& trial);
 
 // Completes the trials that a crash cut off: each trial without a length whose data file is in
 // `dataFolder` (written by recovery from the recording's journal) takes the length of the samples

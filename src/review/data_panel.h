@@ -161,6 +161,7 @@ public:
     // load): with both plates', the chart and the sample's loads are in kg (k × total), else in
     // total units.
     StationCalibration recordingCalibration;
+    std::string recordingCalibrationNote;  // a refused side file, or one that differs from the catalogue
     bool LoadsInKg() const { return recordingCalibration.Complete(); }
     double LeftKgPerUnit() const { return LoadsInKg() ? recordingCalibration.left->kgPerUnit : 1.0; }
     double RightKgPerUnit() const { return LoadsInKg() ? recordingCalibration.right->kgPerUnit : 1.0; }

@@ -65,6 +65,7 @@ Routine DataPanel::LoadConfig(std::string path) {
         co_return;
     }
     recordingCalibration = read.calibration;
+    recordingCalibrationNote = read.calibrationNote;
     if (read.holdsNone) {
         TakeNoRecording();
         EndLoad(load, std::string(kHoldsNoRecording));

@@ -36,6 +36,9 @@ namespace footstation {
 struct CsvTrial {
     std::vector<std::string> comments;
     StationCalibration calibration;
+    // A refused side file, or one that differs from the trial's copy in the catalogue ("" when
+    // neither): RecordingCalibrationNote.
+    std::string calibrationNote;
 };
 
 // `firstIndex` is the index in its recording of the first sample given (a span of it): the rows

@@ -3,6 +3,7 @@
 #include "core/frame_loop.h"
 #include "platform/regular_file.h"
 #include "recordings/trial_keeper.h"
+#include "review/trial_csv.h"
 
 namespace footstation {
 
@@ -48,7 +49,9 @@ RecordingFileRead ReadRecordingFile(const std::filesystem::path& dataFile, const
             return read;
         }
         read.recording = std::make_shared<RecordingRead>(std::move(*recording));
-        read.calibration = RecordingCalibration(dataFile);
+        const CsvTrial trial = CsvTrialOf(dataFile);
+        read.calibration = trial.calibration;
+        read.calibrationNote = trial.calibrationNote;
     } catch (const std::exception& e) {
         if (FileHoldsNoRecording(dataFile))
             read.holdsNone = true;

@@ -33,6 +33,7 @@ class FrameLoop;
 struct RecordingFileRead {
     std::shared_ptr<RecordingRead> recording;  // when the file holds a recording (moved from, once)
     StationCalibration calibration;          // the data file's side file, read with it
+    std::string calibrationNote;             // a refused side file, or one that differs from the catalogue's trial
     bool holdsNone = false;                  // the file holds no recording (blank, or null)
     bool stopped = false;                    // cancelled before it ended
     std::string error;                       // why it could not be read; empty when it was
@@ -45,7 +46,8 @@ bool HoldsNoRecording(std::string_view text);
 // The same for the file at `path`, read in pieces (false when it cannot be read).
 bool FileHoldsNoRecording(const std::filesystem::path& path);
 
-// Reads `dataFile` as the review takes it: the recording, its calibration, or why not.
+// Reads `dataFile` as the review takes it: the recording, its calibration (the side file, checked
+// against the trial's copy in the catalogue), or why not.
 // `progress` as for ReadDataFileInPieces.
 RecordingFileRead ReadRecordingFile(const std::filesystem::path& dataFile, const DataFilePieces& pieces = {});
 

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/log.h"
 #include "core/number_format.h"
 #include "platform/folders.h"
 #include "recordings/trial_keeper.h"
@@ -35,7 +36,8 @@ std::optional<Trial> RecordingTrial(const std::filesystem::path& path) {
 
 CsvTrial CsvTrialOf(const std::filesystem::path& path) {
     CsvTrial csv;
-    csv.calibration = RecordingCalibration(path);
+    const CalibrationFileRead sideFile = ReadRecordingCalibration(path);
+    csv.calibration = sideFile.calibration;
     const std::optional<Trial> trial = RecordingTrial(path);
     auto plate = [](const char* side, const std::optional<PlateCalibration>& p) {
         return std::string(side) + (p ? " " + FormatFixed(p->kgPerUnit, 6) + " kg per unit (" + p->date + ")" : " none");
@@ -54,6 +56,11 @@ CsvTrial CsvTrialOf(const std::filesystem::path& path) {
                                    ? "calibration: " + plate("left", csv.calibration.left) + ", " +
                                          plate("right", csv.calibration.right)
                                    : std::string("calibration: not calibrated (loads in total units)"));
+    csv.calibrationNote = RecordingCalibrationNote(sideFile, trial);
+    if (!csv.calibrationNote.empty()) {
+        Log::Warning("calibration of " + PathToUtf8(path.filename()) + ": " + csv.calibrationNote);
+        csv.comments.push_back("calibration note: " + csv.calibrationNote);
+    }
     return csv;
 }
 

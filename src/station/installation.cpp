@@ -65,6 +65,20 @@ std::string Trimmed(std::string_view text) {
             }                                                                                         \
     }
 
+#define FOOTSTATION_FACTOR_RANGE_OPTION(optionName, plate, field)                                      \
+    InstallationOption {                                                                              \
+        optionName, "min:max",                                                                        \
+            "The " plate " plate's plausible calibration factors in kg per total unit: a calibration outside " \
+            "is refused, a settings or side file holding one is refused whole",                        \
+            [](const Installation& d) { return Number(d.field.minKgPerUnit) + ":" + Number(d.field.maxKgPerUnit); }, \
+            [](std::string_view v, Installation& i) -> std::string {                                  \
+                const auto range = ParsePlateFactorRange(Trimmed(v));                                 \
+                if (!range) return "MIN:MAX kg per unit, 0 < MIN < MAX";                              \
+                i.field = *range;                                                                     \
+                return {};                                                                            \
+            }                                                                                         \
+    }
+
 std::vector<InstallationOption> MakeOptions() {
     return {
         FOOTSTATION_PORT_OPTION("left-port", "UDP port of the left-foot plate", leftPlatePort),
@@ -160,6 +174,8 @@ std::vector<InstallationOption> MakeOptions() {
              i.oneDevicePerPlate = t == "one";
              return {};
          }},
+        FOOTSTATION_FACTOR_RANGE_OPTION("left-factor-range", "left", leftFactorRange),
+        FOOTSTATION_FACTOR_RANGE_OPTION("right-factor-range", "right", rightFactorRange),
         {"catalogue", "url",
          "The catalogue of subjects and trials on a clinic's server, postgresql://USER@HOST:PORT/DB "
          "(?sslmode=require: TLS or nothing; the password from PGPASSFILE, ~/.pgpass or --catalogue-password-file, "
@@ -190,6 +206,7 @@ std::vector<InstallationOption> MakeOptions() {
 }
 
 #undef FOOTSTATION_PORT_OPTION
+#undef FOOTSTATION_FACTOR_RANGE_OPTION
 #undef FOOTSTATION_ADDRESS_OPTION
 #undef FOOTSTATION_SENDER_OPTION
 
@@ -199,6 +216,13 @@ std::vector<std::string> Installation::DefaultAcceptedSenderNetworks() { return 
 
 std::filesystem::path Installation::DataRootOrPlatforms() const {
     return dataRoot.empty() ? PlatformDataRoot() : dataRoot;
+}
+
+CalibrationSettings Installation::Calibration() const {
+    CalibrationSettings s;
+    s.leftRange = leftFactorRange;
+    s.rightRange = rightFactorRange;
+    return s;
 }
 
 std::filesystem::path PlatformDataRoot() { return StorageLayout::PlatformDataRoot(); }

@@ -22,6 +22,8 @@
 //   --plate-distance  cm         20                          the plates' centres apart, in cm
 //   --plate-silence   seconds    0.5                         a plate silent this long shows no data
 //   --plate-devices   one|any    one                         one device per plate, or any sender
+//   --left-factor-range, --right-factor-range
+//                     MIN:MAX    0.04:0.25                   a plate's plausible calibration factors
 //   --catalogue       url        catalogue.db in the data root  a clinic's PostgreSQL server instead
 //   --catalogue-password-file  file  none                   the server's password (owner-only file)
 //   --station-id      id         the host name               kept with each of the station's trials
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "core/plate_silence.h"
+#include "measure/plate_calibration.h"
 #include "review/plate_geometry.h"
 
 namespace footstation {
@@ -67,6 +70,9 @@ struct Installation {
     double plateDistanceCm = PlateGeometry{}.plateDistanceCm;
     // When a plate counts as silent.
     PlateSilence plateSilence;
+    // Each plate's plausible calibration factors, kg per total unit: a calibration outside is
+    // refused, and a settings or side file holding one is refused whole (measure/plate_calibration.h).
+    PlateFactorRange leftFactorRange, rightFactorRange;
     // One device per plate (by address): while it sends, another address's readings on the
     // plate's port are refused and named. False: every accepted sender's readings are taken.
     bool oneDevicePerPlate = true;
@@ -81,6 +87,8 @@ struct Installation {
     static std::vector<std::string> DefaultAcceptedSenderNetworks();
     // dataRoot, or the platform's when it is empty.
     std::filesystem::path DataRootOrPlatforms() const;
+    // The calibration limits of this installation: the defaults with its plates' factor ranges.
+    CalibrationSettings Calibration() const;
 };
 
 // The platform's data root (on Linux ~/.local/share/footstation), whatever the data-root setting.

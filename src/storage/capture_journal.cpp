@@ -406,4 +406,25 @@ void UnlockJournal(int handle) {
     if (handle >= 0) CloseFd(handle);
 }
 
+bool JournalInUse(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    const int handle = TryLockJournal(path);
+    if (handle < 0) return true;
+    UnlockJournal(handle);
+    return false;
+}
+
+std::vector<std::string> RecordingsInProgress(const std::filesystem::path& dataFolder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    if (dataFolder.empty()) return names;
+    for (std::filesystem::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& p = it->path();
+        if (p.extension() != CaptureJournalFormat::kExtension) continue;
+        if (JournalInUse(p)) names.push_back(PathToUtf8(p.stem()));
+    }
+    return names;
+}
+
 }  // namespace footstation

@@ -139,4 +139,11 @@ private:
 int TryLockJournal(const std::filesystem::path& path);
 void UnlockJournal(int handle);
 
+// Whether a capture in any process (this one included) is writing the journal at `path`: it is
+// there and its lock is held (or it cannot even be opened: left alone all the same).
+bool JournalInUse(const std::filesystem::path& path);
+// The base names of the recordings being made into `dataFolder` now, by any station program or
+// footctl on this data root: those whose journal is in use.
+std::vector<std::string> RecordingsInProgress(const std::filesystem::path& dataFolder);
+
 }  // namespace footstation

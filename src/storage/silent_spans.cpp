@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/log.h"
+#include "platform/file_fetch.h"
 #include "platform/folders.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
@@ -125,14 +127,16 @@ bool SaveSilentSpans(std::string_view baseName, const std::vector<SilentSpan>& s
 
 std::vector<SilentSpan> LoadSilentSpans(std::string_view baseName) {
     const std::filesystem::path path = SilentSpansPath(baseName);
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return {};
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxFileBytes) return {};
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ReadSilentSpansText(text.str());
+    if (path.empty()) return {};
+    // A regular file only, opened without blocking (a pipe swapped in after a check blocked the
+    // review), and small.
+    const FetchedText text = ReadWholeFile(path, kMaxFileBytes);
+    if (text.missing) return {};
+    if (!text.error.empty()) {
+        Log::Error("silent spans: " + text.error);
+        return {};
+    }
+    return ReadSilentSpansText(text.text);
 }
 
 }  // namespace footstation

@@ -63,6 +63,12 @@ const std::string kStepUp = "recording_2026_01_02_03_04_05_015.mp4";  // 20 in a
 const std::string kCoded = "recording_2026_01_02_03_04_05_018.mp4";
 // The same loads, recorded with the left plate at 0.1 kg and the right at 0.05 kg a unit.
 const std::string kCalibrated = "recording_2026_01_02_03_04_05_017.mp4";
+// Loads far beyond any plate's (a damaged or hand-made data file), one recording each.
+constexpr float kHugeLoads[] = {1e6f, 1e8f, 1e30f, -1e30f};
+std::string HugeLoadName(std::size_t i) { return "recording_2026_01_02_03_04_06_00" + std::to_string(i) + ".mp4"; }
+// Side files that cannot be used: a factor no plate has, and a named pipe.
+const std::string kBadSideFile = "recording_2026_01_02_03_04_07_001.mp4";
+const std::string kPipeSideFile = "recording_2026_01_02_03_04_07_002.mp4";
 
 // A person swaying on the plates: loads and centres of pressure that change every sample.
 footstation::Pressure1 Swaying() {
@@ -118,6 +124,8 @@ private slots:
     void unreadableVideosStillShowTheData();
     void sharesThatAreNotNumbersShowADash();
     void aRecordingMadeCalibratedShowsItsLoadsInKg();
+    void anyFiniteLoadIsChartedWithoutACrashOrAHang();
+    void aSideFileThatCannotBeUsedIsNamedAndTheLoadsStayInUnits();
     void backToLiveShowsTheLineAgain();
     void decimationKeepsEachColumnsExtremesInOrder();
     void openOnTheCommandLineGrabsTheReviewPage();
@@ -209,6 +217,18 @@ void AppReviewTest::initTestCase() {
             p.zuoList[i].posX = p.zuoList[i].posY = p.youList[i].posX = p.youList[i].posY = 0.0f;
         }
         WriteFile(root / "yalidian" / (kCentred + ".txt"), footstation::WriteDataFileText(p));
+    }
+    for (const std::string& name : {kBadSideFile, kPipeSideFile})
+        WriteFile(root / "yalidian" / (name + ".txt"), footstation::WriteDataFileText(Swaying()));
+    WriteFile(footstation::CalibrationSideFile(root / "yalidian" / (kBadSideFile + ".txt")),
+              R"({"calibration":{"left":{"kgPerUnit":3.5,"date":"2026-01-01T09:00:00"},"right":{"kgPerUnit":0.1,"date":"2026-01-01T09:00:00"}}})");
+#ifndef _WIN32
+    QVERIFY(mkfifo(footstation::CalibrationSideFile(root / "yalidian" / (kPipeSideFile + ".txt")).c_str(), 0600) == 0);
+#endif
+    for (std::size_t i = 0; i < std::size(kHugeLoads); ++i) {
+        footstation::Pressure1 p = Swaying();
+        p.zuoList[kSamples / 2].sum = kHugeLoads[i];
+        WriteFile(root / "yalidian" / (HugeLoadName(i) + ".txt"), footstation::WriteDataFileText(p));
     }
 #ifndef _WIN32
     QVERIFY(mkfifo((root / "video" / kPipeVideo).c_str(), 0600) == 0);
@@ -964,6 +984,47 @@ void AppReviewTest::aRecordingMadeCalibratedShowsItsLoadsInKg() {
         const double top = Object<fsqt::LineChartAdapter>("reviewChart")->yMax(), both = c.last[2].toDouble();
         QVERIFY2(top >= both && top < 2 * both, qPrintable(QString::number(top)));
     }
+}
+
+void AppReviewTest::anyFiniteLoadIsChartedWithoutACrashOrAHang() {
+    // The value axis fits the largest value shown with a few ticks: before, a range of 1e6 met the
+    // last recording's tick interval (a hang) and 1e8 crashed inside Qt Charts.
+    auto* chart = Object<fsqt::LineChartAdapter>("reviewChart");
+    for (std::size_t i = 0; i < std::size(kHugeLoads); ++i) {
+        Open(kStepUp);  // a small axis first, as an operator would come from another recording
+        Frame(2);
+        Open(HugeLoadName(i));
+        Frame(2);
+        const double top = chart->yMax(), load = kHugeLoads[i];
+        QVERIFY(review_->loadError().isEmpty());
+        QVERIFY2(std::isfinite(top) && top > 0, qPrintable(QString::number(top)));
+        if (load > 0) QVERIFY2(top >= load && top <= 2 * static_cast<double>(load), qPrintable(QString::number(top)));
+        else QVERIFY2(top < 100, qPrintable(QString::number(top)));  // the swaying loads alone
+        ShowSample(kSamples / 2);
+        QVERIFY(!station_->Window()->grabWindow().isNull());
+    }
+}
+
+void AppReviewTest::aSideFileThatCannotBeUsedIsNamedAndTheLoadsStayInUnits() {
+    // Before, a factor of 3.5 was used as written (loads 35 times too large) and a named pipe
+    // froze the review.
+    const struct {
+        const std::string* name;
+        const char* says;
+    } cases[] = {{&kBadSideFile, "the left plate's factor 3.5 is outside its plausible"}, {&kPipeSideFile, "it is a named pipe"}};
+    for (const auto& c : cases) {
+        Open(*c.name);
+        Frame(2);
+        QVERIFY(review_->loadError().isEmpty());
+        QCOMPARE(review_->property("loadUnit").toString(), QStringLiteral("total units"));
+        QVERIFY2(review_->calibrationNote().startsWith(QStringLiteral("the calibration side file is refused, loads in units: ")),
+                 qPrintable(review_->calibrationNote()));
+        QVERIFY2(review_->calibrationNote().contains(QLatin1String(c.says)), qPrintable(review_->calibrationNote()));
+        QVERIFY(Object<QQuickItem>("calibrationNoteText")->isVisible());
+    }
+    Open(kName);
+    Frame(2);
+    QVERIFY(!Object<QQuickItem>("calibrationNoteText")->isVisible());
 }
 
 void AppReviewTest::backToLiveShowsTheLineAgain() {

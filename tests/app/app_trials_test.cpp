@@ -8,6 +8,9 @@
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest/QtTest>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -46,6 +49,7 @@ private slots:
     void rowsShowTheirTrialTheSearchHidesOthersAndDeletionTakesTheTrial();
     void deleteAllUnderTheSearchDeletesWhatTheListShowsAndSaysHowMany();
     void theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration();
+    void pipesAsTheSettingsAndProtocolsFilesStillOpenTheWindowAndSaySo();
     void aCatalogueChangeHeldByAnotherProgramIsSaidOnTheTopBar();
     void screenGrabsOfTheCompareViewAndTheTrialDialogAtBothSizes();
     void cleanupTestCase();
@@ -60,6 +64,16 @@ private:
         return nullptr;
     }
     // `frames` frames with the given datagrams (none for a silent plate).
+    // The station on the loopback plates, its window shown; false when the scene did not load.
+    bool StartStation() {
+        MakeStation(LoopbackSettings());
+        if (!LoadAndShow(QSize(1600, 900))) return false;
+        Frame();
+        left_ = Object<fsqt::PlateLinkObject>("leftPlate");
+        right_ = Object<fsqt::PlateLinkObject>("rightPlate");
+        trials_ = Object<fsqt::TrialObject>("trials");
+        return true;
+    }
     void Feed(int frames, const std::string& left, const std::string& right) {
         for (int i = 0; i < frames; ++i) {
             if (!left.empty()) sender_->Send(left_->link().BoundPort(), left);
@@ -130,12 +144,7 @@ private:
 };
 
 void TrialsTest::initTestCase() {
-    MakeStation(LoopbackSettings());
-    QVERIFY2(LoadAndShow(QSize(1600, 900)), qPrintable(Warnings()));
-    Frame();
-    left_ = Object<fsqt::PlateLinkObject>("leftPlate");
-    right_ = Object<fsqt::PlateLinkObject>("rightPlate");
-    trials_ = Object<fsqt::TrialObject>("trials");
+    QVERIFY2(StartStation(), qPrintable(Warnings()));
     sender_ = std::make_unique<footstation::test::LoopbackSender>();
 }
 
@@ -156,10 +165,40 @@ void TrialsTest::theCalibrationDialogWalksEachPlateThroughBothSteps() {
              qPrintable(Text("calibrationMessage")));
     QCOMPARE(Text("leftFootLoad"), QStringLiteral("Left foot · load 4.0 total units"));  // not kg before a calibration
     QVERIFY(Object("takeLoadedButton")->property("interactable").toBool());
+    // A mass typed ten times too large is refused with the reason, and nothing is stored.
+    QVERIFY(!Object("takeCheckButton")->isVisible());
+    Object("massField")->setProperty("text", QStringLiteral("200"));
+    ClickAndFrame(Object("takeLoadedButton"));
+    Feed(110, loaded, empty);
+    QVERIFY2(Text("calibrationMessage").startsWith(QStringLiteral("Left plate refused: a factor of 1 kg per unit is outside the left plate's plausible 0.04 … 0.25 kg per unit")),
+             qPrintable(Text("calibrationMessage")));
+    QVERIFY(!footstation::LoadCalibration(dataRoot_.path()).left);
     Object("massField")->setProperty("text", QStringLiteral("20"));
     ClickAndFrame(Object("takeLoadedButton"));
     Feed(110, loaded, empty);
-    QCOMPARE(Text("calibrationMessage"), QStringLiteral("Left plate calibrated: 0.1 kg per unit."));
+    QCOMPARE(Text("calibrationMessage"), QStringLiteral("Left plate calibrated: 0.1 kg per unit. Check it with a known mass below."));
+    // The check with a known mass: what the plate now reads for it.
+    QVERIFY(Object("takeCheckButton")->isVisible());
+    // Its mass is read as every typed number is: a refused one is said beside its field.
+    Object("checkMassField")->setProperty("text", QStringLiteral("20 lb"));
+    ClickAndFrame(Object("takeCheckButton"));
+    QVERIFY(!trials_->calibrating());
+    QCOMPARE(Text("checkMassFieldError"),
+             QString::fromStdString(footstation::ReadTypedNumber("20 lb", footstation::kCalibrationMassField).error));
+    Object("checkMassField")->setProperty("text", QStringLiteral("20,0 kg"));
+    ClickAndFrame(Object("takeCheckButton"));
+    QCOMPARE(Text("checkMassFieldError"), QString());
+    Feed(110, loaded, empty);
+    QCOMPARE(Text("checkText"), QStringLiteral("Left plate reads 20.00 kg for 20 kg (+0.0 %): the calibration holds."));
+    // A factor 20 % off the last is asked about; discarded, the plate keeps its last.
+    Object("massField")->setProperty("text", QStringLiteral("24"));
+    ClickAndFrame(Object("takeLoadedButton"));
+    Feed(110, loaded, empty);
+    QVERIFY2(Text("calibrationMessage").contains(QStringLiteral("would change by +20 %")), qPrintable(Text("calibrationMessage")));
+    QVERIFY(Object("rejectChangeButton")->isVisible());
+    ClickAndFrame(Object("rejectChangeButton"));
+    QVERIFY(!Object("rejectChangeButton")->isVisible());
+    QCOMPARE(footstation::LoadCalibration(dataRoot_.path()).left->kgPerUnit, 0.1);
     QVERIFY2(Text("calibrationFlag").startsWith(QStringLiteral("Plates not calibrated")), "one plate is not enough");
     // Each foot's card in kg only with its own plate's calibration.
     QCOMPARE(Text("leftFootLoad"), QStringLiteral("Left foot · load 20.4 kg · 200 N"));
@@ -175,7 +214,7 @@ void TrialsTest::theCalibrationDialogWalksEachPlateThroughBothSteps() {
     Object("massField")->setProperty("text", QStringLiteral("10"));
     ClickAndFrame(Object("takeLoadedButton"));
     Feed(110, empty, loaded);
-    QCOMPARE(Text("calibrationMessage"), QStringLiteral("Right plate calibrated: 0.05 kg per unit."));
+    QCOMPARE(Text("calibrationMessage"), QStringLiteral("Right plate calibrated: 0.05 kg per unit. Check it with a known mass below."));
     QCOMPARE(Text("calibrationFlag"), QStringLiteral("Plates calibrated today"));
     Feed(2, loaded, loaded);
     QVERIFY2(Text("leftLoad").contains(QStringLiteral("20.4 kg · 200 N")), qPrintable(Text("leftLoad")));
@@ -216,6 +255,11 @@ void TrialsTest::theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording() 
     // With the body mass known, the loads also read as a share of it.
     Feed(2, footstation::test::PlateDatagram(510, 510, 510, 510), footstation::test::PlateDatagram(510, 510, 510, 510));
     QVERIFY2(Text("leftLoad").endsWith(QStringLiteral("20.4 kg · 200 N · 51 %")), qPrintable(Text("leftLoad")));
+    // Standing, the plates weigh 30.6 kg of the 40 registered: flagged in the top bar.
+    Feed(70, footstation::test::PlateDatagram(510, 510, 510, 510), footstation::test::PlateDatagram(510, 510, 510, 510));
+    QCOMPARE(Text("calibrationFlag"), QStringLiteral("Weighs 30.6 kg, registered 40.0 kg (-24 %)"));
+    QVERIFY2(trials_->bodyWeightWarning().startsWith(QStringLiteral("the plates weigh 30.6 kg, the subject's registered body mass is 40.0 kg (-24 %)")),
+             qPrintable(trials_->bodyWeightWarning()));
 
     // Opened again, the dialog shows the last choice; a protocol then hands out the conditions.
     ClickAndFrame(Object("trialButton"));
@@ -494,13 +538,13 @@ void TrialsTest::deleteAllUnderTheSearchDeletesWhatTheListShowsAndSaysHowMany() 
 }
 
 void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
-    // A recording made when the plates read 0.2 and 0.4 kg per unit (today's factors differ).
+    // A recording made when the plates read 0.2 and 0.1 kg per unit (today's factors differ).
     const std::string name = "recording_2024_03_07_12_00_00_000.mp4";
     footstation::Pressure1 recording;
     for (int i = 0; i < 50; ++i) {
         footstation::WeighingScaleCapture l, r;
         l.sum = 50.0f;
-        r.sum = i < 25 ? 25.0f : 0.0f;  // the right foot lifted half-way: its loaded samples count
+        r.sum = i < 25 ? 100.0f : 0.0f;  // the right foot lifted half-way: its loaded samples count
         recording.zuoList.push_back(l);
         recording.youList.push_back(r);
     }
@@ -508,7 +552,7 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
     std::ofstream(file, std::ios::binary) << footstation::WriteDataFileText(recording);
     footstation::StationCalibration then;
     then.left = footstation::PlateCalibration{0.2, "2024-03-01T08:00:00"};
-    then.right = footstation::PlateCalibration{0.4, "2024-03-01T08:00:00"};
+    then.right = footstation::PlateCalibration{0.1, "2024-03-01T08:00:00"};
     std::ofstream(footstation::CalibrationSideFile(file), std::ios::binary) << footstation::CalibrationFileText(then);
 
     fsqt::BalanceMeasuresObject measures;
@@ -525,9 +569,32 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
         return !measures.exporting();
     }));
     const std::string csv = footstation::test::ReadFile(footstation::PathFromUtf8(measures.exportPath().toStdString()));
-    QVERIFY2(csv.rfind("# calibration: left 0.200000 kg per unit (2024-03-01T08:00:00), right 0.400000", 0) == 0,
+    QVERIFY2(csv.rfind("# calibration: left 0.200000 kg per unit (2024-03-01T08:00:00), right 0.100000", 0) == 0,
              csv.substr(0, 200).c_str());
     QVERIFY(csv.find(",left_kg,right_kg\n") != std::string::npos);
+}
+
+void TrialsTest::pipesAsTheSettingsAndProtocolsFilesStillOpenTheWindowAndSaySo() {
+#ifndef _WIN32
+    // Before, the window never appeared: reading a named pipe waits for a writer.
+    QVERIFY(CloseStation().isEmpty());
+    for (const char* name : {"settings.json", "protocols.json"}) {
+        std::filesystem::remove(dataRoot_.path() / name);
+        QCOMPARE(::mkfifo((dataRoot_.path() / name).c_str(), 0600), 0);
+    }
+    QVERIFY2(StartStation(), qPrintable(Warnings()));
+    QCOMPARE(Text("calibrationFlag"), QStringLiteral("Settings file unreadable: loads in units (see Calibrate…)"));
+    QVERIFY2(trials_->settingsError().contains(QStringLiteral("settings.json: it is a named pipe, not a regular file")),
+             qPrintable(trials_->settingsError()));
+    QCOMPARE(trials_->protocols(), QStringList{QStringLiteral("Romberg")});
+    ClickAndFrame(Object("calibrateButton"));
+    QVERIFY(Object("settingsErrorText")->isVisible());
+    // The tests after this one take the station as it was: the pipes go, the station starts anew.
+    ClickAndFrame(Object("closeCalibrationButton"));
+    QVERIFY(CloseStation().isEmpty());
+    for (const char* name : {"settings.json", "protocols.json"}) std::filesystem::remove(dataRoot_.path() / name);
+    QVERIFY2(StartStation(), qPrintable(Warnings()));
+#endif
 }
 
 void TrialsTest::aCatalogueChangeHeldByAnotherProgramIsSaidOnTheTopBar() {

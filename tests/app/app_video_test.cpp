@@ -14,6 +14,7 @@
 
 #include "media/mp4_reader.h"
 #include "platform/folders.h"
+#include "qt/capture_ui_object.h"
 #include "qt/command_line.h"
 #include "qt/my_capture_object.h"
 #include "qt/plate_link_object.h"
@@ -38,6 +39,7 @@ private slots:
     void commandLineNamesTheCamera();
     void initTestCase();
     void recordAndStopWriteBothFilesUnderOneBaseName();
+    void aPlateLinkDestroyedFirstIsForgotten();
     void recordAtStartWaitsForThePlatesThenAsks();
     void cleanupTestCase();
 
@@ -282,4 +284,18 @@ void AppVideoTest::cleanupTestCase() {
 }
 
 QTEST_MAIN(AppVideoTest)
+void AppVideoTest::aPlateLinkDestroyedFirstIsForgotten() {
+    // The scene's children go in any order: a plate link destroyed before the live measurement
+    // left it holding the link (its teardown then wrote into the freed link's queue).
+    fsqt::CaptureUIObject capture;
+    auto* left = new fsqt::PlateLinkObject;
+    fsqt::PlateLinkObject right;
+    capture.setWeighingScale1(left);
+    capture.setWeighingScale2(&right);
+    delete left;
+    QVERIFY(capture.weighingScale1() == nullptr);
+    QVERIFY(capture.ui().weighingScale1 == nullptr);
+    QCOMPARE(capture.ui().weighingScale2, &right.link());
+}
+
 #include "app_video_test.moc"

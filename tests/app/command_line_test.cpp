@@ -25,6 +25,8 @@ private slots:
         QVERIFY(!s.dataRoot.isEmpty());
         QCOMPARE((QList<double>{s.plateWidthCm, s.plateLengthCm, s.plateDistanceCm}), (QList<double>{16.0, 30.0, 20.0}));
         QCOMPARE(s.plateSilence.seconds, 0.5);
+        QCOMPARE((QList<double>{s.leftMinKgPerUnit, s.leftMaxKgPerUnit, s.rightMinKgPerUnit, s.rightMaxKgPerUnit}),
+                 (QList<double>{0.04, 0.25, 0.04, 0.25}));
         QVERIFY(r.options->screenshotFile.isEmpty());
         QVERIFY(!r.options->softwareRendering);  // the graphics card draws
         QVERIFY(s.oneDevicePerPlate);
@@ -41,7 +43,8 @@ private slots:
              QStringLiteral("--plate-size"), QStringLiteral("20x40"), QStringLiteral("--plate-distance"), QStringLiteral("25.5"),
              QStringLiteral("--left-sender"), QStringLiteral("192.168.1.20"), QStringLiteral("--mat-sender"),
              QStringLiteral("192.168.1.30:4001"), QStringLiteral("--software-rendering"), QStringLiteral("--plate-silence"),
-             QStringLiteral("1.5"), QStringLiteral("--plate-devices"), QStringLiteral("any")});
+             QStringLiteral("1.5"), QStringLiteral("--plate-devices"), QStringLiteral("any"),
+             QStringLiteral("--right-factor-range"), QStringLiteral("0.05:0.2")});
         QVERIFY2(r.options, qPrintable(r.message));
         const fsqt::InstallationSettings& s = r.options->installation;
         QCOMPARE(s.leftPlatePort, 2010);
@@ -63,6 +66,8 @@ private slots:
         QVERIFY(r.options->softwareRendering);
         QCOMPARE(s.plateSilence.seconds, 1.5);
         QVERIFY(!s.oneDevicePerPlate);
+        QCOMPARE((QList<double>{s.leftMinKgPerUnit, s.leftMaxKgPerUnit, s.rightMinKgPerUnit, s.rightMaxKgPerUnit}),
+                 (QList<double>{0.04, 0.25, 0.05, 0.2}));
     }
 
     void helpAndErrors_data() {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/log.h"
 #include "measure/plate_calibration.h"
 #include "support/loopback_live_scene.h"
 #include "support/test_support.h"
@@ -58,7 +59,7 @@ TEST(PlateCalibration, FactorIsMassOverTheDifferenceAndRefusesTooSmallADifferenc
         {3.0, 23.0, -5.0, CalibrationRefusal::BadMass, 0},
     };
     for (const Case& c : cases) {
-        const PlateFactor f = CalibrationFactor(c.empty, c.loaded, c.mass);
+        const PlateFactor f = CalibrationFactor(c.empty, c.loaded, c.mass, {}, PlateFactorRange{0.001, 100.0});
         EXPECT_EQ(f.refusal, c.refusal) << c.empty << " " << c.loaded << " " << c.mass;
         if (f.ok()) {
             EXPECT_DOUBLE_EQ(f.kgPerUnit, c.k);
@@ -75,7 +76,7 @@ TEST(PlateCalibration, SettingsFileKeepsBothPlatesWithTheirDatesAndFlagsOldOnes)
     c.right = PlateCalibration{0.0987, "2026-12-20T09:20:00"};
     ASSERT_EQ(SaveCalibration(root, c), "");
     EXPECT_EQ(LoadCalibration(root), c);
-    c.right->kgPerUnit = 0.5;  // saved again: replaced whole
+    c.right->kgPerUnit = 0.2;  // saved again: replaced whole
     ASSERT_EQ(SaveCalibration(root, c), "");
     EXPECT_EQ(LoadCalibration(root), c);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1) << "no temporary file is left";
@@ -137,6 +138,138 @@ TEST(PlateCalibration, ADatagramLaterThanTheStepIsReadByTheStepThatTakesIt) {
     EXPECT_TRUE(sampler.result->ok()) << CalibrationRefusalText(sampler.result->refusal) << ", spread "
                                       << sampler.result->spreadUnits;
     EXPECT_NEAR(sampler.result->meanUnits, 100.0, 1e-4);
+}
+
+}  // namespace
+}  // namespace footstation
+
+namespace footstation {
+namespace {
+
+TEST(PlateCalibration, TyposAndFarChangesAreRefusedOrAskedAbout) {
+    const PlateCalibration last{0.1, "2026-12-01T09:00:00"};
+    CalibrationSettings narrowRight;
+    narrowRight.rightRange = {0.09, 0.11};
+    struct Case {
+        const char* what;
+        bool left;
+        double empty, loaded, mass;
+        std::optional<PlateCalibration> last;
+        CalibrationSettings settings;
+        bool stored, asked;
+        const char* says;  // in the reason or the question
+    } cases[] = {
+        {"20 kg over 200 units: the plate's own 0.1", true, 10, 210, 20, last, {}, true, false, ""},
+        {"200 typed for 20 kg: 1.0 kg a unit", true, 10, 210, 200, last, {}, false, false, "outside the left plate's plausible 0.04 … 0.25"},
+        {"2 typed for 20 kg: 0.01 kg a unit", true, 10, 210, 2, std::nullopt, {}, false, false, "is 2 kg the mass on the plate?"},
+        {"1e308 kg", true, 10, 210, 1e308, std::nullopt, {}, false, false, "outside"},
+        {"no last factor: nothing to compare with", true, 10, 210, 24, std::nullopt, {}, true, false, ""},
+        {"5 % off the last", true, 10, 210, 21, last, {}, true, false, ""},
+        {"20 % off the last", true, 10, 210, 24, last, {}, true, true, "change by +20 %, from 0.1 kg per unit (2026-12-01T09:00:00) to 0.12"},
+        {"15 % under the last", false, 10, 210, 17, last, {}, true, true, "right plate's factor would change by -15 %"},
+        {"the right plate's own range", false, 10, 210, 24, std::nullopt, narrowRight, false, false, "right plate's plausible 0.09 … 0.11"},
+        {"a mass that barely changes the reading", true, 10, 11, 20, last, {}, false, false, "barely changes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FactorVerdict v = JudgeFactor(c.left, c.empty, c.loaded, c.mass, c.last, c.settings);
+        EXPECT_EQ(v.ok(), c.stored) << v.reason;
+        EXPECT_EQ(!v.question.empty(), c.asked) << v.question;
+        EXPECT_NE((v.reason + v.question).find(c.says), std::string::npos) << v.reason << v.question;
+    }
+}
+
+TEST(PlateCalibration, HostileSettingsAndSideFilesAreRefusedWithTheReasonAndLogged) {
+    const std::string good = CalibrationFileText({PlateCalibration{0.1, "2026-12-01T09:00:00"}, std::nullopt});
+    ASSERT_EQ(ReadCalibrationText(good).error, "");
+    ASSERT_EQ(ReadCalibrationText(good).calibration.left->kgPerUnit, 0.1);
+    // An imported recording's loads, kilograms already: its factor 1 is no plate's, and is read back.
+    const std::string kilograms = CalibrationFileText({PlateCalibration{1.0, "2026-12-01T09:00:00", true}, std::nullopt});
+    ASSERT_EQ(ReadCalibrationText(kilograms).error, "");
+    ASSERT_TRUE(ReadCalibrationText(kilograms).calibration.left->loadsInKg);
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {R"({"calibration":{"left":{"kgPerUnit":1e30,"date":"2026-12-01T09:00:00"}}})", "factor 1e+30 is outside its plausible"},
+        {R"({"calibration":{"left":{"kgPerUnit":3.5,"date":"2026-12-01T09:00:00"}}})", "factor 3.5 is outside"},
+        {R"({"calibration":{"left":{"kgPerUnit":0.1,"kgPerUnit":3.5,"date":"2026-12-01T09:00:00"}}})", "\"kgPerUnit\" appears twice"},
+        {R"({"calibration":{"left":null,"left":{"kgPerUnit":0.1,"date":"2026-12-01T09:00:00"}}})", "\"left\" appears twice"},
+        {R"({"calibration":null,"calibration":{}})", "\"calibration\" appears twice"},
+        {R"({"calibration":{"left":{"kgPerUnit":-0.1,"date":"2026-12-01T09:00:00"}}})", "outside"},
+        {R"({"calibration":{"left":{"kgPerUnit":"0.1","date":"2026-12-01T09:00:00"}}})", "is not a number"},
+        {R"({"calibration":{"left":{"kgPerUnit":0.1,"date":"yesterday"}}})", "\"yesterday\" is not a date"},
+        {R"({"calibration":{"left":{"kgPerUnit":0.1}}})", "has no date"},
+        {R"({"calibration":{"left":{"kgPerUnit":1e999,"date":"2026-12-01T09:00:00"}}})", "not"},
+        {R"({"calibration":{"right":{"kgPerUnit":0.1,"date":"2026-12-01T09:00:00"}},"empty":{"left":{"units":1e30}}})", "empty reading 1e+30 is outside"},
+        {R"({"empty":{"right":{"units":5,"units":6}}})", "\"units\" appears twice"},
+        {R"({"calibration":)", "not"},
+        {R"([1,2])", "not a JSON object"},
+        {R"({"calibration":{"left":{"kgPerUnit":0.1,"date":"2026-12-01T09:00:00","loads":"kg"}}})", "loads are in kg, so its factor is 1, not 0.1"},
+        {R"({"calibration":{"left":{"kgPerUnit":1,"date":"2026-12-01T09:00:00","loads":"lb"}}})", "loads are not \"kg\""},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CalibrationFileRead read = ReadCalibrationText(c.text);
+        EXPECT_NE(read.error.find(c.says), std::string::npos) << read.error;
+        EXPECT_FALSE(read.calibration.left || read.calibration.right);
+        // As the settings file: refused whole, with the path, and logged.
+        std::ofstream(SettingsFilePath(dir.path()), std::ios::trunc) << c.text;
+        ScopedLogCapture log;
+        const StationSettings settings = LoadSettings(dir.path());
+        EXPECT_NE(settings.error.find("settings.json cannot be used: "), std::string::npos) << settings.error;
+        EXPECT_FALSE(settings.calibration.left || settings.calibration.right || settings.emptyLeft || settings.emptyRight);
+        EXPECT_TRUE(log.sink().Contains("settings.json cannot be used")) << settings.error;
+    }
+}
+
+TEST(PlateCalibration, AnEmptyReadingIsTakenAgainOnceOlderThanAFewMinutes) {
+    const LocalDateTime now{2026, 12, 1, 10, 0, 0, 0};
+    const struct {
+        std::optional<EmptyReading> empty;
+        const char* says;  // "" when it may be used
+    } cases[] = {
+        {EmptyReading{12.0, "2026-12-01T09:58:00"}, ""},
+        {EmptyReading{12.0, "2026-12-01T09:54:00"}, "6 min old (at most 5 min)"},
+        {EmptyReading{12.0, "2026-11-28T10:00:00"}, "4320 min old"},
+        {EmptyReading{12.0, "2026-12-01T23:00:00"}, "take it again"},  // a clock set back since
+        {EmptyReading{12.0, ""}, "has no date"},                         // an earlier settings file's
+        {std::nullopt, "take the empty plate's reading first"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = EmptyReadingProblem(c.empty, now);
+        EXPECT_EQ(problem.empty(), std::string(c.says).empty()) << problem;
+        EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+    }
+    // The settings file keeps it with its date; an undated one of an earlier file reads undated.
+    test::TempDir dir;
+    StationSettings s;
+    s.emptyLeft = EmptyReading{12.25, "2026-12-01T09:58:00"};
+    ASSERT_EQ(SaveSettings(dir.path(), s), "");
+    EXPECT_EQ(LoadSettings(dir.path()), s);
+    std::ofstream(SettingsFilePath(dir.path()), std::ios::trunc) << R"({"calibration":null,"empty":{"left":12.3,"right":null}})";
+    const StationSettings old = LoadSettings(dir.path());
+    ASSERT_TRUE(old.emptyLeft);
+    EXPECT_EQ(old.emptyLeft->date, "");
+}
+
+TEST(PlateCalibration, ABodyWeightOffTheRegisteredMassIsFlaggedAndCalibrationsCompared) {
+    EXPECT_NE(BodyWeightWarning(72.4, 61.0).find("the plates weigh 72.4 kg, the subject's registered body mass is 61.0 kg (+19 %)"),
+              std::string::npos);
+    EXPECT_NE(BodyWeightWarning(50.0, 61.0).find("(-18 %)"), std::string::npos);
+    EXPECT_EQ(BodyWeightWarning(66.0, 61.0), "");  // within 10 %
+    EXPECT_EQ(BodyWeightWarning(0.0, 0.0), "");
+
+    const StationCalibration a{PlateCalibration{0.1, "2026-12-01T09:00:00"}, PlateCalibration{0.05, "2026-12-01T09:00:00"}};
+    StationCalibration b = a;
+    EXPECT_EQ(CalibrationDifference(a, b), "");
+    b.right->kgPerUnit = 0.5;
+    EXPECT_EQ(CalibrationDifference(a, b),
+              "right 0.05 kg per unit (2026-12-01T09:00:00) in the side file, 0.5 kg per unit (2026-12-01T09:00:00) in the catalogue");
+    b.left.reset();
+    EXPECT_NE(CalibrationDifference(a, b).find("left 0.1 kg per unit (2026-12-01T09:00:00) in the side file, none in the catalogue; right"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -317,8 +317,10 @@ TEST_F(MyCaptureFixture, ARecordingStopsByItselfAtItsLongestLength) {
     capture.StartRecording();
     Film(45);
     EXPECT_EQ(channels.events, (std::vector<std::string>{"start", "last", "stop"}));
-    EXPECT_NE(capture.lastError.find("reached its longest length, 00:00:01, and was stopped"), std::string::npos)
-        << capture.lastError;
+    // Said as what it is, not as a failure: the video and the data file are saved.
+    EXPECT_NE(capture.notice.find("reached its longest length, 00:00:01, and was stopped"), std::string::npos)
+        << capture.notice;
+    EXPECT_EQ(capture.lastError, "");
     WaitForDataFile();
     const std::size_t samples = ReadDataFile(storage.Root() / "yalidian" / (session.baseName + ".txt")).zuoList->size();
     EXPECT_GE(samples, 49u);

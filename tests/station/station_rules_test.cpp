@@ -82,6 +82,9 @@ TEST(InstallationOptions, OneDefaultAndOneHelpPerSettingAndTheirValuesChecked) {
         {"plate-silence", "1", ""},
         {"plate-silence", "0", "--plate-silence takes a number of seconds from 0.04 (two fixed steps) to 60, not \"0\""},
         {"data-root", "", "--data-root takes a folder, not \"\""},
+        {"left-factor-range", "0.05:0.2", ""},
+        {"right-factor-range", "0.2:0.05", "--right-factor-range takes MIN:MAX kg per unit, 0 < MIN < MAX, not \"0.2:0.05\""},
+        {"right-factor-range", "0.05", "--right-factor-range takes MIN:MAX kg per unit, 0 < MIN < MAX, not \"0.05\""},
     };
     for (const Case& c : cases) {
         Installation i;
@@ -93,6 +96,10 @@ TEST(InstallationOptions, OneDefaultAndOneHelpPerSettingAndTheirValuesChecked) {
     EXPECT_EQ(i.acceptedSenders, (std::vector<std::string>{"127.0.0.0/8", "10.0.0.0/8"}));
     ASSERT_EQ(ReadInstallationOption("plate-silence", "1", i), std::nullopt);
     EXPECT_DOUBLE_EQ(i.plateSilence.seconds, 1.0);
+    // A plate's factor range reaches the calibration limits, the other plate keeps the default.
+    ASSERT_EQ(ReadInstallationOption("left-factor-range", "0.05:0.2", i), std::nullopt);
+    EXPECT_EQ(i.Calibration().leftRange, (PlateFactorRange{0.05, 0.2}));
+    EXPECT_EQ(i.Calibration().rightRange, PlateFactorRange{});
 }
 
 TEST(InstallationOptions, TheDefaultDataRootIsThePlatformsWithoutTouchingTheSetting) {

@@ -55,6 +55,15 @@ struct FootctlChild {
         }
         return false;
     }
+    // Reads its standard error on up to a line holding `text` (false at its end without one).
+    bool ReadUntil(const char* text) {
+        char line[4096];
+        while (err && std::fgets(line, sizeof line, err)) {
+            output += line;
+            if (std::strstr(line, text)) return true;
+        }
+        return false;
+    }
     // The exit status (or 128 + the signal).
     int Wait() {
         char line[4096];

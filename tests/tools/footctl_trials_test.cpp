@@ -170,6 +170,107 @@ TEST(FootctlTrials, AKnownMassCalibratesEachPlateAndTheRecordingReportsKilograms
     EXPECT_NE(csv.output.find(",left_kg,right_kg\n"), std::string::npos);
     // The rows before the plates' first datagrams reached the recording (a busy machine) read 0.
     EXPECT_NE(csv.output.find(",10,5\n", header), std::string::npos) << csv.output.substr(header, 600);
+
+    // A side file changed since (or damaged) is named against the trial's copy in the catalogue.
+    const std::string side = file + ".meta";
+    const std::string kept = test::ReadFile(side);
+    const struct {
+        std::string text;
+        const char* says;
+    } sides[] = {
+        {R"({"calibration":{"left":{"kgPerUnit":0.2,"date":"2027-01-01T00:00:00"},"right":null}})",
+         "the calibration beside the data file differs from its trial's in the catalogue (left 0.2 kg per unit (2027-01-01T00:00:00) in the side file, 0.1 kg per unit"},
+        {R"({"calibration":{"left":{"kgPerUnit":3.5,"date":"2027-01-01T00:00:00"},"right":null}})",
+         "the calibration side file is refused, loads in units: "},
+    };
+    for (const auto& c : sides) {
+        std::ofstream(side, std::ios::binary | std::ios::trunc) << c.text;
+        const test::CommandResult m = test::RunCommand(ShellQuote(kFootctl) + " metrics --json " + ShellQuote(file) + " 2>/dev/null");
+        ASSERT_EQ(m.exitCode, 0) << m.output;
+        EXPECT_NE(m.output.find(std::string("\"calibrationNote\":\"") + c.says), std::string::npos) << m.output;
+        const test::CommandResult e = test::RunCommand(ShellQuote(kFootctl) + " export " + ShellQuote(file) + " 2>/dev/null");
+        EXPECT_NE(e.output.find(std::string("# calibration note: ") + c.says), std::string::npos) << e.output.substr(0, 600);
+    }
+    std::ofstream(side, std::ios::binary | std::ios::trunc) << kept;
+    EXPECT_NE(test::RunCommand(ShellQuote(kFootctl) + " metrics --json " + ShellQuote(file)).output.find("\"calibrationNote\":null"),
+              std::string::npos);
+}
+
+TEST(FootctlTrials, CalibrateRefusesATypoAsksAboutAFarChangeAndRetakesAnOldEmptyReading) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir dir;
+    const std::string root = dir.path().string();
+    auto calibrate = [&](std::vector<std::string> args, const std::string& l) {
+        args.insert(args.begin(), "calibrate");
+        for (const char* a : {"--plate", "left", "--seconds", "0.5", "--data-root"}) args.push_back(a);
+        args.push_back(root);
+        return RunWithPlates(args, l, kEmpty);
+    };
+    ASSERT_EQ(calibrate({"--empty"}, kEmpty).first, 0);
+    // 200 units for the mass: each line typed for the 20 kg on the plate.
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+        const char* stored;  // the left factor in settings.json afterwards ("" for none)
+    } steps[] = {
+        {{"--mass", "200"}, 1, "a factor of 1 kg per unit is outside the left plate's plausible 0.04 … 0.25 kg per unit", ""},
+        {{"--mass", "2"}, 1, "outside the left plate's plausible", ""},
+        {{"--mass", "1e308"}, 2, "\"1e308\" is not a number of kg", ""},  // the dialogs' reader of typed numbers
+        {{"--mass", "20"}, 0, "", "0.1"},
+        {{"--mass", "24"}, 1, "would change by +20 %, from 0.1 kg per unit", "0.1"},
+        {{"--mass", "24", "--accept-change"}, 0, "", "0.12"},
+        {{"--mass", "20", "--left-factor-range", "0.15:0.3"}, 1, "plausible 0.15 … 0.3 kg per unit", "0.12"},
+    };
+    for (const auto& step : steps) {
+        const auto [code, out] = calibrate(step.args, kLoad2000);
+        EXPECT_EQ(code, step.code) << step.args[1] << "\n" << out;
+        EXPECT_NE(out.find(step.says), std::string::npos) << out;
+        const std::string settings = test::ReadFile(dir.path() / "settings.json");
+        EXPECT_EQ(Member(settings, "kgPerUnit"), *step.stored ? step.stored : "(missing)") << settings;
+    }
+    // An empty reading from an hour ago is taken again before a factor is made of it.
+    std::string settings = test::ReadFile(dir.path() / "settings.json");
+    const auto date = settings.find("\"date\":\"", settings.find("\"empty\""));
+    ASSERT_NE(date, std::string::npos) << settings;
+    settings.replace(date + 8, 19, "2020-01-01T00:00:00");
+    std::ofstream(dir.path() / "settings.json", std::ios::binary | std::ios::trunc) << settings;
+    const auto [code, out] = calibrate({"--mass", "24"}, kLoad2000);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("min old (at most 5 min): take it again"), std::string::npos) << out;
+}
+
+TEST(FootctlTrials, ARecordingTakesItsFirstSampleWhenItStartsHoweverSlowTheCatalogue) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir dir;
+    const std::string root = dir.path().string();
+    // Another program holds the catalogue, locked for readers too, for 6.5 s: the look for trials
+    // that a crash cut off gives up after its 5 s, then the trial's catalogue waits the rest once
+    // the plates' links are up, before the capture starts.
+    const std::string db = (dir.path() / "catalogue.db").string();
+    const std::string script =
+        "import sqlite3, sys, time\n"
+        "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+        "c.execute('BEGIN EXCLUSIVE')\n"
+        "c.execute('CREATE TABLE other (x)')\n"
+        "print('locked', flush=True)\n"
+        "time.sleep(6.5)\n"
+        "c.execute('COMMIT')\n";
+    std::FILE* holder = test::OpenPipe("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(db));
+    ASSERT_NE(holder, nullptr);
+    char line[32] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, holder), nullptr);
+    ASSERT_EQ(std::string(line), "locked\n");
+    const auto [code, out] = RunWithPlates({"record", "--duration", "2", "--data-root", root, "--subject", "P-1"}, kEmpty, kEmpty);
+    EXPECT_EQ(test::ClosePipe(holder), 0);
+    ASSERT_EQ(code, 0) << out;
+    // 2 s at 50 samples a second, give or take the step it stops in; before, the steps the
+    // catalogue's wait held back came first (up to 2.5 s of them).
+    const auto at = out.find(" samples per foot");
+    ASSERT_NE(at, std::string::npos) << out;
+    const int samples = std::stoi(out.substr(out.rfind('\n', at) + 1));
+    EXPECT_GE(samples, 99) << out;
+    EXPECT_LE(samples, 102) << out;
 }
 
 TEST(FootctlTrials, AKilledRecordingStaysListedBesideItsRecoveredDataFile) {

@@ -9,6 +9,7 @@
 #include "platform/folders.h"
 #include "recordings/trial_keeper.h"
 #include "review/calibrated_load.h"
+#include "review/trial_csv.h"
 
 namespace footctl {
 namespace {
@@ -37,7 +38,9 @@ const std::string kUsage = std::string(
                            "                       \"left\":{…},\"right\":{…},\"combined\":{…},\"load\":{…},\n"
                            "                       \"calibration\":{\"leftKgPerUnit\",\"rightKgPerUnit\",\"date\"}|null};\n"
                            "                       \"load\" also holds \"leftMeanKg\", \"rightMeanKg\", \"bothMeanKg\"\n"
-                           "                       (null without a calibration)\n"
+                           "                       (null without a calibration); \"calibrationNote\": why the side\n"
+                           "                       file was refused, or how it differs from the catalogue's trial\n"
+                           "                       (null when neither)\n"
                            "\n"
                            "Exit status: 0 when the measures were printed, 1 when the file cannot be read or is not a\n"
                            "data file, 2 for a usage error.";
@@ -49,17 +52,19 @@ const CommandRegistration registration(MakeCommand());
 struct KgLoads {
     footstation::StationCalibration calibration;
     footstation::CalibratedLoads loads;
+    std::string note;  // a refused side file, or one that differs from the catalogue's trial
 };
 
 std::string KgText(const KgLoads& kg) {
-    if (!kg.calibration.left && !kg.calibration.right) return "  load in kg: not calibrated\n";
+    const std::string note = kg.note.empty() ? std::string() : "  calibration: " + kg.note + "\n";
+    if (!kg.calibration.left && !kg.calibration.right) return "  load in kg: not calibrated\n" + note;
     std::string t = "  load in kg (calibrated " + (kg.calibration.left ? kg.calibration.left->date : std::string("-")) +
                     " left, " + (kg.calibration.right ? kg.calibration.right->date : std::string("-")) + " right)\n";
     for (const auto& [label, value] : {std::pair{"mean left load (kg)", kg.loads.leftMeanKg},
                                        std::pair{"mean right load (kg)", kg.loads.rightMeanKg},
                                        std::pair{"mean load of both (kg)", kg.loads.bothMeanKg}})
         t += Padded(std::string("    ") + label, 36, false) + Padded(Cell(value, 2), 12, true) + "\n";
-    return t;
+    return t + note;
 }
 
 // The measures' JSON with the kg members in its "load" object and the "calibration" member.
@@ -81,7 +86,8 @@ std::string WithKg(std::string json, const KgLoads& kg) {
         calibration = "{\"leftKgPerUnit\":" + factor(c.left) + ",\"rightKgPerUnit\":" + factor(c.right) +
                       ",\"date\":" + JsonString(date) + "}";
     }
-    json.insert(json.size() - 1, ",\"calibration\":" + calibration);
+    json.insert(json.size() - 1, ",\"calibration\":" + calibration + ",\"calibrationNote\":" +
+                                     (kg.note.empty() ? std::string("null") : JsonString(kg.note)));
     return json;
 }
 
@@ -96,7 +102,9 @@ int Run(const std::vector<std::string>& args) {
     const Measured m = MeasureRecording(std::move(in), from, to);
     // Converted with the calibration the recording was made with (its data file's side file).
     KgLoads kg;
-    kg.calibration = footstation::RecordingCalibration(footstation::PathFromUtf8(m.input.file));
+    const footstation::CsvTrial trial = footstation::CsvTrialOf(footstation::PathFromUtf8(m.input.file));
+    kg.calibration = trial.calibration;
+    kg.note = trial.calibrationNote;
     kg.loads = footstation::MeasureLoadsKg(m.input.read, m.measures.span, kg.calibration);
     if (o.Has("json"))
         std::printf("%s\n", WithKg(MeasuresJson(m.input.file, m.measures, m.input.geometry), kg).c_str());

@@ -182,6 +182,10 @@ int Run(const std::vector<std::string>& args) {
                  live.right.BoundPort(), duration, live.session.baseName.c_str());
     std::fflush(stderr);
 
+    // The steps due since the loop last ran (the catalogue may have kept it waiting for seconds)
+    // are run now, before the capture starts: its first sample is the step it starts in, not one
+    // from before (625 samples for --duration 10 after a slow catalogue).
+    loop.Tick();
     live.session.On_Start_Capture.Raise();
     const double start = loop.RealtimeSinceStartup();
     while (!footstation::StopRequested() && loop.RealtimeSinceStartup() - start < duration) {
