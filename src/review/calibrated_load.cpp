@@ -45,4 +45,12 @@ std::string LoadText(double totalUnits, std::optional<double> kgPerUnit, std::op
     return text;
 }
 
+std::string ZeroQuestionDetail(double leftUnits, double rightUnits, const StationCalibration& calibration) {
+    const std::string load = calibration.Complete()
+                                 ? FormatF1(leftUnits * calibration.left->kgPerUnit + rightUnits * calibration.right->kgPerUnit) + " kg"
+                                 : FormatF1(leftUnits + rightUnits) + " total units";
+    return "The plates carry " + load +
+           ". Zeroing now makes that load the new zero: every load and centre of pressure after it counts from there.";
+}
+
 }  // namespace footstation

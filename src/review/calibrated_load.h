@@ -27,4 +27,9 @@ CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, cons
 // mass known, also the share of body weight ("61.5 kg · 603 N · 100 %").
 std::string LoadText(double totalUnits, std::optional<double> kgPerUnit, std::optional<double> bodyMassKg = {});
 
+// What the Zero question says the plates carry: both feet's load in kg (each plate's total × its
+// own factor) when both plates are calibrated, else the sum in total units ("87.6 kg",
+// "799.4 total units"), in the sentence the question shows.
+std::string ZeroQuestionDetail(double leftUnits, double rightUnits, const StationCalibration& calibration);
+
 }  // namespace footstation

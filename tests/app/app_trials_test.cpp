@@ -189,6 +189,13 @@ void TrialsTest::theCalibrationDialogWalksEachPlateThroughBothSteps() {
     QCOMPARE(stored.right->kgPerUnit, 0.05);
     ClickAndFrame(Object("closeCalibrationButton"));
     QVERIFY(!Object("calibrationDialog")->isVisible());
+    // The Zero question says the load in kg, each plate's total by its own factor (20.4 + 10.2).
+    ClickAndFrame(Object("zeroButton"));
+    QVERIFY(Object("zeroDialog")->isVisible());
+    QVERIFY2(Object("zeroDialog")->property("detail").toString().startsWith(QStringLiteral("The plates carry 30.6 kg. ")),
+             qPrintable(Object("zeroDialog")->property("detail").toString()));
+    ClickAndFrame(Find(Object<QQuickItem>("zeroDialog"), QStringLiteral("cancelButton")));
+    QVERIFY(!Object("zeroDialog")->isVisible());
 }
 
 void TrialsTest::theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording() {
