@@ -507,7 +507,7 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
     for (int i = 0; i < 50; ++i) {
         footstation::WeighingScaleCapture l, r;
         l.sum = 50.0f;
-        r.sum = i < 25 ? 25.0f : 0.0f;  // the right foot lifted half-way: its loaded samples count
+        r.sum = i < 25 ? 25.0f : 0.0f;  // the right foot lifted half-way: 0 while lifted
         recording.zuoList.push_back(l);
         recording.youList.push_back(r);
     }
@@ -524,8 +524,8 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
     const QVariantMap load = measures.load();
     QCOMPARE(load.value("calibrated").toBool(), true);
     QCOMPARE(load.value("leftMeanKg").toDouble(), 10.0);
-    QCOMPARE(load.value("rightMeanKg").toDouble(), 10.0);
-    QCOMPARE(load.value("bothMeanKg").toDouble(), 15.0);  // (20 + 10) for 25 samples, 10 for 25
+    QCOMPARE(load.value("rightMeanKg").toDouble(), 5.0);  // 10 kg for 25 samples, 0 for 25
+    QCOMPARE(load.value("bothMeanKg").toDouble(), 15.0);  // left + right: one definition of each load
     QVERIFY(measures.exportCsv());
     QVERIFY(footstation::test::WaitFor([&] {
         QCoreApplication::processEvents();
@@ -540,6 +540,7 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
 void TrialsTest::aCatalogueChangeHeldByAnotherProgramIsSaidOnTheTopBar() {
     auto* catalogue = dynamic_cast<footstation::QueuedCatalogue*>(trials_->catalogue());
     QVERIFY(catalogue);
+    QVERIFY(catalogue->Drain(std::chrono::seconds(10)));  // the earlier tests' writes done: the file is free
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open(footstation::SqliteCatalogue::PathIn(dataRoot_.path()).string().c_str(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO subjects (id) VALUES ('unsaved')", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -97,7 +97,7 @@ int Run(const std::vector<std::string>& args) {
     // Converted with the calibration the recording was made with (its data file's side file).
     KgLoads kg;
     kg.calibration = footstation::RecordingCalibration(footstation::PathFromUtf8(m.input.file));
-    kg.loads = footstation::MeasureLoadsKg(m.input.read, m.measures.span, kg.calibration);
+    kg.loads = footstation::MeasureLoadsKg(m.measures.load, kg.calibration);
     if (o.Has("json"))
         std::printf("%s\n", WithKg(MeasuresJson(m.input.file, m.measures, m.input.geometry), kg).c_str());
     else
