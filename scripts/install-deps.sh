@@ -10,8 +10,9 @@ packages=(
   libsimdjson-dev libglm-dev libfftw3-dev libsqlite3-dev
   # the catalogue on a clinic's server (libpq), and the server the tests start of their own
   libpq-dev postgresql-15 openssl
-  # trial reports (PDF through cairo; poppler-utils reads them back in the tests)
-  libcairo2-dev poppler-utils
+  # trial reports (PDF through cairo, text through pango, a CJK fallback font; poppler-utils
+  # reads them back in the tests)
+  libcairo2-dev libpango1.0-dev fonts-wqy-microhei poppler-utils
   # tests, benchmarks, fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev
   python3-numpy python3-scipy

@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +23,10 @@ namespace {
 // A4 in points.
 constexpr double kPageWidth = 595.28, kPageHeight = 841.89, kMargin = 36.0;
 constexpr double kPngDpi = 150.0;
-constexpr const char* kFont = "DejaVu Sans";
+// The main font, then the fallback for the letters it lacks (Chinese, Japanese, Korean: a subject
+// named in them); pango takes each letter from the first that has it, and the PDF embeds the fonts
+// it used.
+constexpr const char* kFont = "DejaVu Sans,WenQuanYi Micro Hei";
 
 struct Colour {
     double r, g, b;
@@ -64,27 +68,45 @@ std::string Utf8Prefix(const std::string& text, std::size_t count) {
     return text.substr(0, i);
 }
 
-// Drawing on a cairo context in points.
+// Drawing on a cairo context in points; text laid out by pango in the font chosen last.
 class Painter {
 public:
-    explicit Painter(cairo_t* cr) : cr_(cr) {}
+    explicit Painter(cairo_t* cr) : cr_(cr), font_(pango_font_description_from_string(kFont)) { Font(7); }
+    ~Painter() { pango_font_description_free(font_); }
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
     void Colour(const struct Colour& c) { cairo_set_source_rgb(cr_, c.r, c.g, c.b); }
     void Font(double size, bool bold = false) {
-        cairo_select_font_face(cr_, kFont, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr_, size);
+        pango_font_description_set_weight(font_, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_absolute_size(font_, size * PANGO_SCALE);
+        size_ = size;
     }
     double TextWidth(const std::string& text) {
-        cairo_text_extents_t e;
-        cairo_text_extents(cr_, ValidUtf8(text).c_str(), &e);
-        return e.x_advance;
+        const Layout l = Lay(text, 0.0);
+        PangoRectangle logical;
+        pango_layout_get_extents(l.get(), nullptr, &logical);
+        return static_cast<double>(logical.width) / PANGO_SCALE;
     }
-    // Text with its baseline at y: from x (align 0), centred on x (0.5) or ending at x (1).
-    void Text(double x, double y, const std::string& text, double align = 0.0) {
-        const std::string valid = ValidUtf8(text);
-        cairo_move_to(cr_, x - align * TextWidth(valid), y);
-        cairo_show_text(cr_, valid.c_str());
+    // Text with its baseline at y: from x (align 0), centred on x (0.5) or ending at x (1). With a
+    // `width`, text longer than it ends in "…".
+    void Text(double x, double y, const std::string& text, double align = 0.0, double width = 0.0) {
+        const Layout l = Lay(text, width);
+        if (width > 0.0) pango_layout_set_ellipsize(l.get(), PANGO_ELLIPSIZE_END);
+        PangoRectangle logical;
+        pango_layout_get_extents(l.get(), nullptr, &logical);
+        Show(l.get(), x - align * static_cast<double>(logical.width) / PANGO_SCALE, y);
     }
+    // Text wrapped at word ends (inside a word where one does not fit) to lines of at most
+    // `width`, the first line's baseline at y; returns the number of lines.
+    int Wrapped(double x, double y, const std::string& text, double width) {
+        const Layout l = Lay(text, width);
+        pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
+        Show(l.get(), x, y);
+        return pango_layout_get_line_count(l.get());
+    }
+    // The distance between the baselines of wrapped lines in the present font.
+    double LineHeight() const { return size_ * 1.25; }
     void Line(double x0, double y0, double x1, double y1, double width = 0.5) {
         cairo_set_line_width(cr_, width);
         cairo_move_to(cr_, x0, y0);
@@ -99,7 +121,28 @@ public:
     cairo_t* Context() { return cr_; }
 
 private:
+    struct LayoutUnref {
+        void operator()(PangoLayout* l) const { g_object_unref(l); }
+    };
+    using Layout = std::unique_ptr<PangoLayout, LayoutUnref>;
+    // The text in the font as one layout (lines `width` wide at most when given; valid UTF-8).
+    Layout Lay(const std::string& text, double width) {
+        Layout l(pango_cairo_create_layout(cr_));
+        pango_layout_set_font_description(l.get(), font_);
+        const std::string valid = ValidUtf8(text);
+        pango_layout_set_text(l.get(), valid.c_str(), static_cast<int>(valid.size()));
+        pango_layout_set_spacing(l.get(), static_cast<int>((LineHeight() - size_ * 1.164) * PANGO_SCALE));
+        if (width > 0.0) pango_layout_set_width(l.get(), static_cast<int>(width * PANGO_SCALE));
+        return l;
+    }
+    void Show(PangoLayout* l, double x, double y) {
+        cairo_move_to(cr_, x, y - static_cast<double>(pango_layout_get_baseline(l)) / PANGO_SCALE);
+        pango_cairo_show_layout(cr_, l);
+    }
+
     cairo_t* cr_;
+    PangoFontDescription* font_;
+    double size_ = 7.0;
 };
 
 // Ticks for an axis from lo to hi: a step of 1, 2 or 5 times a power of ten, about `count` of them.
@@ -146,10 +189,9 @@ void Axes(Painter& p, const Frame& f, const std::string& xLabel, const std::stri
     p.Colour(kMuted);
     p.Text(f.x + f.w, f.y + f.h + 17, xLabel, 1.0);
     cairo_save(p.Context());
-    cairo_move_to(p.Context(), f.x - 24, f.y + f.h / 2);
+    cairo_translate(p.Context(), f.x - 24, f.y + f.h / 2);
     cairo_rotate(p.Context(), -std::numbers::pi / 2);
-    cairo_rel_move_to(p.Context(), -p.TextWidth(yLabel) / 2, 0);
-    cairo_show_text(p.Context(), yLabel.c_str());
+    p.Text(0, 0, yLabel, 0.5);
     cairo_restore(p.Context());
 }
 
@@ -241,11 +283,17 @@ void Legend(Painter& p, double x, double y, const struct Colour& c, const std::s
 }
 
 // The loads over time: per column of the chart the lowest and highest of the samples it covers.
-void LoadChart(Painter& p, const Frame& box, const RecordingMeasures& r, SampleSpan span) {
+// In kg (each plate's total times its factor) when both plates were calibrated, else in total units.
+void LoadChart(Painter& p, const Frame& box, const RecordingMeasures& r, SampleSpan span, const StationCalibration& calibration) {
     const std::vector<float>&left = r.LeftLoads(), &right = r.RightLoads();
+    const bool inKg = calibration.Complete();
+    const double kL = inKg ? calibration.left->kgPerUnit : 1.0, kR = inKg ? calibration.right->kgPerUnit : 1.0;
     const std::size_t end = std::min(left.size(), span.first + span.count);
-    double hi = 1.0;
-    for (std::size_t i = span.first; i < end; ++i) hi = std::max(hi, static_cast<double>(left[i]) + right[i]);
+    const std::function<double(std::size_t)> series[] = {[&](std::size_t i) { return left[i] * kL; },
+                                                         [&](std::size_t i) { return right[i] * kR; },
+                                                         [&](std::size_t i) { return left[i] * kL + right[i] * kR; }};
+    double hi = inKg ? 0.1 : 1.0;
+    for (std::size_t i = span.first; i < end; ++i) hi = std::max(hi, series[2](i));
     Frame f = box;
     f.x0 = static_cast<double>(span.first) / r.RateHz();
     f.x1 = std::max(f.x0 + 1.0 / r.RateHz(), static_cast<double>(end) / r.RateHz());
@@ -254,12 +302,9 @@ void LoadChart(Painter& p, const Frame& box, const RecordingMeasures& r, SampleS
     p.Font(7.5, true);
     p.Colour(kCombined);
     p.Text(f.x, f.y - 4, "Load");
-    Axes(p, f, "time (s)", "load (total units)");
+    Axes(p, f, "time (s)", inKg ? "load (kg)" : "load (total units)");
     const int columns = static_cast<int>(f.w * 2);
     cairo_t* cr = p.Context();
-    const std::function<double(std::size_t)> series[] = {[&](std::size_t i) { return static_cast<double>(left[i]); },
-                                                         [&](std::size_t i) { return static_cast<double>(right[i]); },
-                                                         [&](std::size_t i) { return static_cast<double>(left[i]) + right[i]; }};
     const struct Colour colours[] = {kLeft, kRight, kCombined};
     for (int s = 0; s < 3; ++s) {
         p.Colour(colours[s]);
@@ -363,16 +408,24 @@ double Header(Painter& p, const std::string& title, const ReportRecording& r, do
         {"Plates", FormatF1(r.geometry.plateWidthCm) + " cm x " + FormatF1(r.geometry.plateLengthCm) + " cm, centres " +
                        FormatF1(r.geometry.plateDistanceCm) + " cm apart"},
     };
-    for (std::size_t k = 0; k < std::size(lines); ++k) {
-        const double lx = kMargin + (k % 2) * 270.0, ly = y + static_cast<double>(k / 2) * 11.0;
-        p.Font(7.5, true);
-        p.Colour(kMuted);
-        p.Text(lx, ly, lines[k].first);
-        p.Font(7.5);
-        p.Colour(kCombined);
-        p.Text(lx + 52, ly, lines[k].second);
+    // Two columns; a value too long for its column wraps onto more lines, and the row below
+    // starts under the longer of the two.
+    constexpr double kColumn = 270.0, kLabel = 52.0, kGap = 10.0;
+    for (std::size_t k = 0; k < std::size(lines); k += 2) {
+        int rowLines = 1;
+        for (std::size_t c = 0; c < 2; ++c) {
+            const double lx = kMargin + static_cast<double>(c) * kColumn;
+            const double width = c == 0 ? kColumn - kLabel - kGap : kPageWidth - kMargin - (lx + kLabel);
+            p.Font(7.5, true);
+            p.Colour(kMuted);
+            p.Text(lx, y, lines[k + c].first);
+            p.Font(7.5);
+            p.Colour(kCombined);
+            rowLines = std::max(rowLines, p.Wrapped(lx + kLabel, y, lines[k + c].second, width));
+        }
+        y += (rowLines - 1) * p.LineHeight() + 11.0;
     }
-    return y + 4 * 11.0 + 6;
+    return y + 6;
 }
 
 // A table of text cells under column headings; returns the y below it. `rows` names each row's
@@ -452,16 +505,18 @@ double MeasuresTable(Painter& p, double x, double y, const BalanceMeasures& m, c
     y += 10;
     p.Font(7);
     p.Colour(kCombined);
-    for (const NamedMeasure& n : NamedMeasures(m.load)) {
+    // Each load once: in kg where its plate (both plates, for the total) was calibrated, else in
+    // total units.
+    for (NamedMeasure n : NamedMeasures(m.load)) {
+        const std::string_view name = n.name;
+        const std::optional<double> inKg = name == "meanLeft" ? kg.leftMeanKg : name == "meanRight" ? kg.rightMeanKg
+                                         : name == "meanTotal" ? kg.bothMeanKg : std::nullopt;
+        if (inKg) {
+            n.value = inKg;
+            n.unit = "kg";
+        }
         p.Text(x, y, n.label + std::string(" (") + n.unit + ")");
         p.Text(x + 140 + 52, y, n.value ? FormatFixed(*n.value, 2) : "-", 1.0);
-        y += 9.2;
-    }
-    if (!kg.leftMeanKg && !kg.rightMeanKg && !kg.bothMeanKg) return y;
-    for (const auto& [label, value] : {std::pair{"mean left load (kg)", kg.leftMeanKg}, std::pair{"mean right load (kg)", kg.rightMeanKg},
-                                       std::pair{"mean load of both (kg)", kg.bothMeanKg}}) {
-        p.Text(x, y, label);
-        p.Text(x + 140 + 52, y, value ? FormatFixed(*value, 2) : "-", 1.0);
         y += 9.2;
     }
     return y;
@@ -494,7 +549,7 @@ void FirstPage(Painter& p, const ReportRecording& r) {
     below = std::max(below, feetY + small + 24) + 30;
     const double chart = (kPageHeight - kMargin - below - 2 * 22 - 14) / 2;
     const double cx = kMargin + 30, cw = kPageWidth - 2 * kMargin - 30;
-    LoadChart(p, {cx, below, cw, chart, 0, 1, 0, 1}, rec, m.span);
+    LoadChart(p, {cx, below, cw, chart, 0, 1, 0, 1}, rec, m.span, r.plates);
     SpectrumChart(p, {cx, below + chart + 22 + 14 + 12, cw, chart, 0, 1, 0, 1},
                   CopSpectrum(rec.CombinedPath(), m.span, rec.RateHz()), m.combined);
 }
@@ -516,9 +571,11 @@ void ComparePage(Painter& p, const Comparison& c) {
     std::string who = "-";
     for (const AnalysedRecording& r : c.recordings)
         if (!subject.empty() && r.subject) who = *r.subject;
-    p.Text(kMargin, y, (who == "-" ? std::string() : "Subject " + who + " · ") + std::to_string(c.recordings.size()) + " recordings in " +
-                           std::to_string(c.groups.size()) + (c.groups.size() == 1 ? " condition" : " conditions"));
-    y += 16;
+    const int lines = p.Wrapped(kMargin, y, (who == "-" ? std::string() : "Subject " + who + " · ") + std::to_string(c.recordings.size()) +
+                                                " recordings in " + std::to_string(c.groups.size()) +
+                                                (c.groups.size() == 1 ? " condition" : " conditions"),
+                                kPageWidth - 2 * kMargin);
+    y += 16 + (lines - 1) * p.LineHeight();
     // The recordings compared, each in its condition's colour.
     const double listX = kMargin, listW = 350;
     p.Font(7, true);
@@ -536,8 +593,9 @@ void ComparePage(Painter& p, const Comparison& c) {
         p.Colour(GroupColour(c.groupOf[i]));
         p.Text(columnsX[0], ly, std::to_string(i + 1));
         p.Colour(kCombined);
-        p.Text(columnsX[1], ly, r.date.empty() ? Utf8Prefix(r.name, 16) : r.date);
-        p.Text(columnsX[2], ly, Utf8Prefix(r.condition.value_or("-"), 44));
+        // Each cell ends in "…" before the next column.
+        p.Text(columnsX[1], ly, r.date.empty() ? r.name : r.date, 0.0, columnsX[2] - columnsX[1] - 4);
+        p.Text(columnsX[2], ly, r.condition.value_or("-"), 0.0, columnsX[3] - columnsX[2] - 4);
         p.Text(columnsX[3], ly, r.durationS ? FormatF1(*r.durationS) + " s" : "-");
         ly += 9.2;
     }
