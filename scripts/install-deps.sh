@@ -10,9 +10,8 @@ packages=(
   libsimdjson-dev libglm-dev libfftw3-dev libsqlite3-dev
   # the catalogue on a clinic's server (libpq), and the server the tests start of their own
   libpq-dev postgresql-15 openssl
-  # trial reports (PDF through cairo, text through pango, a CJK fallback font; poppler-utils
-  # reads them back in the tests)
-  libcairo2-dev libpango1.0-dev fonts-wqy-microhei poppler-utils
+  # trial reports (PDF through cairo; poppler-utils reads them back in the tests)
+  libcairo2-dev poppler-utils
   # tests, benchmarks, fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev
   python3-numpy python3-scipy
@@ -32,7 +31,7 @@ packages=(
   tcl
   # the Windows application: its kit (nasm for x264's and libjpeg-turbo's assembly), installer,
   # zip, the font it ships, and the screenshots' check under Wine
-  nasm nsis zip fonts-dejavu-core python3-pil
+  nasm nsis zip fonts-dejavu-core fonts-wqy-microhei python3-pil
 )
 
 missing=()

@@ -2,15 +2,25 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <numbers>
+#include <sstream>
 #include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX  // std::min and std::max, not windows.h's macros (mingw's C++ library says so itself)
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include "core/number_format.h"
 #include "platform/folders.h"
@@ -23,10 +33,24 @@ namespace {
 // A4 in points.
 constexpr double kPageWidth = 595.28, kPageHeight = 841.89, kMargin = 36.0;
 constexpr double kPngDpi = 150.0;
-// The main font, then the fallback for the letters it lacks (Chinese, Japanese, Korean: a subject
-// named in them); pango takes each letter from the first that has it, and the PDF embeds the fonts
-// it used.
-constexpr const char* kFont = "DejaVu Sans,WenQuanYi Micro Hei";
+constexpr const char* kFont = "DejaVu Sans";
+// For the characters the report's font lacks (a subject's name in Chinese, Japanese or Korean).
+constexpr const char* kFallbackFont = "WenQuanYi Micro Hei";
+
+// A Windows PC need not have the report's fonts: the program brings them in fonts\ beside it,
+// registered here for this process alone (cairo's Win32 fonts are GDI's).
+void RegisterProgramFonts() {
+#ifdef _WIN32
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(ExecutablePath().parent_path() / "fonts", ec)) {
+            const auto ext = entry.path().extension();
+            if (ext == ".ttf" || ext == ".ttc") AddFontResourceExW(entry.path().c_str(), FR_PRIVATE, nullptr);
+        }
+    });
+#endif
+}
 
 struct Colour {
     double r, g, b;
@@ -68,45 +92,35 @@ std::string Utf8Prefix(const std::string& text, std::size_t count) {
     return text.substr(0, i);
 }
 
-// Drawing on a cairo context in points; text laid out by pango in the font chosen last.
+// Drawing on a cairo context in points.
 class Painter {
 public:
-    explicit Painter(cairo_t* cr) : cr_(cr), font_(pango_font_description_from_string(kFont)) { Font(7); }
-    ~Painter() { pango_font_description_free(font_); }
-    Painter(const Painter&) = delete;
-    Painter& operator=(const Painter&) = delete;
+    explicit Painter(cairo_t* cr) : cr_(cr) {}
 
     void Colour(const struct Colour& c) { cairo_set_source_rgb(cr_, c.r, c.g, c.b); }
     void Font(double size, bool bold = false) {
-        pango_font_description_set_weight(font_, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_absolute_size(font_, size * PANGO_SCALE);
-        size_ = size;
+        bold_ = bold;
+        Face(kFont);
+        cairo_set_font_size(cr_, size);
     }
     double TextWidth(const std::string& text) {
-        const Layout l = Lay(text, 0.0);
-        PangoRectangle logical;
-        pango_layout_get_extents(l.get(), nullptr, &logical);
-        return static_cast<double>(logical.width) / PANGO_SCALE;
+        double width = 0.0;
+        for (const Run& run : Runs(ValidUtf8(text))) width += RunAdvance(run);
+        return width;
     }
-    // Text with its baseline at y: from x (align 0), centred on x (0.5) or ending at x (1). With a
-    // `width`, text longer than it ends in "…".
-    void Text(double x, double y, const std::string& text, double align = 0.0, double width = 0.0) {
-        const Layout l = Lay(text, width);
-        if (width > 0.0) pango_layout_set_ellipsize(l.get(), PANGO_ELLIPSIZE_END);
-        PangoRectangle logical;
-        pango_layout_get_extents(l.get(), nullptr, &logical);
-        Show(l.get(), x - align * static_cast<double>(logical.width) / PANGO_SCALE, y);
+    // Text with its baseline at y: from x (align 0), centred on x (0.5) or ending at x (1). The
+    // characters the report's font has no glyph for are drawn in the fallback font.
+    void Text(double x, double y, const std::string& text, double align = 0.0) {
+        const std::vector<Run> runs = Runs(ValidUtf8(text));
+        double width = 0.0;
+        for (const Run& run : runs) width += RunAdvance(run);
+        cairo_move_to(cr_, x - align * width, y);
+        for (const Run& run : runs) {
+            if (run.fallback) Face(kFallbackFont);
+            cairo_show_text(cr_, run.text.c_str());
+            if (run.fallback) Face(kFont);
+        }
     }
-    // Text wrapped at word ends (inside a word where one does not fit) to lines of at most
-    // `width`, the first line's baseline at y; returns the number of lines.
-    int Wrapped(double x, double y, const std::string& text, double width) {
-        const Layout l = Lay(text, width);
-        pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
-        Show(l.get(), x, y);
-        return pango_layout_get_line_count(l.get());
-    }
-    // The distance between the baselines of wrapped lines in the present font.
-    double LineHeight() const { return size_ * 1.25; }
     void Line(double x0, double y0, double x1, double y1, double width = 0.5) {
         cairo_set_line_width(cr_, width);
         cairo_move_to(cr_, x0, y0);
@@ -121,28 +135,45 @@ public:
     cairo_t* Context() { return cr_; }
 
 private:
-    struct LayoutUnref {
-        void operator()(PangoLayout* l) const { g_object_unref(l); }
+    struct Run {
+        std::string text;
+        bool fallback;
     };
-    using Layout = std::unique_ptr<PangoLayout, LayoutUnref>;
-    // The text in the font as one layout (lines `width` wide at most when given; valid UTF-8).
-    Layout Lay(const std::string& text, double width) {
-        Layout l(pango_cairo_create_layout(cr_));
-        pango_layout_set_font_description(l.get(), font_);
-        const std::string valid = ValidUtf8(text);
-        pango_layout_set_text(l.get(), valid.c_str(), static_cast<int>(valid.size()));
-        pango_layout_set_spacing(l.get(), static_cast<int>((LineHeight() - size_ * 1.164) * PANGO_SCALE));
-        if (width > 0.0) pango_layout_set_width(l.get(), static_cast<int>(width * PANGO_SCALE));
-        return l;
+    void Face(const char* family) {
+        cairo_select_font_face(cr_, family, CAIRO_FONT_SLANT_NORMAL, bold_ ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     }
-    void Show(PangoLayout* l, double x, double y) {
-        cairo_move_to(cr_, x, y - static_cast<double>(pango_layout_get_baseline(l)) / PANGO_SCALE);
-        pango_cairo_show_layout(cr_, l);
+    // Valid UTF-8 cut into runs of characters the report's font draws and runs it lacks (glyph 0).
+    std::vector<Run> Runs(const std::string& valid) {
+        std::vector<Run> runs;
+        cairo_scaled_font_t* font = cairo_get_scaled_font(cr_);
+        for (std::size_t i = 0; i < valid.size();) {
+            std::size_t n = 1;
+            while (i + n < valid.size() && (static_cast<unsigned char>(valid[i + n]) & 0xC0) == 0x80) ++n;
+            bool missing = false;
+            if (static_cast<unsigned char>(valid[i]) >= 0x80) {
+                cairo_glyph_t* glyphs = nullptr;
+                int count = 0;
+                if (cairo_scaled_font_text_to_glyphs(font, 0, 0, valid.data() + i, static_cast<int>(n), &glyphs, &count, nullptr,
+                                                     nullptr, nullptr) == CAIRO_STATUS_SUCCESS)
+                    missing = count == 1 && glyphs[0].index == 0;
+                cairo_glyph_free(glyphs);
+            }
+            if (runs.empty() || runs.back().fallback != missing) runs.push_back({"", missing});
+            runs.back().text.append(valid, i, n);
+            i += n;
+        }
+        return runs;
+    }
+    double RunAdvance(const Run& run) {
+        if (run.fallback) Face(kFallbackFont);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr_, run.text.c_str(), &e);
+        if (run.fallback) Face(kFont);
+        return e.x_advance;
     }
 
     cairo_t* cr_;
-    PangoFontDescription* font_;
-    double size_ = 7.0;
+    bool bold_ = false;
 };
 
 // Ticks for an axis from lo to hi: a step of 1, 2 or 5 times a power of ten, about `count` of them.
@@ -158,6 +189,58 @@ double TickStep(double lo, double hi, int count) {
 std::string TickText(double v, double step) {
     const int decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
     return FormatFixed(std::abs(v) < step * 1e-6 ? 0.0 : v, decimals);
+}
+
+// The UTF-8 characters of a text, each as its bytes.
+std::vector<std::string> Characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// Text in lines of at most `width` in the present font: broken at spaces, inside a word only where
+// the word alone is wider than a line.
+std::vector<std::string> WrapLines(Painter& p, const std::string& text, double width) {
+    std::vector<std::string> lines(1);
+    auto fits = [&](const std::string& t) { return p.TextWidth(t) <= width; };
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        const std::string joined = lines.back().empty() ? word : lines.back() + " " + word;
+        if (fits(joined)) {
+            lines.back() = joined;
+            continue;
+        }
+        if (!lines.back().empty()) lines.emplace_back();
+        for (const std::string& c : Characters(word)) {
+            if (!lines.back().empty() && !fits(lines.back() + c)) lines.emplace_back();
+            lines.back() += c;
+        }
+    }
+    return lines;
+}
+
+// Draws text wrapped to `width` (WrapLines), the first baseline at y, the next `lineHeight` apart;
+// returns the number of lines.
+int WrappedText(Painter& p, double x, double y, const std::string& text, double width, double lineHeight) {
+    const std::vector<std::string> lines = WrapLines(p, text, width);
+    for (std::size_t k = 0; k < lines.size(); ++k) p.Text(x, y + static_cast<double>(k) * lineHeight, lines[k]);
+    return static_cast<int>(lines.size());
+}
+
+// The text as it fits `width` in the present font: whole, or cut and ended with "…".
+std::string Elided(Painter& p, const std::string& text, double width) {
+    if (p.TextWidth(text) <= width) return text;
+    std::string out;
+    for (const std::string& c : Characters(text)) {
+        if (p.TextWidth(out + c + "…") > width) break;
+        out += c;
+    }
+    return out + "…";
 }
 
 // A chart's frame: data ranges mapped onto a box of the page.
@@ -189,9 +272,10 @@ void Axes(Painter& p, const Frame& f, const std::string& xLabel, const std::stri
     p.Colour(kMuted);
     p.Text(f.x + f.w, f.y + f.h + 17, xLabel, 1.0);
     cairo_save(p.Context());
-    cairo_translate(p.Context(), f.x - 24, f.y + f.h / 2);
+    cairo_move_to(p.Context(), f.x - 24, f.y + f.h / 2);
     cairo_rotate(p.Context(), -std::numbers::pi / 2);
-    p.Text(0, 0, yLabel, 0.5);
+    cairo_rel_move_to(p.Context(), -p.TextWidth(yLabel) / 2, 0);
+    cairo_show_text(p.Context(), yLabel.c_str());
     cairo_restore(p.Context());
 }
 
@@ -410,7 +494,7 @@ double Header(Painter& p, const std::string& title, const ReportRecording& r, do
     };
     // Two columns; a value too long for its column wraps onto more lines, and the row below
     // starts under the longer of the two.
-    constexpr double kColumn = 270.0, kLabel = 52.0, kGap = 10.0;
+    constexpr double kColumn = 270.0, kLabel = 52.0, kGap = 10.0, kLine = 9.5;
     for (std::size_t k = 0; k < std::size(lines); k += 2) {
         int rowLines = 1;
         for (std::size_t c = 0; c < 2; ++c) {
@@ -421,9 +505,9 @@ double Header(Painter& p, const std::string& title, const ReportRecording& r, do
             p.Text(lx, y, lines[k + c].first);
             p.Font(7.5);
             p.Colour(kCombined);
-            rowLines = std::max(rowLines, p.Wrapped(lx + kLabel, y, lines[k + c].second, width));
+            rowLines = std::max(rowLines, WrappedText(p, lx + kLabel, y, lines[k + c].second, width, kLine));
         }
-        y += (rowLines - 1) * p.LineHeight() + 11.0;
+        y += (rowLines - 1) * kLine + 11.0;
     }
     return y + 6;
 }
@@ -571,11 +655,12 @@ void ComparePage(Painter& p, const Comparison& c) {
     std::string who = "-";
     for (const AnalysedRecording& r : c.recordings)
         if (!subject.empty() && r.subject) who = *r.subject;
-    const int lines = p.Wrapped(kMargin, y, (who == "-" ? std::string() : "Subject " + who + " · ") + std::to_string(c.recordings.size()) +
-                                                " recordings in " + std::to_string(c.groups.size()) +
-                                                (c.groups.size() == 1 ? " condition" : " conditions"),
-                                kPageWidth - 2 * kMargin);
-    y += 16 + (lines - 1) * p.LineHeight();
+    const int lines = WrappedText(p, kMargin, y,
+                                  (who == "-" ? std::string() : "Subject " + who + " · ") + std::to_string(c.recordings.size()) +
+                                      " recordings in " + std::to_string(c.groups.size()) +
+                                      (c.groups.size() == 1 ? " condition" : " conditions"),
+                                  kPageWidth - 2 * kMargin, 9.5);
+    y += 16 + (lines - 1) * 9.5;
     // The recordings compared, each in its condition's colour.
     const double listX = kMargin, listW = 350;
     p.Font(7, true);
@@ -594,8 +679,8 @@ void ComparePage(Painter& p, const Comparison& c) {
         p.Text(columnsX[0], ly, std::to_string(i + 1));
         p.Colour(kCombined);
         // Each cell ends in "…" before the next column.
-        p.Text(columnsX[1], ly, r.date.empty() ? r.name : r.date, 0.0, columnsX[2] - columnsX[1] - 4);
-        p.Text(columnsX[2], ly, r.condition.value_or("-"), 0.0, columnsX[3] - columnsX[2] - 4);
+        p.Text(columnsX[1], ly, Elided(p, r.date.empty() ? r.name : r.date, columnsX[2] - columnsX[1] - 4));
+        p.Text(columnsX[2], ly, Elided(p, r.condition.value_or("-"), columnsX[3] - columnsX[2] - 4));
         p.Text(columnsX[3], ly, r.durationS ? FormatF1(*r.durationS) + " s" : "-");
         ly += 9.2;
     }
@@ -657,6 +742,7 @@ void ComparePage(Painter& p, const Comparison& c) {
 }
 
 void DrawPages(cairo_t* cr, const ReportRecording& trial, const Comparison* compare, bool firstOnly) {
+    RegisterProgramFonts();
     Painter p(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
