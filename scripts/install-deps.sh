@@ -32,6 +32,8 @@ packages=(
   # the Windows application: its kit (nasm for x264's and libjpeg-turbo's assembly), installer,
   # zip, the font it ships, and the screenshots' check under Wine
   nasm nsis zip fonts-dejavu-core fonts-wqy-microhei python3-pil
+  # (zstd unpacks a ready-made kit from the shared folder)
+  zstd
 )
 
 missing=()
