@@ -27,7 +27,7 @@ void BM_ReportOneHour(benchmark::State& state) {
     for (auto _ : state) {
         const footstation::ReportRecording r = footstation::AnalyseRecording(
             "recording_2026_01_02_03_04_05_006.mp4", std::make_shared<const footstation::RecordingMeasures>(rec, footstation::PlateGeometry{}),
-            rec, std::nullopt, nullptr, {});
+            std::nullopt, nullptr, {});
         // A comparison of the recording with itself: its first page, then the comparison's.
         const std::optional<footstation::Comparison> c =
             compare ? std::optional(footstation::CompareRecordings({r, r})) : std::nullopt;

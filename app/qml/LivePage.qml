@@ -584,8 +584,7 @@ Item {
         z: 10
         visible: page.liveCapture ? page.liveCapture.zeroQuestion : false
         question: "Zero with a load on the plates?"
-        detail: page.liveCapture ? "The plates carry " + (page.liveCapture.zuojiaoSum + page.liveCapture.youjiaoSum).toFixed(1)
-            + " kg. Zeroing now makes that load the new zero: every load and centre of pressure after it counts from there." : ""
+        detail: page.trials ? page.trials.zeroQuestionText : ""
         confirmText: "Zero"
         onConfirmed: page.liveCapture.confirmZero()
         onCancelled: page.liveCapture.cancelZero()

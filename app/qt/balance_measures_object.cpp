@@ -115,7 +115,7 @@ void BalanceMeasuresObject::Measure() {
     combined_ = Map(footstation::NamedMeasures(current_.combined), current_.combined.samples);
     load_ = Map(footstation::NamedMeasures(current_.load), current_.load.samples);
     load_.insert(QStringLiteral("loadedSamples"), static_cast<qulonglong>(current_.load.loadedSamples));
-    const footstation::CalibratedLoads kg = footstation::MeasureLoadsKg(footstation::RecordingSamples(*data_), current_.span, trial_.calibration);
+    const footstation::CalibratedLoads kg = footstation::MeasureLoadsKg(current_.load, trial_.calibration);
     for (const auto& [key, value] : {std::pair{"leftMeanKg", kg.leftMeanKg}, std::pair{"rightMeanKg", kg.rightMeanKg},
                                      std::pair{"bothMeanKg", kg.bothMeanKg}})
         if (value) load_.insert(QString::fromLatin1(key), *value);  // absent reads "–"

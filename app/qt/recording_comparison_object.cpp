@@ -186,7 +186,7 @@ void RecordingComparisonObject::Load() {
             if (r.error.empty()) {
                 // The trial from the catalogue, here on the screen's thread.
                 footstation::AnalysedRecording a = footstation::AnalyseRecording(
-                    base, r.prepared, footstation::RecordingSamples(*r.data), std::nullopt, trials_ ? trials_->catalogue() : nullptr, file);
+                    base, r.prepared, std::nullopt, trials_ ? trials_->catalogue() : nullptr, file);
                 a.geometry = geometry_;
                 read_.insert(name, std::move(a));
             } else {

@@ -308,6 +308,11 @@ QString TrialObject::rightLoadText() const {
     return QString::fromStdString(footstation::LoadText(capture_->ui().youjiaoSum, k, subjectMass_));
 }
 
+QString TrialObject::zeroQuestionText() const {
+    if (!capture_) return {};
+    return QString::fromStdString(footstation::ZeroQuestionDetail(capture_->ui().zuojiaoSum, capture_->ui().youjiaoSum, keeper_.calibration));
+}
+
 QString TrialObject::trialText() const {
     const footstation::TrialCondition& c = keeper_.condition;
     std::string text = keeper_.subjectId.empty() ? "No subject" : "Subject " + keeper_.subjectId;

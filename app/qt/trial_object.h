@@ -59,6 +59,8 @@ class TrialObject : public ComponentObject {
     Q_PROPERTY(QString bodyWeightWarning READ bodyWeightWarning NOTIFY stateChanged)
     Q_PROPERTY(QString leftLoadText READ leftLoadText NOTIFY stateChanged)
     Q_PROPERTY(QString rightLoadText READ rightLoadText NOTIFY stateChanged)
+    // The Zero question's detail: what the plates carry, in kg when calibrated.
+    Q_PROPERTY(QString zeroQuestionText READ zeroQuestionText NOTIFY stateChanged)
     Q_PROPERTY(QString trialText READ trialText NOTIFY stateChanged)
     Q_PROPERTY(QString nextTrialText READ nextTrialText NOTIFY stateChanged)
     Q_PROPERTY(bool armed READ armed NOTIFY stateChanged)
@@ -127,6 +129,7 @@ public:
     QString calibrationText() const;
     QString leftLoadText() const;
     QString rightLoadText() const;
+    QString zeroQuestionText() const;
     QString trialText() const;
     QString nextTrialText() const { return QString::fromStdString(keeper_.nextTrialText); }
     bool armed() const { return keeper_.armed; }

@@ -91,7 +91,7 @@ bool TrialReportObject::write() {
     footstation::GivenDetails given{Given(subject_), Given(condition_), Given(calibration_)};
     footstation::ReportRecording r = footstation::AnalyseRecording(
         name.empty() ? "recording" : name, std::make_shared<const footstation::RecordingMeasures>(measures_->prepared()),
-        footstation::RecordingSamples(measures_->data()), measures_->current().span, trials_ ? trials_->catalogue() : nullptr,
+        measures_->current().span, trials_ ? trials_->catalogue() : nullptr,
         footstation::StorageLayout::DataFilePath(name), given);
     r.geometry = {measures_->plateWidthCm(), measures_->plateLengthCm(), measures_->plateDistanceCm()};
     return writing_.Start(

@@ -14,7 +14,7 @@ namespace footstation {
 std::optional<bool> AnalysedRecording::EyesClosed() const { return footstation::EyesClosed(vision, condition); }
 
 AnalysedRecording AnalyseRecording(const std::string& name, std::shared_ptr<const RecordingMeasures> prepared,
-                                   RecordingSamples data, std::optional<SampleSpan> span, Catalogue* catalogue,
+                                   std::optional<SampleSpan> span, Catalogue* catalogue,
                                    const std::filesystem::path& dataFile, const GivenDetails& given) {
     AnalysedRecording r;
     r.name = name;
@@ -47,7 +47,8 @@ AnalysedRecording AnalyseRecording(const std::string& name, std::shared_ptr<cons
         if (const std::string note = RecordingCalibrationNote(side, trial); !note.empty())
             r.calibration = r.calibration ? *r.calibration + "; " + note : note;
     }
-    r.kg = MeasureLoadsKg(data, r.measures.span, calibration);
+    r.kg = MeasureLoadsKg(r.measures.load, calibration);
+    r.plates = calibration;
     return r;
 }
 
@@ -59,7 +60,7 @@ AnalysedRecording ReadAnalysedRecording(const std::filesystem::path& dataFile, c
     std::string name = PathToUtf8(dataFile.filename());
     if (name.size() > 4 && name.ends_with(".txt")) name.resize(name.size() - 4);
     const SampleSpan span = SpanFromSeconds(fromS, toS, prepared->RateHz(), prepared->Samples());
-    AnalysedRecording r = AnalyseRecording(name, std::move(prepared), RecordingSamples(read), span, catalogue, dataFile, given);
+    AnalysedRecording r = AnalyseRecording(name, std::move(prepared), span, catalogue, dataFile, given);
     r.geometry = geometry;
     return r;
 }

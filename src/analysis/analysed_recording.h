@@ -25,6 +25,7 @@ struct AnalysedRecording {
     std::string vision;                      // the trial's "open" / "closed"; "": from the condition's words
     std::optional<double> durationS;         // the whole recording's length
     CalibratedLoads kg;                      // the span's loads in kg (absent without a calibration)
+    StationCalibration plates;               // the calibration it was made with (its factors)
     PlateGeometry geometry;
     std::shared_ptr<const RecordingMeasures> prepared;  // the recording, prepared once
     BalanceMeasures measures;                           // over the span shown
@@ -41,9 +42,9 @@ struct GivenDetails {
 
 // The recording `name`, prepared, measured over `span` (the whole recording unless given), with
 // its trial from `catalogue` (may be null) and the calibration of its data file `dataFile` (its
-// side file; empty: none). `data` is the recording's samples, for the loads in kg.
+// side file; empty: none).
 AnalysedRecording AnalyseRecording(const std::string& name, std::shared_ptr<const RecordingMeasures> prepared,
-                                   RecordingSamples data, std::optional<SampleSpan> span, Catalogue* catalogue,
+                                   std::optional<SampleSpan> span, Catalogue* catalogue,
                                    const std::filesystem::path& dataFile, const GivenDetails& given = {});
 
 // Reads the data file and analyses it over the seconds [fromS, toS) (DataFileError when it cannot

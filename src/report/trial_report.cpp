@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <sstream>
 #include <vector>
 
 #ifdef _WIN32
@@ -190,6 +191,58 @@ std::string TickText(double v, double step) {
     return FormatFixed(std::abs(v) < step * 1e-6 ? 0.0 : v, decimals);
 }
 
+// The UTF-8 characters of a text, each as its bytes.
+std::vector<std::string> Characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// Text in lines of at most `width` in the present font: broken at spaces, inside a word only where
+// the word alone is wider than a line.
+std::vector<std::string> WrapLines(Painter& p, const std::string& text, double width) {
+    std::vector<std::string> lines(1);
+    auto fits = [&](const std::string& t) { return p.TextWidth(t) <= width; };
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        const std::string joined = lines.back().empty() ? word : lines.back() + " " + word;
+        if (fits(joined)) {
+            lines.back() = joined;
+            continue;
+        }
+        if (!lines.back().empty()) lines.emplace_back();
+        for (const std::string& c : Characters(word)) {
+            if (!lines.back().empty() && !fits(lines.back() + c)) lines.emplace_back();
+            lines.back() += c;
+        }
+    }
+    return lines;
+}
+
+// Draws text wrapped to `width` (WrapLines), the first baseline at y, the next `lineHeight` apart;
+// returns the number of lines.
+int WrappedText(Painter& p, double x, double y, const std::string& text, double width, double lineHeight) {
+    const std::vector<std::string> lines = WrapLines(p, text, width);
+    for (std::size_t k = 0; k < lines.size(); ++k) p.Text(x, y + static_cast<double>(k) * lineHeight, lines[k]);
+    return static_cast<int>(lines.size());
+}
+
+// The text as it fits `width` in the present font: whole, or cut and ended with "…".
+std::string Elided(Painter& p, const std::string& text, double width) {
+    if (p.TextWidth(text) <= width) return text;
+    std::string out;
+    for (const std::string& c : Characters(text)) {
+        if (p.TextWidth(out + c + "…") > width) break;
+        out += c;
+    }
+    return out + "…";
+}
+
 // A chart's frame: data ranges mapped onto a box of the page.
 struct Frame {
     double x, y, w, h;           // box on the page
@@ -314,11 +367,17 @@ void Legend(Painter& p, double x, double y, const struct Colour& c, const std::s
 }
 
 // The loads over time: per column of the chart the lowest and highest of the samples it covers.
-void LoadChart(Painter& p, const Frame& box, const RecordingMeasures& r, SampleSpan span) {
+// In kg (each plate's total times its factor) when both plates were calibrated, else in total units.
+void LoadChart(Painter& p, const Frame& box, const RecordingMeasures& r, SampleSpan span, const StationCalibration& calibration) {
     const std::vector<float>&left = r.LeftLoads(), &right = r.RightLoads();
+    const bool inKg = calibration.Complete();
+    const double kL = inKg ? calibration.left->kgPerUnit : 1.0, kR = inKg ? calibration.right->kgPerUnit : 1.0;
     const std::size_t end = std::min(left.size(), span.first + span.count);
-    double hi = 1.0;
-    for (std::size_t i = span.first; i < end; ++i) hi = std::max(hi, static_cast<double>(left[i]) + right[i]);
+    const std::function<double(std::size_t)> series[] = {[&](std::size_t i) { return left[i] * kL; },
+                                                         [&](std::size_t i) { return right[i] * kR; },
+                                                         [&](std::size_t i) { return left[i] * kL + right[i] * kR; }};
+    double hi = inKg ? 0.1 : 1.0;
+    for (std::size_t i = span.first; i < end; ++i) hi = std::max(hi, series[2](i));
     Frame f = box;
     f.x0 = static_cast<double>(span.first) / r.RateHz();
     f.x1 = std::max(f.x0 + 1.0 / r.RateHz(), static_cast<double>(end) / r.RateHz());
@@ -327,12 +386,9 @@ void LoadChart(Painter& p, const Frame& box, const RecordingMeasures& r, SampleS
     p.Font(7.5, true);
     p.Colour(kCombined);
     p.Text(f.x, f.y - 4, "Load");
-    Axes(p, f, "time (s)", "load (total units)");
+    Axes(p, f, "time (s)", inKg ? "load (kg)" : "load (total units)");
     const int columns = static_cast<int>(f.w * 2);
     cairo_t* cr = p.Context();
-    const std::function<double(std::size_t)> series[] = {[&](std::size_t i) { return static_cast<double>(left[i]); },
-                                                         [&](std::size_t i) { return static_cast<double>(right[i]); },
-                                                         [&](std::size_t i) { return static_cast<double>(left[i]) + right[i]; }};
     const struct Colour colours[] = {kLeft, kRight, kCombined};
     for (int s = 0; s < 3; ++s) {
         p.Colour(colours[s]);
@@ -436,16 +492,24 @@ double Header(Painter& p, const std::string& title, const ReportRecording& r, do
         {"Plates", FormatF1(r.geometry.plateWidthCm) + " cm x " + FormatF1(r.geometry.plateLengthCm) + " cm, centres " +
                        FormatF1(r.geometry.plateDistanceCm) + " cm apart"},
     };
-    for (std::size_t k = 0; k < std::size(lines); ++k) {
-        const double lx = kMargin + (k % 2) * 270.0, ly = y + static_cast<double>(k / 2) * 11.0;
-        p.Font(7.5, true);
-        p.Colour(kMuted);
-        p.Text(lx, ly, lines[k].first);
-        p.Font(7.5);
-        p.Colour(kCombined);
-        p.Text(lx + 52, ly, lines[k].second);
+    // Two columns; a value too long for its column wraps onto more lines, and the row below
+    // starts under the longer of the two.
+    constexpr double kColumn = 270.0, kLabel = 52.0, kGap = 10.0, kLine = 9.5;
+    for (std::size_t k = 0; k < std::size(lines); k += 2) {
+        int rowLines = 1;
+        for (std::size_t c = 0; c < 2; ++c) {
+            const double lx = kMargin + static_cast<double>(c) * kColumn;
+            const double width = c == 0 ? kColumn - kLabel - kGap : kPageWidth - kMargin - (lx + kLabel);
+            p.Font(7.5, true);
+            p.Colour(kMuted);
+            p.Text(lx, y, lines[k + c].first);
+            p.Font(7.5);
+            p.Colour(kCombined);
+            rowLines = std::max(rowLines, WrappedText(p, lx + kLabel, y, lines[k + c].second, width, kLine));
+        }
+        y += (rowLines - 1) * kLine + 11.0;
     }
-    return y + 4 * 11.0 + 6;
+    return y + 6;
 }
 
 // A table of text cells under column headings; returns the y below it. `rows` names each row's
@@ -525,16 +589,18 @@ double MeasuresTable(Painter& p, double x, double y, const BalanceMeasures& m, c
     y += 10;
     p.Font(7);
     p.Colour(kCombined);
-    for (const NamedMeasure& n : NamedMeasures(m.load)) {
+    // Each load once: in kg where its plate (both plates, for the total) was calibrated, else in
+    // total units.
+    for (NamedMeasure n : NamedMeasures(m.load)) {
+        const std::string_view name = n.name;
+        const std::optional<double> inKg = name == "meanLeft" ? kg.leftMeanKg : name == "meanRight" ? kg.rightMeanKg
+                                         : name == "meanTotal" ? kg.bothMeanKg : std::nullopt;
+        if (inKg) {
+            n.value = inKg;
+            n.unit = "kg";
+        }
         p.Text(x, y, n.label + std::string(" (") + n.unit + ")");
         p.Text(x + 140 + 52, y, n.value ? FormatFixed(*n.value, 2) : "-", 1.0);
-        y += 9.2;
-    }
-    if (!kg.leftMeanKg && !kg.rightMeanKg && !kg.bothMeanKg) return y;
-    for (const auto& [label, value] : {std::pair{"mean left load (kg)", kg.leftMeanKg}, std::pair{"mean right load (kg)", kg.rightMeanKg},
-                                       std::pair{"mean load of both (kg)", kg.bothMeanKg}}) {
-        p.Text(x, y, label);
-        p.Text(x + 140 + 52, y, value ? FormatFixed(*value, 2) : "-", 1.0);
         y += 9.2;
     }
     return y;
@@ -567,7 +633,7 @@ void FirstPage(Painter& p, const ReportRecording& r) {
     below = std::max(below, feetY + small + 24) + 30;
     const double chart = (kPageHeight - kMargin - below - 2 * 22 - 14) / 2;
     const double cx = kMargin + 30, cw = kPageWidth - 2 * kMargin - 30;
-    LoadChart(p, {cx, below, cw, chart, 0, 1, 0, 1}, rec, m.span);
+    LoadChart(p, {cx, below, cw, chart, 0, 1, 0, 1}, rec, m.span, r.plates);
     SpectrumChart(p, {cx, below + chart + 22 + 14 + 12, cw, chart, 0, 1, 0, 1},
                   CopSpectrum(rec.CombinedPath(), m.span, rec.RateHz()), m.combined);
 }
@@ -589,9 +655,12 @@ void ComparePage(Painter& p, const Comparison& c) {
     std::string who = "-";
     for (const AnalysedRecording& r : c.recordings)
         if (!subject.empty() && r.subject) who = *r.subject;
-    p.Text(kMargin, y, (who == "-" ? std::string() : "Subject " + who + " · ") + std::to_string(c.recordings.size()) + " recordings in " +
-                           std::to_string(c.groups.size()) + (c.groups.size() == 1 ? " condition" : " conditions"));
-    y += 16;
+    const int lines = WrappedText(p, kMargin, y,
+                                  (who == "-" ? std::string() : "Subject " + who + " · ") + std::to_string(c.recordings.size()) +
+                                      " recordings in " + std::to_string(c.groups.size()) +
+                                      (c.groups.size() == 1 ? " condition" : " conditions"),
+                                  kPageWidth - 2 * kMargin, 9.5);
+    y += 16 + (lines - 1) * 9.5;
     // The recordings compared, each in its condition's colour.
     const double listX = kMargin, listW = 350;
     p.Font(7, true);
@@ -609,8 +678,9 @@ void ComparePage(Painter& p, const Comparison& c) {
         p.Colour(GroupColour(c.groupOf[i]));
         p.Text(columnsX[0], ly, std::to_string(i + 1));
         p.Colour(kCombined);
-        p.Text(columnsX[1], ly, r.date.empty() ? Utf8Prefix(r.name, 16) : r.date);
-        p.Text(columnsX[2], ly, Utf8Prefix(r.condition.value_or("-"), 44));
+        // Each cell ends in "…" before the next column.
+        p.Text(columnsX[1], ly, Elided(p, r.date.empty() ? r.name : r.date, columnsX[2] - columnsX[1] - 4));
+        p.Text(columnsX[2], ly, Elided(p, r.condition.value_or("-"), columnsX[3] - columnsX[2] - 4));
         p.Text(columnsX[3], ly, r.durationS ? FormatF1(*r.durationS) + " s" : "-");
         ly += 9.2;
     }

@@ -295,25 +295,25 @@ BalanceMeasures RecordingMeasures::Measure(SampleSpan span) const {
         if (!(l + r > 0.0) || !std::isfinite(l + r)) return std::nullopt;
         return l / (l + r) * 100.0;
     };
+    // The mean loads over the same samples, weighed the same way: left + right is the total, and
+    // a foot's load in kg is its mean times its plate's factor (calibrated_load.h).
     double sumL = 0.0, sumR = 0.0, shares = 0.0;
     std::size_t loaded = 0;
     for (std::size_t i = begin; i < end; ++i) {
-        sumL += leftLoad_[i];
-        sumR += rightLoad_[i];
         if (const std::optional<double> s = share(i)) {
+            sumL += CarriesLoad(leftLoad_[i]) ? leftLoad_[i] : 0.0;
+            sumR += CarriesLoad(rightLoad_[i]) ? rightLoad_[i] : 0.0;
             shares += *s;
             ++loaded;
         }
     }
     load.loadedSamples = loaded;
-    if (load.samples > 0) {
-        const double N = static_cast<double>(load.samples);
+    if (loaded > 0) {
+        const double N = static_cast<double>(loaded);
         load.meanLeft = sumL / N;
         load.meanRight = sumR / N;
         load.meanTotal = (sumL + sumR) / N;
-    }
-    if (loaded > 0) {
-        const double mean = shares / static_cast<double>(loaded);
+        const double mean = shares / N;
         load.meanLeftSharePercent = mean;
         if (loaded > 1) {
             double squares = 0.0;

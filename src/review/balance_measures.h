@@ -79,7 +79,9 @@ struct LoadMeasures {
     std::size_t samples = 0;        // the span's samples
     std::size_t loadedSamples = 0;  // of them, those in which either foot carries load
     std::optional<double> meanLeftSharePercent, sdLeftSharePercent;
-    std::optional<double> meanLeft, meanRight, meanTotal;  // total units
+    // The mean loads, total units, over the samples with load (a foot without load counting 0, as
+    // in the share): meanLeft + meanRight = meanTotal. Absent without a sample with load.
+    std::optional<double> meanLeft, meanRight, meanTotal;
 };
 
 struct BalanceMeasures {

@@ -8,32 +8,11 @@
 
 namespace footstation {
 
-CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, const StationCalibration& calibration) {
+CalibratedLoads MeasureLoadsKg(const LoadMeasures& load, const StationCalibration& calibration) {
     CalibratedLoads out;
-    const std::size_t end = std::min(span.first + span.count, recording.Pairs());
-    const bool haveL = calibration.left.has_value(), haveR = calibration.right.has_value();
-    const double kL = haveL ? calibration.left->kgPerUnit : 0.0;
-    const double kR = haveR ? calibration.right->kgPerUnit : 0.0;
-    double sumL = 0, sumR = 0, sumBoth = 0;
-    std::size_t nL = 0, nR = 0, nBoth = 0;
-    for (std::size_t i = span.first; i < end; ++i) {
-        const bool l = CarriesLoad(recording.left[i]), r = CarriesLoad(recording.right[i]);
-        if (l) {
-            sumL += recording.left[i].sum;
-            ++nL;
-        }
-        if (r) {
-            sumR += recording.right[i].sum;
-            ++nR;
-        }
-        if ((l || r) && haveL && haveR) {
-            sumBoth += (l ? recording.left[i].sum * kL : 0.0) + (r ? recording.right[i].sum * kR : 0.0);
-            ++nBoth;
-        }
-    }
-    if (haveL && nL) out.leftMeanKg = sumL / static_cast<double>(nL) * kL;
-    if (haveR && nR) out.rightMeanKg = sumR / static_cast<double>(nR) * kR;
-    if (nBoth) out.bothMeanKg = sumBoth / static_cast<double>(nBoth);
+    if (calibration.left && load.meanLeft) out.leftMeanKg = *load.meanLeft * calibration.left->kgPerUnit;
+    if (calibration.right && load.meanRight) out.rightMeanKg = *load.meanRight * calibration.right->kgPerUnit;
+    if (out.leftMeanKg && out.rightMeanKg) out.bothMeanKg = *out.leftMeanKg + *out.rightMeanKg;
     return out;
 }
 
@@ -43,6 +22,14 @@ std::string LoadText(double totalUnits, std::optional<double> kgPerUnit, std::op
     std::string text = FormatF1(kg) + " kg · " + FormatF0(kg * 9.80665) + " N";
     if (bodyMassKg && *bodyMassKg > 0) text += " · " + FormatF0(kg / *bodyMassKg * 100.0) + " %";
     return text;
+}
+
+std::string ZeroQuestionDetail(double leftUnits, double rightUnits, const StationCalibration& calibration) {
+    const std::string load = calibration.Complete()
+                                 ? FormatF1(leftUnits * calibration.left->kgPerUnit + rightUnits * calibration.right->kgPerUnit) + " kg"
+                                 : FormatF1(leftUnits + rightUnits) + " total units";
+    return "The plates carry " + load +
+           ". Zeroing now makes that load the new zero: every load and centre of pressure after it counts from there.";
 }
 
 }  // namespace footstation

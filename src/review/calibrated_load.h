@@ -1,10 +1,11 @@
 #pragma once
 // A recording's loads in kilograms, with the calibration it was made with (measure/
-// plate_calibration.h): a foot's total in total units × its plate's factor.
+// plate_calibration.h): the span's mean loads (LoadMeasures, over the samples with load) each
+// times its plate's factor, so that a figure in kg and the same figure in total units are one:
 //
-//   leftMeanKg   mean of the left foot's loaded samples (CarriesLoad) × the left factor
-//   rightMeanKg  the same for the right foot
-//   bothMeanKg   mean of left × kL + right × kR over the samples in which either foot carries load
+//   leftMeanKg   meanLeft × the left factor
+//   rightMeanKg  meanRight × the right factor
+//   bothMeanKg   leftMeanKg + rightMeanKg (both plates calibrated)
 //
 // Absent without a calibration of the plates concerned, or without loaded samples.
 
@@ -13,7 +14,6 @@
 
 #include "measure/plate_calibration.h"
 #include "review/balance_measures.h"
-#include "review/recording_samples.h"
 
 namespace footstation {
 
@@ -21,10 +21,15 @@ struct CalibratedLoads {
     std::optional<double> leftMeanKg, rightMeanKg, bothMeanKg;
 };
 
-CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, const StationCalibration& calibration);
+CalibratedLoads MeasureLoadsKg(const LoadMeasures& load, const StationCalibration& calibration);
 
 // A load shown to the operator: "61.5 kg" with a calibration, else "615.0 total units"; with the body
 // mass known, also the share of body weight ("61.5 kg · 603 N · 100 %").
 std::string LoadText(double totalUnits, std::optional<double> kgPerUnit, std::optional<double> bodyMassKg = {});
+
+// What the Zero question says the plates carry: both feet's load in kg (each plate's total × its
+// own factor) when both plates are calibrated, else the sum in total units ("87.6 kg",
+// "799.4 total units"), in the sentence the question shows.
+std::string ZeroQuestionDetail(double leftUnits, double rightUnits, const StationCalibration& calibration);
 
 }  // namespace footstation

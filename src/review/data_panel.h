@@ -31,10 +31,11 @@
 // host reads instead of the log.
 //
 // Metrics (each frame, while a recording with samples is shown), with zuo, you the sample's left
-// and right loads (total units) and he = zuo + you:
-//   loads "F0"; percentages of the first sample's combined load "F0" ("0" when it is 0);
-//   shares m = zuo / he, r = you / he (he ≤ 0 taken as 1) on two sliders and as ⌊100 m⌋ "%";
-//   tooltips "F2"; the centre marker at share t between the foot markers (CentreShare);
+// and right loads in the chart's unit (kg with the recording's calibration, each plate's total ×
+// its own factor; else total units) and he = zuo + you:
+//   loads "F0" ("F1" in kg); percentages of the first sample's combined load "F0" ("0" when it is
+//   0); shares m = zuo / he, r = you / he (he ≤ 0 taken as 1) on two sliders and as ⌊100 m⌋ "%";
+//   tooltips "F2", their markers at each load's height on the chart's axis; the centre marker at share t between the foot markers (CentreShare);
 //   the pressure-line angle, left to right centre of pressure from the horizontal, in (−180, 180]
 //   "F1" + "°"; the stance width, world distance / 10, "F1" + "cm"; the three trails.
 // Every frame the green line joins the two markers.
@@ -76,8 +77,8 @@ float VectorAngle(glm::vec2 from, glm::vec2 to);
 struct ReviewMetrics {
     int index = 0;
     float zuo = 0, you = 0, he = 0;  // loads, total units (he as summed, before any replacement)
-    float HeDataFirst = 0;
-    float m = 0, r = 0;              // shares
+    float HeDataFirst = 0;           // the first sample's combined load, in the chart's unit
+    float m = 0, r = 0;              // shares of the loads in the chart's unit
     float t = 0;                     // centre share (not limited)
     float yalixian = 0;              // pressure-line angle, degrees
     float zhanweikuan = 0;           // stance width, world units / 10

@@ -54,14 +54,19 @@ bool DataPanel::ShowSample() {
     metrics.you = you;
     metrics.he = he;
 
-    // In kg with the recording's calibration (one decimal), else in total units.
+    // Every figure in the chart's unit: kg with the recording's calibration (each plate's total ×
+    // its own factor, one decimal), else total units. The percentages of sample 0, the shares and
+    // the tooltip markers come from these loads too: two plates of different factors give a share
+    // of their kg, never of their raw totals.
     const double kL = LeftKgPerUnit(), kR = RightKgPerUnit();
     auto load = [&](double value) { return LoadsInKg() ? FormatF1(value) : FormatF0(value); };
-    Set(zuoData1Text, load(zuo * kL));
-    Set(youData1Text, load(you * kR));
-    HeDataFirst = L[0].sum + R[0].sum;
+    const float zuoLoad = static_cast<float>(zuo * kL), youLoad = static_cast<float>(you * kR);
+    float heLoad = zuoLoad + youLoad;
+    Set(zuoData1Text, load(zuoLoad));
+    Set(youData1Text, load(youLoad));
+    HeDataFirst = static_cast<float>(L[0].sum * kL + R[0].sum * kR);
     metrics.HeDataFirst = HeDataFirst;
-    Set(heData1Text, LoadsInKg() ? load(zuo * kL + you * kR) : FormatF0(he));
+    Set(heData1Text, LoadsInKg() ? load(static_cast<double>(zuo) * kL + static_cast<double>(you) * kR) : FormatF0(he));
 
     if (smoothUi3DCamera) smoothUi3DCamera->SetCylinder(zuo, you);
 
@@ -70,14 +75,15 @@ bool DataPanel::ShowSample() {
         Set(youData2Text, "0");
         Set(heData2Text, "0");
     } else {
-        Set(zuoData2Text, FormatF0(zuo / HeDataFirst * 100.0f));
-        Set(youData2Text, FormatF0(you / HeDataFirst * 100.0f));
-        Set(heData2Text, FormatF0(he / HeDataFirst * 100.0f));
+        Set(zuoData2Text, FormatF0(zuoLoad / HeDataFirst * 100.0f));
+        Set(youData2Text, FormatF0(youLoad / HeDataFirst * 100.0f));
+        Set(heData2Text, FormatF0(heLoad / HeDataFirst * 100.0f));
     }
 
     if (he <= 0.0f) he = 1.0f;
-    const float m = zuo / he;
-    const float r = you / he;
+    if (heLoad <= 0.0f) heLoad = 1.0f;
+    const float m = zuoLoad / heLoad;
+    const float r = youLoad / heLoad;
     metrics.m = m;
     metrics.r = r;
     if (zuojiaoSlider) zuojiaoSlider->SetValue(m);
@@ -103,9 +109,10 @@ bool DataPanel::ShowSample() {
         smoothUi3DCamera->SetPos(XY(zuoPoint->LocalPosition()), XY(youPoint->LocalPosition()), t);
 
     const float Y = pingjunjiangeToolTipY;
-    Place(ToolTipZuoPoint, {0.0f, Y * zuo});
-    Place(ToolTipYouPoint, {0.0f, Y * you});
-    Place(ToolTipHePoint, {0.0f, Y * he});
+    // On the chart's axis (kg when calibrated): each marker at its load's height.
+    Place(ToolTipZuoPoint, {0.0f, Y * zuoLoad});
+    Place(ToolTipYouPoint, {0.0f, Y * youLoad});
+    Place(ToolTipHePoint, {0.0f, Y * heLoad});
 
     if (tempZuo && tempYou && tempHe)
         trails_.Show(Helpers(), {zuopointLine.get(), youpointLine.get(), hepointLine.get()}, recordingGeneration_, L, R, i);

@@ -23,7 +23,7 @@ AnalysedRecording Trial(const std::string& name, float scale, std::optional<std:
             s.posX *= scale;
             s.posY *= scale;
         }
-    AnalysedRecording r = AnalyseRecording(name, std::make_shared<const RecordingMeasures>(p, PlateGeometry{}), p, std::nullopt, nullptr, {});
+    AnalysedRecording r = AnalyseRecording(name, std::make_shared<const RecordingMeasures>(p, PlateGeometry{}), std::nullopt, nullptr, {});
     r.condition = std::move(condition);
     r.vision = std::move(vision);
     return r;

@@ -241,7 +241,7 @@ void AppCompareTest::theCatalogueGivesSubjectConditionAndCalibration() {
     const footstation::test::CommandResult text = footstation::test::RunCommand("pdftotext -layout " + footstation::test::ShellQuote(report_->path().toStdString()) + " -");
     QCOMPARE(text.exitCode, 0);
     for (const char* shown : {"S01 Anna Berg", "feet together, eyes open, firm", "left 0.0500, right 0.0400 kg/unit, 2024-03-01",
-                              "mean load of both (kg)"})
+                              "mean total load (kg)"})
         QVERIFY2(text.output.find(shown) != std::string::npos, (std::string(shown) + "\n" + text.output).c_str());
 #endif
 #endif

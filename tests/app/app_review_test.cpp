@@ -31,6 +31,7 @@
 #include "qt/data_panel_object.h"
 #include "qt/frame_driver.h"
 #include "qt/line_chart_adapter.h"
+#include "qt/screen_element_item.h"
 #include "qt/screen_line_item.h"
 #include "qt/station.h"
 #include "qt/video_player_adapter.h"
@@ -963,13 +964,15 @@ void AppReviewTest::sharesThatAreNotNumbersShowADash() {
 }
 
 void AppReviewTest::aRecordingMadeCalibratedShowsItsLoadsInKg() {
-    // Left 10 then 40 units, right 10 then 30: in kg with the recording's own factors.
+    // Left 10 then 40 units, right 10 then 30: in kg with the recording's own factors (0.1 and
+    // 0.05 kg a unit), the shares and the percentages of sample 0 of those kg, not of the units.
     const struct {
         const std::string* name;
         const char* unit;
         QStringList first, last;  // left, right, both at the first and the last sample
-    } cases[] = {{&kCalibrated, "kg", {"1.0", "0.5", "1.5"}, {"4.0", "1.5", "5.5"}},
-                 {&kStepUp, "total units", {"10", "10", "20"}, {"40", "30", "70"}}};
+        QStringList lastShares, lastOfFirst;  // the last sample's shares and % of sample 0
+    } cases[] = {{&kCalibrated, "kg", {"1.0", "0.5", "1.5"}, {"4.0", "1.5", "5.5"}, {"72%", "27%"}, {"267", "100", "367"}},
+                 {&kStepUp, "total units", {"10", "10", "20"}, {"40", "30", "70"}, {"57%", "42%"}, {"200", "150", "350"}}};
     for (const auto& c : cases) {
         Open(*c.name);
         Frame(2);
@@ -980,9 +983,19 @@ void AppReviewTest::aRecordingMadeCalibratedShowsItsLoadsInKg() {
             ShowSample(sample);
             QCOMPARE((QStringList{Text("zuoData1Text"), Text("youData1Text"), Text("heData1Text")}), expected);
         }
+        QCOMPARE((QStringList{Text("zuojiaoSliderText"), Text("youjiaoSliderText")}), c.lastShares);
+        QCOMPARE((QStringList{Text("zuoData2Text"), Text("youData2Text"), Text("heData2Text")}), c.lastOfFirst);
         // The chart in the same unit: its axis reaches just above the last combined load.
         const double top = Object<fsqt::LineChartAdapter>("reviewChart")->yMax(), both = c.last[2].toDouble();
         QVERIFY2(top >= both && top < 2 * both, qPrintable(QString::number(top)));
+        // The cursor's markers on that axis, inside the plot, each at its load's height.
+        for (const auto& [marker, value] : {std::pair{"ToolTipZuoPoint", c.last[0]}, std::pair{"ToolTipYouPoint", c.last[1]},
+                                            std::pair{"ToolTipHePoint", c.last[2]}}) {
+            const double y = Object<fsqt::ScreenElementItem>(marker)->AnchoredPosition().y;
+            QVERIFY2(y > 0 && y <= 350, marker);
+            QVERIFY2(std::abs(y / Object<fsqt::ScreenElementItem>("ToolTipHePoint")->AnchoredPosition().y - value.toDouble() / both) < 1e-4,
+                     marker);
+        }
     }
 }
 

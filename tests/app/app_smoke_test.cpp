@@ -191,6 +191,10 @@ void AppSmokeTest::zeroButtonZeroesTheNextReading() {
     Frame();
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->property("question").toString(), QStringLiteral("Zero with a load on the plates?"));
+    // Not calibrated: the load in total units, never called kg.
+    QVERIFY2(dialog->property("detail").toString().startsWith(
+                 QStringLiteral("The plates carry %1 total units. ").arg(capture_->zuojiaoSum() + capture_->youjiaoSum(), 0, 'f', 1)),
+             qPrintable(dialog->property("detail").toString()));
     QTest::keyClick(station_->Window(), Qt::Key_Escape);
     Frame();
     QVERIFY(!dialog->isVisible());

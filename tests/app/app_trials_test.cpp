@@ -228,6 +228,13 @@ void TrialsTest::theCalibrationDialogWalksEachPlateThroughBothSteps() {
     QCOMPARE(stored.right->kgPerUnit, 0.05);
     ClickAndFrame(Object("closeCalibrationButton"));
     QVERIFY(!Object("calibrationDialog")->isVisible());
+    // The Zero question says the load in kg, each plate's total by its own factor (20.4 + 10.2).
+    ClickAndFrame(Object("zeroButton"));
+    QVERIFY(Object("zeroDialog")->isVisible());
+    QVERIFY2(Object("zeroDialog")->property("detail").toString().startsWith(QStringLiteral("The plates carry 30.6 kg. ")),
+             qPrintable(Object("zeroDialog")->property("detail").toString()));
+    ClickAndFrame(Find(Object<QQuickItem>("zeroDialog"), QStringLiteral("cancelButton")));
+    QVERIFY(!Object("zeroDialog")->isVisible());
 }
 
 void TrialsTest::theTrialDialogKeepsTheSubjectAndConditionForTheNextRecording() {
@@ -544,7 +551,7 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
     for (int i = 0; i < 50; ++i) {
         footstation::WeighingScaleCapture l, r;
         l.sum = 50.0f;
-        r.sum = i < 25 ? 100.0f : 0.0f;  // the right foot lifted half-way: its loaded samples count
+        r.sum = i < 25 ? 100.0f : 0.0f;  // the right foot lifted half-way: 0 while lifted
         recording.zuoList.push_back(l);
         recording.youList.push_back(r);
     }
@@ -561,8 +568,8 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
     const QVariantMap load = measures.load();
     QCOMPARE(load.value("calibrated").toBool(), true);
     QCOMPARE(load.value("leftMeanKg").toDouble(), 10.0);
-    QCOMPARE(load.value("rightMeanKg").toDouble(), 10.0);
-    QCOMPARE(load.value("bothMeanKg").toDouble(), 15.0);  // (20 + 10) for 25 samples, 10 for 25
+    QCOMPARE(load.value("rightMeanKg").toDouble(), 5.0);  // 10 kg for 25 samples, 0 for 25
+    QCOMPARE(load.value("bothMeanKg").toDouble(), 15.0);  // left + right: one definition of each load
     QVERIFY(measures.exportCsv());
     QVERIFY(footstation::test::WaitFor([&] {
         QCoreApplication::processEvents();
@@ -600,6 +607,7 @@ void TrialsTest::pipesAsTheSettingsAndProtocolsFilesStillOpenTheWindowAndSaySo()
 void TrialsTest::aCatalogueChangeHeldByAnotherProgramIsSaidOnTheTopBar() {
     auto* catalogue = dynamic_cast<footstation::QueuedCatalogue*>(trials_->catalogue());
     QVERIFY(catalogue);
+    QVERIFY(catalogue->Drain(std::chrono::seconds(10)));  // the earlier tests' writes done: the file is free
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open(footstation::SqliteCatalogue::PathIn(dataRoot_.path()).string().c_str(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO subjects (id) VALUES ('unsaved')", nullptr, nullptr, nullptr), SQLITE_OK);

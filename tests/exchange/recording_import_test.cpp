@@ -108,7 +108,7 @@ TEST_F(ImportedReview, PdsTrialOpensInTheReviewAndMeasuresInKilograms) {
     Open(save.baseName, 3000);  // 60 s of 100 Hz rows at 50 samples a second
     const RecordingRead read = ReadDataFile(save.dataFile);
     const StationCalibration calibration = RecordingCalibration(save.dataFile);
-    const CalibratedLoads kg = MeasureLoadsKg(read, {0, 3000}, calibration);
+    const CalibratedLoads kg = MeasureLoadsKg(RecordingMeasures(read, {}).Measure({0, 3000}).load, calibration);
     // The data set's means: about 346 N left and 289 N right.
     EXPECT_NEAR(*kg.leftMeanKg * kStandardGravity, 346.0, 8.0);
     EXPECT_NEAR(*kg.rightMeanKg * kStandardGravity, 289.0, 8.0);

@@ -244,21 +244,26 @@ TEST(FootctlReport, TheTrialsAndTheCalibrationComeFromTheCatalogueAndTheSideFile
         EXPECT_NE(first.find(shown), std::string::npos) << shown << "\n" << first;
     for (const char* shown : {"S01 Anna Berg", "feet together, eyes closed, foam", "feet together, eyes open, firm", "Romberg quotient (closed / open)"})
         EXPECT_NE(second.find(shown), std::string::npos) << shown << "\n" << second;
-    // The loads in kg as footctl metrics prints them for the calibrated recording, none for the other.
+    // The loads in kg as footctl metrics prints them for the calibrated recording, each load once
+    // (never again in total units), none for the other.
     const test::CommandResult metrics = RunCommand(ShellQuote(kFootctl) + " metrics " + ShellQuote(open));
     ASSERT_EQ(metrics.exitCode, 0);
     int kgRows = 0;
     for (const std::string& line : test::OutputLines(metrics.output))
-        for (const char* label : {"mean left load (kg)", "mean right load (kg)", "mean load of both (kg)"})
+        for (const auto& [label, inReport] : {std::pair{"mean left load (kg)", "mean left load (kg)"},
+                                              std::pair{"mean right load (kg)", "mean right load (kg)"},
+                                              std::pair{"mean load of both (kg)", "mean total load (kg)"}})
             if (line.find(label) != std::string::npos) {
                 const std::vector<std::string> expected = Words(line.substr(line.find(label) + std::string(label).size()));
-                std::vector<std::string> shown = Report::Row(first, label);
+                std::vector<std::string> shown = Report::Row(first, inReport);
                 shown.resize(std::min(shown.size(), expected.size()));
                 EXPECT_EQ(shown, expected) << line;
-                EXPECT_EQ(Report::Row(second, label), std::vector<std::string>{}) << label;
+                EXPECT_EQ(Report::Row(second, inReport), std::vector<std::string>{}) << label;
                 ++kgRows;
             }
     EXPECT_EQ(kgRows, 3) << metrics.output;
+    for (const char* units : {"mean left load (total units)", "mean right load (total units)", "mean total load (total units)"})
+        EXPECT_EQ(first.find(units), std::string::npos) << units << "\n" << first;
 
     // A flag given wins over the catalogue.
     const std::string flagged = (r.dir.path() / "flagged.pdf").string();
@@ -270,6 +275,63 @@ TEST(FootctlReport, TheTrialsAndTheCalibrationComeFromTheCatalogueAndTheSideFile
     EXPECT_EQ(text.find("Anna Berg"), std::string::npos) << text;
     EXPECT_NE(text.find("S99"), std::string::npos) << text;
     EXPECT_NE(text.find("feet together, eyes open, firm"), std::string::npos) << text;
+}
+
+// Plates of 1.25 and 0.5 kg a unit: every load of the report in kg, each once and by one
+// definition (the left foot lifted for a quarter counts 0 there, as in the share); a Chinese
+// name in the fallback font, embedded; a long subject wrapped in its column, clear of Condition.
+TEST(FootctlReport, ACalibratedReportIsInKgHoldsEveryLetterAndWrapsLongTexts) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    Report r;
+    const std::string file = r.Write("recording_2024_03_07_10_11_12_123.mp4.txt",
+                                     test::MakeRecording(400, [](int k) { return k < 300 ? 400.0f : 0.0f; }, [](int) { return 300.0f; }));
+    StationCalibration calibration;
+    calibration.left = PlateCalibration{0.125, "2024-03-01T09:00:00"};
+    calibration.right = PlateCalibration{0.05, "2024-03-01T09:00:00"};
+    std::ofstream(CalibrationSideFile(file)) << CalibrationFileText(calibration);
+    const std::string subject = "P-7 王小明 Wang Xiaoming-Lindqvist Oberhauser von Hohenzollern-Sigmaringen zu Brandenburg-Ansbach";
+    const std::string pdf = (r.dir.path() / "report.pdf").string();
+    const test::CommandResult w = RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(file) + " --subject " + ShellQuote(subject) +
+                                             " --condition " + ShellQuote("feet together, eyes open, firm") + " --out " + ShellQuote(pdf) + " 2>&1");
+    ASSERT_EQ(w.exitCode, 0) << w.output;
+    const std::string text = r.Text(pdf, 1);
+    // Left 400 units for 300 of 400 samples with load: 300 units, 37.5 kg; right 300 units, 15 kg.
+    auto first = [&](const char* label) {
+        const std::vector<std::string> row = Report::Row(text, label);
+        return row.empty() ? std::string("(none)") : row.front();
+    };
+    EXPECT_EQ(first("mean left load (kg)"), "37.50") << text;
+    EXPECT_EQ(first("mean right load (kg)"), "15.00") << text;
+    EXPECT_EQ(first("mean total load (kg)"), "52.50") << text;
+    EXPECT_EQ(text.find("total units"), std::string::npos) << text;  // the chart's axis too
+    EXPECT_NE(RunCommand("pdftotext -raw " + ShellQuote(pdf) + " -").output.find("load (kg)"), std::string::npos);
+
+    // The fonts: the name's letters from the fallback, embedded (pdffonts: "emb" yes).
+    const test::CommandResult fonts = RunCommand("pdffonts " + ShellQuote(pdf));
+    ASSERT_EQ(fonts.exitCode, 0) << fonts.output;
+    bool cjk = false;
+    for (const std::string& line : test::OutputLines(fonts.output))
+        if (line.find("WenQuanYi") != std::string::npos) cjk = Words(line.substr(line.find(' '))).size() >= 4 &&
+                                                               line.find(" yes ") != std::string::npos;
+    EXPECT_TRUE(cjk) << fonts.output;
+    EXPECT_NE(text.find("王小明"), std::string::npos) << text;
+
+    // Every word of the subject, none of them reaching the Condition column.
+    const std::string boxes = RunCommand("pdftotext -bbox -f 1 -l 1 " + ShellQuote(pdf) + " -").output;
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+    double conditionX = 0;
+    std::vector<std::pair<std::string, double>> ends;  // each word and its right edge
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+        if ((*it)[3] == "Condition") conditionX = std::stod((*it)[1]);
+        ends.emplace_back((*it)[3], std::stod((*it)[2]));
+    }
+    ASSERT_GT(conditionX, 0.0) << boxes;
+    for (const std::string& part : Words(subject)) {
+        const auto at = std::find_if(ends.begin(), ends.end(), [&](const auto& e) { return part.find(e.first) != std::string::npos && !e.first.empty() &&
+                                                                                            e.first.size() * 2 >= part.size(); });
+        ASSERT_NE(at, ends.end()) << part << "\n" << text;
+        EXPECT_LT(at->second, conditionX) << part;
+    }
 }
 
 TEST(TrialReport, NamesAndConditions) {

@@ -184,8 +184,10 @@ TEST(BalanceMeasures, RecordingLoadsAndFeetWithoutLoad) {
     EXPECT_EQ(m.load.loadedSamples, 2u);
     EXPECT_DOUBLE_EQ(*m.load.meanLeftSharePercent, 50.0);
     EXPECT_DOUBLE_EQ(*m.load.sdLeftSharePercent, std::sqrt(2 * 25.0 * 25.0));
-    EXPECT_DOUBLE_EQ(*m.load.meanTotal, (80.0 + 0.3f + 0.2f) / 3);
-    EXPECT_DOUBLE_EQ(*m.load.meanLeft, (40.0 + 0.3f) / 3);
+    // The mean loads over the samples with load, as the share: left + right = total.
+    EXPECT_DOUBLE_EQ(*m.load.meanTotal, 40.0);
+    EXPECT_DOUBLE_EQ(*m.load.meanLeft, 20.0);
+    EXPECT_DOUBLE_EQ(*m.load.meanRight, 20.0);
     EXPECT_EQ(m.left.samples, 2u);  // the third sample carries no load
     EXPECT_DOUBLE_EQ(*m.left.pathLengthCm, 8.0);
     EXPECT_EQ(m.combined.samples, 2u);
@@ -197,7 +199,7 @@ TEST(BalanceMeasures, RecordingLoadsAndFeetWithoutLoad) {
     ExpectMeasures(empty.left, 0, {});
     ExpectMeasures(empty.combined, 0, {});
     EXPECT_FALSE(empty.load.meanLeftSharePercent);
-    EXPECT_DOUBLE_EQ(*empty.load.meanTotal, double{0.3f} + double{0.2f});
+    EXPECT_FALSE(empty.load.meanTotal);
 
     // Values that are not numbers do not count.
     rec.zuoList[1].posX = std::nanf("");

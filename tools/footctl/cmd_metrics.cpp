@@ -105,7 +105,7 @@ int Run(const std::vector<std::string>& args) {
     const footstation::CsvTrial trial = footstation::CsvTrialOf(footstation::PathFromUtf8(m.input.file));
     kg.calibration = trial.calibration;
     kg.note = trial.calibrationNote;
-    kg.loads = footstation::MeasureLoadsKg(m.input.read, m.measures.span, kg.calibration);
+    kg.loads = footstation::MeasureLoadsKg(m.measures.load, kg.calibration);
     if (o.Has("json"))
         std::printf("%s\n", WithKg(MeasuresJson(m.input.file, m.measures, m.input.geometry), kg).c_str());
     else
