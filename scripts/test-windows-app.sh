@@ -177,10 +177,18 @@ excluded=(
   "app.recorder_screen provokes a failed save by deleting the data folder while the recorder holds its journal open; Windows refuses to delete an open file, and the test ends in an unhandled filesystem_error"
   "app.view3d FAILS under Wine: twoFingersSpreadZoomIn sees no two-finger zoom from QTest's touch events, and easedViewMovesOnlyItsOwnCamera finds the orbit camera moved (cause not found)"
 )
+# Test functions that cannot run under Wine, each with the reason: their program runs without them.
+excluded_functions=(
+  "app.live_stale aSecondDeviceOnAPlatesPortIsNamedUnderItsFoot sends as a second device from a socket bound to 127.0.0.2, whose datagrams Wine 8 delivers from 127.0.0.1: there is no second address to name"
+)
 echo "== windows app: GUI tests under Wine"
 export QSG_RHI_BACKEND=opengl
 echo "left out under Wine:"
 for entry in "${excluded[@]}"; do echo "  ${entry%% *}: ${entry#* }"; done
+for entry in "${excluded_functions[@]}"; do
+  rest=${entry#* }
+  echo "  ${entry%% *} ${rest%% *}(): ${rest#* }"
+done
 gui=$build/gui-tests
 gui_targets=$(ninja -C "$build" -t targets all | sed -nE 's/^(tests\/app\/)?(app_[a-z0-9_]+_test)(\.exe)?: .*/\2/p' | sort -u)
 cmake --build "$build" -j "${JOBS:-4}" --target $gui_targets
@@ -189,8 +197,20 @@ python3 scripts/windows-deploy.py --kit "$(bash scripts/windows-kit.sh --print)"
   --out "$gui" "$build"/tests/app/app_*_test.exe "$build/app/footstation.exe" "$build/tools/footctl.exe" >"$out/gui-deploy.log"
 passed=0; failed=()
 # QtTest's report goes to a file: a Windows program's standard output does not reach this shell.
+# A program with functions left out runs the others, named (QtTest runs initTestCase and
+# cleanupTestCase with them).
 run_gui_test() {
-  (cd "$gui" && timeout "$limit" wine "./$(basename "$1")" -o "$(winepath -w "$out/$2.txt"),txt" >"$out/$2.log" 2>&1)
+  local functions=() skip
+  skip=$(printf '%s\n' "${excluded_functions[@]}" | awk -v n="$2" '$1 == n { print $2 }')
+  if [ -n "$skip" ]; then
+    # The list from the same test built for Linux (a Windows program's output does not reach here).
+    local native="${NATIVE_BUILD_DIR:-build}/tests/app/$(basename "$1" .exe)"
+    [ -x "$native" ] || { echo "  $2: $native is not built, so its functions cannot be listed" >&2; return 1; }
+    mapfile -t functions < <(QT_QPA_PLATFORM=offscreen "$native" -functions 2>/dev/null | sed -E 's/\(\)$//' |
+      grep -vxF -e initTestCase -e cleanupTestCase -e init -e cleanup $(printf -- '-e %s ' $skip))
+    [ ${#functions[@]} -gt 0 ] || { echo "  $2: no test functions listed by $native" >&2; return 1; }
+  fi
+  (cd "$gui" && timeout "$limit" wine "./$(basename "$1")" -o "$(winepath -w "$out/$2.txt"),txt" "${functions[@]}" >"$out/$2.log" 2>&1)
 }
 for exe in "$build"/tests/app/app_*_test.exe; do
   name=app.$(basename "$exe" .exe | sed -E 's/^app_//; s/_test$//')

@@ -21,6 +21,7 @@
 
 #include "core/number_format.h"
 #include "analysis/comparison.h"
+#include "platform/folders.h"
 #include "qt/balance_measures_object.h"
 #include "qt/recording_comparison_object.h"
 #include "qt/station.h"
@@ -333,6 +334,9 @@ void AppCompareTest::eitherOrderGivesOneQuotientOnScreenInThePdfAndInFootctl() {
         QTRY_VERIFY_WITH_TIMEOUT(!comparison_->writingReport(), 10000);
         QVERIFY2(!comparison_->reportPath().isEmpty(), qPrintable(comparison_->reportMessage()));
         QCOMPARE(Text(QStringLiteral("compareReportMessage")), QStringLiteral("Report written to %1").arg(comparison_->reportPath()));
+        QVERIFY(std::filesystem::file_size(footstation::PathFromUtf8(comparison_->reportPath().toStdString())) > 1000);
+#ifndef _WIN32
+        // Its text read back by pdftotext (a Linux program; a Windows build checks the file is there).
         const footstation::test::CommandResult text = footstation::test::RunCommand(
             "pdftotext -layout -f 2 -l 2 " + footstation::test::ShellQuote(comparison_->reportPath().toStdString()) + " -");
         QCOMPARE(text.exitCode, 0);
@@ -347,6 +351,7 @@ void AppCompareTest::eitherOrderGivesOneQuotientOnScreenInThePdfAndInFootctl() {
             // left, right, both feet: the last is the combined quotient the screen shows.
             QVERIFY2(line.ends_with(pdfExpected[QLatin1String(key)].toStdString()), (line + " / " + pdfExpected[QLatin1String(key)].toStdString()).c_str());
         }
+#endif  // _WIN32
 #endif
     }
 }
