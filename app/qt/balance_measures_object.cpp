@@ -96,11 +96,12 @@ void BalanceMeasuresObject::SetGeometry(double& field, double cm) {
 }
 
 void BalanceMeasuresObject::Prepare() {
-    prepared_ = footstation::RecordingMeasures(footstation::RecordingSamples(*data_), geometry_);
-    // The calibration (and trial) the recording was made with, from beside its data file.
+    // The calibration, trial and silent spans the recording was made with, from beside its data file.
     const std::filesystem::path file =
         recording_.isEmpty() ? std::filesystem::path() : footstation::StorageLayout::DataFilePath(recording_.toStdString());
     trial_ = file.empty() ? footstation::ExportTrial{} : footstation::ExportTrialOf(file);
+    prepared_ = footstation::RecordingMeasures(footstation::RecordingSamples(*data_), geometry_, footstation::kRecordingRateHz,
+                                               trial_.silentSpans);
     Measure();
 }
 
@@ -111,7 +112,7 @@ void BalanceMeasuresObject::Measure() {
     combined_ = Map(footstation::NamedMeasures(current_.combined), current_.combined.samples);
     load_ = Map(footstation::NamedMeasures(current_.load), current_.load.samples);
     load_.insert(QStringLiteral("loadedSamples"), static_cast<qulonglong>(current_.load.loadedSamples));
-    const footstation::CalibratedLoads kg = footstation::MeasureLoadsKg(footstation::RecordingSamples(*data_), current_.span, trial_.calibration);
+    const footstation::CalibratedLoads kg = footstation::MeasureLoadsKg(footstation::RecordingSamples(*data_), current_.span, trial_.calibration, &prepared_);
     for (const auto& [key, value] : {std::pair{"leftMeanKg", kg.leftMeanKg}, std::pair{"rightMeanKg", kg.rightMeanKg},
                                      std::pair{"bothMeanKg", kg.bothMeanKg}})
         if (value) load_.insert(QString::fromLatin1(key), *value);  // absent reads "–"
@@ -126,6 +127,7 @@ void BalanceMeasuresObject::Measure() {
     loadText_ = QString::fromStdString(footstation::LoadLine(current_.load, kg, trial_.calibration.Complete()));
     spanText_ = QString::fromStdString(footstation::SpanLine(current_));
     summaryText_ = QString::fromStdString(footstation::SummaryLine(current_));
+    leftOutText_ = QString::fromStdString(footstation::LeftOutLine(current_));
     emit measuresChanged();
 }
 

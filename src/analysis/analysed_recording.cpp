@@ -40,7 +40,7 @@ AnalysedRecording AnalyseRecording(const std::string& name, std::shared_ptr<cons
     }
     const StationCalibration calibration = dataFile.empty() ? StationCalibration{} : RecordingCalibration(dataFile);
     if (!r.calibration) r.calibration = CalibrationText(calibration);
-    r.kg = MeasureLoadsKg(data, r.measures.span, calibration);
+    r.kg = MeasureLoadsKg(data, r.measures.span, calibration, r.prepared.get());
     return r;
 }
 
@@ -48,7 +48,8 @@ AnalysedRecording ReadAnalysedRecording(const std::filesystem::path& dataFile, c
                                         std::optional<double> fromS, std::optional<double> toS, Catalogue* catalogue,
                                         const GivenDetails& given) {
     const RecordingRead read = ReadDataFile(dataFile);
-    auto prepared = std::make_shared<const RecordingMeasures>(RecordingSamples(read), geometry);
+    auto prepared = std::make_shared<const RecordingMeasures>(RecordingSamples(read), geometry, kRecordingRateHz,
+                                                              LoadSilentSpansBeside(dataFile));
     std::string name = PathToUtf8(dataFile.filename());
     if (name.size() > 4 && name.ends_with(".txt")) name.resize(name.size() - 4);
     const SampleSpan span = SpanFromSeconds(fromS, toS, prepared->RateHz(), prepared->Samples());

@@ -40,6 +40,13 @@ std::vector<MeasureRowText> MeasuresPanelRows(const BalanceMeasures& m) {
     samples.key = "samples";
     samples.label = "Samples";
     for (std::size_t f = 0; f < 3; ++f) samples.cells[f] = std::to_string(feet[f]->samples);
+    if (m.left.leftOut + m.right.leftOut > 0) {
+        MeasureRowText& out = rows.emplace_back();
+        out.key = "leftOut";
+        out.label = "Left out (plate silent or damaged)";
+        out.unit = "samples";
+        for (std::size_t f = 0; f < 3; ++f) out.cells[f] = std::to_string(feet[f]->leftOut);
+    }
     for (const PanelRow& r : kRows) {
         MeasureRowText& row = rows.emplace_back();
         row.key = r.key;
@@ -62,6 +69,11 @@ std::string LoadLine(const LoadMeasures& load, const CalibratedLoads& kg, bool c
 std::string SpanLine(const BalanceMeasures& m) {
     return FormatF2(static_cast<double>(m.span.first) / m.rateHz) + " s – " +
            FormatF2(static_cast<double>(m.span.first + m.span.count) / m.rateHz) + " s · " + std::to_string(m.span.count) + " samples";
+}
+
+std::string LeftOutLine(const BalanceMeasures& m) {
+    const std::string spans = LeftOutText(m.leftOutSpans, m.span.first, m.span.first + m.span.count);
+    return spans.empty() ? std::string() : "⚠ Left out of the measures: " + spans;
 }
 
 std::string SummaryLine(const BalanceMeasures& m) {

@@ -8,7 +8,8 @@
 
 namespace footstation {
 
-CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, const StationCalibration& calibration) {
+CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, const StationCalibration& calibration,
+                               const RecordingMeasures* prepared) {
     CalibratedLoads out;
     const std::size_t end = std::min(span.first + span.count, recording.Pairs());
     const bool haveL = calibration.left.has_value(), haveR = calibration.right.has_value();
@@ -17,6 +18,7 @@ CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, cons
     double sumL = 0, sumR = 0, sumBoth = 0;
     std::size_t nL = 0, nR = 0, nBoth = 0;
     for (std::size_t i = span.first; i < end; ++i) {
+        if (prepared && i < prepared->Samples() && (prepared->LeftOut(false, i) || prepared->LeftOut(true, i))) continue;
         const bool l = CarriesLoad(recording.left[i]), r = CarriesLoad(recording.right[i]);
         if (l) {
             sumL += recording.left[i].sum;

@@ -6,7 +6,8 @@
 //   rightMeanKg  the same for the right foot
 //   bothMeanKg   mean of left × kL + right × kR over the samples in which either foot carries load
 //
-// Absent without a calibration of the plates concerned, or without loaded samples.
+// Absent without a calibration of the plates concerned, or without loaded samples. With the
+// recording `prepared`, the samples it leaves out (a plate silent or damaged) do not count.
 
 #include <optional>
 #include <string>
@@ -21,7 +22,8 @@ struct CalibratedLoads {
     std::optional<double> leftMeanKg, rightMeanKg, bothMeanKg;
 };
 
-CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, const StationCalibration& calibration);
+CalibratedLoads MeasureLoadsKg(RecordingSamples recording, SampleSpan span, const StationCalibration& calibration,
+                               const RecordingMeasures* prepared = nullptr);
 
 // A load shown to the operator: "61.5 kg" with a calibration, else "615.0 total units"; with the body
 // mass known, also the share of body weight ("61.5 kg · 603 N · 100 %").
