@@ -111,6 +111,16 @@ Card {
             font.family: Theme.font; font.pixelSize: Theme.small
             wrapMode: Text.WordWrap
         }
+        // What the measures leave out: a plate silent or damaged, with the spans' times.
+        Text {
+            objectName: "leftOutText"
+            width: table.width
+            visible: text.length > 0
+            text: measures.leftOutText
+            color: Theme.warn
+            font.family: Theme.font; font.pixelSize: Theme.small
+            wrapMode: Text.WordWrap
+        }
     }
 
     Rectangle {

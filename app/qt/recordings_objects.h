@@ -104,7 +104,9 @@ public:
     Q_INVOKABLE bool has(const QString& name) const;
     Q_INVOKABLE bool wasDeleted(const QString& name) const { return deleted_.contains(name); }
     // What a row's line shows of the recording `name`: when (date and time from the name),
-    // duration (from its data file; "" without one) and kind ("video", "3D images").
+    // duration (from its data file; "" without one), kind ("video", "3D images") and leftOut: the
+    // spans the measures leave out, a plate silent or damaged, with their times ("⚠ left out: left
+    // plate silent 12.00 s – 18.40 s (320 samples)"; "" when none).
     Q_INVOKABLE QVariantMap rowInfo(const QString& name);
 
 signals:

@@ -54,6 +54,7 @@ private slots:
     void initTestCase();
     void recordingsAreListedAsNumberedRows();
     void openingARowShowsTheReviewAndHidesTheLiveLine();
+    void silentSpanIsNamedInTheRowAndTheReviewsMeasures();
     void deletingOneAsksFirstThenRemovesItsFilesAndRow();
     void deletionsLeaveTheRecordingInProgressAlone();
     void deletingAllAsksFirstThenEmptiesTheList();
@@ -171,6 +172,40 @@ void AppRecordingsTest::openingARowShowsTheReviewAndHidesTheLiveLine() {
     QVERIFY(Object<QQuickItem>("reviewPage")->isVisible() && !livePage->isVisible());
     QMetaObject::invokeMethod(station_->Window(), "closeReview");
     QVERIFY(livePage->isVisible() && capture->ui().pointLine->ScreenObject()->Visible());
+}
+
+// The first recording's left plate was silent for samples 10 … 39: its row says so, and the
+// review's measures leave those samples out and name the span.
+void AppRecordingsTest::silentSpanIsNamedInTheRowAndTheReviewsMeasures() {
+    const QString mark = QStringLiteral("⚠ left out: left plate silent 0.20 s – 0.80 s (30 samples)");
+    QQuickItem* leftOut = In(Row(0), "rowLeftOut");
+    QVERIFY(leftOut && leftOut->isVisible());
+    QCOMPARE(leftOut->property("text").toString(), mark);
+    QVERIFY(!leftOut->property("truncated").toBool());
+    QVERIFY(leftOut->mapToItem(Row(0), QPointF(0, leftOut->height())).y() <= Row(0)->height());
+    QVERIFY(!In(Row(1), "rowLeftOut")->isVisible());
+
+    Object<QQuickItem>("recordingsView")->setProperty("contentY", 0);  // the first row in sight
+    Frame();
+    ClickAndFrame(In(Row(0), "openButton"));
+    QQuickItem* review = Object<QQuickItem>("reviewPage");
+    QVERIFY(review->isVisible());
+    QTRY_COMPARE(In(review, "cell_samples_left")->property("text").toString(), QStringLiteral("20"));
+    QCOMPARE(In(review, "cell_samples_right")->property("text").toString(), QStringLiteral("50"));
+    QCOMPARE(In(review, "cell_samples_combined")->property("text").toString(), QStringLiteral("20"));
+    QCOMPARE(In(review, "cell_leftOut_left")->property("text").toString(), QStringLiteral("30"));
+    QCOMPARE(In(review, "cell_leftOut_right")->property("text").toString(), QStringLiteral("0"));
+    // Under the seek bar, and in the measures panel with the span's times.
+    QCOMPARE(In(review, "silentSpansText")->property("text").toString(),
+             QStringLiteral("▬ left plate silent · left 30 samples left out of the measures"));
+    ClickAndFrame(In(review, "measuresButton"));
+    QQuickItem* text = In(review, "leftOutText");
+    QVERIFY(text && text->isVisible());
+    QCOMPARE(text->property("text").toString(),
+             QStringLiteral("⚠ Left out of the measures: left plate silent 0.20 s – 0.80 s (30 samples)"));
+    ClickAndFrame(In(review, "measuresCloseButton"));
+    QMetaObject::invokeMethod(station_->Window(), "closeReview");
+    Frame();
 }
 
 void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {
