@@ -282,8 +282,9 @@ RecordingMeasures::RecordingMeasures(RecordingSamples recording, const PlateGeom
         // Points are set in place, as the lists start with none.
         if (!leftOut_[i] && Counts(l, lcm)) left_[i].emplace(lcm);
         if (!rightOut_[i] && Counts(r, rcm)) right_[i].emplace(rcm);
-        if (out) continue;  // both feet's centre needs both plates' readings
-        if (const std::optional<CopCm> both = CombinedCopCm(l.sum, lcm, r.sum, rcm, geometry)) combined_[i].emplace(*both);
+        // Both feet's centre needs both plates' readings; the loads stay as recorded (the charts show them).
+        if (!out)
+            if (const std::optional<CopCm> both = CombinedCopCm(l.sum, lcm, r.sum, rcm, geometry)) combined_[i].emplace(*both);
         leftLoad_[i] = Load(l);
         rightLoad_[i] = Load(r);
     }

@@ -226,6 +226,7 @@ TEST(BalanceMeasures, SilentAndDamagedSpansAreLeftOut) {
     EXPECT_DOUBLE_EQ(*before.load.meanLeft, (30.0 + 4 * 40.0 + 30.0) / 6);
 
     const RecordingMeasures measures(rec, PlateGeometry{}, kRecordingRateHz, spans);
+    EXPECT_EQ(measures.LeftLoads()[3], 40.0f);  // kept as recorded, for the charts
     const BalanceMeasures m = measures.MeasureAll();
     EXPECT_EQ(m.left.samples, 3u);  // 0, 1 and 5
     EXPECT_EQ(m.left.leftOut, 3u);
