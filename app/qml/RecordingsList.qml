@@ -189,7 +189,7 @@ Item {
                     maximumLineCount: 3
                     elide: Text.ElideRight
                     color: Theme.warn
-                    font.family: Theme.font; font.pixelSize: 13
+                    font.family: Theme.font; font.pixelSize: Theme.small
                 }
             }
             Row {

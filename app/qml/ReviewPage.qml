@@ -653,13 +653,25 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 16
-            Text {
-                objectName: "measuresSummary"
+            Column {
                 anchors.verticalCenter: parent.verticalCenter
-                horizontalAlignment: Text.AlignRight
-                text: page.measures.loaded ? page.measures.summaryText : ""
-                color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                Text {
+                    objectName: "measuresSummary"
+                    anchors.right: parent.right
+                    horizontalAlignment: Text.AlignRight
+                    text: page.measures.loaded ? page.measures.summaryText : ""
+                    color: Theme.textDim
+                    font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                }
+                // What the measures leave out (a plate silent or damaged).
+                Text {
+                    objectName: "leftOutSummary"
+                    anchors.right: parent.right
+                    visible: text.length > 0
+                    text: page.measures.loaded ? page.measures.leftOutShort : ""
+                    color: Theme.warn
+                    font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                }
             }
             StationButton {
                 objectName: "measuresButton"

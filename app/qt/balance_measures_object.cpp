@@ -128,6 +128,7 @@ void BalanceMeasuresObject::Measure() {
     spanText_ = QString::fromStdString(footstation::SpanLine(current_));
     summaryText_ = QString::fromStdString(footstation::SummaryLine(current_));
     leftOutText_ = QString::fromStdString(footstation::LeftOutLine(current_));
+    leftOutShort_ = QString::fromStdString(footstation::LeftOutShort(current_));
     emit measuresChanged();
 }
 

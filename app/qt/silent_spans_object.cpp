@@ -39,12 +39,6 @@ void SilentSpansObject::reload() {
                    QStringLiteral(" silent");
     else
         summary_ = QStringLiteral("▬ ") + kinds.join(QStringLiteral(" · "));
-    // The samples the measures leave out, per plate.
-    QStringList out;
-    for (const bool r : {false, true})
-        if (const std::size_t n = footstation::LeftOutSamples(loaded, r))
-            out << (r ? QStringLiteral("right %1") : QStringLiteral("left %1")).arg(n);
-    if (!out.isEmpty()) summary_ += QStringLiteral(" · ") + out.join(QStringLiteral(", ")) + QStringLiteral(" samples left out of the measures");
     emit changed();
 }
 

@@ -28,6 +28,8 @@ std::string SpanLine(const BalanceMeasures& m);
 // What the span's measures leave out: "⚠ Left out of the measures: left plate silent 12.00 s –
 // 18.40 s (320 samples)"; empty when nothing is.
 std::string LeftOutLine(const BalanceMeasures& m);
+// The same in short, for beside the summary: "⚠ left 320 samples left out"; empty when nothing is.
+std::string LeftOutShort(const BalanceMeasures& m);
 // "95% ellipse 1.23 cm²\nvelocity 0.45 cm/s" of both feet.
 std::string SummaryLine(const BalanceMeasures& m);
 // A measure with `decimals` fixed decimals, "–" when absent.

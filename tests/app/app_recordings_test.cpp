@@ -195,9 +195,9 @@ void AppRecordingsTest::silentSpanIsNamedInTheRowAndTheReviewsMeasures() {
     QCOMPARE(In(review, "cell_samples_combined")->property("text").toString(), QStringLiteral("20"));
     QCOMPARE(In(review, "cell_leftOut_left")->property("text").toString(), QStringLiteral("30"));
     QCOMPARE(In(review, "cell_leftOut_right")->property("text").toString(), QStringLiteral("0"));
-    // Under the seek bar, and in the measures panel with the span's times.
-    QCOMPARE(In(review, "silentSpansText")->property("text").toString(),
-             QStringLiteral("▬ left plate silent · left 30 samples left out of the measures"));
+    // Beside the measures' summary, and in the measures panel with the span's times.
+    QCOMPARE(In(review, "leftOutSummary")->property("text").toString(), QStringLiteral("⚠ left 30 samples left out"));
+    QVERIFY(In(review, "leftOutSummary")->isVisible());
     ClickAndFrame(In(review, "measuresButton"));
     QQuickItem* text = In(review, "leftOutText");
     QVERIFY(text && text->isVisible());

@@ -234,8 +234,8 @@ void LiveStaleTest::aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview(
     QVERIFY(std::abs(mark->x() - marks->width() * 0.2) < 0.5);
     QVERIFY(std::abs(mark->width() - marks->width() * 0.4) < 0.5);
     // Its 40 samples hold the plate's last reading: the measures leave them out and say so.
-    QCOMPARE(Object("silentSpansText")->property("text").toString(),
-             QStringLiteral("▬ right plate silent · right 40 samples left out of the measures"));
+    QCOMPARE(Object("silentSpansText")->property("text").toString(), QStringLiteral("▬ right plate silent"));
+    QCOMPARE(Object("leftOutSummary")->property("text").toString(), QStringLiteral("⚠ right 40 samples left out"));
     QQuickItem* leftOutCell = footstation::test::FindItem(station_->Window()->contentItem(), QStringLiteral("cell_leftOut_right"));
     QVERIFY(leftOutCell);
     QCOMPARE(leftOutCell->property("text").toString(), QStringLiteral("40"));
