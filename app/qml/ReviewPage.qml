@@ -513,20 +513,24 @@ Item {
             }
         }
         Rectangle {
+            // Why the chart is empty: the recording is being recorded, or its data cannot be read.
+            readonly property var notice: page.videoListPanel && page.review
+                ? page.videoListPanel.reviewNotice(page.openName, page.review.loadError, page.videoListPanel.runningRecording)
+                : ({ text: "", recording: false })
             anchors.centerIn: chart
             width: chart.width - 120; height: loadErrorText.implicitHeight + 32
             radius: Theme.radius
             visible: loadErrorText.text.length > 0
             color: Theme.card
-            border.color: Theme.bad; border.width: 2
+            border.color: notice.recording ? Theme.warn : Theme.bad; border.width: 2
             Text {
                 id: loadErrorText
                 objectName: "loadErrorText"
                 anchors.centerIn: parent
                 width: parent.width - 40
                 visible: text.length > 0
-                text: page.review && page.review.loadError.length > 0 ? "The data of this recording cannot be read: " + page.review.loadError : ""
-                color: Theme.bad
+                text: parent.notice.text
+                color: parent.notice.recording ? Theme.warn : Theme.bad
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 elide: Text.ElideRight

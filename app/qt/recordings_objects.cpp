@@ -154,6 +154,16 @@ QVariantMap VideoListPanelObject::rowInfo(const QString& name) {
             {QStringLiteral("kind"), QString::fromStdString(footstation::RecordingKindText(images))}};
 }
 
+QVariantMap VideoListPanelObject::reviewNotice(const QString& name, const QString& loadError, const QString& running) const {
+    const bool recording = !name.isEmpty() && name == running;
+    QString text;
+    if (recording)
+        text = QStringLiteral("This recording is being recorded: its data is saved when the recording stops. Open it again then.");
+    else if (!loadError.isEmpty())
+        text = QStringLiteral("The data of this recording cannot be read: ") + loadError;
+    return {{QStringLiteral("text"), text}, {QStringLiteral("recording"), recording}};
+}
+
 void VideoListPanelObject::refresh() {
     panel_.Refresh();
     Publish();

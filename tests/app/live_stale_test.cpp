@@ -163,7 +163,26 @@ void LiveStaleTest::aRunningCaptureIsSavedWhenTheStationEnds() {
     ui.On_Start_Capture();
     Frame(10);
     QVERIFY(ui.isJilu);
-    QCOMPARE(station_->SaveRunningCaptures(), 1);
+    // Opened from the list while it is being recorded: it says so (its data file comes at the stop).
+    QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QString::fromStdString(ui.captureBaseName))));
+    QVERIFY(footstation::test::WaitFor([&] {
+        Frame();
+        return !Object<QObject>("review")->property("loading").toBool();
+    }));
+    QCOMPARE(Object("loadErrorText")->property("text").toString(),
+             QStringLiteral("This recording is being recorded: its data is saved when the recording stops. Open it again then."));
+    QMetaObject::invokeMethod(station_->Window(), "closeReview");
+    Frame();
+    QVERIFY(ui.isJilu);
+    // Another recording whose data file is missing still cannot be read.
+    QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QStringLiteral("recording_2020_01_01_00_00_00_000.mp4"))));
+    QVERIFY(footstation::test::WaitFor([&] {
+        Frame();
+        return !Object<QObject>("review")->property("loading").toBool();
+    }));
+    QVERIFY(Object("loadErrorText")->property("text").toString().startsWith(QStringLiteral("The data of this recording cannot be read: ")));
+    QMetaObject::invokeMethod(station_->Window(), "closeReview");
+    Frame();    QCOMPARE(station_->SaveRunningCaptures(), 1);
     QVERIFY(!ui.isJilu);
     QCOMPARE(station_->SaveRunningCaptures(), 0);
     QVERIFY2(!ui.lastDataFilePath.empty() && std::filesystem::exists(ui.lastDataFilePath), ui.lastError.c_str());
