@@ -329,6 +329,8 @@ void LiveStaleTest::aTrialOrAProtocolTrialWithASilentPlateAsksFirst() {
     QVERIFY(FramesUntil([&] { return video->canRecord(); }));
     Send(left_, d);
     Send(right_, d);
+    ClickAndFrame(Object("recordButton"));  // no subject: the first Record reminds, the second goes on
+    QVERIFY(Object("subjectReminder")->isVisible());
     ClickAndFrame(Object("recordButton"));
     QVERIFY(!dialog->isVisible());
     QVERIFY(FramesUntil([&] {
