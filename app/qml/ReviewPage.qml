@@ -99,6 +99,16 @@ Item {
         color: Theme.textDim
         font.family: Theme.font; font.pixelSize: Theme.body
     }
+    // Who stood how, and the calibration the recording was made with.
+    Text {
+        objectName: "recordingDetails"
+        x: 290; y: 50
+        width: measuresPlace.x - x - 16
+        elide: Text.ElideRight
+        text: page.hasRecording ? page.measures.detailsText : ""
+        color: Theme.text
+        font.family: Theme.font; font.pixelSize: Theme.small
+    }
     // ---------------------------------------------------------------- video
     Card {
         id: videoCard

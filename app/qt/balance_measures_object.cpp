@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "platform/folders.h"
 #include "qt/station.h"
+#include "analysis/analysed_recording.h"
 #include "analysis/measure_texts.h"
 #include "review/calibrated_load.h"
 #include "review/recording_csv.h"
@@ -100,6 +101,8 @@ void BalanceMeasuresObject::Prepare() {
     const std::filesystem::path file =
         recording_.isEmpty() ? std::filesystem::path() : footstation::StorageLayout::DataFilePath(recording_.toStdString());
     trial_ = file.empty() ? footstation::ExportTrial{} : footstation::ExportTrialOf(file);
+    detailsText_ = file.empty() || !loaded_ ? QString()
+                                            : QString::fromStdString(footstation::RecordingDetailsLine(footstation::RecordingTrial(file), trial_.calibration));
     prepared_ = footstation::RecordingMeasures(footstation::RecordingSamples(*data_), geometry_, footstation::kRecordingRateHz,
                                                trial_.silentSpans);
     Measure();

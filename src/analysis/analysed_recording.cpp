@@ -64,6 +64,20 @@ std::string DateFromRecordingName(const std::string& name) {
     return at == std::string::npos ? std::string() : RecordingTimeText(std::string_view(name).substr(at));
 }
 
+std::string RecordingDetailsLine(const std::optional<Trial>& trial, const StationCalibration& calibration) {
+    std::string subject = "no subject", condition = "no condition";
+    if (trial && !trial->subjectId.empty()) {
+        Subject s;
+        s.id = trial->subjectId;
+        s.name = trial->subjectName;
+        subject = SubjectText(s);
+    }
+    if (trial)
+        if (const std::string text = ConditionText(trial->condition); !text.empty()) condition = text;
+    const std::optional<std::string> calibrated = CalibrationText(calibration);
+    return subject + " · " + condition + " · " + (calibrated ? "calibrated " + *calibrated : std::string("not calibrated"));
+}
+
 std::string SubjectText(const Subject& subject) { return subject.name.empty() ? subject.id : subject.id + " " + subject.name; }
 
 std::optional<std::string> CalibrationText(const StationCalibration& calibration) {

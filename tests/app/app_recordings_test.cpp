@@ -20,6 +20,9 @@
 #include "qt/recording_import_object.h"
 #include "qt/recordings_objects.h"
 #include "qt/station.h"
+#include "measure/plate_calibration.h"
+#include "recordings/sqlite_catalogue.h"
+#include "recordings/trial_keeper.h"
 #include "storage/data_file.h"
 #include "storage/storage_layout.h"
 #include "recordings/utility.h"
@@ -107,6 +110,25 @@ void AppRecordingsTest::initTestCase() {
     WriteFile(data_ / "recording_2024_03_07_10_11_12_123.mp4.silent", "left 10 40\n");
     WriteFile(data_ / "recording_2024_03_07_10_11_12_123.mp4.mat", "FSMATS1\n");  // its mats' frames
     Record("recording_2024_03_07_10_12_00_456.mp4", 80);
+    {
+        // Its trial (subject and condition) in the catalogue, and its plates calibrated with 1.25 and 0.8.
+        footstation::SqliteCatalogue catalogue{footstation::SqliteCatalogue::PathIn(dataRoot_.path())};
+        QVERIFY2(catalogue.ok(), catalogue.error().c_str());
+        footstation::Subject subject;
+        subject.id = "S07";
+        subject.name = "Anna Berg";
+        QCOMPARE(catalogue.SaveSubject(subject), std::string());
+        footstation::Trial t;
+        t.subjectId = "S07";
+        t.recording = "recording_2024_03_07_10_12_00_456.mp4";
+        t.condition = {"feet together", "closed", "foam", ""};
+        QCOMPARE(catalogue.BeginTrial(t), std::string());
+        footstation::StationCalibration calibration;
+        calibration.left = footstation::PlateCalibration{1.25, "2024-03-01T09:00:00"};
+        calibration.right = footstation::PlateCalibration{0.8, "2024-03-02T09:00:00"};
+        WriteFile(footstation::CalibrationSideFile(data_ / "recording_2024_03_07_10_12_00_456.mp4.txt"),
+                  footstation::CalibrationFileText(calibration));
+    }
     Record("recording_2024_03_07_10_13_30_789.mp4", 20);
     fsys::create_directories(video_ / "recording_2024_03_07_10_14_00_000");  // 3D images
     WriteFile(video_ / "recording_2024_03_07_10_14_00_000" / "1.jpg", "jpg");
@@ -168,8 +190,12 @@ void AppRecordingsTest::openingARowShowsTheReviewAndHidesTheLiveLine() {
     QCOMPARE(opened.first().first().toString(), Names().at(1));
     QVERIFY(!capture->ui().pointLine->ScreenObject()->Visible());
     QCOMPARE(list_->count(), 4);  // the list stays as it was
-    // The review page replaced the live page: back to it (which shows the line again).
+    // The review page replaced the live page and names who stood how, with the calibration.
     QVERIFY(Object<QQuickItem>("reviewPage")->isVisible() && !livePage->isVisible());
+    QTRY_COMPARE(Object<QQuickItem>("recordingDetails")->property("text").toString(),
+                 QStringLiteral("S07 Anna Berg · feet together, eyes closed, foam · calibrated left 1.2500, right 0.8000 kg/unit, 2024-03-01"));
+    QVERIFY(!Object<QQuickItem>("recordingDetails")->property("truncated").toBool());
+    // Back to the live page (which shows the line again).
     QMetaObject::invokeMethod(station_->Window(), "closeReview");
     QVERIFY(livePage->isVisible() && capture->ui().pointLine->ScreenObject()->Visible());
 }
@@ -191,6 +217,7 @@ void AppRecordingsTest::silentSpanIsNamedInTheRowAndTheReviewsMeasures() {
     QQuickItem* review = Object<QQuickItem>("reviewPage");
     QVERIFY(review->isVisible());
     QTRY_COMPARE(In(review, "cell_samples_left")->property("text").toString(), QStringLiteral("20"));
+    QCOMPARE(In(review, "recordingDetails")->property("text").toString(), QStringLiteral("no subject · no condition · not calibrated"));
     QCOMPARE(In(review, "cell_samples_right")->property("text").toString(), QStringLiteral("50"));
     QCOMPARE(In(review, "cell_samples_combined")->property("text").toString(), QStringLiteral("20"));
     QCOMPARE(In(review, "cell_leftOut_left")->property("text").toString(), QStringLiteral("30"));
