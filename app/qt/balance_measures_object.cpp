@@ -102,7 +102,8 @@ void BalanceMeasuresObject::Prepare() {
         recording_.isEmpty() ? std::filesystem::path() : footstation::StorageLayout::DataFilePath(recording_.toStdString());
     trial_ = file.empty() ? footstation::ExportTrial{} : footstation::ExportTrialOf(file);
     detailsText_ = file.empty() || !loaded_ ? QString()
-                                            : QString::fromStdString(footstation::RecordingDetailsLine(footstation::RecordingTrial(file), trial_.calibration));
+                                            : QString::fromStdString(footstation::RecordingDetailsLine(
+                                                  trial_.subjectId, trial_.subjectName, trial_.condition, trial_.calibration));
     prepared_ = footstation::RecordingMeasures(footstation::RecordingSamples(*data_), geometry_, footstation::kRecordingRateHz,
                                                trial_.silentSpans);
     Measure();

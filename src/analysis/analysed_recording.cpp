@@ -64,18 +64,17 @@ std::string DateFromRecordingName(const std::string& name) {
     return at == std::string::npos ? std::string() : RecordingTimeText(std::string_view(name).substr(at));
 }
 
-std::string RecordingDetailsLine(const std::optional<Trial>& trial, const StationCalibration& calibration) {
-    std::string subject = "no subject", condition = "no condition";
-    if (trial && !trial->subjectId.empty()) {
+std::string RecordingDetailsLine(const std::string& subjectId, const std::string& subjectName, const std::string& condition,
+                                 const StationCalibration& calibration) {
+    std::string subject = "no subject";
+    if (!subjectId.empty()) {
         Subject s;
-        s.id = trial->subjectId;
-        s.name = trial->subjectName;
+        s.id = subjectId;
+        s.name = subjectName;
         subject = SubjectText(s);
     }
-    if (trial)
-        if (const std::string text = ConditionText(trial->condition); !text.empty()) condition = text;
     const std::optional<std::string> calibrated = CalibrationText(calibration);
-    return subject + " · " + condition + " · " + (calibrated ? "calibrated " + *calibrated : std::string("not calibrated"));
+    return subject + " · " + (condition.empty() ? std::string("no condition") : condition) + " · " + (calibrated ? "calibrated " + *calibrated : std::string("not calibrated"));
 }
 
 std::string SubjectText(const Subject& subject) { return subject.name.empty() ? subject.id : subject.id + " " + subject.name; }

@@ -60,7 +60,9 @@ std::string SubjectText(const Subject& subject);
 // Who stood how, and the calibration, as the review's header names them: "S01 Anna Berg · feet
 // together, eyes open, firm · calibrated left 0.0513, right 0.0510 kg/unit, 2026-12-01"; what is
 // not known reads "no subject", "no condition", "not calibrated".
-std::string RecordingDetailsLine(const std::optional<Trial>& trial, const StationCalibration& calibration);
+// `condition` as ConditionText() gives it ("" not known).
+std::string RecordingDetailsLine(const std::string& subjectId, const std::string& subjectName, const std::string& condition,
+                                 const StationCalibration& calibration);
 // "left 0.0513, right - kg/unit, 2026-12-01" (the older plate's day); absent when neither plate has one.
 std::optional<std::string> CalibrationText(const StationCalibration& calibration);
 

@@ -40,13 +40,6 @@ std::vector<MeasureRowText> MeasuresPanelRows(const BalanceMeasures& m) {
     samples.key = "samples";
     samples.label = "Samples";
     for (std::size_t f = 0; f < 3; ++f) samples.cells[f] = std::to_string(feet[f]->samples);
-    if (m.left.leftOut + m.right.leftOut > 0) {
-        MeasureRowText& out = rows.emplace_back();
-        out.key = "leftOut";
-        out.label = "Left out (plate silent or damaged)";
-        out.unit = "samples";
-        for (std::size_t f = 0; f < 3; ++f) out.cells[f] = std::to_string(feet[f]->leftOut);
-    }
     for (const PanelRow& r : kRows) {
         MeasureRowText& row = rows.emplace_back();
         row.key = r.key;

@@ -220,8 +220,6 @@ void AppRecordingsTest::silentSpanIsNamedInTheRowAndTheReviewsMeasures() {
     QCOMPARE(In(review, "recordingDetails")->property("text").toString(), QStringLiteral("no subject · no condition · not calibrated"));
     QCOMPARE(In(review, "cell_samples_right")->property("text").toString(), QStringLiteral("50"));
     QCOMPARE(In(review, "cell_samples_combined")->property("text").toString(), QStringLiteral("20"));
-    QCOMPARE(In(review, "cell_leftOut_left")->property("text").toString(), QStringLiteral("30"));
-    QCOMPARE(In(review, "cell_leftOut_right")->property("text").toString(), QStringLiteral("0"));
     // Beside the measures' summary, and in the measures panel with the span's times.
     QCOMPARE(In(review, "leftOutSummary")->property("text").toString(), QStringLiteral("⚠ left 30 samples left out"));
     QVERIFY(In(review, "leftOutSummary")->isVisible());
@@ -230,6 +228,11 @@ void AppRecordingsTest::silentSpanIsNamedInTheRowAndTheReviewsMeasures() {
     QVERIFY(text && text->isVisible());
     QCOMPARE(text->property("text").toString(),
              QStringLiteral("⚠ Left out of the measures: left plate silent 0.20 s – 0.80 s (30 samples)"));
+    // Within the panel (kept beside the test for a look).
+    QQuickItem* panel = In(review, "reviewMeasures");
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_RECORDINGS_PNG).replace(QStringLiteral(".png"), QStringLiteral("_measures.png"))));
+    QVERIFY(text->mapToItem(panel, QPointF(0, text->height())).y() <= panel->height());
+    QVERIFY(!text->property("truncated").toBool());
     ClickAndFrame(In(review, "measuresCloseButton"));
     QMetaObject::invokeMethod(station_->Window(), "closeReview");
     Frame();

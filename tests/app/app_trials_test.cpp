@@ -533,6 +533,7 @@ void TrialsTest::theReviewsMeasuresAndExportUseTheRecordingsOwnCalibration() {
 void TrialsTest::aCatalogueChangeHeldByAnotherProgramIsSaidOnTheTopBar() {
     auto* catalogue = dynamic_cast<footstation::QueuedCatalogue*>(trials_->catalogue());
     QVERIFY(catalogue);
+    QVERIFY(catalogue->Drain(std::chrono::seconds(10)));  // the earlier tests' writes done: the file is free
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open(footstation::SqliteCatalogue::PathIn(dataRoot_.path()).string().c_str(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO subjects (id) VALUES ('unsaved')", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -255,9 +255,6 @@ void LiveStaleTest::aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview(
     // Its 40 samples hold the plate's last reading: the measures leave them out and say so.
     QCOMPARE(Object("silentSpansText")->property("text").toString(), QStringLiteral("▬ right plate silent"));
     QCOMPARE(Object("leftOutSummary")->property("text").toString(), QStringLiteral("⚠ right 40 samples left out"));
-    QQuickItem* leftOutCell = footstation::test::FindItem(station_->Window()->contentItem(), QStringLiteral("cell_leftOut_right"));
-    QVERIFY(leftOutCell);
-    QCOMPARE(leftOutCell->property("text").toString(), QStringLiteral("40"));
     QCOMPARE(Object("leftOutText")->property("text").toString(),
              QStringLiteral("⚠ Left out of the measures: right plate silent 0.40 s – 1.20 s (40 samples)"));
     QVERIFY(station_->Window()->grabWindow().save(QStringLiteral("live_stale_review.png")));
