@@ -43,7 +43,7 @@ Item {
     Shortcut {
         sequence: "F5"
         enabled: page.visible && !page.dialogOpen && !deleteDialog.visible && !allDeleteDialog.visible && !zeroDialog.visible && !recordQuestionDialog.visible
-        onActivated: videoCapture.canStop ? videoCapture.stopRecording() : videoCapture.record()
+        onActivated: videoCapture.canStop ? videoCapture.stopRecording() : videoCapture.recordByOperator()
     }
 
     // ---------------------------------------------------------------- the feet
@@ -344,6 +344,7 @@ Item {
             camera: Installation.camera
             leftPlate: page.leftPlateLink
             rightPlate: page.rightPlateLink
+            subjectId: page.trials ? page.trials.subjectId : ""
         }
         Item {
             id: recordingControls
@@ -361,7 +362,7 @@ Item {
                     visible: !videoCapture.canStop
                     interactable: videoCapture.canRecord
                     tint: Theme.bad
-                    onClicked: videoCapture.record()
+                    onClicked: videoCapture.recordByOperator()
                 }
                 StationButton {
                     id: stopButton
@@ -387,6 +388,17 @@ Item {
                           : ""
                     color: recording ? Theme.bad : Theme.warn
                     font.family: Theme.font; font.pixelSize: Theme.small; font.bold: recording
+                }
+                // Record without a subject: said once, the next Record goes on.
+                Text {
+                    objectName: "subjectReminder"
+                    width: parent.width
+                    visible: text.length > 0
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    text: videoCapture.subjectReminder
+                    color: Theme.warn
+                    font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
                 }
                 Text {
                     id: elapsedText

@@ -111,6 +111,7 @@ Card {
             font.family: Theme.font; font.pixelSize: Theme.small
             wrapMode: Text.WordWrap
         }
+
     }
 
     Rectangle {
@@ -153,6 +154,7 @@ Card {
         }
     }
     Row {
+        id: footButtons
         anchors.top: plot.bottom; anchors.topMargin: 12
         anchors.horizontalCenter: plot.horizontalCenter
         spacing: 10
@@ -170,6 +172,19 @@ Card {
                 onClicked: stabilogram.foot = index
             }
         }
+    }
+    // What the measures leave out (a plate silent or damaged), with the spans' times.
+    Text {
+        objectName: "leftOutText"
+        anchors.top: footButtons.bottom; anchors.topMargin: 10
+        anchors.left: plot.left; anchors.right: plot.right
+        visible: text.length > 0
+        text: measures.leftOutText
+        color: Theme.warn
+        font.family: Theme.font; font.pixelSize: Theme.small
+        wrapMode: Text.WordWrap
+        maximumLineCount: 3
+        elide: Text.ElideRight
     }
     Text {
         objectName: "exportMessage"

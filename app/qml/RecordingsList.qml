@@ -50,7 +50,8 @@ Item {
     }
     Component.onCompleted: {
         list.refresh();
-        view.positionViewAtEnd();
+        view.placeAtEnd();
+        Qt.callLater(view.placeAtEnd);
     }
 
     // A recording appears as soon as its data file is saved (after its video is complete), at the
@@ -109,6 +110,16 @@ Item {
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         spacing: 6
+        // Scrolled to the newest once the rows are laid out (a row's height follows its texts),
+        // and kept there while the list takes its size, until the operator scrolls.
+        property bool followEnd: true
+        onMovementStarted: followEnd = false
+        onHeightChanged: if (followEnd) placeAtEnd()
+        onWidthChanged: if (followEnd) placeAtEnd()
+        function placeAtEnd() {
+            forceLayout();
+            positionViewAtEnd();
+        }
         delegate: Rectangle {
             id: row
             required property int index
@@ -123,14 +134,19 @@ Item {
             objectName: "recordingRow" + index
             visible: shown
             width: view.width
-            height: visible ? (trial.length > 0 ? 76 : 56) : 0
+            height: visible ? (lower.visible ? lower.y + lower.height + 5 : 56) : 0
             radius: 10
             color: Theme.inset
+            // The row's first line; the lower lines follow it.
+            Item {
+                id: topLine
+                width: 1; height: lower.visible ? 52 : 56
+            }
             Text {
                 id: when
                 objectName: "rowWhen"
                 x: 12
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenter: topLine.verticalCenter
                 text: row.info.when
                 width: Math.min(implicitWidth, buttons.x - x - 8)
                 elide: Text.ElideRight
@@ -141,22 +157,40 @@ Item {
                 objectName: "rowDetail"
                 anchors.left: when.right; anchors.leftMargin: 10
                 anchors.right: buttons.left; anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenter: topLine.verticalCenter
                 text: (row.info.duration.length > 0 ? row.info.duration + " · " : "") + row.info.kind
                 elide: Text.ElideRight
                 color: Theme.textDim
                 font.family: Theme.font; font.pixelSize: Theme.small
             }
-            Text {
-                objectName: "rowTrial"
-                anchors.left: parent.left; anchors.leftMargin: 12
-                anchors.right: buttons.left; anchors.rightMargin: 8
-                anchors.bottom: parent.bottom; anchors.bottomMargin: 4
-                visible: row.trial.length > 0
-                text: row.trial
-                elide: Text.ElideRight
-                color: Theme.accent
-                font.family: Theme.font; font.pixelSize: 13
+            // Under the line: the trial, then what the measures leave out of it (a plate silent or damaged).
+            Column {
+                id: lower
+                x: 12; y: topLine.height
+                width: buttons.x - x - 8
+                visible: row.trial.length > 0 || row.info.leftOut.length > 0
+                Text {
+                    id: trialText
+                    objectName: "rowTrial"
+                    visible: row.trial.length > 0
+                    text: row.trial
+                    width: parent.width
+                    elide: Text.ElideRight
+                    color: Theme.accent
+                    font.family: Theme.font; font.pixelSize: 13
+                }
+                Text {
+                    id: leftOutText
+                    objectName: "rowLeftOut"
+                    visible: row.info.leftOut.length > 0
+                    text: row.info.leftOut
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    color: Theme.warn
+                    font.family: Theme.font; font.pixelSize: Theme.small
+                }
             }
             Row {
                 id: buttons

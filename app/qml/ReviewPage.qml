@@ -99,6 +99,16 @@ Item {
         color: Theme.textDim
         font.family: Theme.font; font.pixelSize: Theme.body
     }
+    // Who stood how, and the calibration the recording was made with.
+    Text {
+        objectName: "recordingDetails"
+        x: 290; y: 50
+        width: measuresPlace.x - x - 16
+        elide: Text.ElideRight
+        text: page.hasRecording ? page.measures.detailsText : ""
+        color: Theme.text
+        font.family: Theme.font; font.pixelSize: Theme.small
+    }
     // ---------------------------------------------------------------- video
     Card {
         id: videoCard
@@ -531,20 +541,24 @@ Item {
             font.family: Theme.font; font.pixelSize: Theme.body
         }
         Rectangle {
+            // Why the chart is empty: the recording is being recorded, or its data cannot be read.
+            readonly property var notice: page.videoListPanel && page.review
+                ? page.videoListPanel.reviewNotice(page.openName, page.review.loadError, page.videoListPanel.runningRecording)
+                : ({ text: "", recording: false })
             anchors.centerIn: chart
             width: chart.width - 120; height: loadErrorText.implicitHeight + 32
             radius: Theme.radius
             visible: loadErrorText.text.length > 0
             color: Theme.card
-            border.color: Theme.bad; border.width: 2
+            border.color: notice.recording ? Theme.warn : Theme.bad; border.width: 2
             Text {
                 id: loadErrorText
                 objectName: "loadErrorText"
                 anchors.centerIn: parent
                 width: parent.width - 40
                 visible: text.length > 0
-                text: page.review && page.review.loadError.length > 0 ? "The data of this recording cannot be read: " + page.review.loadError : ""
-                color: Theme.bad
+                text: parent.notice.text
+                color: parent.notice.recording ? Theme.warn : Theme.bad
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 elide: Text.ElideRight
@@ -671,13 +685,25 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 16
-            Text {
-                objectName: "measuresSummary"
+            Column {
                 anchors.verticalCenter: parent.verticalCenter
-                horizontalAlignment: Text.AlignRight
-                text: page.measures.loaded ? page.measures.summaryText : ""
-                color: Theme.textDim
-                font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                Text {
+                    objectName: "measuresSummary"
+                    anchors.right: parent.right
+                    horizontalAlignment: Text.AlignRight
+                    text: page.measures.loaded ? page.measures.summaryText : ""
+                    color: Theme.textDim
+                    font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                }
+                // What the measures leave out (a plate silent or damaged).
+                Text {
+                    objectName: "leftOutSummary"
+                    anchors.right: parent.right
+                    visible: text.length > 0
+                    text: page.measures.loaded ? page.measures.leftOutShort : ""
+                    color: Theme.warn
+                    font.family: Theme.font; font.pixelSize: Theme.small; font.bold: true
+                }
             }
             StationButton {
                 objectName: "measuresButton"

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "platform/folders.h"
 #include "qt/station.h"
+#include "analysis/analysed_recording.h"
 #include "analysis/measure_texts.h"
 #include "review/calibrated_load.h"
 #include "review/recording_csv.h"
@@ -100,11 +101,15 @@ void BalanceMeasuresObject::SetGeometry(double& field, double cm) {
 }
 
 void BalanceMeasuresObject::Prepare() {
-    prepared_ = footstation::RecordingMeasures(footstation::RecordingSamples(*data_), geometry_);
-    // The calibration (and trial) the recording was made with, from beside its data file.
+    // The calibration, trial and silent spans the recording was made with, from beside its data file.
     const std::filesystem::path file =
         recording_.isEmpty() ? std::filesystem::path() : footstation::StorageLayout::DataFilePath(recording_.toStdString());
     trial_ = file.empty() ? footstation::ExportTrial{} : footstation::ExportTrialOf(file);
+    detailsText_ = file.empty() || !loaded_ ? QString()
+                                            : QString::fromStdString(footstation::RecordingDetailsLine(
+                                                  trial_.subjectId, trial_.subjectName, trial_.condition, trial_.calibration));
+    prepared_ = footstation::RecordingMeasures(footstation::RecordingSamples(*data_), geometry_, footstation::kRecordingRateHz,
+                                               trial_.silentSpans);
     Measure();
 }
 
@@ -130,6 +135,8 @@ void BalanceMeasuresObject::Measure() {
     loadText_ = QString::fromStdString(footstation::LoadLine(current_.load, kg, trial_.calibration.Complete()));
     spanText_ = QString::fromStdString(footstation::SpanLine(current_));
     summaryText_ = QString::fromStdString(footstation::SummaryLine(current_));
+    leftOutText_ = QString::fromStdString(footstation::LeftOutLine(current_));
+    leftOutShort_ = QString::fromStdString(footstation::LeftOutShort(current_));
     emit measuresChanged();
 }
 

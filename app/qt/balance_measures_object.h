@@ -55,6 +55,12 @@ class BalanceMeasuresObject : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString loadText READ loadText NOTIFY measuresChanged)
     Q_PROPERTY(QString spanText READ spanText NOTIFY measuresChanged)
     Q_PROPERTY(QString summaryText READ summaryText NOTIFY measuresChanged)
+    // What the measures leave out (a plate silent or damaged), with the spans' times; empty when nothing.
+    Q_PROPERTY(QString leftOutText READ leftOutText NOTIFY measuresChanged)
+    Q_PROPERTY(QString leftOutShort READ leftOutShort NOTIFY measuresChanged)
+    // Who stood how and the calibration (analysis/analysed_recording.h RecordingDetailsLine), for
+    // the review's header; empty without a recording.
+    Q_PROPERTY(QString detailsText READ detailsText NOTIFY measuresChanged)
     Q_PROPERTY(QString exportPath READ exportPath NOTIFY exportChanged)
     Q_PROPERTY(QString exportMessage READ exportMessage NOTIFY exportChanged)
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportChanged)
@@ -103,6 +109,9 @@ public:
     QString loadText() const { return loadText_; }
     QString spanText() const { return spanText_; }
     QString summaryText() const { return summaryText_; }
+    QString leftOutText() const { return leftOutText_; }
+    QString leftOutShort() const { return leftOutShort_; }
+    QString detailsText() const { return detailsText_; }
     QString exportPath() const { return exportPath_; }
     QString exportMessage() const { return exportMessage_; }
     bool exporting() const { return exporting_; }
@@ -155,7 +164,7 @@ private:
     footstation::BalanceMeasures current_;
     QVariantMap left_, right_, combined_, load_;
     QVariantList rows_;
-    QString loadText_, spanText_, summaryText_;
+    QString loadText_, spanText_, summaryText_, leftOutText_, leftOutShort_, detailsText_;
     QString exportPath_, exportMessage_;
     bool exporting_ = false;
 };

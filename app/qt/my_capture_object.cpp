@@ -89,6 +89,29 @@ void MyCaptureObject::record() {
     emit platesChanged();
 }
 
+void MyCaptureObject::recordByOperator() {
+    if (!canRecord()) return;
+    if (subjectId_.trimmed().isEmpty() && !reminded_ && reminder_.isEmpty()) {
+        reminder_ = QStringLiteral("No subject is set: Record again to record without one, or pick the subject with Trial…");
+        emit subjectChanged();
+        return;
+    }
+    if (!reminder_.isEmpty()) {
+        reminded_ = true;
+        reminder_.clear();
+        emit subjectChanged();
+    }
+    record();
+}
+
+void MyCaptureObject::setSubjectId(const QString& id) {
+    if (id == subjectId_) return;
+    subjectId_ = id;
+    reminded_ = false;
+    reminder_.clear();
+    emit subjectChanged();
+}
+
 void MyCaptureObject::confirmRecording() {
     if (question_.isEmpty()) return;
     question_.clear();

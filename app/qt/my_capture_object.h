@@ -56,6 +56,10 @@ class MyCaptureObject : public ComponentObject {
     Q_PROPERTY(QString platesNote READ platesNote NOTIFY platesChanged)
     // The question a record() with a plate silent asks; empty when nothing is asked.
     Q_PROPERTY(QString recordQuestion READ recordQuestion NOTIFY platesChanged)
+    // The subject the next recording is of (the trials' subject ID; "" for none), and the reminder
+    // the operator's Record gives once when there is none ("" when not reminding).
+    Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY subjectChanged)
+    Q_PROPERTY(QString subjectReminder READ subjectReminder NOTIFY subjectChanged)
 
 public:
     explicit MyCaptureObject(QObject* parent = nullptr);
@@ -111,6 +115,13 @@ public:
     // The rule: starts when both plates send, else asks (recordQuestion). Nothing while a
     // recording runs or the camera is not ready.
     Q_INVOKABLE void record();
+    // The operator's Record (the button, F5): without a subject the first click reminds
+    // (subjectReminder) and the next one goes on to record(); once gone on, it does not remind
+    // again until the subject changes. With a subject, record() at once.
+    Q_INVOKABLE void recordByOperator();
+    QString subjectId() const { return subjectId_; }
+    void setSubjectId(const QString& id);
+    QString subjectReminder() const { return reminder_; }
     Q_INVOKABLE void confirmRecording();
     Q_INVOKABLE void cancelRecording();
     Q_INVOKABLE void stopRecording() { capture_.StopRecording(); }
@@ -123,8 +134,11 @@ signals:
     void linksChanged();
     void stateChanged();
     void platesChanged();
+    void subjectChanged();
 
 private:
+    QString subjectId_, reminder_;
+    bool reminded_ = false;  // the operator went on without a subject: no more reminders until it changes
     footstation::MyCapture capture_;
     QtWebcam webcam_;
     std::unique_ptr<footstation::VideoRecorder> media_;

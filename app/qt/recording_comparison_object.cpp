@@ -199,7 +199,8 @@ void RecordingComparisonObject::Load() {
             if (file.empty()) return {{}, {}, "there is no data root"};
             try {
                 auto data = std::make_shared<const footstation::RecordingRead>(footstation::ReadDataFile(file));
-                auto prepared = std::make_shared<const footstation::RecordingMeasures>(footstation::RecordingSamples(*data), geometry);
+                auto prepared = std::make_shared<const footstation::RecordingMeasures>(
+                    footstation::RecordingSamples(*data), geometry, footstation::kRecordingRateHz, footstation::LoadSilentSpansBeside(file));
                 return {data, prepared, {}};
             } catch (const footstation::DataFileError& e) {
                 return {{}, {}, e.what()};

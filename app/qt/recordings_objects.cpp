@@ -10,6 +10,7 @@
 #include "recordings/my_capture.h"
 #include "review/data_panel.h"
 #include "recordings/recording_row.h"
+#include "storage/silent_spans.h"
 #include "storage/storage_layout.h"
 
 namespace fsqt {
@@ -145,9 +146,22 @@ QVariantMap VideoListPanelObject::rowInfo(const QString& name) {
         durations_.insert(name, duration);
     }
     const std::string when = footstation::RecordingTimeText(n);
+    // The spans whose samples the measures leave out (written when the capture ends: not cached).
+    const std::string leftOut = footstation::LeftOutText(footstation::LoadSilentSpans(n));
     return {{QStringLiteral("when"), when.empty() ? name : QString::fromStdString(when)},
             {QStringLiteral("duration"), duration},
+            {QStringLiteral("leftOut"), leftOut.empty() ? QString() : QStringLiteral("⚠ left out: ") + QString::fromStdString(leftOut)},
             {QStringLiteral("kind"), QString::fromStdString(footstation::RecordingKindText(images))}};
+}
+
+QVariantMap VideoListPanelObject::reviewNotice(const QString& name, const QString& loadError, const QString& running) const {
+    const bool recording = !name.isEmpty() && name == running;
+    QString text;
+    if (recording)
+        text = QStringLiteral("This recording is being recorded: its data is saved when the recording stops. Open it again then.");
+    else if (!loadError.isEmpty())
+        text = QStringLiteral("The data of this recording cannot be read: ") + loadError;
+    return {{QStringLiteral("text"), text}, {QStringLiteral("recording"), recording}};
 }
 
 void VideoListPanelObject::refresh() {

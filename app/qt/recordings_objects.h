@@ -104,8 +104,15 @@ public:
     Q_INVOKABLE bool has(const QString& name) const;
     Q_INVOKABLE bool wasDeleted(const QString& name) const { return deleted_.contains(name); }
     // What a row's line shows of the recording `name`: when (date and time from the name),
-    // duration (from its data file; "" without one) and kind ("video", "3D images").
+    // duration (from its data file; "" without one), kind ("video", "3D images") and leftOut: the
+    // spans the measures leave out, a plate silent or damaged, with their times ("⚠ left out: left
+    // plate silent 12.00 s – 18.40 s (320 samples)"; "" when none).
     Q_INVOKABLE QVariantMap rowInfo(const QString& name);
+    // What the review says when it could not load the recording `name` (`loadError`: the loader's
+    // reason, "" when it loaded): {text, recording}. The recording in progress (`running`, this
+    // list's runningRecording) is "being recorded", its data saved when it stops (recording true);
+    // another recording's data "cannot be read". Empty text without an error.
+    Q_INVOKABLE QVariantMap reviewNotice(const QString& name, const QString& loadError, const QString& running) const;
 
 signals:
     void linksChanged();

@@ -20,17 +20,18 @@ void SilentSpansObject::reload() {
                                      QStringLiteral("two streams")};
     QStringList kinds;
     bool left = false, right = false, onlySilent = true;
-    if (!recording_.isEmpty())
-        for (const footstation::SilentSpan& s : footstation::LoadSilentSpans(recording_.toStdString())) {
-            spans_.append(QVariantMap{{QStringLiteral("right"), s.right},
-                                      {QStringLiteral("first"), static_cast<qint64>(s.first)},
-                                      {QStringLiteral("end"), static_cast<qint64>(s.end)},
-                                      {QStringLiteral("what"), QString::fromStdString(footstation::DescribeSpan(s))}});
-            const QString& kind = kKinds[static_cast<int>(s.kind)];
-            if (!kinds.contains(kind)) kinds.append(kind);
-            (s.right ? right : left) = true;
-            onlySilent = onlySilent && s.kind == footstation::SilentSpan::Kind::Silent;
-        }
+    const std::vector<footstation::SilentSpan> loaded =
+        recording_.isEmpty() ? std::vector<footstation::SilentSpan>{} : footstation::LoadSilentSpans(recording_.toStdString());
+    for (const footstation::SilentSpan& s : loaded) {
+        spans_.append(QVariantMap{{QStringLiteral("right"), s.right},
+                                  {QStringLiteral("first"), static_cast<qint64>(s.first)},
+                                  {QStringLiteral("end"), static_cast<qint64>(s.end)},
+                                  {QStringLiteral("what"), QString::fromStdString(footstation::DescribeSpan(s))}});
+        const QString& kind = kKinds[static_cast<int>(s.kind)];
+        if (!kinds.contains(kind)) kinds.append(kind);
+        (s.right ? right : left) = true;
+        onlySilent = onlySilent && s.kind == footstation::SilentSpan::Kind::Silent;
+    }
     if (spans_.isEmpty())
         summary_.clear();
     else if (onlySilent)

@@ -56,7 +56,8 @@ AnalysedRecording ReadAnalysedRecording(const std::filesystem::path& dataFile, c
                                         std::optional<double> fromS, std::optional<double> toS, Catalogue* catalogue,
                                         const GivenDetails& given) {
     const RecordingRead read = ReadDataFile(dataFile);
-    auto prepared = std::make_shared<const RecordingMeasures>(RecordingSamples(read), geometry);
+    auto prepared = std::make_shared<const RecordingMeasures>(RecordingSamples(read), geometry, kRecordingRateHz,
+                                                              LoadSilentSpansBeside(dataFile));
     std::string name = PathToUtf8(dataFile.filename());
     if (name.size() > 4 && name.ends_with(".txt")) name.resize(name.size() - 4);
     const SampleSpan span = SpanFromSeconds(fromS, toS, prepared->RateHz(), prepared->Samples());
@@ -69,6 +70,19 @@ std::string DateFromRecordingName(const std::string& name) {
     // The name may come with the folders before it.
     const std::size_t at = name.rfind("recording_");
     return at == std::string::npos ? std::string() : RecordingTimeText(std::string_view(name).substr(at));
+}
+
+std::string RecordingDetailsLine(const std::string& subjectId, const std::string& subjectName, const std::string& condition,
+                                 const StationCalibration& calibration) {
+    std::string subject = "no subject";
+    if (!subjectId.empty()) {
+        Subject s;
+        s.id = subjectId;
+        s.name = subjectName;
+        subject = SubjectText(s);
+    }
+    const std::optional<std::string> calibrated = CalibrationText(calibration);
+    return subject + " · " + (condition.empty() ? std::string("no condition") : condition) + " · " + (calibrated ? "calibrated " + *calibrated : std::string("not calibrated"));
 }
 
 std::string SubjectText(const Subject& subject) { return subject.name.empty() ? subject.id : subject.id + " " + subject.name; }

@@ -58,6 +58,12 @@ AnalysedRecording ReadAnalysedRecording(const std::filesystem::path& dataFile, c
 std::string DateFromRecordingName(const std::string& name);
 // The subject as the report prints it: "S01 Anna Berg", or the ID alone.
 std::string SubjectText(const Subject& subject);
+// Who stood how, and the calibration, as the review's header names them: "S01 Anna Berg · feet
+// together, eyes open, firm · calibrated left 0.0513, right 0.0510 kg/unit, 2026-12-01"; what is
+// not known reads "no subject", "no condition", "not calibrated".
+// `condition` as ConditionText() gives it ("" not known).
+std::string RecordingDetailsLine(const std::string& subjectId, const std::string& subjectName, const std::string& condition,
+                                 const StationCalibration& calibration);
 // "left 0.0513, right - kg/unit, 2026-12-01" (the older plate's day); absent when neither plate has one.
 std::optional<std::string> CalibrationText(const StationCalibration& calibration);
 

@@ -64,6 +64,18 @@ std::string SpanLine(const BalanceMeasures& m) {
            FormatF2(static_cast<double>(m.span.first + m.span.count) / m.rateHz) + " s · " + std::to_string(m.span.count) + " samples";
 }
 
+std::string LeftOutLine(const BalanceMeasures& m) {
+    const std::string spans = LeftOutText(m.leftOutSpans, m.span.first, m.span.first + m.span.count);
+    return spans.empty() ? std::string() : "⚠ Left out of the measures: " + spans;
+}
+
+std::string LeftOutShort(const BalanceMeasures& m) {
+    std::string feet;
+    for (const auto& [foot, n] : {std::pair{"left ", m.left.leftOut}, std::pair{"right ", m.right.leftOut}})
+        if (n) feet += (feet.empty() ? "" : ", ") + std::string(foot) + std::to_string(n);
+    return feet.empty() ? std::string() : "⚠ " + feet + " samples left out";
+}
+
 std::string SummaryLine(const BalanceMeasures& m) {
     return "95% ellipse " + MeasureCell(m.combined.ellipseArea95Cm2, 2) + " cm²\nvelocity " + MeasureCell(m.combined.meanVelocityCmPerS, 2) +
            " cm/s";

@@ -25,6 +25,11 @@ std::vector<MeasureRowText> MeasuresPanelRows(const BalanceMeasures& m);
 std::string LoadLine(const LoadMeasures& load, const CalibratedLoads& kg, bool calibrated);
 // "4.00 s – 8.00 s · 200 samples".
 std::string SpanLine(const BalanceMeasures& m);
+// What the span's measures leave out: "⚠ Left out of the measures: left plate silent 12.00 s –
+// 18.40 s (320 samples)"; empty when nothing is.
+std::string LeftOutLine(const BalanceMeasures& m);
+// The same in short, for beside the summary: "⚠ left 320 samples left out"; empty when nothing is.
+std::string LeftOutShort(const BalanceMeasures& m);
 // "95% ellipse 1.23 cm²\nvelocity 0.45 cm/s" of both feet.
 std::string SummaryLine(const BalanceMeasures& m);
 // A measure with `decimals` fixed decimals, "–" when absent.

@@ -27,12 +27,6 @@ double NewtonsPerUnit(const std::optional<PlateCalibration>& plate) {
     return plate ? plate->kgPerUnit * kStandardGravity : 0.0;
 }
 
-std::string StartOfName(std::string_view dataFileName) {
-    std::string name(dataFileName);
-    if (name.ends_with(".txt")) name.resize(name.size() - 4);
-    return name;
-}
-
 // ---- C3D ----
 
 ExportContent C3dOf(RecordingSamples recording, const PlateGeometry& geometry, const ExportTrial& trial,
@@ -288,15 +282,7 @@ ExportTrial ExportTrialOf(const std::filesystem::path& dataFile, bool withName) 
         t.subjectName = trial->subjectName;
         t.condition = ConditionText(trial->condition);
     }
-    const std::filesystem::path silent =
-        dataFile.parent_path() / PathFromUtf8(StartOfName(PathToUtf8(dataFile.filename())) + std::string(kSilentSpansExtension));
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(silent, ec) && std::filesystem::file_size(silent, ec) < (1u << 20)) {
-        std::ifstream in(silent, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        t.silentSpans = ReadSilentSpansText(text.str());
-    }
+    t.silentSpans = LoadSilentSpansBeside(dataFile);
     return t;
 }
 

@@ -509,6 +509,26 @@ double Header(Painter& p, const std::string& title, const ReportRecording& r, do
         }
         y += (rowLines - 1) * kLine + 11.0;
     }
+    // The spans whose samples the measures leave out (a plate silent or damaged), one a line.
+    std::vector<SilentSpan> shown;
+    for (const SilentSpan& s : m.leftOutSpans) {
+        if (shown.size() == 4) break;
+        shown.push_back(s);
+    }
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        if (k == 0) {
+            p.Font(7.5, true);
+            p.Colour(kRight);
+            p.Text(kMargin, y, "Left out");
+        }
+        p.Font(7.5);
+        p.Colour(kCombined);
+        std::string line = LeftOutText({shown[k]}, m.span.first, m.span.first + m.span.count);
+        if (k + 1 == shown.size() && m.leftOutSpans.size() > shown.size())
+            line += " and " + std::to_string(m.leftOutSpans.size() - shown.size()) + " more spans";
+        p.Text(kMargin + 52, y, line);
+        y += 11.0;
+    }
     return y + 6;
 }
 
@@ -585,7 +605,8 @@ double MeasuresTable(Painter& p, double x, double y, const BalanceMeasures& m, c
     y += 6;
     p.Font(7, true);
     p.Colour(kMuted);
-    p.Text(x, y, "load (" + std::to_string(m.load.loadedSamples) + " of " + std::to_string(m.load.samples) + " samples with load)");
+    p.Text(x, y, "load (" + std::to_string(m.load.loadedSamples) + " of " + std::to_string(m.load.samples) + " samples with load" +
+                     (m.load.leftOut ? ", " + std::to_string(m.load.leftOut) + " left out" : std::string()) + ")");
     y += 10;
     p.Font(7);
     p.Colour(kCombined);

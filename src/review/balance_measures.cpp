@@ -256,7 +256,8 @@ std::vector<NamedMeasure> NamedMeasures(const LoadMeasures& m) {
             {"meanTotal", "mean total load", "total units", m.meanTotal}};
 }
 
-RecordingMeasures::RecordingMeasures(RecordingSamples recording, const PlateGeometry& geometry, double rateHz)
+RecordingMeasures::RecordingMeasures(RecordingSamples recording, const PlateGeometry& geometry, double rateHz,
+                                     std::vector<SilentSpan> spans)
     : rateHz_(rateHz) {
     const std::size_t n = recording.Pairs();
     left_.resize(n);
@@ -264,14 +265,26 @@ RecordingMeasures::RecordingMeasures(RecordingSamples recording, const PlateGeom
     combined_.resize(n);
     leftLoad_.resize(n);
     rightLoad_.resize(n);
+    leftOut_.assign(n, false);
+    rightOut_.assign(n, false);
+    for (SilentSpan& s : spans) {
+        if (!LeavesOutSamples(s) || s.first >= n) continue;
+        s.end = static_cast<std::uint32_t>(std::min<std::size_t>(s.end, n));
+        std::vector<bool>& out = s.right ? rightOut_ : leftOut_;
+        for (std::size_t i = s.first; i < s.end; ++i) out[i] = true;
+        leftOutSpans_.push_back(std::move(s));
+    }
     for (std::size_t i = 0; i < n; ++i) {
+        const bool out = leftOut_[i] || rightOut_[i];
         const WeighingScaleCapture& l = recording.left[i];
         const WeighingScaleCapture& r = recording.right[i];
         const CopCm lcm = FootCopCm(l, geometry), rcm = FootCopCm(r, geometry);
         // Points are set in place, as the lists start with none.
-        if (Counts(l, lcm)) left_[i].emplace(lcm);
-        if (Counts(r, rcm)) right_[i].emplace(rcm);
-        if (const std::optional<CopCm> both = CombinedCopCm(l.sum, lcm, r.sum, rcm, geometry)) combined_[i].emplace(*both);
+        if (!leftOut_[i] && Counts(l, lcm)) left_[i].emplace(lcm);
+        if (!rightOut_[i] && Counts(r, rcm)) right_[i].emplace(rcm);
+        // Both feet's centre needs both plates' readings; the loads stay as recorded (the charts show them).
+        if (!out)
+            if (const std::optional<CopCm> both = CombinedCopCm(l.sum, lcm, r.sum, rcm, geometry)) combined_[i].emplace(*both);
         leftLoad_[i] = Load(l);
         rightLoad_[i] = Load(r);
     }
@@ -288,8 +301,18 @@ BalanceMeasures RecordingMeasures::Measure(SampleSpan span) const {
     LoadMeasures& load = m.load;
     load.samples = m.span.count;
     const std::size_t begin = m.span.first, end = m.span.first + m.span.count;
+    for (std::size_t i = begin; i < end; ++i) {
+        m.left.leftOut += leftOut_[i] ? 1 : 0;
+        m.right.leftOut += rightOut_[i] ? 1 : 0;
+        load.leftOut += leftOut_[i] || rightOut_[i] ? 1 : 0;
+    }
+    m.combined.leftOut = load.leftOut;
+    for (const SilentSpan& s : leftOutSpans_)
+        if (s.first < end && s.end > begin) m.leftOutSpans.push_back(s);
+    auto kept = [&](std::size_t i) { return !leftOut_[i] && !rightOut_[i]; };
     // The left share counts the feet as the combined centre weighs them (a foot without load as 0).
     auto share = [&](std::size_t i) -> std::optional<double> {
+        if (!kept(i)) return std::nullopt;
         const double l = CarriesLoad(leftLoad_[i]) ? leftLoad_[i] : 0.0;
         const double r = CarriesLoad(rightLoad_[i]) ? rightLoad_[i] : 0.0;
         if (!(l + r > 0.0) || !std::isfinite(l + r)) return std::nullopt;

@@ -30,6 +30,12 @@
 // L / (L + R) in percent over the span's samples in which either foot carries load (a foot
 // without load counting 0; mean and sd, N − 1), and the mean left, right and total loads (total
 // units) over all of the span's samples.
+//
+// Samples that a plate did not measure are left out as a lifted foot's are: where the plate was
+// silent or its journal damaged (storage/silent_spans.h) a sample holds the last values the plate
+// sent, so it counts for neither that foot nor both feet, and the load measures leave out every
+// sample in which either plate's is left out. Each measure says how many of the span's samples it
+// left out (`leftOut`).
 
 #include <cstddef>
 #include <optional>
@@ -38,6 +44,7 @@
 #include "review/plate_geometry.h"
 #include "review/recording_samples.h"
 #include "review/sway_measures.h"
+#include "storage/silent_spans.h"
 
 namespace footstation {
 
@@ -61,6 +68,7 @@ SampleSpan SpanFromPercent(double startPercent, double endPercent, std::size_t t
 
 struct CopMeasures {
     std::size_t samples = 0;  // N: the span's samples that count
+    std::size_t leftOut = 0;  // the span's samples left out: the plate silent or damaged
     std::optional<double> meanXCm, meanYCm;
     std::optional<double> sdXCm, sdYCm;
     std::optional<double> rangeXCm, rangeYCm;
@@ -78,6 +86,7 @@ struct CopMeasures {
 struct LoadMeasures {
     std::size_t samples = 0;        // the span's samples
     std::size_t loadedSamples = 0;  // of them, those in which either foot carries load
+    std::size_t leftOut = 0;        // of them, those left out (either plate silent or damaged)
     std::optional<double> meanLeftSharePercent, sdLeftSharePercent;
     // The mean loads, total units, over the samples with load (a foot without load counting 0, as
     // in the share): meanLeft + meanRight = meanTotal. Absent without a sample with load.
@@ -89,6 +98,7 @@ struct BalanceMeasures {
     double rateHz = kRecordingRateHz;
     CopMeasures left, right, combined;
     LoadMeasures load;
+    std::vector<SilentSpan> leftOutSpans;  // the recording's spans left out that meet the span
 };
 
 // The measures by the names footctl's JSON and the review screen use, in the order above
@@ -122,7 +132,9 @@ std::optional<SwaySpectrum> CopSpectrum(const CopPath& path, SampleSpan span, do
 class RecordingMeasures {
 public:
     RecordingMeasures() = default;
-    RecordingMeasures(RecordingSamples recording, const PlateGeometry& geometry, double rateHz = kRecordingRateHz);
+    // `spans`: the recording's silent spans (those that LeavesOutSamples() are left out of the measures).
+    RecordingMeasures(RecordingSamples recording, const PlateGeometry& geometry, double rateHz = kRecordingRateHz,
+                      std::vector<SilentSpan> spans = {});
 
     std::size_t Samples() const { return leftLoad_.size(); }
     double RateHz() const { return rateHz_; }
@@ -132,6 +144,10 @@ public:
     // Each sample's load, total units (one that is not a number as 0).
     const std::vector<float>& LeftLoads() const { return leftLoad_; }
     const std::vector<float>& RightLoads() const { return rightLoad_; }
+    // The spans left out of the measures (LeavesOutSamples), within the recording, in the file's order.
+    const std::vector<SilentSpan>& LeftOutSpans() const { return leftOutSpans_; }
+    // Whether sample i of the left (right) foot is left out.
+    bool LeftOut(bool right, std::size_t i) const { return (right ? rightOut_ : leftOut_)[i]; }
 
     // The measures of `span` (limited to the recording).
     BalanceMeasures Measure(SampleSpan span) const;
@@ -141,6 +157,8 @@ private:
     double rateHz_ = kRecordingRateHz;
     CopPath left_, right_, combined_;
     std::vector<float> leftLoad_, rightLoad_;
+    std::vector<bool> leftOut_, rightOut_;
+    std::vector<SilentSpan> leftOutSpans_;
 };
 
 }  // namespace footstation

@@ -7,7 +7,8 @@
 //   rightMeanKg  meanRight × the right factor
 //   bothMeanKg   leftMeanKg + rightMeanKg (both plates calibrated)
 //
-// Absent without a calibration of the plates concerned, or without loaded samples.
+// Absent without a calibration of the plates concerned, or without loaded samples. With the
+// recording `prepared`, the samples it leaves out (a plate silent or damaged) do not count.
 
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "storage/silent_spans.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 
 #include "core/log.h"
 #include "platform/file_fetch.h"
+#include "core/number_format.h"
 #include "platform/folders.h"
 #include "storage/new_file.h"
 #include "storage/storage_layout.h"
@@ -16,6 +18,7 @@ namespace footstation {
 namespace {
 
 constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+constexpr double kSamplesPerSecond = 50.0;
 
 bool ReadNumber(std::string_view& rest, std::uint32_t& value) {
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
@@ -125,8 +128,8 @@ bool SaveSilentSpans(std::string_view baseName, const std::vector<SilentSpan>& s
     return result.ok();
 }
 
-std::vector<SilentSpan> LoadSilentSpans(std::string_view baseName) {
-    const std::filesystem::path path = SilentSpansPath(baseName);
+namespace {
+std::vector<SilentSpan> LoadSpansFile(const std::filesystem::path& path) {
     if (path.empty()) return {};
     // A regular file only, opened without blocking (a pipe swapped in after a check blocked the
     // review), and small.
@@ -137,6 +140,55 @@ std::vector<SilentSpan> LoadSilentSpans(std::string_view baseName) {
         return {};
     }
     return ReadSilentSpansText(text.text);
+}
+}  // namespace
+
+std::vector<SilentSpan> LoadSilentSpans(std::string_view baseName) { return LoadSpansFile(SilentSpansPath(baseName)); }
+
+std::vector<SilentSpan> LoadSilentSpansBeside(const std::filesystem::path& dataFile) {
+    if (dataFile.empty()) return {};
+    std::string name = PathToUtf8(dataFile.filename());
+    if (name.ends_with(StorageLayout::kDataFileExtension)) name.resize(name.size() - StorageLayout::kDataFileExtension.size());
+    return LoadSpansFile(dataFile.parent_path() / PathFromUtf8(name + std::string(kSilentSpansExtension)));
+}
+
+bool LeavesOutSamples(const SilentSpan& span) {
+    return span.kind == SilentSpan::Kind::Silent || span.kind == SilentSpan::Kind::Damaged;
+}
+
+namespace {
+// The samples of `span` within [from, to): [first, end), empty when none.
+std::pair<std::size_t, std::size_t> Within(const SilentSpan& span, std::size_t from, std::size_t to) {
+    const std::size_t first = std::max<std::size_t>(span.first, from), end = std::min<std::size_t>(span.end, to);
+    return {first, std::max(first, end)};
+}
+}  // namespace
+
+std::string LeftOutText(const std::vector<SilentSpan>& spans, std::size_t from, std::size_t to) {
+    std::string text;
+    for (const SilentSpan& s : spans) {
+        const auto [first, end] = Within(s, from, to);
+        if (!LeavesOutSamples(s) || first == end) continue;
+        if (!text.empty()) text += "; ";
+        text += DescribeSpan(s) + " " + FormatF2(static_cast<double>(first) / kSamplesPerSecond) + " s – " +
+                FormatF2(static_cast<double>(end) / kSamplesPerSecond) + " s (" + std::to_string(end - first) + " samples)";
+    }
+    return text;
+}
+
+std::size_t LeftOutSamples(const std::vector<SilentSpan>& spans, bool right, std::size_t from, std::size_t to) {
+    // Spans may overlap: count each sample once.
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (const SilentSpan& s : spans)
+        if (LeavesOutSamples(s) && s.right == right) runs.push_back(Within(s, from, to));
+    std::sort(runs.begin(), runs.end());
+    std::size_t count = 0, reached = 0;
+    for (const auto& [first, end] : runs) {
+        const std::size_t begin = std::max(first, reached);
+        if (end > begin) count += end - begin;
+        reached = std::max(reached, end);
+    }
+    return count;
 }
 
 }  // namespace footstation

@@ -16,6 +16,7 @@
 // The file is written when the capture ends and only when there is a span; both deletions remove
 // it with the recording.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -52,5 +53,19 @@ std::vector<SilentSpan> ReadSilentSpansText(std::string_view text);
 bool SaveSilentSpans(std::string_view baseName, const std::vector<SilentSpan>& spans, std::string* error = nullptr);
 // The spans kept for `baseName`; none when there is no such regular file (or it is over 1 MiB).
 std::vector<SilentSpan> LoadSilentSpans(std::string_view baseName);
+
+// The spans kept beside the data file `dataFile` (folder/<name>.txt: folder/<name>.silent), wherever
+// it is; none when there is no such regular file (or it is over 1 MiB).
+std::vector<SilentSpan> LoadSilentSpansBeside(const std::filesystem::path& dataFile);
+
+// Whether the measures leave a span's samples out: a silent plate's or damaged ones hold the
+// plate's last values; another device's or a second stream's are readings all the same.
+bool LeavesOutSamples(const SilentSpan& span);
+
+// The spans of `spans` that leave samples out, of the samples [from, to), at 50 a second, joined
+// with "; ": "left plate silent 12.00 s – 18.40 s (320 samples)"; empty when none does.
+std::string LeftOutText(const std::vector<SilentSpan>& spans, std::size_t from = 0, std::size_t to = SIZE_MAX);
+// The samples of [from, to) that `spans` leave out of the left (right) foot's measures.
+std::size_t LeftOutSamples(const std::vector<SilentSpan>& spans, bool right, std::size_t from = 0, std::size_t to = SIZE_MAX);
 
 }  // namespace footstation

@@ -20,6 +20,9 @@
 #include "qt/recording_import_object.h"
 #include "qt/recordings_objects.h"
 #include "qt/station.h"
+#include "measure/plate_calibration.h"
+#include "recordings/sqlite_catalogue.h"
+#include "recordings/trial_keeper.h"
 #include "storage/data_file.h"
 #include "storage/storage_layout.h"
 #include "recordings/utility.h"
@@ -54,6 +57,7 @@ private slots:
     void initTestCase();
     void recordingsAreListedAsNumberedRows();
     void openingARowShowsTheReviewAndHidesTheLiveLine();
+    void silentSpanIsNamedInTheRowAndTheReviewsMeasures();
     void deletingOneAsksFirstThenRemovesItsFilesAndRow();
     void deletionsLeaveTheRecordingInProgressAlone();
     void deletingAllAsksFirstThenEmptiesTheList();
@@ -106,6 +110,25 @@ void AppRecordingsTest::initTestCase() {
     WriteFile(data_ / "recording_2024_03_07_10_11_12_123.mp4.silent", "left 10 40\n");
     WriteFile(data_ / "recording_2024_03_07_10_11_12_123.mp4.mat", "FSMATS1\n");  // its mats' frames
     Record("recording_2024_03_07_10_12_00_456.mp4", 80);
+    {
+        // Its trial (subject and condition) in the catalogue, and its plates calibrated with 0.125 and 0.08 kg a unit.
+        footstation::SqliteCatalogue catalogue{footstation::SqliteCatalogue::PathIn(dataRoot_.path())};
+        QVERIFY2(catalogue.ok(), catalogue.error().c_str());
+        footstation::Subject subject;
+        subject.id = "S07";
+        subject.name = "Anna Berg";
+        QCOMPARE(catalogue.SaveSubject(subject), std::string());
+        footstation::Trial t;
+        t.subjectId = "S07";
+        t.recording = "recording_2024_03_07_10_12_00_456.mp4";
+        t.condition = {"feet together", "closed", "foam", ""};
+        QCOMPARE(catalogue.BeginTrial(t), std::string());
+        footstation::StationCalibration calibration;
+        calibration.left = footstation::PlateCalibration{0.125, "2024-03-01T09:00:00"};
+        calibration.right = footstation::PlateCalibration{0.08, "2024-03-02T09:00:00"};
+        WriteFile(footstation::CalibrationSideFile(data_ / "recording_2024_03_07_10_12_00_456.mp4.txt"),
+                  footstation::CalibrationFileText(calibration));
+    }
     Record("recording_2024_03_07_10_13_30_789.mp4", 20);
     fsys::create_directories(video_ / "recording_2024_03_07_10_14_00_000");  // 3D images
     WriteFile(video_ / "recording_2024_03_07_10_14_00_000" / "1.jpg", "jpg");
@@ -167,10 +190,52 @@ void AppRecordingsTest::openingARowShowsTheReviewAndHidesTheLiveLine() {
     QCOMPARE(opened.first().first().toString(), Names().at(1));
     QVERIFY(!capture->ui().pointLine->ScreenObject()->Visible());
     QCOMPARE(list_->count(), 4);  // the list stays as it was
-    // The review page replaced the live page: back to it (which shows the line again).
+    // The review page replaced the live page and names who stood how, with the calibration.
     QVERIFY(Object<QQuickItem>("reviewPage")->isVisible() && !livePage->isVisible());
+    QTRY_COMPARE(Object<QQuickItem>("recordingDetails")->property("text").toString(),
+                 QStringLiteral("S07 Anna Berg · feet together, eyes closed, foam · calibrated left 0.1250, right 0.0800 kg/unit, 2024-03-01"));
+    QVERIFY(!Object<QQuickItem>("recordingDetails")->property("truncated").toBool());
+    // Back to the live page (which shows the line again).
     QMetaObject::invokeMethod(station_->Window(), "closeReview");
     QVERIFY(livePage->isVisible() && capture->ui().pointLine->ScreenObject()->Visible());
+}
+
+// The first recording's left plate was silent for samples 10 … 39: its row says so, and the
+// review's measures leave those samples out and name the span.
+void AppRecordingsTest::silentSpanIsNamedInTheRowAndTheReviewsMeasures() {
+    const QString mark = QStringLiteral("⚠ left out: left plate silent 0.20 s – 0.80 s (30 samples)");
+    QQuickItem* leftOut = In(Row(0), "rowLeftOut");
+    QVERIFY(leftOut && leftOut->isVisible());
+    QCOMPARE(leftOut->property("text").toString(), mark);
+    QVERIFY(!leftOut->property("truncated").toBool());
+    QVERIFY(leftOut->mapToItem(Row(0), QPointF(0, leftOut->height())).y() <= Row(0)->height());
+    QVERIFY(!In(Row(1), "rowLeftOut")->isVisible());
+
+    Object<QQuickItem>("recordingsView")->setProperty("contentY", 0);  // the first row in sight
+    Frame();
+    ClickAndFrame(In(Row(0), "openButton"));
+    QQuickItem* review = Object<QQuickItem>("reviewPage");
+    QVERIFY(review->isVisible());
+    QTRY_COMPARE(In(review, "cell_samples_left")->property("text").toString(), QStringLiteral("20"));
+    QCOMPARE(In(review, "recordingDetails")->property("text").toString(), QStringLiteral("no subject · no condition · not calibrated"));
+    QCOMPARE(In(review, "cell_samples_right")->property("text").toString(), QStringLiteral("50"));
+    QCOMPARE(In(review, "cell_samples_combined")->property("text").toString(), QStringLiteral("20"));
+    // Beside the measures' summary, and in the measures panel with the span's times.
+    QCOMPARE(In(review, "leftOutSummary")->property("text").toString(), QStringLiteral("⚠ left 30 samples left out"));
+    QVERIFY(In(review, "leftOutSummary")->isVisible());
+    ClickAndFrame(In(review, "measuresButton"));
+    QQuickItem* text = In(review, "leftOutText");
+    QVERIFY(text && text->isVisible());
+    QCOMPARE(text->property("text").toString(),
+             QStringLiteral("⚠ Left out of the measures: left plate silent 0.20 s – 0.80 s (30 samples)"));
+    // Within the panel (kept beside the test for a look).
+    QQuickItem* panel = In(review, "reviewMeasures");
+    QVERIFY(station_->Window()->grabWindow().save(QStringLiteral(APP_RECORDINGS_PNG).replace(QStringLiteral(".png"), QStringLiteral("_measures.png"))));
+    QVERIFY(text->mapToItem(panel, QPointF(0, text->height())).y() <= panel->height());
+    QVERIFY(!text->property("truncated").toBool());
+    ClickAndFrame(In(review, "measuresCloseButton"));
+    QMetaObject::invokeMethod(station_->Window(), "closeReview");
+    Frame();
 }
 
 void AppRecordingsTest::deletingOneAsksFirstThenRemovesItsFilesAndRow() {

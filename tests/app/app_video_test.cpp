@@ -116,8 +116,19 @@ void AppVideoTest::recordAndStopWriteBothFilesUnderOneBaseName() {
     QCOMPARE(Object<QQuickItem>("recordNote")->property("text").toString(),
              QStringLiteral("No data from the plates: Record asks first"));
     auto* question = Object<QQuickItem>("recordQuestionDialog");
+    // No subject is set: the first Record reminds once and records nothing; the next goes on.
+    auto* reminder = Object<QQuickItem>("subjectReminder");
+    QVERIFY(!reminder->isVisible());
     Click(record);
     Frame();
+    QVERIFY(!question->isVisible());
+    QVERIFY(reminder->isVisible());
+    QCOMPARE(reminder->property("text").toString(),
+             QStringLiteral("No subject is set: Record again to record without one, or pick the subject with Trial…"));
+    QVERIFY(!capture_->isJilu() && capture_->canRecord());
+    Click(record);
+    Frame();
+    QVERIFY(!reminder->isVisible());
     QVERIFY(question->isVisible());
     QCOMPARE(question->property("question").toString(),
              QStringLiteral("No data from the plates: their samples would keep the last values. Record anyway?"));

@@ -164,7 +164,26 @@ void LiveStaleTest::aRunningCaptureIsSavedWhenTheStationEnds() {
     ui.On_Start_Capture();
     Frame(10);
     QVERIFY(ui.isJilu);
-    QCOMPARE(station_->SaveRunningCaptures(), 1);
+    // Opened from the list while it is being recorded: it says so (its data file comes at the stop).
+    QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QString::fromStdString(ui.captureBaseName))));
+    QVERIFY(footstation::test::WaitFor([&] {
+        Frame();
+        return !Object<QObject>("review")->property("loading").toBool();
+    }));
+    QCOMPARE(Object("loadErrorText")->property("text").toString(),
+             QStringLiteral("This recording is being recorded: its data is saved when the recording stops. Open it again then."));
+    QMetaObject::invokeMethod(station_->Window(), "closeReview");
+    Frame();
+    QVERIFY(ui.isJilu);
+    // Another recording whose data file is missing still cannot be read.
+    QMetaObject::invokeMethod(station_->Window(), "openRecording", Q_ARG(QVariant, QVariant(QStringLiteral("recording_2020_01_01_00_00_00_000.mp4"))));
+    QVERIFY(footstation::test::WaitFor([&] {
+        Frame();
+        return !Object<QObject>("review")->property("loading").toBool();
+    }));
+    QVERIFY(Object("loadErrorText")->property("text").toString().startsWith(QStringLiteral("The data of this recording cannot be read: ")));
+    QMetaObject::invokeMethod(station_->Window(), "closeReview");
+    Frame();    QCOMPARE(station_->SaveRunningCaptures(), 1);
     QVERIFY(!ui.isJilu);
     QCOMPARE(station_->SaveRunningCaptures(), 0);
     QVERIFY2(!ui.lastDataFilePath.empty() && std::filesystem::exists(ui.lastDataFilePath), ui.lastError.c_str());
@@ -234,7 +253,11 @@ void LiveStaleTest::aPlateSilentDuringARecordingIsShownKeptAndMarkedInTheReview(
     QVERIFY(mark && mark->isVisible());
     QVERIFY(std::abs(mark->x() - marks->width() * 0.2) < 0.5);
     QVERIFY(std::abs(mark->width() - marks->width() * 0.4) < 0.5);
+    // Its 40 samples hold the plate's last reading: the measures leave them out and say so.
     QCOMPARE(Object("silentSpansText")->property("text").toString(), QStringLiteral("▬ right plate silent"));
+    QCOMPARE(Object("leftOutSummary")->property("text").toString(), QStringLiteral("⚠ right 40 samples left out"));
+    QCOMPARE(Object("leftOutText")->property("text").toString(),
+             QStringLiteral("⚠ Left out of the measures: right plate silent 0.40 s – 1.20 s (40 samples)"));
     QVERIFY(station_->Window()->grabWindow().save(QStringLiteral("live_stale_review.png")));
     QMetaObject::invokeMethod(station_->Window(), "closeReview");
     Frame();
@@ -304,6 +327,8 @@ void LiveStaleTest::aTrialOrAProtocolTrialWithASilentPlateAsksFirst() {
     QVERIFY(FramesUntil([&] { return video->canRecord(); }));
     Send(left_, d);
     Send(right_, d);
+    ClickAndFrame(Object("recordButton"));  // no subject: the first Record reminds, the second goes on
+    QVERIFY(Object("subjectReminder")->isVisible());
     ClickAndFrame(Object("recordButton"));
     QVERIFY(!dialog->isVisible());
     QVERIFY(FramesUntil([&] {

@@ -155,6 +155,21 @@ TEST(FootctlReport, ThePdfHoldsTheFiguresMetricsPrints) {
     EXPECT_NE(r.Text(tinyPdf, 1).find("too few samples for a spectrum"), std::string::npos);
 }
 
+// A silent plate's span beside the data file: the report names it with its times and counts its
+// samples out, as footctl metrics does.
+TEST(FootctlReport, NamesTheSilentSpanAndCountsItsSamplesOut) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    Report r;
+    const std::string file = r.Write("recording_2024_03_07_10_11_12_123.mp4.txt", Swaying(400, 1.0f));
+    std::ofstream(r.dir.path() / "recording_2024_03_07_10_11_12_123.mp4.silent", std::ios::binary) << "left 40 360\n";
+    const std::string pdf = (r.dir.path() / "report.pdf").string();
+    const test::CommandResult written = RunCommand(ShellQuote(kFootctl) + " report " + ShellQuote(file) + " --out " + ShellQuote(pdf) + " 2>&1");
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    const std::string text = r.Text(pdf, 1);
+    EXPECT_TRUE(std::regex_search(text, std::regex("Left out +left plate silent 0\\.80 s – 7\\.20 s \\(320 samples\\)"))) << text;
+    EXPECT_EQ(Report::Row(text, "samples"), (std::vector<std::string>{"80", "400", "80"})) << text;
+}
+
 // The comparison page's quotient is footctl compare's, closed over open in either order (the
 // trials' vision in the catalogue, or the conditions given), led by the ellipse area.
 TEST(FootctlReport, TheComparisonPageHoldsTheQuotientOfFootctlCompareInEitherOrder) {

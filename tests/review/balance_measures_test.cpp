@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "review/calibrated_load.h"
 #include "review/review_fixture.h"
 
 namespace footstation {
@@ -209,6 +210,64 @@ TEST(BalanceMeasures, RecordingLoadsAndFeetWithoutLoad) {
     EXPECT_EQ(odd.combined.samples, 1u);
     for (const NamedMeasure& n : NamedMeasures(odd.load))
         EXPECT_TRUE(std::isfinite(n.value.value_or(0.0))) << n.name;
+}
+
+// A left plate silent for samples 2 … 4 holds its last reading (x 4 cm, 40 total units) there:
+// those samples count for neither the left foot, both feet nor the load, as a lifted foot's do not.
+TEST(BalanceMeasures, SilentAndDamagedSpansAreLeftOut) {
+    Pressure1 rec;
+    rec.zuoList = {Sample(0, 0, 30), Sample(274, 0, 40), Sample(274, 0, 40), Sample(274, 0, 40), Sample(274, 0, 40), Sample(0, 0, 30)};
+    rec.youList.assign(6, Sample(0, 0, 30));
+    const std::vector<SilentSpan> spans = {{false, 2, 5, SilentSpan::Kind::Silent, ""},
+                                           {true, 5, 9, SilentSpan::Kind::Damaged, ""},  // runs past the end
+                                           {true, 0, 2, SilentSpan::Kind::Device, "10.0.0.1 10.0.0.2"}};
+
+    const BalanceMeasures before = RecordingMeasures(rec, PlateGeometry{}).MeasureAll();
+    EXPECT_EQ(before.left.samples, 6u);
+    EXPECT_DOUBLE_EQ(*before.left.pathLengthCm, 8.0);
+    EXPECT_DOUBLE_EQ(*before.load.meanLeft, (30.0 + 4 * 40.0 + 30.0) / 6);
+
+    const RecordingMeasures measures(rec, PlateGeometry{}, kRecordingRateHz, spans);
+    EXPECT_EQ(measures.LeftLoads()[3], 40.0f);  // kept as recorded, for the charts
+    const BalanceMeasures m = measures.MeasureAll();
+    EXPECT_EQ(m.left.samples, 3u);  // 0, 1 and 5
+    EXPECT_EQ(m.left.leftOut, 3u);
+    // One step of 4 cm (0 → 1); 1 and 5 do not follow each other.
+    EXPECT_DOUBLE_EQ(*m.left.pathLengthCm, 4.0);
+    EXPECT_DOUBLE_EQ(*m.left.meanVelocityCmPerS, 4.0 / (3 / 50.0));
+    EXPECT_DOUBLE_EQ(*m.left.meanXCm, 4.0 / 3);  // the foot's own frame: 0, 4 and 0 cm
+    // The damaged sample 5 of the right plate is left out; another device's readings are not.
+    EXPECT_EQ(m.right.samples, 5u);
+    EXPECT_EQ(m.right.leftOut, 1u);
+    EXPECT_EQ(m.combined.samples, 2u);
+    EXPECT_EQ(m.combined.leftOut, 4u);
+    EXPECT_EQ(m.load.samples, 6u);
+    EXPECT_EQ(m.load.leftOut, 4u);
+    EXPECT_EQ(m.load.loadedSamples, 2u);
+    EXPECT_DOUBLE_EQ(*m.load.meanLeft, 35.0);
+    EXPECT_DOUBLE_EQ(*m.load.meanLeftSharePercent, (50.0 + 40.0 / 70.0 * 100.0) / 2);
+    ASSERT_EQ(measures.LeftOutSpans().size(), 2u);
+    EXPECT_EQ(measures.LeftOutSpans()[1].end, 6u);  // limited to the recording
+    EXPECT_EQ(m.leftOutSpans.size(), 2u);
+
+    // The kg loads leave the same samples out (left factor 0.5, right 0.25).
+    StationCalibration calibration;
+    calibration.left = PlateCalibration{0.5, "2026-01-01"};
+    calibration.right = PlateCalibration{0.25, "2026-01-01"};
+    const CalibratedLoads kg = MeasureLoadsKg(m.load, calibration);
+    EXPECT_DOUBLE_EQ(*kg.leftMeanKg, 35.0 * 0.5);
+    EXPECT_DOUBLE_EQ(*kg.bothMeanKg, (30 * 0.5 + 30 * 0.25 + 40 * 0.5 + 30 * 0.25) / 2);
+
+    // A span that holds part of the silence: its own samples, and the texts name what it leaves out.
+    const BalanceMeasures part = measures.Measure({3, 2});
+    EXPECT_EQ(part.left.samples, 0u);
+    EXPECT_EQ(part.left.leftOut, 2u);
+    EXPECT_EQ(part.right.leftOut, 0u);
+    ASSERT_EQ(part.leftOutSpans.size(), 1u);
+    EXPECT_EQ(LeftOutText(part.leftOutSpans, 3, 5), "left plate silent 0.06 s – 0.10 s (2 samples)");
+    EXPECT_EQ(LeftOutText(spans), "left plate silent 0.04 s – 0.10 s (3 samples); right plate: journal damaged 0.10 s – 0.18 s (4 samples)");
+    EXPECT_EQ(LeftOutSamples(spans, true, 0, 6), 1u);
+    EXPECT_TRUE(measures.Measure({0, 2}).leftOutSpans.empty());
 }
 
 // BDS00001: quiet standing, 60 s at 100 Hz; its authors published the 95 % ellipse area

@@ -125,6 +125,59 @@ for i, row in enumerate(rows):
 print('ok', len(rows))
 )PY";
 
+// The spans kept beside the data file: a silent left plate's and a damaged right one's samples are
+// left out of the measures, and both forms name them with their times.
+TEST(FootctlMetrics, LeavesOutAndNamesSilentSpans) {
+    ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
+    test::TempDir dir;
+    const Pressure1 p = Recording();
+    const std::string file = WriteFile(dir, "recording_2024_03_07_10_11_12_123.mp4.txt", p);
+    std::ofstream(dir.path() / "recording_2024_03_07_10_11_12_123.mp4.silent", std::ios::binary)
+        << "left 40 60\nright 100 110 damaged\nright 0 30 device 10.0.0.1 10.0.0.2\n";
+    const std::string cmd = ShellQuote(kFootctl) + " metrics " + ShellQuote(file);
+
+    const test::CommandResult json = RunCommand(cmd + " --json");
+    ASSERT_EQ(json.exitCode, 0) << json.output;
+    const BalanceMeasures expected =
+        RecordingMeasures(p, PlateGeometry{}, kRecordingRateHz, {{false, 40, 60, SilentSpan::Kind::Silent, ""}, {true, 100, 110, SilentSpan::Kind::Damaged, ""}})
+            .MeasureAll();
+    simdjson::dom::parser parser;
+    const simdjson::dom::element doc = parser.parse(json.output);
+    EXPECT_EQ(doc["left"]["samples"].get_uint64().value(), 170u);  // 200 − 10 without load − 20 silent
+    EXPECT_EQ(doc["left"]["leftOut"].get_uint64().value(), 20u);
+    EXPECT_EQ(doc["right"]["samples"].get_uint64().value(), 190u);
+    EXPECT_EQ(doc["right"]["leftOut"].get_uint64().value(), 10u);
+    EXPECT_EQ(doc["load"]["leftOut"].get_uint64().value(), 30u);
+    for (const auto& [name, m] : {std::pair<const char*, const CopMeasures&>{"left", expected.left}, {"right", expected.right},
+                                  {"combined", expected.combined}})
+        for (const NamedMeasure& n : NamedMeasures(m))
+            EXPECT_EQ(doc[name][n.name].get_double().value(), n.value.value()) << name << "." << n.name;
+    EXPECT_EQ(doc["load"]["meanLeft"].get_double().value(), expected.load.meanLeft.value());
+    const simdjson::dom::array spans = doc["leftOutSpans"].get_array().value();
+    ASSERT_EQ(spans.size(), 2u);
+    const simdjson::dom::element silent = spans.at(0).value();
+    EXPECT_EQ(std::string_view(silent["plate"].get_string().value()), "left");
+    EXPECT_EQ(std::string_view(silent["kind"].get_string().value()), "silent");
+    EXPECT_EQ(silent["fromS"].get_double().value(), 0.8);
+    EXPECT_EQ(silent["toS"].get_double().value(), 1.2);
+    EXPECT_EQ(silent["samplesLeftOut"].get_uint64().value(), 20u);
+    EXPECT_EQ(std::string_view(spans.at(1).value()["kind"].get_string().value()), "damaged");
+
+    // A span that meets only part of the silence counts that part.
+    const test::CommandResult part = RunCommand(cmd + " --json --from 1 --to 3");
+    ASSERT_EQ(part.exitCode, 0) << part.output;
+    const simdjson::dom::element partDoc = parser.parse(part.output);
+    EXPECT_EQ(partDoc["left"]["leftOut"].get_uint64().value(), 10u);
+    EXPECT_EQ(partDoc["leftOutSpans"].at(0)["samplesLeftOut"].get_uint64().value(), 10u);
+
+    const test::CommandResult text = RunCommand(cmd);
+    ASSERT_EQ(text.exitCode, 0) << text.output;
+    EXPECT_NE(text.output.find("left out left plate silent 0.80 s – 1.20 s (20 samples); right plate: journal damaged 2.00 s – 2.20 s (10 samples)"),
+              std::string::npos)
+        << text.output;
+    EXPECT_NE(text.output.find("30 left out)"), std::string::npos) << text.output;
+}
+
 TEST(FootctlExport, CsvReadsBackAsTheDataFile) {
     ASSERT_FALSE(kFootctl.empty()) << "footctl was not built";
     test::TempDir dir;

@@ -30,7 +30,10 @@ const std::string kUsage = std::string(
                                "with the calibration the recording was made with (its data file's side file\n"
                                "<file>.meta, see footctl calibrate) also in kg.\n"
                                "Only samples in which a foot carries load count for it. A measure that the span cannot\n"
-                               "give (too few samples, no load) reads \"-\" (null in JSON).\n"
+                               "give (too few samples, no load) reads \"-\" (null in JSON). Where a plate was silent or\n"
+                               "its journal damaged (the spans in <name>.silent beside the data file) its samples hold\n"
+                               "its last values: they are left out of that foot's and both feet's measures and of the\n"
+                               "load, and the output names the spans with their times and the samples left out.\n"
                                "\n"
                                ) +
                            kSpanOptionsUsage + PlateOptionsUsage() +
@@ -40,7 +43,9 @@ const std::string kUsage = std::string(
                            "                       \"load\" also holds \"leftMeanKg\", \"rightMeanKg\", \"bothMeanKg\"\n"
                            "                       (null without a calibration); \"calibrationNote\": why the side\n"
                            "                       file was refused, or how it differs from the catalogue's trial\n"
-                           "                       (null when neither)\n"
+                           "                       (null when neither); each foot and \"load\" hold\n"
+                           "                       \"leftOut\" (the samples left out), and \"leftOutSpans\" lists\n"
+                           "                       {\"plate\",\"kind\",\"first\",\"end\",\"fromS\",\"toS\",\"samplesLeftOut\"}\n"
                            "\n"
                            "Exit status: 0 when the measures were printed, 1 when the file cannot be read or is not a\n"
                            "data file, 2 for a usage error.";

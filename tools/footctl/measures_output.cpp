@@ -67,9 +67,10 @@ int AnalyseRecordingFiles(const Command& command, const Options& options, const 
 }
 
 Measured MeasureRecording(RecordingInput input, std::optional<double> from, std::optional<double> to) {
-    const footstation::RecordingMeasures measures(input.read, input.geometry);
-    Measured m{std::move(input), {}};
-    m.measures = measures.Measure(footstation::SpanFromSeconds(from, to, measures.RateHz(), measures.Samples()));
+    auto measures = std::make_shared<const footstation::RecordingMeasures>(
+        input.read, input.geometry, footstation::kRecordingRateHz, footstation::LoadSilentSpansBeside(footstation::PathFromUtf8(input.file)));
+    Measured m{std::move(input), measures, {}};
+    m.measures = measures->Measure(footstation::SpanFromSeconds(from, to, measures->RateHz(), measures->Samples()));
     return m;
 }
 
@@ -110,16 +111,24 @@ std::string MeasuresText(const std::string& file, const footstation::BalanceMeas
         for (const auto* row : {&left, &right, &both}) t += Padded(Cell((*row)[k].value, 3), cellWidth, true);
         t += "\n";
     }
-    t += "  load (" + std::to_string(m.load.loadedSamples) + " of " + std::to_string(m.load.samples) +
-         " samples with load)\n";
+    if (m.left.leftOut + m.right.leftOut > 0) {
+        t += Padded("  left out (silent, damaged)", labelWidth, false) + Padded(std::to_string(m.left.leftOut), cellWidth, true) +
+             Padded(std::to_string(m.right.leftOut), cellWidth, true) + Padded(std::to_string(m.combined.leftOut), cellWidth, true) +
+             "\n";
+        t += "  left out " + footstation::LeftOutText(m.leftOutSpans, m.span.first, m.span.first + m.span.count) + "\n";
+    }
+    t += "  load (" + std::to_string(m.load.loadedSamples) + " of " + std::to_string(m.load.samples) + " samples with load" +
+         (m.load.leftOut ? ", " + std::to_string(m.load.leftOut) + " left out" : std::string()) + ")\n";
     for (const footstation::NamedMeasure& n : footstation::NamedMeasures(m.load))
         t += Padded("    " + LabelWithUnit(n), labelWidth, false) + Padded(Cell(n.value, 2), cellWidth, true) + "\n";
     return t;
 }
 
-std::string NamedMeasuresJson(const std::vector<footstation::NamedMeasure>& measures, std::optional<std::size_t> samples) {
+std::string NamedMeasuresJson(const std::vector<footstation::NamedMeasure>& measures, std::optional<std::size_t> samples,
+                              std::optional<std::size_t> leftOut) {
     std::string j = "{";
     if (samples) j += "\"samples\":" + std::to_string(*samples);
+    if (leftOut) j += std::string(j.size() > 1 ? "," : "") + "\"leftOut\":" + std::to_string(*leftOut);
     for (const footstation::NamedMeasure& n : measures) {
         if (j.size() > 1) j += ",";
         j += std::string("\"") + n.name + "\":" + (n.value ? JsonNumber(*n.value) : std::string("null"));
@@ -135,12 +144,24 @@ std::string MeasuresJson(const std::string& file, const footstation::BalanceMeas
          ",\"rateHz\":" + JsonNumber(m.rateHz) + "}";
     j += ",\"plates\":{\"widthCm\":" + JsonNumber(g.plateWidthCm) + ",\"lengthCm\":" + JsonNumber(g.plateLengthCm) +
          ",\"distanceCm\":" + JsonNumber(g.plateDistanceCm) + "}";
-    j += ",\"left\":" + NamedMeasuresJson(footstation::NamedMeasures(m.left), m.left.samples);
-    j += ",\"right\":" + NamedMeasuresJson(footstation::NamedMeasures(m.right), m.right.samples);
-    j += ",\"combined\":" + NamedMeasuresJson(footstation::NamedMeasures(m.combined), m.combined.samples);
-    std::string load = NamedMeasuresJson(footstation::NamedMeasures(m.load), m.load.samples);
+    j += ",\"left\":" + NamedMeasuresJson(footstation::NamedMeasures(m.left), m.left.samples, m.left.leftOut);
+    j += ",\"right\":" + NamedMeasuresJson(footstation::NamedMeasures(m.right), m.right.samples, m.right.leftOut);
+    j += ",\"combined\":" + NamedMeasuresJson(footstation::NamedMeasures(m.combined), m.combined.samples, m.combined.leftOut);
+    std::string load = NamedMeasuresJson(footstation::NamedMeasures(m.load), m.load.samples, m.load.leftOut);
     load.insert(load.size() - 1, ",\"loadedSamples\":" + std::to_string(m.load.loadedSamples));
     j += ",\"load\":" + load;
+    // The spans left out, each with its samples within the span.
+    std::string spans;
+    const std::size_t begin = m.span.first, end = m.span.first + m.span.count;
+    for (const footstation::SilentSpan& s : m.leftOutSpans) {
+        const std::size_t first = std::max<std::size_t>(s.first, begin), last = std::min<std::size_t>(s.end, end);
+        spans += std::string(spans.empty() ? "" : ",") + "{\"plate\":" + JsonString(s.right ? "right" : "left") +
+                 ",\"kind\":" + JsonString(s.kind == footstation::SilentSpan::Kind::Damaged ? "damaged" : "silent") +
+                 ",\"first\":" + std::to_string(s.first) + ",\"end\":" + std::to_string(s.end) +
+                 ",\"fromS\":" + JsonNumber(s.first / m.rateHz) + ",\"toS\":" + JsonNumber(s.end / m.rateHz) +
+                 ",\"samplesLeftOut\":" + std::to_string(last > first ? last - first : 0) + "}";
+    }
+    j += ",\"leftOutSpans\":[" + spans + "]";
     return j + "}";
 }
 

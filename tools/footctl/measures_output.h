@@ -2,6 +2,7 @@
 // What footctl's measuring commands (metrics, compare, the trial report) share: the span options,
 // reading several data files, and the measures as text and as JSON.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ int ReadRecordingFile(const Command& command, const std::string& file, const foo
 // A recording's measures over the span the options gave.
 struct Measured {
     RecordingInput input;
+    std::shared_ptr<const footstation::RecordingMeasures> prepared;  // with the silent spans beside the file
     footstation::BalanceMeasures measures;
 };
 Measured MeasureRecording(RecordingInput input, std::optional<double> from, std::optional<double> to);
@@ -56,6 +58,7 @@ std::string MeasuresText(const std::string& file, const footstation::BalanceMeas
 // "combined":{…},"load":{…}}.
 std::string MeasuresJson(const std::string& file, const footstation::BalanceMeasures& m, const footstation::PlateGeometry& g);
 // {"name":value|null,…} for the measures, with "samples" first when given.
-std::string NamedMeasuresJson(const std::vector<footstation::NamedMeasure>& measures, std::optional<std::size_t> samples);
+std::string NamedMeasuresJson(const std::vector<footstation::NamedMeasure>& measures, std::optional<std::size_t> samples,
+                              std::optional<std::size_t> leftOut = std::nullopt);
 
 }  // namespace footctl
