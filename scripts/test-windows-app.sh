@@ -173,7 +173,7 @@ PY
 # beside it). Those that cannot run under Wine are left out by name, with the reason.
 excluded=(
   "app.signals sends POSIX signals to the station (a shell script, built on Unix only); a Windows program has no SIGHUP or SIGTERM"
-  "app.review makes its fixture recordings with the Linux ffmpeg program, which cmd.exe under Wine cannot start (the review of a recording made under Wine is checked above); made with the station's own MP4 writer instead, its paused seek to 5 s shows no new picture within 5 s on Linux too (cause not found yet: not the writer's quarter-second fragments, which ffmpeg's own file with them passes, nor the picture; read back, the writer's packets have no duration where ffmpeg's have 1/30 s)"
+  "app.review makes its fixture recordings with the Linux ffmpeg program, which cmd.exe under Wine cannot start (the review of a recording made under Wine is checked above); what kept them from the station's own MP4 writer, a paused seek that showed no new picture (Qt 6.4's FFmpeg backend stops reading a short file once it has read it to its end), is mended: the paused picture is the station's own now, so they can move to the writer"
   "app.recorder_screen provokes a failed save by deleting the data folder while the recorder holds its journal open; Windows refuses to delete an open file, and the test ends in an unhandled filesystem_error"
   "app.view3d FAILS under Wine: twoFingersSpreadZoomIn sees no two-finger zoom from QTest's touch events, and easedViewMovesOnlyItsOwnCamera finds the orbit camera moved (cause not found)"
 )
