@@ -57,8 +57,8 @@ void ReadAndRoundTrip(std::string_view text, const footstation::DataFileLimits& 
 
 void ExpectPiecesAsWhole(std::string_view text, const footstation::DataFileLimits& limits) {
     static const std::filesystem::path file = [] {
-        char name[] = "/tmp/data_file_fuzz_XXXXXX";
-        const int fd = ::mkstemp(name);
+        std::string name = (std::filesystem::temp_directory_path() / "data_file_fuzz_XXXXXX").string();
+        const int fd = ::mkstemp(name.data());
         if (fd < 0) std::abort();
         ::close(fd);
         return std::filesystem::path(name);

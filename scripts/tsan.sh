@@ -4,7 +4,7 @@
 # ctest passes: a ThreadSanitizer report makes its test fail (exit code 66) and ctest shows it.
 #
 #   bash scripts/tsan.sh              # build with 6 jobs, run the tests 6 at a time
-#   JOBS=2 BUILD=/tmp/tsan bash scripts/tsan.sh -R app.review   # options after it go to ctest
+#   JOBS=2 BUILD=build-tsan-2 bash scripts/tsan.sh -R app.review   # options after it go to ctest
 #
 # The libraries the station uses (Qt, FFmpeg, GStreamer, PulseAudio, Mesa) are not built with
 # ThreadSanitizer: ignore_noninstrumented_modules=1 keeps their own threads' doings out of the

@@ -54,14 +54,14 @@ public:
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::path(bin_) / "initdb", ec))
             return Fail("no PostgreSQL server programs in " + bin_ + " (Debian's postgresql-15; scripts/install-deps.sh)");
-        char folder[] = "/tmp/footstation-pg-XXXXXX";
-        if (!::mkdtemp(folder)) return Fail("cannot make a temporary folder");
+        std::string folder = (std::filesystem::temp_directory_path(ec) / "footstation-pg-XXXXXX").string();
+        if (ec || !::mkdtemp(folder.data())) return Fail("cannot make a temporary folder");
         dir = folder;
         if (::geteuid() == 0) {
             // The server refuses to run as root: it runs as nobody, who owns the folder.
             const passwd* nobody = ::getpwnam("nobody");
             if (!nobody) return Fail("running as root and there is no user \"nobody\" to run the server");
-            if (::chown(folder, nobody->pw_uid, nobody->pw_gid) != 0) return Fail("cannot give the folder to nobody");
+            if (::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return Fail("cannot give the folder to nobody");
             runAs_ = "runuser -u nobody -- ";
         }
         password = RandomWord();
