@@ -232,8 +232,15 @@ void MatFramesWriter::Run(std::stop_token stop) {
         std::lock_guard lock(mutex_);
         if (error_.empty()) error_ = what;
     };
+    bool unsynced = false;  // frames written since the last sync
+    const auto sync = [&] {
+        SyncFile(file);
+        lastSync = std::chrono::steady_clock::now();
+        unsynced = false;
+    };
     for (;;) {
         Job job;
+        bool idle = false;
         {
             std::unique_lock lock(mutex_);
             busy_ = false;
@@ -241,15 +248,17 @@ void MatFramesWriter::Run(std::stop_token stop) {
             const auto wait = std::chrono::duration<double>(syncSeconds);
             if (!wake_.wait_for(lock, stop, wait, [&] { return !jobs_.empty(); })) {
                 if (stop.stop_requested() && jobs_.empty()) break;
-                if (file) {
-                    SyncFile(file);
-                    lastSync = std::chrono::steady_clock::now();
-                }
-                continue;
+                idle = true;
+            } else {
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+                busy_ = true;
             }
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-            busy_ = true;
+        }
+        // Synced outside the lock: Append on the frame loop never waits for the disk.
+        if (idle) {
+            if (file && unsynced) sync();
+            continue;
         }
         switch (job.kind) {
         case Job::Kind::Begin: {
@@ -290,15 +299,13 @@ void MatFramesWriter::Run(std::stop_token stop) {
                 std::lock_guard lock(mutex_);
                 ++written_;
             }
-            if (std::chrono::steady_clock::now() - lastSync > std::chrono::duration<double>(syncSeconds)) {
-                SyncFile(file);
-                lastSync = std::chrono::steady_clock::now();
-            }
+            unsynced = true;
+            if (std::chrono::steady_clock::now() - lastSync > std::chrono::duration<double>(syncSeconds)) sync();
             break;
         }
         case Job::Kind::Finish: {
             if (!file) break;
-            SyncFile(file);
+            sync();
             const bool closed = std::fclose(file) == 0;
             file = nullptr;
             std::error_code ec;
